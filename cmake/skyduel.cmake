@@ -1,0 +1,34 @@
+# Helpers shared by every subsystem's build file.
+#
+#   skyduel_library(name SOURCES a.cpp b.cpp DEPS other libs)
+#   skyduel_test(name LABEL label SOURCES t.cpp DEPS libs)
+#
+# A subsystem is one static library; its headers are found from src/ so that
+# game code includes them as "files/fileman.h", "general/winerror.h", ...
+
+set(SKYDUEL_WARNINGS -Wall -Wextra)
+
+function(skyduel_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${SKYDUEL_WARNINGS})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  if(A_SYSTEM_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_SYSTEM_DEPS})
+  endif()
+endfunction()
+
+function(skyduel_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${SKYDUEL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${A_LABEL}
+    ENVIRONMENT "SKYDUEL_HEADLESS=1;SKYDUEL_TEST_BIN=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,36 @@
+// The one multiplayer session object. The shell fills the fields its command
+// line sets; the multiplayer subsystem adds the transport, the player table
+// and the message buffers when it lands.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int SESSION_NAME_CHARS = 20;
+
+struct CommsSession {
+  std::int32_t inputDelay;         // lock-step input delay in frames (-B); 1 after construction
+  std::uint8_t linkClass;          // -R; 2 for a lobby launch; 1 after construction
+  std::uint8_t gameType;           // 2 for group play (-G Squadnet), else 0
+  std::int32_t careerPosition;     // copy of the mission record's career position (-S)
+  std::int32_t timeLimit;          // copy of the settings' time-limit index (-T)
+  std::uint8_t lobbyLaunch;        // 1 when started by the online lobby (-W)
+  char ownName[SESSION_NAME_CHARS + 1];
+  char hostName[SESSION_NAME_CHARS + 1];
+  std::uint8_t playerCount;        // -W
+  std::uint8_t shellStarted;       // set by WinMain before the window exists; the main menu tests it
+  std::uint8_t multiplayer;        // nonzero while a multiplayer game is set up or running
+};
+
+extern CommsSession Session;
+
+// Clears the object and sets its defaults (link class 1, input delay 1).
+void ConstructCommsSession();
+
+// Ends the session at shut-down. Until the multiplayer transport exists there
+// is nothing open to close; the flags are cleared.
+void CloseSession(CommsSession& session);
+
+// The online lobby's start and result report. No lobby client is built yet:
+// a lobby launch parses its words and ends as the one-player case does.
+void LobbyStart(CommsSession& session);
+void ReportGameResult(CommsSession& session);

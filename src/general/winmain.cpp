@@ -1,0 +1,418 @@
+#include "general/winmain.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "general/commsession.h"
+#include "general/gameclock.h"
+#include "general/gamestate.h"
+#include "general/maths.h"
+#include "general/settings.h"
+#include "general/winerror.h"
+
+#define SHELL_PATH "C:general\\winmain"
+
+MedCommand MedCmd;
+ShellState Shell;
+GetSet VideoParams;
+std::uint16_t MissionCareerPosition;
+
+const char* const BuildBanner = "Zephyrion flight build of " __DATE__ " " __TIME__;
+
+namespace {
+
+const char kAppName[] = "Zephyrion";
+const char kCrashAtom[] = "ZephyrionCRASH";
+const char kTitle[] = "ZEPHYRION";
+
+FrameFunction frameFunction = DefaultFrame;
+int defaultFramesRun = 0;
+
+// Static initialisation of the shell, before WinMain: the session object.
+struct ShellStaticInit {
+  ShellStaticInit() { ConstructCommsSession(); }
+} shellStaticInit;
+
+// A notice for the CD-access monitor: a 6-byte zero-initialised text block.
+void PostNotice(const char* text) {
+  if (!os::OpenClipboard(Shell.window)) return;
+  os::EmptyClipboard();
+  os::SetClipboardText(text, 6);
+  os::CloseClipboard();
+}
+
+// ---------------------------------------------------------------------------
+// Command line.
+
+bool IsWordEnd(char c) { return c == '\0' || c == ' ' || c == '-' || c == '%'; }
+
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+// Copies a word (after any blanks) of at most `max` characters into `out` and
+// returns the position after the whole word; a longer word is cut.
+const char* ReadWord(const char* p, char* out, std::size_t max) {
+  p = SkipBlanks(p);
+  std::size_t n = 0;
+  while (!IsWordEnd(*p)) {
+    if (n < max) out[n++] = *p;
+    ++p;
+  }
+  out[n] = '\0';
+  return p;
+}
+
+// Numbers are read where they stand, without moving the scan.
+std::uint32_t ReadNumber(const char* p) {
+  p = SkipBlanks(p);
+  return Maths.ParseDecimal(p);
+}
+
+}  // namespace
+
+void ReadCommandLine(const char* line) {
+  if (line == nullptr || line[0] != '-') return;
+  const char* p = line;
+  while (*p) {
+    const char c = *p++;
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+      case 'B':
+        Session.inputDelay = static_cast<std::int32_t>(ReadNumber(p));
+        break;
+      case 'F': {
+        // The whole rest of the line names the log; with nothing there, standard error.
+        const char* name = SkipBlanks(p);
+        std::FILE* stream = stderr;
+        if (*name != '\0') {
+          stream = std::fopen(name, "wt");
+          if (stream == nullptr) stream = stderr;
+        }
+        Debug.stream = stream;
+        char skipped[256];
+        p = ReadWord(p, skipped, sizeof skipped - 1);
+        break;
+      }
+      case 'G': {
+        char word[256];
+        p = ReadWord(p, word, sizeof word - 1);
+        Session.gameType = std::strcmp(word, "Squadnet") == 0 ? 2 : 0;
+        break;
+      }
+      case 'R':
+        Session.linkClass = static_cast<std::uint8_t>(ReadNumber(p));
+        break;
+      case 'S': {
+        char word[256];
+        p = ReadWord(p, word, sizeof word - 1);
+        const int pos = std::strcmp(word, "out") == 0 ? 2 : std::strcmp(word, "in") == 0 ? 1 : 0;
+        MissionCareerPosition = static_cast<std::uint16_t>(pos);
+        Session.careerPosition = pos;
+        break;
+      }
+      case 'T': {
+        const std::uint32_t minutes = ReadNumber(p);
+        const int index = minutes == 5 ? 0 : minutes == 10 ? 1 : minutes == 60 ? 3 : 2;
+        Settings.timeLimit = static_cast<std::uint16_t>(index);
+        Session.timeLimit = index;
+        break;
+      }
+      case 'W': {
+        Session.linkClass = 2;
+        Session.lobbyLaunch = 1;
+        p = ReadWord(p, Session.ownName, SESSION_NAME_CHARS);
+        p = ReadWord(p, Session.hostName, SESSION_NAME_CHARS);
+        Session.playerCount = static_cast<std::uint8_t>(ReadNumber(p));
+        LobbyStart(Session);
+        if (Session.playerCount == 1) {
+          ReportGameResult(Session);
+          Shell.quit = 1;
+        }
+        break;
+      }
+      default:
+        break;  // '-', blanks and anything else are skipped
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void SetFrameFunction(FrameFunction f) { frameFunction = f ? f : DefaultFrame; }
+
+bool DefaultFrame() {
+  ClockFrameStep(Clock);
+  ++defaultFramesRun;
+  if (!os::GetCapabilities().interactive && defaultFramesRun >= 1) return false;
+  return true;
+}
+
+void ResetShellForTests() {
+  std::memset(&MedCmd, 0, sizeof MedCmd);
+  Shell.window = nullptr;
+  Shell.active = 0;
+  Shell.minimised = Shell.minimiseRequest = Shell.quit = Shell.displayLive = 0;
+  Shell.timerCaps = {};
+  Shell.timerPeriod = Shell.timer = 0;
+  Shell.instanceAtom = Shell.crashAtom = 0;
+  Shell.nextViewer = nullptr;
+  Shell.restoreWidth = Shell.restoreDepth = Shell.restoreFlag = 0;
+  VideoParams = GetSet{};
+  MissionCareerPosition = 0;
+  frameFunction = DefaultFrame;
+  defaultFramesRun = 0;
+  ConstructCommsSession();
+  SettingsDefaults(Settings);
+  if (Debug.stream != nullptr && Debug.stream != stderr) std::fclose(Debug.stream);
+  Debug.stream = nullptr;
+}
+
+void TimerTick(os::UINT, os::UINT, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+  if (Shell.active.load(std::memory_order_relaxed) == 1) TimerAddMillisecond(Clock);
+}
+
+void RequestMinimise() {
+  Shell.minimiseRequest = 1;
+  Shell.minimised = 1;
+}
+
+void StartUp(GetSet&) {
+  Session.multiplayer = 0;
+}
+
+void ShutDown(GetSet&) {
+  if (Shell.timer != 0) {
+    os::timeKillEvent(Shell.timer);
+    Shell.timer = 0;
+  }
+  os::GlobalDeleteAllAtoms(kAppName);
+  CloseSession(Session);
+  Shell.displayLive = 0;
+}
+
+namespace {
+
+void FatalShutDown() { ShutDown(VideoParams); }
+
+void FatalDestroyWindow() {
+  if (Shell.window != nullptr) {
+    os::HWND w = Shell.window;
+    os::DestroyWindow(w);
+  }
+}
+
+void OnDrawClipboard(os::HWND w, os::WPARAM wParam, os::LPARAM lParam) {
+  if (!os::OpenClipboard(w)) return;
+  const char* text = os::GetClipboardText();
+  if (text != nullptr && std::strncmp(text, "MED:", 4) == 0) {
+    const char* p = text + 4;
+    if (*p != '\0') ++p;  // the character after "MED:"
+    MedCmd.word2[0] = '\0';
+    MedCmd.pending = 1;
+    // Words are characters above blank; longer words than their buffers are cut.
+    std::size_t n = 0;
+    while (static_cast<unsigned char>(*p) > ' ') {
+      if (n < sizeof MedCmd.word1 - 1) MedCmd.word1[n++] = *p;
+      ++p;
+    }
+    MedCmd.word1[n] = '\0';
+    if (*p != '\0') {
+      ++p;
+      n = 0;
+      while (static_cast<unsigned char>(*p) > ' ') {
+        if (n < sizeof MedCmd.word2 - 1) MedCmd.word2[n++] = *p;
+        ++p;
+      }
+      MedCmd.word2[n] = '\0';
+    }
+    os::EmptyClipboard();
+    os::CloseClipboard();
+    if (Shell.minimised) {
+      os::SetForegroundWindow(w);
+      os::WINDOWPLACEMENT wp;
+      os::GetWindowPlacement(w, &wp);
+      wp.showCmd = os::SW_RESTORE;
+      os::SetWindowPlacement(w, &wp);
+    }
+    return;
+  }
+  os::CloseClipboard();
+  if (Shell.nextViewer != nullptr) os::SendMessage(Shell.nextViewer, os::WM_DRAWCLIPBOARD, wParam, lParam);
+}
+
+}  // namespace
+
+os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM lParam) {
+  switch (message) {
+    case os::WM_CREATE:
+      MedCmd.word2[0] = '\0';
+      MedCmd.pending = 0;
+      Shell.nextViewer = os::SetClipboardViewer(w);
+      PostNotice("CDRX5");
+      return 0;
+
+    case os::WM_DESTROY:
+      PostNotice("CDRX4");
+      os::GlobalDeleteAllAtoms(kAppName);
+      if (FatalTextPending()) {
+        Shell.crashAtom = os::GlobalAddAtom(kCrashAtom);
+        os::MessageBox(w, Error.text, BuildBanner, os::MB_OK);
+      }
+      Shell.quit = 1;
+      os::PostQuitMessage(0);
+      if (Shell.window == w) Shell.window = nullptr;
+      return 0;
+
+    case os::WM_SIZE:
+      if (wParam == os::SIZE_MINIMIZED) {
+        Shell.minimised = 1;
+        if (Shell.displayLive) {
+          Shell.displayLive = 0;
+          // The display is released here once it exists; the restore mode is
+          // the settings' mode while the 3-D world runs, else 640 x 8.
+          Shell.restoreWidth = 640;
+          Shell.restoreDepth = 8;
+          Shell.restoreFlag = -1;
+        }
+        return os::DefWindowProc(w, message, wParam, lParam);
+      }
+      if (!Shell.minimised) return 0;
+      Shell.minimised = 0;
+      if (!Shell.displayLive) Shell.displayLive = 1;
+      return os::DefWindowProc(w, message, wParam, lParam);
+
+    case os::WM_ACTIVATE: {
+      const auto state = wParam & 0xFFFF;
+      if (state == os::WA_INACTIVE)
+        Shell.active = 0;
+      else if (state == os::WA_ACTIVE || state == os::WA_CLICKACTIVE)
+        Shell.active = 1;
+      return os::DefWindowProc(w, message, wParam, lParam);
+    }
+
+    case os::WM_SETCURSOR:
+      os::SetCursor(nullptr);  // the program draws its own pointer
+      return 0;
+
+    case os::WM_KEYDOWN:
+    case os::WM_SYSKEYDOWN:
+    case os::WM_KEYUP:
+    case os::WM_SYSKEYUP:
+    case os::WM_MOUSEMOVE:
+    case os::WM_LBUTTONDOWN:
+    case os::WM_LBUTTONUP:
+      return 0;  // the input buffers take these once they exist
+
+    case os::WM_CHAR:
+    case os::WM_SYSCHAR:
+      return 0;
+
+    case os::WM_DRAWCLIPBOARD:
+      OnDrawClipboard(w, wParam, lParam);
+      return 0;
+
+    default:
+      return os::DefWindowProc(w, message, wParam, lParam);
+  }
+}
+
+int WinMain(const char* commandLine, int showCommand) {
+  Shell.quit = 0;
+  Shell.active = 0;
+  Shell.minimised = 0;
+  Shell.displayLive = 0;
+
+  // One instance at a time. The lock goes with the process however it ends.
+  if (os::GlobalFindAtom(kAppName) != 0 || (Shell.instanceAtom = os::GlobalAddAtom(kAppName)) == 0) {
+    std::fprintf(stderr, "skyduel: another instance is already running\n");
+    return 0;
+  }
+
+  if ((Shell.crashAtom = os::GlobalFindAtom(kCrashAtom)) != 0) {
+    const int answer = os::MessageBox(nullptr,
+                                      "Zephyrion has previously terminated incorrectly.\n"
+                                      "Please reboot your computer.\n\nDo you want to continue?",
+                                      "Warning!",
+                                      os::MB_YESNO | os::MB_DEFBUTTON2 | os::MB_TASKMODAL | os::MB_ICONWARNING);
+    if (answer != os::IDYES) {
+      os::GlobalDeleteAllAtoms(kAppName);
+      PostNotice("CDRX4");
+      return 0;
+    }
+    os::GlobalDeleteAllAtoms(kCrashAtom);
+  }
+
+  ReadCommandLine(commandLine);
+
+  os::WNDCLASS wc;
+  wc.style = os::CS_HREDRAW | os::CS_VREDRAW;
+  wc.lpfnWndProc = WndProc;
+  wc.lpszMenuName = kAppName;
+  wc.lpszClassName = kAppName;
+  os::RegisterClass(wc);
+
+  Session.shellStarted = 1;
+
+  FatalHooks hooks;
+  hooks.shutDown = FatalShutDown;
+  hooks.destroyWindow = FatalDestroyWindow;
+  SetFatalHooks(hooks);
+
+  Shell.window = os::CreateWindowEx(os::WS_EX_TOPMOST, kAppName, kTitle, os::WS_POPUP, 0, 0,
+                                    os::GetSystemMetrics(os::SM_CXFULLSCREEN),
+                                    os::GetSystemMetrics(os::SM_CYFULLSCREEN));
+  if (Shell.window == nullptr) {
+    std::fprintf(stderr, "skyduel: the window could not be created\n");
+    os::GlobalDeleteAllAtoms(kAppName);
+    return 1;
+  }
+
+  StartUp(VideoParams);
+  os::ShowWindow(Shell.window, showCommand);
+  os::UpdateWindow(Shell.window);
+
+  if (os::timeGetDevCaps(&Shell.timerCaps, sizeof Shell.timerCaps) != os::TIMERR_NOERROR) {
+    os::MessageBox(nullptr, "Could Not Get Timer Caps", "Error", os::MB_OK);
+    os::DestroyWindow(Shell.window);
+    os::GlobalDeleteAllAtoms(kAppName);
+    return 1;
+  }
+  std::uint32_t period = Shell.timerCaps.wPeriodMin > 1 ? Shell.timerCaps.wPeriodMin : 1;
+  if (period > Shell.timerCaps.wPeriodMax) period = Shell.timerCaps.wPeriodMax;
+  Shell.timerPeriod = period;
+  os::timeBeginPeriod(period);
+  Shell.timer = os::timeSetEvent(1, period, TimerTick, 0, os::TIME_PERIODIC);
+
+  os::MSG msg;
+  while (!Shell.quit) {
+    if (os::PeekMessage(&msg, os::PM_REMOVE)) {
+      if (msg.message == os::WM_QUIT) break;
+      os::TranslateMessage(&msg);
+      os::DispatchMessage(&msg);
+      continue;
+    }
+    if (Shell.active == 1 && !Shell.minimised) {
+      if (!frameFunction()) {
+        Shell.active = 0;
+        break;
+      }
+      continue;
+    }
+    if (Shell.minimiseRequest) {
+      Shell.minimiseRequest = 0;
+      os::WINDOWPLACEMENT wp;
+      wp.length = 44;
+      os::GetWindowPlacement(Shell.window, &wp);
+      wp.showCmd = os::SW_MINIMIZE;
+      os::SetWindowPlacement(Shell.window, &wp);
+    }
+    os::WaitMessage();
+  }
+
+  os::GlobalDeleteAllAtoms(kAppName);
+  if (Shell.window != nullptr) os::DestroyWindow(Shell.window);
+  ShutDown(VideoParams);
+  return msg.message == os::WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+}

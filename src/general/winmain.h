@@ -1,0 +1,60 @@
+// The program shell: entry, the one message loop, the window procedure, the
+// 1 ms timer callback, and the start and stop of the services.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "general/getset.h"
+#include "platform/os.h"
+
+// The "MED:" command record, filled from the clipboard channel.
+struct MedCommand {
+  char word1[20];  // at most 19 characters; doubles as the campaign-file name buffer
+  char word2[12];  // at most 11 characters
+  std::uint8_t pending;
+};
+extern MedCommand MedCmd;
+
+// The shell's state, all zero at load.
+struct ShellState {
+  os::HWND window;
+  std::atomic<std::int32_t> active;  // read by the timer thread
+  std::uint8_t minimised;
+  std::uint8_t minimiseRequest;
+  std::uint8_t quit;
+  std::uint8_t displayLive;
+  os::TIMECAPS timerCaps;
+  std::uint32_t timerPeriod;
+  std::uint32_t timer;
+  os::ATOM instanceAtom;
+  os::ATOM crashAtom;
+  os::HWND nextViewer;
+  std::int16_t restoreWidth, restoreDepth, restoreFlag;
+};
+extern ShellState Shell;
+
+// The program's build banner: the caption of the box shown while the window
+// is destroyed after a fatal error.
+extern const char* const BuildBanner;
+
+int WinMain(const char* commandLine, int showCommand);
+os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM lParam);
+void TimerTick(os::UINT, os::UINT, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+void StartUp(GetSet& gs);
+void ShutDown(GetSet& gs);
+void RequestMinimise();
+
+// The command line as WinMain reads it (exposed for tests).
+void ReadCommandLine(const char* line);
+
+// The frame the loop runs when no message waits: returns false when no root
+// sheet is left. Until the forms layer exists the default steps the clock
+// and, on a backend no person interacts with, reports "no root sheet" after
+// the first frame.
+using FrameFunction = bool (*)();
+void SetFrameFunction(FrameFunction f);
+bool DefaultFrame();
+
+// For tests: every shell global back to its state at load.
+void ResetShellForTests();

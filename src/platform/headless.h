@@ -1,0 +1,72 @@
+// Control of the headless backend: what a test (or a --script file) does in
+// place of a person at the machine. Deterministic: nothing here depends on
+// real time or on another thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace os::headless {
+
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  UINT type;
+  bool owned;  // had an owner window
+  int answer;
+};
+
+// Forget every recorded call, queued answer, message and window; the clock
+// goes back to 0 and the idle step to its default. Tests call it in SetUp.
+void Reset();
+
+// Message boxes take queued answers in order; with none queued a box takes
+// its default button (MB_DEFBUTTON2 of MB_YESNO is No; otherwise OK or Yes).
+void QueueMessageBoxAnswer(int id);
+const std::vector<MessageBoxRecord>& MessageBoxes();
+
+// Texts the program put on the clipboard (its outgoing notices), in order.
+const std::vector<std::string>& Notices();
+// A command arriving from the monitor: becomes the clipboard's text and the
+// viewer window receives WM_DRAWCLIPBOARD.
+void InjectClipboard(const std::string& text);
+
+// The manual clock: runs the periodic timer callbacks once per elapsed
+// millisecond, on the calling thread.
+void AdvanceTime(std::uint32_t ms);
+std::uint64_t Now();
+// Milliseconds the clock advances each time the program finds its message
+// queue empty (one idle pass of the loop); 0 stops it. Default 20.
+void SetIdleStep(std::uint32_t ms);
+
+// Window-system events, queued as the messages the window procedure gets.
+void Activate(bool active);  // WM_ACTIVATE with WA_ACTIVE / WA_INACTIVE
+void Minimise();             // WM_SIZE SIZE_MINIMIZED, and inactive
+void Restore();              // WM_SIZE SIZE_RESTORED, and active
+void Close();                // WM_CLOSE
+// Any message for the window (keys, mouse), queued as it stands.
+void Post(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Faults a test can ask for.
+void FailWindowCreation(bool fail);
+void FailTimerCaps(bool fail);
+
+// Last placement show command set through SetWindowPlacement (0 when none).
+UINT LastPlacement();
+bool WindowExists();
+int ForegroundCalls();
+
+// A script of lines "<idle pass> <command> [args]" run as the loop idles:
+//   msgbox yes|no|ok     queue an answer
+//   clipboard TEXT...    InjectClipboard
+//   activate 0|1, minimise, restore, close
+//   idle MS              SetIdleStep
+//   key DOWN|UP VK SCAN  a keyboard message
+// Lines starting with '#' and blank lines are skipped. Returns false with the
+// line number in *why on a line it cannot read.
+bool LoadScript(const std::string& path, std::string* why);
+
+}  // namespace os::headless
