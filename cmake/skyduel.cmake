@@ -8,9 +8,25 @@
 
 set(SKYDUEL_WARNINGS -Wall -Wextra)
 
+# "general" is a keyword of target_link_libraries, so every subsystem library
+# also has the alias sd::<name>, and the helpers below link through it.
+function(skyduel_deps out)
+  set(result)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^[a-z0-9_]+$" AND NOT dep MATCHES "^(m|dl|pthread|rt)$")
+      list(APPEND result sd::${dep})
+    else()
+      list(APPEND result ${dep})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 function(skyduel_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  add_library(sd::${name} ALIAS ${name})
+  skyduel_deps(A_DEPS ${A_DEPS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${SKYDUEL_WARNINGS})
   if(A_DEPS)
@@ -24,11 +40,13 @@ endfunction()
 function(skyduel_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  skyduel_deps(A_DEPS ${A_DEPS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${SKYDUEL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  # Where the built programs are, for tests that run them.
+  target_compile_definitions(${name} PRIVATE SKYDUEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${A_LABEL}
-    ENVIRONMENT "SKYDUEL_HEADLESS=1;SKYDUEL_TEST_BIN=${CMAKE_BINARY_DIR}"
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT SKYDUEL_HEADLESS=1
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,6 +1,7 @@
 #include "general/settings.h"
 
 #include <cstring>
+#include <initializer_list>
 
 SettingsRecord Settings = [] {
   SettingsRecord s;

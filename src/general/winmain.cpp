@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "general/commsession.h"
 #include "general/gameclock.h"
@@ -10,6 +11,10 @@
 #include "general/maths.h"
 #include "general/settings.h"
 #include "general/winerror.h"
+#include "files/fileman.h"
+#include "graphics/wrapper.h"
+#include "hardware/ddrwinit.h"
+#include "hardware/hardpub.h"
 
 #define SHELL_PATH "C:general\\winmain"
 
@@ -91,6 +96,7 @@ void ReadCommandLine(const char* line) {
           if (stream == nullptr) stream = stderr;
         }
         Debug.stream = stream;
+        SetAccessLog(stream);
         char skipped[256];
         p = ReadWord(p, skipped, sizeof skipped - 1);
         break;
@@ -140,9 +146,14 @@ void ReadCommandLine(const char* line) {
 
 // ---------------------------------------------------------------------------
 
+// The forms layer redraws its root sheet after a restore; until it exists
+// there is nothing on the screen to redraw.
+void RedrawRootSheet() {}
+
 void SetFrameFunction(FrameFunction f) { frameFunction = f ? f : DefaultFrame; }
 
 bool DefaultFrame() {
+  if (Screen != nullptr && Shell.displayLive) PresentFrame(*Screen);
   ClockFrameStep(Clock);
   ++defaultFramesRun;
   if (!os::GetCapabilities().interactive && defaultFramesRun >= 1) return false;
@@ -165,6 +176,7 @@ void ResetShellForTests() {
   defaultFramesRun = 0;
   ConstructCommsSession();
   SettingsDefaults(Settings);
+  SetAccessLog(nullptr);
   if (Debug.stream != nullptr && Debug.stream != stderr) std::fclose(Debug.stream);
   Debug.stream = nullptr;
 }
@@ -178,8 +190,19 @@ void RequestMinimise() {
   Shell.minimised = 1;
 }
 
-void StartUp(GetSet&) {
+void StartUp(GetSet& gs) {
+  if (!FileSystemStart(gs)) FATAL_AT(SHELL_PATH);
   Session.multiplayer = 0;
+  // The sound layer starts here once it exists.
+  if (!Shell.displayLive) {
+    Shell.displayLive = 1;
+    Screen = new (std::nothrow) ScreenRecord;
+    if (Screen == nullptr) FATAL_AT(SHELL_PATH);
+    Screen->display.window = Shell.window;
+    BindShellMinimised(&Shell.minimised);
+    InitDirectDraw(*Screen);
+    if (!InitScreenMode(*Screen, gs)) FATAL_AT(SHELL_PATH);
+  }
 }
 
 void ShutDown(GetSet&) {
@@ -189,7 +212,12 @@ void ShutDown(GetSet&) {
   }
   os::GlobalDeleteAllAtoms(kAppName);
   CloseSession(Session);
-  Shell.displayLive = 0;
+  if (Shell.displayLive) {
+    Shell.displayLive = 0;
+    if (Screen != nullptr) CloseDirectDraw(*Screen);
+  }
+  delete Screen;
+  Screen = nullptr;
 }
 
 namespace {
@@ -268,10 +296,11 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
     case os::WM_SIZE:
       if (wParam == os::SIZE_MINIMIZED) {
         Shell.minimised = 1;
-        if (Shell.displayLive) {
+        if (Shell.displayLive && Screen != nullptr) {
           Shell.displayLive = 0;
-          // The display is released here once it exists; the restore mode is
-          // the settings' mode while the 3-D world runs, else 640 x 8.
+          MinimiseDisplay(*Screen);
+          // The restore mode is the settings' mode while the 3-D world runs
+          // (it comes with the 3-D frame), else 640 x 8.
           Shell.restoreWidth = 640;
           Shell.restoreDepth = 8;
           Shell.restoreFlag = -1;
@@ -280,7 +309,11 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
       }
       if (!Shell.minimised) return 0;
       Shell.minimised = 0;
-      if (!Shell.displayLive) Shell.displayLive = 1;
+      if (Screen != nullptr && !Shell.displayLive) {
+        Shell.displayLive = 1;
+        const ScreenMode restore = {Shell.restoreWidth, Shell.restoreDepth, Shell.restoreFlag};
+        if (!RestoreDisplay(*Screen, w, restore, RedrawRootSheet)) FATAL_AT(SHELL_PATH);
+      }
       return os::DefWindowProc(w, message, wParam, lParam);
 
     case os::WM_ACTIVATE: {

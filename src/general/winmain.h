@@ -44,6 +44,7 @@ void TimerTick(os::UINT, os::UINT, std::uintptr_t, std::uintptr_t, std::uintptr_
 void StartUp(GetSet& gs);
 void ShutDown(GetSet& gs);
 void RequestMinimise();
+void RedrawRootSheet();
 
 // The command line as WinMain reads it (exposed for tests).
 void ReadCommandLine(const char* line);

@@ -21,6 +21,9 @@ struct MessageBoxRecord {
 
 // Forget every recorded call, queued answer, message and window; the clock
 // goes back to 0 and the idle step to its default. Tests call it in SetUp.
+// Also forgets the in-process atoms, releases the instance lock if this
+// process holds it, and recomputes the paths (os::ResetPathsForTests). The
+// running backend stays chosen.
 void Reset();
 
 // Message boxes take queued answers in order; with none queued a box takes
@@ -41,6 +44,8 @@ std::uint64_t Now();
 // Milliseconds the clock advances each time the program finds its message
 // queue empty (one idle pass of the loop); 0 stops it. Default 20.
 void SetIdleStep(std::uint32_t ms);
+// Idle passes of the loop so far (each PeekMessage that found the queue empty).
+std::uint64_t IdlePasses();
 
 // Window-system events, queued as the messages the window procedure gets.
 void Activate(bool active);  // WM_ACTIVATE with WA_ACTIVE / WA_INACTIVE
@@ -58,13 +63,19 @@ void FailTimerCaps(bool fail);
 UINT LastPlacement();
 bool WindowExists();
 int ForegroundCalls();
+// False after SetCursor(nullptr) hid the system cursor.
+bool CursorShown();
 
 // A script of lines "<idle pass> <command> [args]" run as the loop idles:
 //   msgbox yes|no|ok     queue an answer
 //   clipboard TEXT...    InjectClipboard
 //   activate 0|1, minimise, restore, close
 //   idle MS              SetIdleStep
-//   key DOWN|UP VK SCAN  a keyboard message
+//   key DOWN|UP VK SCAN  a keyboard message (SCAN 0x100 and up: extended key)
+//   mouse MOVE|DOWN|UP X Y  a mouse message at window pixel X, Y
+// Numbers are decimal or 0x-hexadecimal. Lines run when the idle pass count
+// reaches their number (lines of one pass in file order); the clipboard text
+// is the rest of the line after one blank.
 // Lines starting with '#' and blank lines are skipped. Returns false with the
 // line number in *why on a line it cannot read.
 bool LoadScript(const std::string& path, std::string* why);

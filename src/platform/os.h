@@ -56,6 +56,7 @@ inline constexpr WPARAM SIZE_MINIMIZED = 1;
 inline constexpr WPARAM WA_INACTIVE = 0;
 inline constexpr WPARAM WA_ACTIVE = 1;
 inline constexpr WPARAM WA_CLICKACTIVE = 2;
+inline constexpr WPARAM MK_LBUTTON = 0x0001;  // wParam of mouse messages while the left button is down
 
 inline constexpr UINT PM_NOREMOVE = 0;
 inline constexpr UINT PM_REMOVE = 1;
@@ -68,6 +69,7 @@ inline constexpr int SM_CXFULLSCREEN = 16;
 inline constexpr int SM_CYFULLSCREEN = 17;
 
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;  // what GetWindowPlacement reports for a minimised window
 inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
 
@@ -145,6 +147,9 @@ bool PeekMessage(MSG* msg, UINT removeFlag);
 bool TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 bool WaitMessage();
+// Gives up ms milliseconds: a real sleep on "sdl"; on "headless" the manual
+// clock advances by ms, so waits on the game clock end there too.
+void Sleep(UINT ms);
 bool PostMessage(HWND w, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND w, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
@@ -160,6 +165,7 @@ struct TIMECAPS {
 using TIMECALLBACK = void (*)(UINT id, UINT msg, std::uintptr_t user, std::uintptr_t dw1,
                               std::uintptr_t dw2);
 inline constexpr UINT TIMERR_NOERROR = 0;
+inline constexpr UINT TIMERR_NOCANDO = 97;  // any refused timer call
 inline constexpr UINT TIME_PERIODIC = 1;
 
 UINT timeGetDevCaps(TIMECAPS* caps, UINT size);
@@ -209,6 +215,9 @@ const std::string& UserDataDir();
 // Short-lived files (the instance lock, the notice channel): $XDG_RUNTIME_DIR/skyduel,
 // else the user data directory.
 const std::string& RuntimeDir();
+// Forget the three directories so the next call reads the environment again
+// (tests point XDG_DATA_HOME / XDG_RUNTIME_DIR at temp dirs). headless::Reset calls it.
+void ResetPathsForTests();
 
 // ---------------------------------------------------------------------------
 // Dynamic libraries (plug-ins).

@@ -55,7 +55,7 @@ TEST_F(ShellTest, CommandLineTable) {
     EXPECT_EQ(Session.gameType, c.gameType);
     EXPECT_EQ(MissionCareerPosition, c.careerPosition);
     EXPECT_EQ(Session.careerPosition, c.careerPosition);
-    EXPECT_EQ(Settings.timeLimit, c.timeLimit);
+    EXPECT_EQ(+Settings.timeLimit, c.timeLimit);
     EXPECT_EQ(Session.timeLimit, c.timeLimit);
   }
 }
@@ -304,9 +304,8 @@ TEST_F(ShellTest, MedCommandRestoresAMinimisedWindow) {
 }
 
 TEST(ShellProgram, HeadlessRunEndsByItself) {
-  const char* bin = std::getenv("SKYDUEL_TEST_BIN");
-  ASSERT_NE(bin, nullptr);
-  char pattern[] = "/tmp/skyduel-prog-XXXXXX";
+  const std::string bin = SKYDUEL_TEST_BIN_DIR;
+  char pattern[] = "/tmp/skyduelprogXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   const std::string cmd = "XDG_DATA_HOME=" + dir + " XDG_RUNTIME_DIR=" + dir + " " + bin +

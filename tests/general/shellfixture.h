@@ -17,7 +17,7 @@
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/skyduel-shell-XXXXXX";
+    char pattern[] = "/tmp/skyduelshellXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);

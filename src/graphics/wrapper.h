@@ -1,0 +1,164 @@
+// The screen record and its drawing windows, the palette and the hi-colour
+// table, and the frame present.
+//
+// A drawing window is a clipping rectangle over the frame buffer with its own
+// coordinate origin and its own scale of logical units: a full screen is
+// 25600 x 19200 units in every display mode (40 units a pixel at 640 x 480).
+// Pixel (px, py) of a window is at origin + py * pitch + px * bytes per pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "hardware/ddrwinit.h"
+
+struct ScreenRecord;
+
+struct LogicalRect {
+  std::int32_t x, width, y, height;
+};
+
+struct LogicalPoint {
+  std::int32_t x, y;
+};
+
+struct PictureCache {
+  std::int32_t lastFile;
+  std::int32_t row;
+  std::int32_t bodyOffset;
+};
+
+// 256 triples of red, green, blue.
+struct Palette {
+  std::uint8_t rgb[768];
+};
+
+struct WindowNode {
+  std::uint8_t* origin = nullptr;  // may lie outside the window's rectangle
+  ScreenRecord* head = nullptr;
+  WindowNode* next = nullptr;
+  std::uint16_t bytesPerPixel = 0;
+  std::uint16_t pitch = 0;
+  std::int16_t x = 0, width = 0, right = 0, y = 0, height = 0, bottom = 0;
+  void* movie = nullptr;  // the screen's node only: the open movie
+  std::uint8_t colour = 0;
+  std::uint16_t shadeRange = 0;
+  std::uint8_t remapBase = 0;
+  // Shared through the screen record: every window's slots end there.
+  const std::uint8_t** fontSlot = nullptr;
+  const std::uint8_t** imageSetSlot = nullptr;
+  std::int16_t textCursorX = 0, textCursorY = 0;
+  const std::uint8_t* textureImage = nullptr;
+  std::uint16_t* rampTableSlot = nullptr;
+  std::uint8_t* paletteChangedSlot = nullptr;
+  Palette** paletteSlot = nullptr;
+  std::int32_t textureMaskX = 0, textureMaskY = 0, textureShift = 0;
+  PictureCache pictureCache{};  // the screen's node only
+  std::uint16_t bufferingMode = 0;
+  LogicalRect logical{};
+  std::int16_t unitsX = 0, unitsY = 0;
+};
+
+// A background saved under the drawn pointer; the pointer code fills it.
+struct PointerSave {
+  PointerSave* current = nullptr;  // swapped between records 0 and 1
+  std::int16_t left = 0, top = 0, width = 0, height = 0;
+  std::uint16_t bufferSize = 0;
+  std::uint8_t* buffer = nullptr;
+};
+void PointerSaveInit(PointerSave& save);
+
+// The one display record: the root window, then the display's shared state.
+struct ScreenRecord : WindowNode {
+  std::uint16_t currentPointerImage = 1;
+  std::uint8_t* deviceWorkBuffer = nullptr;  // 5120 bytes lent to the input devices
+  PointerSave pointerSaves[3];
+  const std::uint8_t* pointerFile = nullptr;
+  std::uint8_t paletteChanged = 0;
+  Palette* palette = nullptr;  // allocated by the first SetPalette
+  const std::uint8_t* currentFont = nullptr;
+  std::uint16_t rampTable[16 * 32] = {};
+  DisplayContext display{};
+  // Read by the flight and the forms layer.
+  std::int16_t flightWord = 1;  // 1 while no flight display is up
+  std::int16_t redrawWord = 0;  // -1 forces a full redraw
+  std::int16_t modeWidth = 0;   // the current display mode
+  std::int16_t modeDepth = 0;
+  // A frame buffer in memory that the windows draw into while the display
+  // has no surface of its own for them (failed set-up, or minimised).
+  std::uint8_t* frameMemory = nullptr;
+
+  ScreenRecord();
+  ~ScreenRecord();
+  ScreenRecord(const ScreenRecord&) = delete;
+  ScreenRecord& operator=(const ScreenRecord&) = delete;
+};
+
+// The record of the running program (start-up allocates it).
+extern ScreenRecord* Screen;
+
+inline constexpr std::int32_t SCREEN_LOGICAL_WIDTH = 25600;
+inline constexpr std::int32_t SCREEN_LOGICAL_HEIGHT = 19200;
+inline constexpr std::size_t DEVICE_WORK_BUFFER_SIZE = 5120;
+
+// Construction (the constructor runs it) and the window list.
+void ScreenRecordInit(ScreenRecord& s);
+WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect,
+                       std::int16_t multiplier);
+WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_t dx,
+                             std::int16_t dy, std::int16_t multiplier);
+WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX, int alignY,
+                              std::int16_t multiplier);
+void FreeWindow(WindowNode& window, int flags = 0);
+
+// Scale and the logical calls of this module.
+void GetUnitsPerPixel(const WindowNode& window, std::int16_t out[2]);
+void SetTextCursor(WindowNode& window, std::int32_t x, std::int32_t y);
+std::int16_t GetTextCursor(const WindowNode& window);
+void SetRemapBase(WindowNode& window, std::uint8_t colour);
+void BuildRampTable(ScreenRecord& s);
+LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point,
+                                 const std::uint8_t* otherOrigin);
+bool PointInWindowRect(const WindowNode& window, LogicalPoint point, LogicalPoint rectPosition,
+                       LogicalPoint rectSize);
+
+// Palettes and the hi-colour table.
+struct HiColourTable {
+  std::uint16_t entries[256];
+  std::int32_t tag = -2;  // -1: the palette's colours; c >= 0: colour c's ramp
+};
+extern HiColourTable HiColour;
+
+void SetPalette(WindowNode& window, const std::uint8_t* rgb, int count);
+void MarkPaletteChanged(WindowNode& window);
+void PaletteToHiColour(WindowNode& window);
+void ColourRampToHiColour(WindowNode& window);
+// What the colour setting adds when the settings' display word is 6.
+void HiColourSetTag(std::uint8_t colour);
+inline std::uint16_t Pack565(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+// The frame present, and what it calls of modules that register themselves.
+void PresentFrame(ScreenRecord& s);
+
+struct PresentHooks {
+  // The pointer: the image's row codes (fatal when too big), placing it for a
+  // save record at a logical position, drawing it, restoring a save record.
+  const std::uint8_t* (*pointerImageData)(ScreenRecord& s, std::uint16_t image) = nullptr;
+  void (*placePointer)(ScreenRecord& s, int save, std::uint16_t image, std::int32_t x,
+                       std::int32_t y) = nullptr;
+  void (*drawPointer)(ScreenRecord& s, const std::uint8_t* codes, int save) = nullptr;
+  void (*restorePointer)(ScreenRecord& s, int save) = nullptr;
+  void (*pointerPosition)(std::int32_t* x, std::int32_t* y) = nullptr;
+  // Each poll of the waits: the open movie, the input devices, then the idle step.
+  bool (*movieWait)(ScreenRecord& s, void* movie) = nullptr;
+  void (*updatePointerFromDevices)(int value) = nullptr;
+  void (*idle)() = nullptr;  // default: yield the processor
+  // The watchdog's clock in milliseconds (default: the steady clock).
+  std::uint64_t (*wallMillis)() = nullptr;
+};
+void SetPresentHooks(const PresentHooks& hooks);
+const PresentHooks& CurrentPresentHooks();
+
+// The game clock may stand still this long in a wait before the present gives up.
+inline constexpr std::uint64_t TIMER_DEAD_MILLIS = 2000;

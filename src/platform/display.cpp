@@ -1,0 +1,888 @@
+// The display service's common part: the DirectDraw objects over CPU frame
+// buffers. A backend only says which drivers and modes exist and shows the
+// primary's picture.
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/displaybackend.h"
+
+namespace dd {
+
+using internal::Device;
+using internal::PaletteData;
+using internal::SurfaceData;
+
+namespace internal {
+
+namespace {
+
+struct Registered {
+  const char* name;
+  Backend* (*get)();
+};
+
+const Registered kBackends[] = {
+    {"headless", &HeadlessDisplayBackend},
+    {"sdl", &SdlDisplayBackend},
+};
+
+// Devices of the backend that made them; a device lives while its objects do.
+std::vector<Device*> devices;
+Backend* devicesBackend = nullptr;
+
+Backend* ChosenBackend() {
+  const char* name = os::BackendName();
+  for (const Registered& r : kBackends)
+    if (name != nullptr && std::strcmp(name, r.name) == 0) return r.get();
+  return nullptr;
+}
+
+}  // namespace
+
+void DetachDevices() { devices.clear(); }
+
+Device* CurrentDevice(int index) {
+  Backend* b = ChosenBackend();
+  if (b == nullptr) return nullptr;
+  if (b != devicesBackend) {
+    DetachDevices();
+    devicesBackend = b;
+  }
+  for (Device* d : devices)
+    if (d->index == index) return d;
+  std::vector<DriverInfo> drivers = b->Drivers();
+  if (index < 0 || index >= static_cast<int>(drivers.size())) return nullptr;
+  Device* d = new Device;
+  d->backend = b;
+  d->index = index;
+  d->info = std::move(drivers[static_cast<std::size_t>(index)]);
+  devices.push_back(d);
+  return d;
+}
+
+void Device::Unref() {
+  if (--refs > 0) return;
+  devices.erase(std::remove(devices.begin(), devices.end(), this), devices.end());
+  delete this;
+}
+
+void Device::Show(PresentKind kind) {
+  pending = false;
+  if (visible == nullptr) return;
+  Picture p;
+  p.width = static_cast<int>(visible->width);
+  p.height = static_cast<int>(visible->height);
+  p.bits = static_cast<int>(visible->format.dwRGBBitCount);
+  p.pitch = visible->pitch;
+  p.pixels = visible->memory.get();
+  p.palette = visible->palette != nullptr ? visible->palette->entries : nullptr;
+  if (kind == PresentKind::Refresh) {
+    lastRefresh = backend->NowMillis();
+    refreshed = true;
+  }
+  backend->Present(visibleWindow, p, kind);
+}
+
+// A palette change shows at once. An unlock of the primary shows at once too,
+// unless the last refresh was too recent (a pointer drawn pixel by pixel would
+// otherwise present hundreds of times a frame); then it waits.
+void Device::VisibleChanged(bool throttled) {
+  const std::uint64_t now = backend->NowMillis();
+  if (!throttled || !refreshed || now - lastRefresh >= kRefreshMillis)
+    Show(PresentKind::Refresh);
+  else
+    pending = true;
+}
+
+void Device::FlushIfDue() {
+  if (pending && backend->NowMillis() - lastRefresh >= kRefreshMillis) Show(PresentKind::Refresh);
+}
+
+DriverInfo StandardPrimaryDriver(DWORD videoMemory) {
+  DriverInfo d;
+  d.primary = true;
+  d.description = "Primary Display Driver";
+  d.name = "display";
+  d.caps = DDCAPS_3D;
+  d.videoMemory = videoMemory;
+  for (DWORD bits : {8u, 16u}) {
+    d.modes.push_back({640, 480, bits, 60});
+    d.modes.push_back({800, 600, bits, 60});
+    d.modes.push_back({1024, 768, bits, 60});
+  }
+  d.devices.push_back({"Software rasteriser", "RGB Emulation", 0, 0, 0});
+  d.devices.push_back({"Frame-buffer 3-D device", "Hardware", D3DCOLOR_RGB,
+                       D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE,
+                       D3DPTBLENDCAPS_MODULATEALPHA});
+  return d;
+}
+
+}  // namespace internal
+
+namespace {
+
+constexpr DWORD kMaxSurfaceSide = 4096;
+
+DDPIXELFORMAT FormatOfBits(DWORD bits) {
+  DDPIXELFORMAT f{};
+  f.dwSize = sizeof f;
+  f.dwRGBBitCount = bits;
+  if (bits == 8) {
+    f.dwFlags = DDPF_PALETTEINDEXED8 | DDPF_RGB;
+  } else if (bits == 16) {
+    f.dwFlags = DDPF_RGB;
+    f.dwRBitMask = 0xF800;
+    f.dwGBitMask = 0x07E0;
+    f.dwBBitMask = 0x001F;
+  } else {
+    f.dwFlags = DDPF_RGB;
+    f.dwRBitMask = 0xFF0000;
+    f.dwGBitMask = 0x00FF00;
+    f.dwBBitMask = 0x0000FF;
+  }
+  return f;
+}
+
+bool Contiguous(DWORD mask) {
+  if (mask == 0) return false;
+  while ((mask & 1) == 0) mask >>= 1;
+  return (mask & (mask + 1)) == 0;
+}
+
+// A pixel format a surface may be given: 8-bit palettised or any 16-bit RGB.
+bool AcceptFormat(const DDPIXELFORMAT& f, DDPIXELFORMAT* out) {
+  if ((f.dwFlags & DDPF_PALETTEINDEXED8) != 0) {
+    if (f.dwRGBBitCount != 8 && f.dwRGBBitCount != 0) return false;
+    *out = FormatOfBits(8);
+    return true;
+  }
+  if ((f.dwFlags & DDPF_RGB) == 0 || f.dwRGBBitCount != 16) return false;
+  const DWORD a = (f.dwFlags & DDPF_ALPHAPIXELS) != 0 ? f.dwRGBAlphaBitMask : 0;
+  const DWORD masks[] = {f.dwRBitMask, f.dwGBitMask, f.dwBBitMask};
+  DWORD all = a;
+  for (DWORD m : masks) {
+    if (!Contiguous(m) || (m & all) != 0 || m > 0xFFFF) return false;
+    all |= m;
+  }
+  if (a > 0xFFFF) return false;
+  *out = f;
+  out->dwSize = sizeof *out;
+  out->dwFlags &= DDPF_RGB | DDPF_ALPHAPIXELS;
+  return true;
+}
+
+void FillDesc(const SurfaceData& s, DDSURFACEDESC* d) {
+  const DWORD size = d->dwSize;
+  std::memset(d, 0, sizeof *d);
+  d->dwSize = size;
+  d->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  d->dwWidth = s.width;
+  d->dwHeight = s.height;
+  d->lPitch = s.pitch;
+  d->ddpfPixelFormat = s.format;
+  d->ddsCaps.dwCaps = s.caps;
+  if ((s.caps & DDSCAPS_ZBUFFER) != 0) {
+    d->dwFlags |= DDSD_ZBUFFERBITDEPTH;
+    d->dwZBufferBitDepth = s.format.dwRGBBitCount;
+  }
+  if (s.hasKey) {
+    d->dwFlags |= DDSD_CKSRCBLT;
+    d->ddckCKSrcBlt = s.key;
+  }
+  if (s.back != nullptr) {
+    d->dwFlags |= DDSD_BACKBUFFERCOUNT;
+    d->dwBackBufferCount = 1;
+  }
+}
+
+void FillModeDesc(const internal::ModeInfo& m, DDSURFACEDESC* d) {
+  std::memset(d, 0, sizeof *d);
+  d->dwSize = sizeof *d;
+  d->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+  d->dwWidth = m.width;
+  d->dwHeight = m.height;
+  d->lPitch = static_cast<std::int32_t>(m.width * ((m.bits + 7) / 8));
+  d->dwRefreshRate = m.refresh;
+  d->ddpfPixelFormat = FormatOfBits(m.bits);
+}
+
+bool RectInside(const RECT& r, const SurfaceData& s) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+         static_cast<DWORD>(r.right) <= s.width && static_cast<DWORD>(r.bottom) <= s.height;
+}
+
+RECT WholeOf(const SurfaceData& s) {
+  return RECT{0, 0, static_cast<std::int32_t>(s.width), static_cast<std::int32_t>(s.height)};
+}
+
+DWORD ReadPixel(const std::uint8_t* p, int bpp) {
+  return bpp == 1 ? p[0] : static_cast<DWORD>(p[0] | (p[1] << 8));
+}
+
+void WritePixel(std::uint8_t* p, int bpp, DWORD v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  if (bpp == 2) p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+SurfaceData* NewSurfaceData(Device* device, DWORD width, DWORD height,
+                            const DDPIXELFORMAT& format, DWORD caps) {
+  const int bpp = static_cast<int>(format.dwRGBBitCount / 8);
+  const std::int32_t pitch = static_cast<std::int32_t>((width * static_cast<DWORD>(bpp) + 3) & ~3u);
+  std::uint8_t* memory = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pitch) * height]();
+  if (memory == nullptr) return nullptr;
+  SurfaceData* s = new SurfaceData;
+  s->device = device;
+  s->caps = caps;
+  s->width = width;
+  s->height = height;
+  s->format = format;
+  s->pitch = pitch;
+  s->memory.reset(memory);
+  device->Ref();
+  return s;
+}
+
+DWORD FrameBytes(DWORD width, DWORD height, const DDPIXELFORMAT& format) {
+  return ((width * (format.dwRGBBitCount / 8) + 3) & ~3u) * height;
+}
+
+}  // namespace
+
+void Device::DestroySurface(SurfaceData* s) {
+  Device* device = s->device;
+  if (device->visible == s) {
+    device->visible = nullptr;
+    device->pending = false;
+  }
+  if (s->back != nullptr) DestroySurface(s->back);
+  if (s->palette != nullptr) ReleasePalette(s->palette);
+  if (s->zbuffer != nullptr) s->zbuffer->object->Release();
+  device->videoUsed -= s->videoBytes;
+  delete s->object;
+  delete s;
+  device->Unref();
+}
+
+void Device::ReleasePalette(PaletteData* p) {
+  if (--p->refs > 0) return;
+  Device* device = p->device;
+  delete p->object;
+  delete p;
+  device->Unref();
+}
+
+// ---------------------------------------------------------------------------
+
+HRESULT DirectDrawEnumerate(LPDDENUMCALLBACK callback, void* context) {
+  if (callback == nullptr) return DDERR_INVALIDPARAMS;
+  internal::Device* first = internal::CurrentDevice(0);  // only to learn the backend
+  if (first == nullptr) return DD_OK;
+  first->Ref();
+  std::vector<internal::DriverInfo> drivers = first->backend->Drivers();
+  first->Unref();
+  for (internal::DriverInfo& d : drivers) {
+    GUID guid = d.guid;
+    if (callback(d.primary ? nullptr : &guid, d.description.c_str(), d.name.c_str(), context) ==
+        DDENUMRET_CANCEL)
+      break;
+  }
+  return DD_OK;
+}
+
+HRESULT DirectDrawCreate(const GUID* guid, DirectDraw** out, void*) {
+  if (out == nullptr) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  internal::Device* first = internal::CurrentDevice(0);
+  if (first == nullptr) return DDERR_NODIRECTDRAWHW;
+  first->Ref();
+  std::vector<internal::DriverInfo> drivers = first->backend->Drivers();
+  first->Unref();
+  int index = -1;
+  for (std::size_t i = 0; i < drivers.size(); ++i) {
+    const bool match = guid == nullptr ? drivers[i].primary
+                                       : !drivers[i].primary &&
+                                             std::memcmp(&drivers[i].guid, guid, sizeof *guid) == 0;
+    if (match) {
+      index = static_cast<int>(i);
+      break;
+    }
+  }
+  if (index < 0) return DDERR_NODIRECTDRAWHW;
+  internal::Device* device = internal::CurrentDevice(index);
+  if (device == nullptr) return DDERR_NODIRECTDRAWHW;
+  device->Ref();
+  if (device->info.createFails) {
+    device->Unref();
+    return DDERR_NODIRECTDRAWHW;
+  }
+  *out = new DirectDraw(device);
+  return DD_OK;
+}
+
+// ---------------------------------------------------------------------------
+// DirectDraw
+
+DirectDraw::DirectDraw(internal::Device* device) : device_(device) {}
+
+DirectDraw::~DirectDraw() {
+  RestoreDisplayMode();
+  device_->Unref();
+}
+
+ULONG DirectDraw::AddRef() { return ++refs_; }
+
+ULONG DirectDraw::Release() {
+  if (--refs_ > 0) return refs_;
+  delete this;
+  return 0;
+}
+
+HRESULT DirectDraw::QueryDirectDraw2(DirectDraw** out) {
+  if (out == nullptr) return DDERR_INVALIDPARAMS;
+  AddRef();
+  *out = this;
+  return DD_OK;
+}
+
+HRESULT DirectDraw::QueryDirect3D(Direct3D** out) {
+  if (out == nullptr) return DDERR_INVALIDPARAMS;
+  *out = new Direct3D(device_);
+  return DD_OK;
+}
+
+HRESULT DirectDraw::GetCaps(DDCAPS* driver, DDCAPS* emulation) {
+  if (driver == nullptr && emulation == nullptr) return DDERR_INVALIDPARAMS;
+  if ((driver != nullptr && driver->dwSize != sizeof(DDCAPS)) ||
+      (emulation != nullptr && emulation->dwSize != sizeof(DDCAPS)))
+    return DDERR_INVALIDPARAMS;
+  if (device_->info.capsFail) return DDERR_GENERIC;
+  const DWORD common = DDCAPS_BLT | DDCAPS_BLTSTRETCH | DDCAPS_COLORKEY;
+  if (driver != nullptr) {
+    std::memset(driver, 0, sizeof *driver);
+    driver->dwSize = sizeof *driver;
+    driver->dwCaps = device_->info.caps | common;
+    driver->dwVidMemTotal = device_->info.videoMemory;
+    driver->dwVidMemFree = device_->info.videoMemory - device_->videoUsed;
+    driver->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP |
+                             DDSCAPS_FRONTBUFFER | DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PALETTE |
+                             DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE |
+                             DDSCAPS_VIDEOMEMORY | DDSCAPS_ZBUFFER |
+                             ((device_->info.caps & DDCAPS_3D) != 0 ? DDSCAPS_3DDEVICE : 0);
+  }
+  if (emulation != nullptr) {
+    std::memset(emulation, 0, sizeof *emulation);
+    emulation->dwSize = sizeof *emulation;
+    emulation->dwCaps = common;
+    emulation->ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY | DDSCAPS_ZBUFFER;
+  }
+  return DD_OK;
+}
+
+HRESULT DirectDraw::GetAvailableVidMem(const DDSCAPS* caps, DWORD* total, DWORD* free) {
+  if (caps == nullptr) return DDERR_INVALIDPARAMS;
+  if ((caps->dwCaps & DDSCAPS_TEXTURE) != 0 && device_->info.textureQueryFails)
+    return DDERR_NODIRECTDRAWHW;
+  if ((caps->dwCaps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE |
+                       DDSCAPS_OFFSCREENPLAIN | DDSCAPS_ZBUFFER)) == 0)
+    return DDERR_INVALIDCAPS;
+  if (total != nullptr) *total = device_->info.videoMemory;
+  if (free != nullptr) *free = device_->info.videoMemory - device_->videoUsed;
+  return DD_OK;
+}
+
+HRESULT DirectDraw::GetDisplayMode(DDSURFACEDESC* desc) {
+  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  internal::ModeInfo m = device_->mode;
+  if (m.bits == 0) {
+    const internal::DesktopMode d = device_->backend->Desktop();
+    m = {d.width, d.height, d.bits, 60};
+  }
+  FillModeDesc(m, desc);
+  return DD_OK;
+}
+
+HRESULT DirectDraw::EnumDisplayModes(DWORD flags, const DDSURFACEDESC* filter, void* context,
+                                     LPDDENUMMODESCALLBACK callback) {
+  if (callback == nullptr) return DDERR_INVALIDPARAMS;
+  const std::vector<internal::ModeInfo> modes = device_->info.modes;
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    internal::ModeInfo m = modes[i];
+    if ((flags & DDEDM_REFRESHRATES) == 0) {
+      // Without refresh rates a mode is listed once.
+      bool seen = false;
+      for (std::size_t j = 0; j < i; ++j)
+        seen = seen || (modes[j].width == m.width && modes[j].height == m.height &&
+                        modes[j].bits == m.bits);
+      if (seen) continue;
+      m.refresh = 0;
+    }
+    if (filter != nullptr) {
+      if ((filter->dwFlags & DDSD_WIDTH) != 0 && filter->dwWidth != m.width) continue;
+      if ((filter->dwFlags & DDSD_HEIGHT) != 0 && filter->dwHeight != m.height) continue;
+      if ((filter->dwFlags & DDSD_PIXELFORMAT) != 0 &&
+          filter->ddpfPixelFormat.dwRGBBitCount != m.bits)
+        continue;
+      if ((filter->dwFlags & DDSD_REFRESHRATE) != 0 && filter->dwRefreshRate != m.refresh)
+        continue;
+    }
+    DDSURFACEDESC d;
+    FillModeDesc(m, &d);
+    if (callback(&d, context) == DDENUMRET_CANCEL) break;
+  }
+  return DD_OK;
+}
+
+HRESULT DirectDraw::SetCooperativeLevel(os::HWND window, DWORD flags) {
+  const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+  if (flags == 0 || exclusive != ((flags & DDSCL_FULLSCREEN) != 0)) return DDERR_INVALIDPARAMS;
+  if (exclusive && (flags & DDSCL_NORMAL) != 0) return DDERR_INVALIDPARAMS;
+  window_ = window;
+  level_ = flags;
+  if (device_->visible != nullptr && device_->modeOwner == this) device_->visibleWindow = window;
+  return DD_OK;
+}
+
+HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD) {
+  if ((level_ & DDSCL_EXCLUSIVE) == 0) return DDERR_NOEXCLUSIVEMODE;
+  for (const internal::ModeInfo& m : device_->info.modes) {
+    if (m.width != width || m.height != height || m.bits != bits) continue;
+    if (refresh != 0 && m.refresh != refresh) continue;
+    device_->mode = m;
+    device_->modeOwner = this;
+    device_->backend->ModeSet(window_, &device_->mode);
+    return DD_OK;
+  }
+  return DDERR_INVALIDMODE;
+}
+
+HRESULT DirectDraw::RestoreDisplayMode() {
+  if (device_->modeOwner == this) {
+    device_->mode = {};
+    device_->modeOwner = nullptr;
+    device_->backend->ModeSet(window_, nullptr);
+  }
+  return DD_OK;
+}
+
+HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, void*) {
+  if (out == nullptr) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC) || (desc->dwFlags & DDSD_CAPS) == 0)
+    return DDERR_INVALIDPARAMS;
+  Device* d = device_;
+  DWORD caps = desc->ddsCaps.dwCaps;
+  const bool threeD = (caps & DDSCAPS_3DDEVICE) != 0;
+  if (threeD && (d->info.caps & DDCAPS_3D) == 0) return DDERR_INVALIDCAPS;
+  if ((caps & DDSCAPS_SYSTEMMEMORY) != 0 && (caps & DDSCAPS_VIDEOMEMORY) != 0)
+    return DDERR_INVALIDCAPS;
+
+  if ((caps & DDSCAPS_PRIMARYSURFACE) != 0) {
+    if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != 0) return DDERR_INVALIDPARAMS;
+    if ((caps & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER)) != 0)
+      return DDERR_INVALIDCAPS;
+    if (d->visible != nullptr) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    // The desktop is not ours to draw into: a primary needs a mode of our own.
+    if ((level_ & DDSCL_EXCLUSIVE) == 0 || d->mode.bits == 0) return DDERR_NOEXCLUSIVEMODE;
+    if (d->mode.bits != 8 && d->mode.bits != 16) return DDERR_INVALIDMODE;
+    const bool chain = (caps & DDSCAPS_FLIP) != 0;
+    if (chain) {
+      if ((caps & DDSCAPS_COMPLEX) == 0 || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) == 0 ||
+          desc->dwBackBufferCount != 1)
+        return DDERR_INVALIDPARAMS;
+    } else if ((caps & DDSCAPS_COMPLEX) != 0 || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) != 0) {
+      return DDERR_INVALIDPARAMS;
+    }
+    const DDPIXELFORMAT format = FormatOfBits(d->mode.bits);
+    const DWORD frame = FrameBytes(d->mode.width, d->mode.height, format);
+    const DWORD need = chain ? 2 * frame : frame;
+    if (d->info.videoMemory - d->videoUsed < need) return DDERR_OUTOFVIDEOMEMORY;
+    SurfaceData* front = NewSurfaceData(d, d->mode.width, d->mode.height, format,
+                                        (caps & ~DDSCAPS_BACKBUFFER) | DDSCAPS_VIDEOMEMORY |
+                                            (chain ? DDSCAPS_FRONTBUFFER : 0));
+    if (front == nullptr) return DDERR_OUTOFMEMORY;
+    if (chain) {
+      SurfaceData* back = NewSurfaceData(
+          d, d->mode.width, d->mode.height, format,
+          DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY |
+              (threeD ? DDSCAPS_3DDEVICE : 0));
+      if (back == nullptr) {
+        Device::DestroySurface(front);
+        return DDERR_OUTOFMEMORY;
+      }
+      back->front = front;
+      back->videoBytes = frame;
+      back->object = new DirectDrawSurface(back);
+      front->back = back;
+    }
+    front->videoBytes = frame;
+    d->videoUsed += need;
+    front->object = new DirectDrawSurface(front);
+    d->visible = front;
+    d->visibleWindow = window_;
+    d->VisibleChanged(false);
+    *out = front->object;
+    return DD_OK;
+  }
+
+  if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) ||
+      desc->dwWidth == 0 || desc->dwHeight == 0 || desc->dwWidth > kMaxSurfaceSide ||
+      desc->dwHeight > kMaxSurfaceSide)
+    return DDERR_INVALIDPARAMS;
+  if ((caps & (DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER)) != 0)
+    return DDERR_INVALIDCAPS;
+  if ((caps & (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER)) == 0)
+    return DDERR_INVALIDCAPS;
+
+  DDPIXELFORMAT format{};
+  if ((caps & DDSCAPS_ZBUFFER) != 0) {
+    DWORD depth = 16;
+    if ((desc->dwFlags & DDSD_ZBUFFERBITDEPTH) != 0) depth = desc->dwZBufferBitDepth;
+    if (depth != 16) return DDERR_INVALIDPIXELFORMAT;
+    format.dwSize = sizeof format;
+    format.dwFlags = DDPF_ZBUFFER;
+    format.dwRGBBitCount = 16;
+  } else if ((desc->dwFlags & DDSD_PIXELFORMAT) != 0) {
+    if (!AcceptFormat(desc->ddpfPixelFormat, &format)) return DDERR_INVALIDPIXELFORMAT;
+  } else {
+    const DWORD bits = d->mode.bits != 0 ? d->mode.bits : 16;
+    if (bits != 8 && bits != 16) return DDERR_INVALIDPIXELFORMAT;
+    format = FormatOfBits(bits);
+  }
+
+  const DWORD bytes = FrameBytes(desc->dwWidth, desc->dwHeight, format);
+  const bool fits = d->info.videoMemory - d->videoUsed >= bytes;
+  bool video;
+  if ((caps & DDSCAPS_SYSTEMMEMORY) != 0) {
+    video = false;
+  } else if ((caps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE | DDSCAPS_ZBUFFER)) != 0) {
+    if (!fits) return DDERR_OUTOFVIDEOMEMORY;
+    video = true;
+  } else {
+    video = fits;  // a plain surface goes to system memory when video memory is full
+  }
+  caps = (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) |
+         (video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+  SurfaceData* s = NewSurfaceData(d, desc->dwWidth, desc->dwHeight, format, caps);
+  if (s == nullptr) return DDERR_OUTOFMEMORY;
+  if (video) {
+    s->videoBytes = bytes;
+    d->videoUsed += bytes;
+  }
+  if ((desc->dwFlags & DDSD_CKSRCBLT) != 0) {
+    s->hasKey = true;
+    s->key = desc->ddckCKSrcBlt;
+  }
+  s->object = new DirectDrawSurface(s);
+  *out = s->object;
+  return DD_OK;
+}
+
+HRESULT DirectDraw::CreatePalette(DWORD flags, const PALETTEENTRY* entries,
+                                  DirectDrawPalette** out, void*) {
+  if (out == nullptr) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if ((flags & DDPCAPS_8BIT) == 0 || entries == nullptr) return DDERR_INVALIDPARAMS;
+  PaletteData* p = new PaletteData;
+  p->device = device_;
+  p->caps = flags;
+  std::memcpy(p->entries, entries, sizeof p->entries);
+  device_->Ref();
+  p->object = new DirectDrawPalette(p);
+  *out = p->object;
+  return DD_OK;
+}
+
+HRESULT DirectDraw::FlipToGDISurface() { return DD_OK; }
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+DirectDrawSurface::DirectDrawSurface(internal::SurfaceData* data) : data_(data) {}
+DirectDrawSurface::~DirectDrawSurface() = default;
+
+ULONG DirectDrawSurface::AddRef() {
+  if (data_->front != nullptr) return 1;
+  return ++data_->refs;
+}
+
+ULONG DirectDrawSurface::Release() {
+  SurfaceData* s = data_;
+  if (s->front != nullptr) return 1;  // a chain's back buffer goes with its front
+  if (--s->refs > 0) return s->refs;
+  Device::DestroySurface(s);
+  return 0;
+}
+
+HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC* desc, DWORD, void*) {
+  SurfaceData* s = data_;
+  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  if (rect != nullptr && !RectInside(*rect, *s)) return DDERR_INVALIDRECT;
+  s->device->FlushIfDue();
+  ++s->locks;
+  FillDesc(*s, desc);
+  std::uint8_t* p = s->memory.get();
+  if (rect != nullptr) p += rect->top * s->pitch + rect->left * s->BytesPerPixel();
+  desc->lpSurface = p;
+  desc->dwFlags |= DDSD_LPSURFACE;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Unlock(void*) {
+  SurfaceData* s = data_;
+  if (s->locks == 0) return DDERR_NOTLOCKED;
+  --s->locks;
+  if (s->device->visible == s)
+    s->device->VisibleChanged(true);
+  else
+    s->device->FlushIfDue();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Blt(const RECT* destRect, DirectDrawSurface* source,
+                               const RECT* sourceRect, DWORD flags, const DDBLTFX* fx) {
+  SurfaceData* d = data_;
+  const RECT dr = destRect != nullptr ? *destRect : WholeOf(*d);
+  if (!RectInside(dr, *d)) return DDERR_INVALIDRECT;
+  const int bpp = d->BytesPerPixel();
+  const int dw = dr.right - dr.left;
+  const int dh = dr.bottom - dr.top;
+
+  if ((flags & DDBLT_COLORFILL) != 0) {
+    if (fx == nullptr || fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
+    for (int y = 0; y < dh; ++y) {
+      std::uint8_t* row = d->memory.get() + (dr.top + y) * d->pitch + dr.left * bpp;
+      for (int x = 0; x < dw; ++x) WritePixel(row + x * bpp, bpp, fx->dwFillColor);
+    }
+  } else {
+    if (source == nullptr) return DDERR_INVALIDPARAMS;
+    SurfaceData* s = source->data_;
+    if (s->format.dwRGBBitCount != d->format.dwRGBBitCount) return DDERR_INVALIDPIXELFORMAT;
+    const RECT sr = sourceRect != nullptr ? *sourceRect : WholeOf(*s);
+    if (!RectInside(sr, *s)) return DDERR_INVALIDRECT;
+    const bool keyed = (flags & DDBLT_KEYSRC) != 0;
+    if (keyed && !s->hasKey) return DDERR_NOCOLORKEY;
+    const int sw = sr.right - sr.left;
+    const int sh = sr.bottom - sr.top;
+    // Rows are taken from a copy so that a blit within one surface may overlap.
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(sw * bpp) * static_cast<std::size_t>(sh));
+    for (int y = 0; y < sh; ++y)
+      std::memcpy(copy.data() + static_cast<std::size_t>(y * sw * bpp),
+                  s->memory.get() + (sr.top + y) * s->pitch + sr.left * bpp,
+                  static_cast<std::size_t>(sw * bpp));
+    for (int y = 0; y < dh; ++y) {
+      const int sy = static_cast<int>(static_cast<std::int64_t>(y) * sh / dh);
+      const std::uint8_t* from = copy.data() + static_cast<std::size_t>(sy * sw * bpp);
+      std::uint8_t* to = d->memory.get() + (dr.top + y) * d->pitch + dr.left * bpp;
+      if (!keyed && sw == dw) {
+        std::memcpy(to, from, static_cast<std::size_t>(dw * bpp));
+        continue;
+      }
+      for (int x = 0; x < dw; ++x) {
+        const int sx = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw);
+        const DWORD v = ReadPixel(from + sx * bpp, bpp);
+        if (keyed && v >= s->key.dwColorSpaceLowValue && v <= s->key.dwColorSpaceHighValue)
+          continue;
+        WritePixel(to + x * bpp, bpp, v);
+      }
+    }
+  }
+  if (d->device->visible == d)
+    d->device->Show(internal::PresentKind::Frame);
+  else
+    d->device->FlushIfDue();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Flip(DirectDrawSurface* target, DWORD) {
+  SurfaceData* s = data_;
+  if (s->back == nullptr) return DDERR_NOTFLIPPABLE;
+  if (target != nullptr && target->data_ != s->back) return DDERR_INVALIDPARAMS;
+  if (s->locks != 0 || s->back->locks != 0) return DDERR_SURFACEBUSY;
+  // The two buffers change places: what was drawn is shown, and the picture
+  // shown so far becomes the one to draw on.
+  s->memory.swap(s->back->memory);
+  if (s->device->visible == s) s->device->Show(internal::PresentKind::Frame);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetAttachedSurface(const DDSCAPS* caps, DirectDrawSurface** out) {
+  if (caps == nullptr || out == nullptr || caps->dwCaps == 0) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  SurfaceData* s = data_;
+  const DWORD want = caps->dwCaps;
+  if (s->back != nullptr && (s->back->caps & want) == want) {
+    *out = s->back->object;
+    return DD_OK;
+  }
+  if (s->zbuffer != nullptr && (s->zbuffer->caps & want) == want) {
+    s->zbuffer->object->AddRef();
+    *out = s->zbuffer->object;
+    return DD_OK;
+  }
+  return DDERR_NOTFOUND;
+}
+
+HRESULT DirectDrawSurface::AddAttachedSurface(DirectDrawSurface* zbuffer) {
+  if (zbuffer == nullptr) return DDERR_INVALIDPARAMS;
+  SurfaceData* s = data_;
+  SurfaceData* z = zbuffer->data_;
+  if (s->zbuffer != nullptr) return DDERR_SURFACEALREADYATTACHED;
+  if (z == s || (z->caps & DDSCAPS_ZBUFFER) == 0 || (s->caps & DDSCAPS_ZBUFFER) != 0 ||
+      z->width != s->width || z->height != s->height || z->front != nullptr)
+    return DDERR_CANNOTATTACHSURFACE;
+  ++z->refs;
+  s->zbuffer = z;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::DeleteAttachedSurface(DWORD, DirectDrawSurface* zbuffer) {
+  SurfaceData* s = data_;
+  if (s->zbuffer == nullptr || (zbuffer != nullptr && zbuffer->data_ != s->zbuffer))
+    return DDERR_NOTFOUND;
+  SurfaceData* z = s->zbuffer;
+  s->zbuffer = nullptr;
+  z->object->Release();
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+  FillDesc(*data_, desc);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
+  if (format == nullptr) return DDERR_INVALIDPARAMS;
+  *format = data_->format;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetCaps(DDSCAPS* caps) {
+  if (caps == nullptr) return DDERR_INVALIDPARAMS;
+  caps->dwCaps = data_->caps;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetPalette(DirectDrawPalette* palette) {
+  SurfaceData* s = data_;
+  if (palette != nullptr && (s->format.dwFlags & DDPF_PALETTEINDEXED8) == 0)
+    return DDERR_INVALIDPIXELFORMAT;
+  PaletteData* p = palette != nullptr ? palette->data_ : nullptr;
+  if (p != nullptr) ++p->refs;
+  if (s->palette != nullptr) Device::ReleasePalette(s->palette);
+  s->palette = p;
+  if (s->device->visible == s) s->device->VisibleChanged(false);
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetPalette(DirectDrawPalette** out) {
+  if (out == nullptr) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (data_->palette == nullptr) return DDERR_NOTFOUND;
+  ++data_->palette->refs;
+  *out = data_->palette->object;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetColorKey(DWORD flags, const DDCOLORKEY* key) {
+  if ((flags & DDCKEY_SRCBLT) == 0) return DDERR_UNSUPPORTED;
+  data_->hasKey = key != nullptr;
+  if (key != nullptr) data_->key = *key;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* key) {
+  if ((flags & DDCKEY_SRCBLT) == 0 || key == nullptr) return DDERR_INVALIDPARAMS;
+  if (!data_->hasKey) return DDERR_NOCOLORKEY;
+  *key = data_->key;
+  return DD_OK;
+}
+
+HRESULT DirectDrawSurface::IsLost() { return DD_OK; }
+HRESULT DirectDrawSurface::Restore() { return DD_OK; }
+
+// ---------------------------------------------------------------------------
+// Palettes
+
+DirectDrawPalette::DirectDrawPalette(internal::PaletteData* data) : data_(data) {}
+DirectDrawPalette::~DirectDrawPalette() = default;
+
+ULONG DirectDrawPalette::AddRef() { return ++data_->refs; }
+
+ULONG DirectDrawPalette::Release() {
+  const ULONG left = data_->refs - 1;
+  Device::ReleasePalette(data_);
+  return left;
+}
+
+HRESULT DirectDrawPalette::GetCaps(DWORD* caps) {
+  if (caps == nullptr) return DDERR_INVALIDPARAMS;
+  *caps = data_->caps;
+  return DD_OK;
+}
+
+HRESULT DirectDrawPalette::GetEntries(DWORD, DWORD start, DWORD count, PALETTEENTRY* out) {
+  if (out == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  std::memcpy(out, data_->entries + start, count * sizeof(PALETTEENTRY));
+  return DD_OK;
+}
+
+HRESULT DirectDrawPalette::SetEntries(DWORD, DWORD start, DWORD count,
+                                      const PALETTEENTRY* entries) {
+  if (entries == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  std::memcpy(data_->entries + start, entries, count * sizeof(PALETTEENTRY));
+  Device* d = data_->device;
+  d->backend->PaletteEntriesSet();
+  if (d->visible != nullptr && d->visible->palette == data_) d->VisibleChanged(false);
+  return DD_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Direct3D: the capability query
+
+Direct3D::Direct3D(internal::Device* device) : device_(device) { device_->Ref(); }
+Direct3D::~Direct3D() { device_->Unref(); }
+
+ULONG Direct3D::AddRef() { return ++refs_; }
+
+ULONG Direct3D::Release() {
+  if (--refs_ > 0) return refs_;
+  delete this;
+  return 0;
+}
+
+HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
+  if (callback == nullptr) return DDERR_INVALIDPARAMS;
+  const std::vector<internal::Device3DInfo> list = device_->info.devices;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const internal::Device3DInfo& info = list[i];
+    GUID guid{};
+    guid.Data1 = 0x3D000000u + static_cast<std::uint32_t>(i);
+    D3DDEVICEDESC hardware{};
+    hardware.dwSize = sizeof hardware;
+    hardware.dcmColorModel = info.colorModel;
+    hardware.dpcTriCaps.dwRasterCaps = info.rasterCaps;
+    hardware.dpcTriCaps.dwTextureBlendCaps = info.textureBlendCaps;
+    hardware.dwDeviceRenderBitDepth = info.colorModel != 0 ? 16 : 0;
+    hardware.dwDeviceZBufferBitDepth = info.colorModel != 0 ? 16 : 0;
+    // Every device can also be emulated in software.
+    D3DDEVICEDESC emulation{};
+    emulation.dwSize = sizeof emulation;
+    emulation.dcmColorModel = D3DCOLOR_RGB;
+    emulation.dpcTriCaps.dwRasterCaps = D3DPRASTERCAPS_FOGVERTEX;
+    emulation.dpcTriCaps.dwTextureBlendCaps = D3DPTBLENDCAPS_MODULATEALPHA;
+    emulation.dwDeviceRenderBitDepth = 16;
+    emulation.dwDeviceZBufferBitDepth = 16;
+    std::string description = info.description, name = info.name;
+    if (callback(&guid, description.c_str(), name.c_str(), &hardware, &emulation, context) ==
+        DDENUMRET_CANCEL)
+      break;
+  }
+  return DD_OK;
+}
+
+}  // namespace dd

@@ -1,0 +1,367 @@
+// The headless backend: no window system, no real time, no other thread.
+// The clock moves only when a test advances it or the loop idles, and
+// everything a person would do comes from the test or a script.
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/notice.h"
+
+namespace os::headless {
+
+namespace {
+
+constexpr std::uint32_t kDefaultIdleStep = 20;
+constexpr int kDesktopWidth = 640;
+constexpr int kDesktopHeight = 480;
+
+struct Timer {
+  UINT delay;
+  TIMECALLBACK callback;
+  std::uintptr_t user;
+  bool periodic;
+  std::uint64_t start;
+};
+
+struct ScriptLine {
+  std::uint64_t pass;
+  int number;  // line in the file, for nothing but reading it back
+  std::string command;
+  std::string args;
+};
+
+struct State {
+  std::deque<int> answers;
+  std::vector<MessageBoxRecord> boxes;
+  std::vector<std::string> notices;
+  std::uint64_t now = 0;
+  std::uint32_t idleStep = kDefaultIdleStep;
+  std::uint64_t idlePasses = 0;
+  std::map<UINT, Timer> timers;
+  UINT nextTimer = 1;
+  bool failWindow = false;
+  bool failTimerCaps = false;
+  bool window = false;
+  bool minimised = false;
+  bool active = false;
+  int width = 0, height = 0;
+  UINT lastPlacement = 0;
+  int foregroundCalls = 0;
+  bool cursorShown = true;
+  std::vector<ScriptLine> script;
+  std::size_t scriptNext = 0;
+};
+
+State s;
+
+void RunScriptLine(const ScriptLine& line);
+
+void RunDueScript() {
+  while (s.scriptNext < s.script.size() && s.script[s.scriptNext].pass <= s.idlePasses) {
+    RunScriptLine(s.script[s.scriptNext++]);
+  }
+}
+
+class HeadlessImpl final : public Backend {
+ public:
+  bool Start(const Options& options, std::string* why) override {
+    if (!options.script.empty()) return LoadScript(options.script, why);
+    return true;
+  }
+  void Stop() override {
+    s.timers.clear();
+    s.window = false;
+  }
+  bool Interactive() const override { return false; }
+
+  bool CreateNativeWindow(const char*, int width, int height, std::string*) override {
+    if (s.failWindow) return false;
+    s.window = true;
+    s.minimised = false;
+    s.active = false;  // until it is shown
+    s.width = width > 0 ? width : kDesktopWidth;
+    s.height = height > 0 ? height : kDesktopHeight;
+    return true;
+  }
+  void DestroyNativeWindow() override { s.window = false; }
+  void* NativeWindow() override { return nullptr; }
+  void ClientSize(int* width, int* height) override {
+    *width = s.width;
+    *height = s.height;
+  }
+  void DesktopSize(int* width, int* height) override {
+    *width = kDesktopWidth;
+    *height = kDesktopHeight;
+  }
+  void Show(int showCmd, bool placement) override {
+    if (placement) s.lastPlacement = static_cast<UINT>(showCmd);
+    // Like a real window, only a change of state is reported; and a window
+    // shown normally becomes the active one, as the shell expects.
+    if (showCmd == SW_MINIMIZE || showCmd == SW_SHOWMINIMIZED) {
+      if (!s.minimised) Minimise();
+    } else if (ShowActivates(showCmd)) {
+      if (s.minimised) {
+        Restore();
+      } else if (!s.active) {
+        Activate(true);
+      }
+    }
+  }
+  UINT Placement() override { return s.minimised ? SW_SHOWMINIMIZED : SW_SHOWNORMAL; }
+  void Raise() override { ++s.foregroundCalls; }
+  void ShowCursor(bool show) override { s.cursorShown = show; }
+
+  void Pump() override {}
+  void Idle() override {
+    ++s.idlePasses;
+    RunDueScript();
+    AdvanceTime(s.idleStep);
+  }
+  void Wait() override {}
+  // Time passes on the manual clock while the program sleeps.
+  void Pause(UINT ms) override { AdvanceTime(ms); }
+
+  bool TimerCaps(TIMECAPS* caps) override {
+    if (s.failTimerCaps) return false;
+    caps->wPeriodMin = 1;
+    caps->wPeriodMax = 1000000;
+    return true;
+  }
+  UINT TimerStart(UINT delay, TIMECALLBACK callback, std::uintptr_t user, bool periodic) override {
+    UINT id = s.nextTimer++;
+    s.timers[id] = Timer{delay, callback, user, periodic, s.now};
+    return id;
+  }
+  bool TimerKill(UINT id) override { return s.timers.erase(id) != 0; }
+  void TimerKillAll() override { s.timers.clear(); }
+
+  void SendNotice(const std::string& text) override { s.notices.push_back(text); }
+
+  int ShowMessageBox(const char* text, const char* caption, UINT type, bool owned) override {
+    int answer = DefaultButton(type);
+    if (!s.answers.empty()) {
+      // A queued answer that is not one of this box's buttons is used up all the same,
+      // so that a script's answers stay in step with the boxes shown.
+      if (IsButtonOf(type, s.answers.front())) answer = s.answers.front();
+      s.answers.pop_front();
+    }
+    s.boxes.push_back(MessageBoxRecord{text, caption, type, owned, answer});
+    PrintMessageBox(text, caption);
+    return answer;
+  }
+};
+
+HeadlessImpl impl;
+
+// Reads an unsigned number (decimal, or hexadecimal with 0x); false when it is not one.
+bool ReadNumber(const std::string& word, unsigned long max, unsigned long* out) {
+  if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(word.c_str(), &end, 0);
+  if (end == nullptr || *end != 0 || v > max) return false;
+  *out = v;
+  return true;
+}
+
+LPARAM KeyLParam(unsigned long scan, bool up) {
+  // Repeat count 1, the scan code, and for a release the previous-state and transition bits.
+  std::uintptr_t l = 1u | ((scan & 0xFFu) << 16) | ((scan & 0x100u) ? (1u << 24) : 0u);
+  if (up) l |= (1u << 30) | (1u << 31);
+  return static_cast<LPARAM>(l);
+}
+
+// Checks one command and its arguments; an empty result means it can run.
+std::string CheckCommand(const std::string& command, const std::string& args) {
+  std::istringstream in(args);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  unsigned long n = 0;
+  auto count = [&](std::size_t k) { return w.size() == k ? "" : "wrong number of arguments"; };
+  if (command == "msgbox") {
+    if (w.size() != 1 || (w[0] != "yes" && w[0] != "no" && w[0] != "ok")) return "msgbox yes|no|ok";
+    return "";
+  }
+  if (command == "clipboard") return args.size() <= notice::kMaxCommandBytes ? "" : "clipboard text too long";
+  if (command == "activate") {
+    if (w.size() != 1 || (w[0] != "0" && w[0] != "1")) return "activate 0|1";
+    return "";
+  }
+  if (command == "minimise" || command == "restore" || command == "close") return count(0);
+  if (command == "idle") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "idle MS";
+  if (command == "key") {
+    if (w.size() != 3 || (w[0] != "DOWN" && w[0] != "UP") || !ReadNumber(w[1], 0xFF, &n) ||
+        !ReadNumber(w[2], 0x1FF, &n)) {
+      return "key DOWN|UP VK SCAN";
+    }
+    return "";
+  }
+  if (command == "mouse") {
+    if (w.size() != 3 || (w[0] != "MOVE" && w[0] != "DOWN" && w[0] != "UP") ||
+        !ReadNumber(w[1], 0x7FFF, &n) || !ReadNumber(w[2], 0x7FFF, &n)) {
+      return "mouse MOVE|DOWN|UP X Y";
+    }
+    return "";
+  }
+  return "unknown command '" + command + "'";
+}
+
+// Runs a line that CheckCommand accepted.
+void RunScriptLine(const ScriptLine& line) {
+  std::istringstream in(line.args);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  const std::string& c = line.command;
+  if (c == "msgbox") {
+    QueueMessageBoxAnswer(w[0] == "yes" ? IDYES : w[0] == "no" ? IDNO : IDOK);
+  } else if (c == "clipboard") {
+    InjectClipboard(line.args);
+  } else if (c == "activate") {
+    Activate(w[0] == "1");
+  } else if (c == "minimise") {
+    Minimise();
+  } else if (c == "restore") {
+    Restore();
+  } else if (c == "close") {
+    Close();
+  } else if (c == "idle") {
+    SetIdleStep(static_cast<std::uint32_t>(std::strtoul(w[0].c_str(), nullptr, 0)));
+  } else if (c == "key") {
+    unsigned long vk = std::strtoul(w[1].c_str(), nullptr, 0);
+    unsigned long scan = std::strtoul(w[2].c_str(), nullptr, 0);
+    bool up = w[0] == "UP";
+    Post(up ? WM_KEYUP : WM_KEYDOWN, vk, KeyLParam(scan, up));
+  } else if (c == "mouse") {
+    unsigned long x = std::strtoul(w[1].c_str(), nullptr, 0);
+    unsigned long y = std::strtoul(w[2].c_str(), nullptr, 0);
+    UINT m = w[0] == "MOVE" ? WM_MOUSEMOVE : w[0] == "DOWN" ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    Post(m, w[0] == "DOWN" ? MK_LBUTTON : 0, static_cast<LPARAM>(x | (y << 16)));
+  }
+}
+
+}  // namespace
+
+void Reset() {
+  // The backend stays chosen; only what it did and holds is forgotten.
+  if (Backend* running = CurrentBackend()) {
+    running->TimerKillAll();
+    if (CurrentWindow() != nullptr) running->DestroyNativeWindow();
+  }
+  s = State{};
+  ResetWindowState();
+  ResetClipboardState();
+  ResetAtomState();
+  ResetPathsForTests();
+}
+
+void QueueMessageBoxAnswer(int id) { s.answers.push_back(id); }
+const std::vector<MessageBoxRecord>& MessageBoxes() { return s.boxes; }
+const std::vector<std::string>& Notices() { return s.notices; }
+
+void InjectClipboard(const std::string& text) { DeliverClipboardCommand(text); }
+
+void AdvanceTime(std::uint32_t ms) {
+  for (std::uint32_t i = 0; i < ms; ++i) {
+    ++s.now;
+    // Look each timer up afresh: a callback may kill timers, its own included.
+    for (UINT id = 1; id < s.nextTimer; ++id) {
+      auto it = s.timers.find(id);
+      if (it == s.timers.end()) continue;
+      Timer t = it->second;
+      if ((s.now - t.start) % t.delay != 0) continue;
+      if (!t.periodic) s.timers.erase(it);
+      t.callback(id, 0, t.user, 0, 0);
+    }
+  }
+}
+
+std::uint64_t Now() { return s.now; }
+void SetIdleStep(std::uint32_t ms) { s.idleStep = ms; }
+std::uint64_t IdlePasses() { return s.idlePasses; }
+
+void Activate(bool active) {
+  s.active = active;
+  PostToWindow(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+}
+
+void Minimise() {
+  s.minimised = true;
+  PostToWindow(WM_SIZE, SIZE_MINIMIZED, 0);
+  Activate(false);
+}
+
+void Restore() {
+  s.minimised = false;
+  PostToWindow(WM_SIZE, SIZE_RESTORED,
+               static_cast<LPARAM>(static_cast<std::uint32_t>(s.width) |
+                                   (static_cast<std::uint32_t>(s.height) << 16)));
+  Activate(true);
+}
+
+void Close() { PostToWindow(WM_CLOSE, 0, 0); }
+
+void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostToWindow(message, wParam, lParam); }
+
+void FailWindowCreation(bool fail) { s.failWindow = fail; }
+void FailTimerCaps(bool fail) { s.failTimerCaps = fail; }
+
+UINT LastPlacement() { return s.lastPlacement; }
+bool WindowExists() { return s.window && CurrentWindow() != nullptr; }
+int ForegroundCalls() { return s.foregroundCalls; }
+bool CursorShown() { return s.cursorShown; }
+
+bool LoadScript(const std::string& path, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    if (why) *why = "cannot read script " + path;
+    return false;
+  }
+  std::vector<ScriptLine> lines;
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] == '#') continue;
+    std::istringstream words(text.substr(first));
+    std::string passWord, command;
+    words >> passWord >> command;
+    unsigned long pass = 0;
+    std::string args;
+    std::getline(words, args);
+    // One blank separates the command from its arguments; the rest is kept (clipboard text).
+    if (!args.empty() && (args[0] == ' ' || args[0] == '\t')) args.erase(0, 1);
+    std::string problem;
+    if (!ReadNumber(passWord, 0xFFFFFFFFul, &pass)) {
+      problem = "idle pass number expected";
+    } else if (command.empty()) {
+      problem = "command expected";
+    } else {
+      problem = CheckCommand(command, args);
+    }
+    if (!problem.empty()) {
+      if (why) *why = path + ":" + std::to_string(number) + ": " + problem;
+      return false;
+    }
+    lines.push_back(ScriptLine{pass, number, command, args});
+  }
+  // Lines run in pass order; lines of the same pass in file order.
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const ScriptLine& a, const ScriptLine& b) { return a.pass < b.pass; });
+  s.script = std::move(lines);
+  s.scriptNext = 0;
+  return true;
+}
+
+}  // namespace os::headless
+
+namespace os {
+Backend* HeadlessBackend() { return &headless::impl; }
+}  // namespace os

@@ -1,0 +1,276 @@
+#include "platform/osfile.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os.h"
+
+namespace os {
+
+namespace {
+
+std::string dataRoot;  // overrides for tests; "" = the os service's own
+std::string userRoot;
+
+const std::string& DataRoot() { return dataRoot.empty() ? DataDir() : dataRoot; }
+const std::string& UserRoot() { return userRoot.empty() ? UserDataDir() : userRoot; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNoCase(const std::string& a, const char* b) {
+  std::size_t n = a.size();
+  if (std::strlen(b) != n) return false;
+  for (std::size_t i = 0; i < n; i++) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; i++) {
+    char x = Lower(a[i]), y = Lower(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The real spelling of `step` in directory `dir`: exact first, else the first
+// match without case in byte order, else the step as written.
+std::string MatchStep(const std::string& dir, const std::string& step) {
+  std::string exact = dir + "/" + step;
+  if (Exists(exact)) return step;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return step;
+  std::string best;
+  while (struct dirent* e = ::readdir(d)) {
+    if (SameNoCase(step, e->d_name) && (best.empty() || std::string(e->d_name) < best)) {
+      best = e->d_name;
+    }
+  }
+  ::closedir(d);
+  return best.empty() ? step : best;
+}
+
+}  // namespace
+
+void SetFileRoots(const std::string& dataDir, const std::string& userDir) {
+  dataRoot = dataDir;
+  userRoot = userDir;
+}
+
+std::string MapPath(const char* gamePath) {
+  if (!gamePath) return {};
+  const char* p = gamePath;
+  std::string base;
+  if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
+    char drive = Lower(p[0]);
+    if (drive == 'u') {
+      base = UserRoot();
+    } else if (drive == 'd') {
+      base = DataRoot();
+    } else {
+      return {};
+    }
+    if (base.empty()) return {};
+    p += 2;
+  } else if (p[0] != '\\' && p[0] != '/') {
+    base = DataRoot();
+    if (base.empty()) return {};
+  }
+  // base "" is the machine's root; keep no trailing separator.
+  while (!base.empty() && base.back() == '/') base.pop_back();
+
+  // Split into steps; "." is dropped and ".." pops, never past the root.
+  std::vector<std::string> steps;
+  std::string cur;
+  for (const char* q = p;; q++) {
+    if (*q == '\\' || *q == '/' || *q == '\0') {
+      if (cur == "..") {
+        if (steps.empty()) return {};
+        steps.pop_back();
+      } else if (!cur.empty() && cur != ".") {
+        steps.push_back(cur);
+      }
+      cur.clear();
+      if (*q == '\0') break;
+    } else {
+      cur += *q;
+    }
+  }
+
+  std::string path = base;
+  for (const std::string& s : steps) {
+    path += "/" + MatchStep(path.empty() ? "/" : path, s);
+  }
+  return path.empty() ? "/" : path;
+}
+
+std::FILE* FileOpen(const char* gamePath, const char* mode) {
+  std::string path = MapPath(gamePath);
+  if (path.empty() || !mode) return nullptr;
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (!f) return nullptr;
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+std::size_t FileRead(std::FILE* f, void* buffer, std::size_t size) {
+  if (!f || !buffer || size == 0) return 0;
+  return std::fread(buffer, 1, size, f);
+}
+
+std::size_t FileWrite(std::FILE* f, const void* buffer, std::size_t size) {
+  if (!f || !buffer || size == 0) return 0;
+  return std::fwrite(buffer, 1, size, f);
+}
+
+bool FileSeek(std::FILE* f, std::int64_t offset) {
+  if (!f || offset < 0) return false;
+  return ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::int64_t FileTell(std::FILE* f) {
+  if (!f) return -1;
+  return static_cast<std::int64_t>(::ftello(f));
+}
+
+std::int64_t FileSize(std::FILE* f) {
+  if (!f) return -1;
+  std::fflush(f);
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool FileClose(std::FILE* f) { return f && std::fclose(f) == 0; }
+
+void FileUnbuffered(std::FILE* f) {
+  if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+}
+
+bool MakeDirectory(const char* gamePath) {
+  std::string path = MapPath(gamePath);
+  if (path.empty()) return false;
+  if (::mkdir(path.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const char* gamePath) {
+  std::string path = MapPath(gamePath);
+  if (path.empty()) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool RenameFile(const char* fromGamePath, const char* toGamePath) {
+  std::string from = MapPath(fromGamePath);
+  std::string to = MapPath(toGamePath);
+  if (from.empty() || to.empty()) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsDirectory(const char* gamePath) {
+  std::string path = MapPath(gamePath);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+bool MatchFrom(const char* p, const char* n) {
+  for (;;) {
+    if (*p == '\0') return *n == '\0';
+    if (*p == '*') {
+      while (*p == '*') p++;
+      if (*p == '\0') return true;
+      for (const char* t = n;; t++) {
+        if (MatchFrom(p, t)) return true;
+        if (*t == '\0') return false;
+      }
+    }
+    if (*n == '\0') return false;
+    if (*p != '?' && Lower(*p) != Lower(*n)) return false;
+    p++;
+    n++;
+  }
+}
+
+}  // namespace
+
+bool WildcardMatch(const char* pattern, const char* name) {
+  if (!pattern || !name) return false;
+  std::size_t len = std::strlen(pattern);
+  bool hasDot = std::strchr(name, '.') != nullptr;
+  if (len >= 1 && pattern[len - 1] == '.') {
+    // "NAME." and "*." name only files without an extension.
+    if (hasDot) return false;
+    std::string stem(pattern, len - 1);
+    return MatchFrom(stem.c_str(), name);
+  }
+  if (MatchFrom(pattern, name)) return true;
+  if (len >= 2 && pattern[len - 2] == '.' && pattern[len - 1] == '*' && !hasDot) {
+    std::string stem(pattern, len - 2);
+    return MatchFrom(stem.c_str(), name);
+  }
+  return false;
+}
+
+std::vector<FindEntry> FindFiles(const char* gamePattern) {
+  std::vector<FindEntry> out;
+  if (!gamePattern) return out;
+  std::string whole(gamePattern);
+  std::size_t cut = whole.find_last_of("\\/");
+  std::string dirPart, pattern;
+  if (cut == std::string::npos) {
+    // "X:PATTERN" keeps its drive as the directory.
+    if (whole.size() >= 2 && whole[1] == ':') {
+      dirPart = whole.substr(0, 2);
+      pattern = whole.substr(2);
+    } else {
+      pattern = whole;
+    }
+  } else {
+    dirPart = whole.substr(0, cut + 1);
+    pattern = whole.substr(cut + 1);
+  }
+  if (pattern.empty()) return out;
+  std::string dir = MapPath(dirPart.c_str());
+  if (dir.empty()) return out;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return out;
+  while (struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (!WildcardMatch(pattern.c_str(), e->d_name)) continue;
+    std::string full = dir + "/" + e->d_name;
+    struct stat st;
+    FindEntry fe;
+    fe.name = e->d_name;
+    fe.directory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    out.push_back(std::move(fe));
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(),
+            [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
+  return out;
+}
+
+}  // namespace os

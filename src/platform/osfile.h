@@ -1,0 +1,71 @@
+// The file part of the os service: paths as the data writes them, plain file
+// operations, and the wildcard directory search.
+//
+// Paths inside data use '\' and names compare without case. A game path is
+// mapped to a real one as follows (the README carries this block for people
+// who write their own ROOTS.DIR):
+//
+//   NAME\NAME\FILE   relative: under the data directory (root 0, "."), which
+//                    is --data DIR / SKYDUEL_DATA, else next to the program,
+//                    else the build's sample data set
+//   .\ and ..\       steps within the path; ".." never climbs above the
+//                    root the path started in (such a path opens nothing)
+//   U:NAME, U:\NAME  under the user data directory, $XDG_DATA_HOME/skyduel
+//                    (else ~/.local/share/skyduel): saved games, settings,
+//                    screen grabs
+//   D:NAME, D:\NAME  under the data directory, spelled out
+//   \NAME, /NAME     an absolute path of this machine (a mounted disc)
+//   any other X:     names nothing: opens fail
+//
+// Both '\' and '/' separate steps. Each step is matched against the real
+// directory without case: an exact match wins, else the first match in byte
+// order, so a name resolves the same way on every machine; a step that does
+// not exist is kept as written (a file being created).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// The real path of a game path ("" when it names nothing).
+std::string MapPath(const char* gamePath);
+
+// Tests point the two roots at directories of their own; "" goes back to
+// os::DataDir() / os::UserDataDir().
+void SetFileRoots(const std::string& dataDir, const std::string& userDir);
+
+// fopen modes ("rb", "wb", "r+b", "ab", "wt"...). A directory never opens.
+std::FILE* FileOpen(const char* gamePath, const char* mode);
+std::size_t FileRead(std::FILE* f, void* buffer, std::size_t size);
+std::size_t FileWrite(std::FILE* f, const void* buffer, std::size_t size);
+// Seeks from the start; false when the offset is negative or the seek fails.
+bool FileSeek(std::FILE* f, std::int64_t offset);
+std::int64_t FileTell(std::FILE* f);
+// Size of the open file in bytes (-1 on failure); the position is kept.
+std::int64_t FileSize(std::FILE* f);
+bool FileClose(std::FILE* f);
+// Reads are not buffered by the C library (the CD streams read whole sectors).
+void FileUnbuffered(std::FILE* f);
+
+bool MakeDirectory(const char* gamePath);  // true when it exists afterwards
+bool DeleteFile(const char* gamePath);
+bool RenameFile(const char* fromGamePath, const char* toGamePath);  // replaces the target
+bool IsDirectory(const char* gamePath);
+
+// Wildcard search in the manner of the window system's: the pattern's last
+// step holds '*' (any run) and '?' (one character), compared without case;
+// a pattern ending in ".*" also matches a name without a dot ("M*.*" matches
+// "MISSION"), one ending in "." matches only names without a dot. "." and ".."
+// are never listed. Entries come sorted without case (ties by bytes).
+struct FindEntry {
+  std::string name;
+  bool directory = false;
+};
+std::vector<FindEntry> FindFiles(const char* gamePattern);
+bool WildcardMatch(const char* pattern, const char* name);
+
+}  // namespace os

@@ -1,0 +1,115 @@
+// Where the program finds its data and puts what it writes.
+#include "platform/ospaths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/os.h"
+
+namespace os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dataDirOption;
+std::string dataDir, userDataDir, runtimeDir;  // "" until first asked for
+
+// XDG variables count only when set to an absolute path.
+std::string XdgBase(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || v[0] != '/') return {};
+  return v;
+}
+
+std::string HomeDir() {
+  const char* h = std::getenv("HOME");
+  if (h != nullptr && h[0] == '/') return h;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return ".";
+}
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
+}
+
+bool IsDir(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_directory(p, ec);
+}
+
+bool IsFile(const std::string& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+void SetDataDirOption(const std::string& dir) {
+  dataDirOption = dir;
+  dataDir.clear();
+}
+
+bool MakeDirectories(const std::string& path, bool privateMode) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (!IsDir(path)) return false;
+  // The runtime directory holds the instance lock and the command socket: ours alone.
+  if (privateMode) ::chmod(path.c_str(), 0700);
+  return true;
+}
+
+const std::string& DataDir() {
+  if (!dataDir.empty()) return dataDir;
+  if (!dataDirOption.empty()) {
+    dataDir = dataDirOption;
+    return dataDir;
+  }
+  std::string beside = ExecutableDir();
+  if (!beside.empty()) beside += "/data";
+  if (IsFile(beside + "/ROOTS.DIR")) {
+    dataDir = beside;
+  } else if (IsDir(SKYDUEL_BUILD_DATA_DIR)) {
+    dataDir = SKYDUEL_BUILD_DATA_DIR;
+  } else {
+    dataDir = ".";
+  }
+  return dataDir;
+}
+
+const std::string& UserDataDir() {
+  if (!userDataDir.empty()) return userDataDir;
+  std::string base = XdgBase("XDG_DATA_HOME");
+  userDataDir = (base.empty() ? HomeDir() + "/.local/share" : base) + "/skyduel";
+  MakeDirectories(userDataDir, false);
+  return userDataDir;
+}
+
+const std::string& RuntimeDir() {
+  if (!runtimeDir.empty()) return runtimeDir;
+  std::string base = XdgBase("XDG_RUNTIME_DIR");
+  if (base.empty()) {
+    runtimeDir = UserDataDir();
+  } else {
+    runtimeDir = base + "/skyduel";
+    MakeDirectories(runtimeDir, true);
+  }
+  return runtimeDir;
+}
+
+void ResetPathsForTests() {
+  dataDir.clear();
+  userDataDir.clear();
+  runtimeDir.clear();
+}
+
+}  // namespace os

@@ -1,0 +1,13 @@
+// Internal to the platform layer: what the path functions of os.h are set from.
+#pragma once
+
+#include <string>
+
+namespace os {
+
+// The --data DIR of the running options ("" when not given); os::Start sets it.
+void SetDataDirOption(const std::string& dir);
+// Creates a directory and its parents; false when it does not exist afterwards.
+bool MakeDirectories(const std::string& path, bool privateMode);
+
+}  // namespace os

@@ -1,0 +1,127 @@
+// Start-up of the os service: the platform's own options and the choice of backend.
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/ospaths.h"
+
+namespace os {
+
+namespace {
+
+struct Registered {
+  const char* name;
+  Backend* (*get)();
+};
+
+const Registered kBackends[] = {
+    {"headless", &HeadlessBackend},
+    {"sdl", &SdlBackend},
+};
+
+Backend* running = nullptr;
+const char* runningName = "";
+
+bool EnvIsOne(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+std::string EnvText(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+std::string TakeOptions(int argc, char** argv, Options& out) {
+  // The environment forms first, so that the command line overrides them.
+  if (EnvIsOne("SKYDUEL_HEADLESS")) out.headless = true;
+  if (EnvIsOne("SKYDUEL_WINDOWED")) out.windowed = true;
+  if (std::string d = EnvText("SKYDUEL_DATA"); !d.empty()) out.dataDir = d;
+  if (std::string s = EnvText("SKYDUEL_SCRIPT"); !s.empty()) out.script = s;
+
+  std::string rest;
+  int kept = 1;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    std::string_view a = argv[i];
+    // An option that wants a value and has none is still taken off: a
+    // platform option must never reach the game's letter scan.
+    auto value = [&](std::string& into, const char* what) {
+      if (i + 1 < argc && argv[i + 1] != nullptr) {
+        into = argv[++i];
+      } else {
+        std::fprintf(stderr, "skyduel: %s needs a value\n", what);
+      }
+    };
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--windowed") {
+      out.windowed = true;
+    } else if (a == "--data") {
+      value(out.dataDir, "--data");
+    } else if (a.substr(0, 7) == "--data=") {
+      out.dataDir = std::string(a.substr(7));
+    } else if (a == "--script") {
+      value(out.script, "--script");
+    } else if (a.substr(0, 9) == "--script=") {
+      out.script = std::string(a.substr(9));
+    } else {
+      if (!rest.empty()) rest += ' ';
+      rest += a;
+      argv[kept++] = argv[i];
+    }
+  }
+  // argv keeps the game's own arguments, closed by a null like a fresh argv
+  // (written only inside the caller's argc entries).
+  if (kept < argc) argv[kept] = nullptr;
+  return rest;
+}
+
+bool Start(const Options& options, std::string* why) {
+  Stop();
+  const char* want = options.headless ? "headless" : "sdl";
+  Backend* chosen = nullptr;
+  for (const Registered& r : kBackends) {
+    if (std::strcmp(r.name, want) == 0) chosen = r.get();
+  }
+  if (chosen == nullptr) {
+    if (why) *why = std::string("no backend named ") + want;
+    return false;
+  }
+  SetDataDirOption(options.dataDir);
+  std::string reason;
+  if (!chosen->Start(options, &reason)) {
+    if (why) *why = std::string(want) + ": " + reason;
+    return false;
+  }
+  running = chosen;
+  runningName = want;
+  return true;
+}
+
+void Stop() {
+  if (running == nullptr) return;
+  running->TimerKillAll();
+  if (CurrentWindow() != nullptr) {
+    ForgetClipboardViewer(CurrentWindow());
+    running->DestroyNativeWindow();
+  }
+  ForgetWindow();
+  running->Stop();
+  running = nullptr;
+  runningName = "";
+}
+
+const char* BackendName() { return runningName; }
+
+Backend* CurrentBackend() { return running; }
+
+Capabilities GetCapabilities() {
+  return Capabilities{running != nullptr && running->Interactive()};
+}
+
+}  // namespace os

@@ -1,0 +1,177 @@
+// The sdl display backend: one primary driver with a 3-D device, and the
+// primary's picture scaled into the window (aspect-correct by default;
+// SKYDUEL_SCALE=integer keeps whole multiples). SKYDUEL_VIDEO_MEMORY gives the
+// driver's video memory in MiB.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/displaybackend.h"
+#include "platform/displaysdl.h"
+
+namespace dd {
+
+namespace {
+
+DWORD VideoMemoryFromEnvironment() {
+  const char* v = std::getenv("SKYDUEL_VIDEO_MEMORY");
+  if (v == nullptr || *v == '\0') return internal::kStandardVideoMemory;
+  char* end = nullptr;
+  const unsigned long mib = std::strtoul(v, &end, 10);
+  // Anything unreadable or absurd keeps the default.
+  if (end == v || *end != '\0' || mib == 0 || mib > 1024) return internal::kStandardVideoMemory;
+  return static_cast<DWORD>(mib << 20);
+}
+
+bool IntegerScaling() {
+  const char* v = std::getenv("SKYDUEL_SCALE");
+  return v != nullptr && std::strcmp(v, "integer") == 0;
+}
+
+// Where a picture of w x h goes in an output of ow x oh.
+SDL_Rect Placement(int w, int h, int ow, int oh, bool integer) {
+  SDL_Rect r{0, 0, ow, oh};
+  if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) return r;
+  const int whole = std::min(ow / w, oh / h);
+  if (integer && whole >= 1) {
+    r.w = w * whole;
+    r.h = h * whole;
+  } else if (static_cast<long long>(ow) * h <= static_cast<long long>(oh) * w) {
+    r.w = ow;
+    r.h = static_cast<int>(static_cast<long long>(ow) * h / w);
+  } else {
+    r.h = oh;
+    r.w = static_cast<int>(static_cast<long long>(oh) * w / h);
+  }
+  r.x = (ow - r.w) / 2;
+  r.y = (oh - r.h) / 2;
+  return r;
+}
+
+class SdlDisplay final : public internal::Backend {
+ public:
+  const char* Name() const override { return "sdl"; }
+
+  std::vector<internal::DriverInfo> Drivers() override {
+    return {internal::StandardPrimaryDriver(VideoMemoryFromEnvironment())};
+  }
+
+  internal::DesktopMode Desktop() override {
+    SDL_DisplayMode m;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &m) == 0)
+      return {static_cast<DWORD>(m.w), static_cast<DWORD>(m.h), 32};
+    return {1024, 768, 32};
+  }
+
+  std::uint64_t NowMillis() override { return SDL_GetTicks64(); }
+
+  // The window keeps its size: the picture is scaled into it.
+  void ModeSet(os::HWND, const internal::ModeInfo*) override {}
+
+  void Present(os::HWND hwnd, const internal::Picture& p, internal::PresentKind) override {
+    SDL_Window* window = static_cast<SDL_Window*>(os::NativeWindow(hwnd));
+    if (window == nullptr || (p.bits != 8 && p.bits != 16)) return;
+    if (!Bind(window)) return;
+    if (!Upload(p)) return;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const SDL_Rect dest = Placement(p.width, p.height, ow, oh, integer_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool ReadBack(std::vector<std::uint32_t>* pixels, int* width, int* height) {
+    SDL_Window* window = windowId_ != 0 ? SDL_GetWindowFromID(windowId_) : nullptr;
+    if (renderer_ == nullptr || window == nullptr || SDL_GetRenderer(window) != renderer_)
+      return false;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+    pixels->assign(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh), 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4) != 0)
+      return false;
+    *width = ow;
+    *height = oh;
+    return true;
+  }
+
+ private:
+  // The renderer belongs to the window: a new window (or one made after SDL
+  // was restarted) has none, and then a new one is made for it.
+  bool Bind(SDL_Window* window) {
+    SDL_Renderer* attached = SDL_GetRenderer(window);
+    if (attached != nullptr && attached == renderer_ && window == window_) return true;
+    texture_ = nullptr;
+    window_ = window;
+    windowId_ = SDL_GetWindowID(window);
+    renderer_ = attached;
+    if (renderer_ == nullptr) {
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+      renderer_ = SDL_CreateRenderer(window, -1, 0);
+      if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    integer_ = IntegerScaling();
+    return renderer_ != nullptr;
+  }
+
+  bool Upload(const internal::Picture& p) {
+    const Uint32 format = p.bits == 8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB565;
+    if (texture_ == nullptr || p.width != texWidth_ || p.height != texHeight_ || format != texFormat_) {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+      if (texture_ == nullptr) return false;
+      texWidth_ = p.width;
+      texHeight_ = p.height;
+      texFormat_ = format;
+    }
+    if (p.bits == 16) return SDL_UpdateTexture(texture_, nullptr, p.pixels, p.pitch) == 0;
+    // 8 bits: through the palette (black without one).
+    Uint32 colours[256] = {};
+    if (p.palette != nullptr)
+      for (int i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | static_cast<Uint32>(p.palette[i].peRed) << 16 |
+                     static_cast<Uint32>(p.palette[i].peGreen) << 8 | p.palette[i].peBlue;
+    else
+      for (Uint32& c : colours) c = 0xFF000000u;
+    converted_.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+    for (int y = 0; y < p.height; ++y) {
+      const std::uint8_t* from = p.pixels + static_cast<std::ptrdiff_t>(y) * p.pitch;
+      Uint32* to = converted_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+      for (int x = 0; x < p.width; ++x) to[x] = colours[from[x]];
+    }
+    return SDL_UpdateTexture(texture_, nullptr, converted_.data(), p.width * 4) == 0;
+  }
+
+  SDL_Window* window_ = nullptr;  // compared, never used: it may be gone
+  Uint32 windowId_ = 0;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texWidth_ = 0, texHeight_ = 0;
+  Uint32 texFormat_ = 0;
+  bool integer_ = false;
+  std::vector<Uint32> converted_;
+};
+
+SdlDisplay& Instance() {
+  static SdlDisplay backend;
+  return backend;
+}
+
+}  // namespace
+
+namespace internal {
+Backend* SdlDisplayBackend() { return &Instance(); }
+}  // namespace internal
+
+namespace sdl {
+bool ReadWindowPixels(std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  if (pixels == nullptr || width == nullptr || height == nullptr) return false;
+  return Instance().ReadBack(pixels, width, height);
+}
+}  // namespace sdl
+
+}  // namespace dd

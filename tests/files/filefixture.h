@@ -1,0 +1,97 @@
+// A private data directory and user directory per test, the headless
+// backend, fatal errors that throw, and a clean file manager.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/fileman.h"
+#include "files/winfile.h"
+#include "general/settings.h"
+#include "general/winerror.h"
+#include "platform/headless.h"
+#include "platform/os.h"
+#include "platform/osfile.h"
+#include "writers.h"
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/skyduel-files-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    root_ = made;
+    data_ = root_ + "/data";
+    user_ = root_ + "/user";
+    std::filesystem::create_directories(data_);
+    std::filesystem::create_directories(user_);
+    std::filesystem::create_directories(root_ + "/run");
+    setenv("XDG_DATA_HOME", (root_ + "/xdg").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
+    os::ResetPathsForTests();
+    os::headless::Reset();
+    os::Options o;
+    o.headless = true;
+    std::string why;
+    ASSERT_TRUE(os::Start(o, &why)) << why;
+    os::SetExitThrows(true);
+    ResetFatalState();
+    os::SetFileRoots(data_, user_);
+    FILEMAN.Reset();
+    ResetCDStreams();
+    SettingsDefaults(Settings);
+  }
+
+  void TearDown() override {
+    ResetCDStreams();
+    FILEMAN.Reset();
+    SetBlockAllocator(nullptr, nullptr);
+    SetLandscapePurgeHook(nullptr);
+    SetShapePurgeHook(nullptr);
+    SetImageMapPurgeHook(nullptr);
+    os::SetFileRoots("", "");
+    ResetFatalState();
+    os::Stop();
+    os::headless::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    os::ResetPathsForTests();
+  }
+
+  // A file of the data directory (relative path with '/').
+  void Put(const std::string& rel, const std::string& bytes) {
+    std::string why;
+    ASSERT_TRUE(mkdata::WriteFileAtomic(data_ + "/" + rel, bytes, &why)) << why;
+  }
+  void PutDirDir(const std::string& relDir, const std::vector<std::string>& names) {
+    Put((relDir.empty() ? "" : relDir + "/") + "DIR.DIR", mkdata::DirDirBinary(names));
+  }
+
+  // The fatal text of fn, or "" when it returns.
+  static std::string FatalText(const std::function<void()>& fn) {
+    ResetFatalState();
+    std::string text;
+    try {
+      fn();
+    } catch (const os::FatalExit& e) {
+      EXPECT_NE(e.code, 0);
+      text = e.text;
+    }
+    ResetFatalState();
+    // A fatal leaves the manager half way through; the next case starts clean.
+    if (!text.empty()) FILEMAN.Reset();
+    return text;
+  }
+
+  static bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+
+  std::string root_, data_, user_;
+};

@@ -1,0 +1,109 @@
+// The sdl backend's window shows a test pattern drawn through a drawing
+// window: the window's pixels are read back and compared by colour at known
+// points. Needs an X display (ctest runs it under xvfb-run).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "general/gameclock.h"
+#include "graphics/wrapper.h"
+#include "hardware/hardpub.h"
+#include "platform/displaysdl.h"
+#include "platform/os.h"
+
+namespace {
+
+os::LRESULT Proc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM lp) {
+  return os::DefWindowProc(w, m, wp, lp);
+}
+
+void Tick() { TimerAddMillisecond(Clock); }
+
+std::uint8_t* PixelOf(const WindowNode& w, int x, int y) {
+  return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(w.origin) +
+                                         static_cast<std::uintptr_t>(y * w.pitch + x * w.bytesPerPixel));
+}
+
+TEST(Screenshot, TheWindowShowsWhatWasDrawnThroughADrawingWindow) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  char dir[] = "/tmp/skyduel-shot-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("XDG_DATA_HOME", dir, 1);
+  setenv("XDG_RUNTIME_DIR", dir, 1);
+  os::ResetPathsForTests();
+
+  os::Options options;
+  options.windowed = true;
+  std::string why;
+  ASSERT_TRUE(os::Start(options, &why)) << why;
+  ASSERT_STREQ(os::BackendName(), "sdl");
+  os::WNDCLASS wc;
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = "Shot";
+  os::RegisterClass(wc);
+  os::HWND window = os::CreateWindowEx(0, "Shot", "shot", os::WS_POPUP, 0, 0, 640, 480);
+  ASSERT_NE(window, nullptr);
+  os::ShowWindow(window, os::SW_SHOWNORMAL);
+  os::MSG msg;
+  while (os::PeekMessage(&msg, os::PM_REMOVE)) os::DispatchMessage(&msg);
+
+  {
+    ScreenRecord s;
+    s.display.window = window;
+    ASSERT_TRUE(InitDirectDraw(s));
+    ASSERT_TRUE(InitScreenMode(s, GetSet{}));
+    std::uint8_t rgb[768] = {};
+    const std::uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int i = 0; i < 5; ++i) {
+      rgb[i * 3] = static_cast<std::uint8_t>(colours[i] >> 16);
+      rgb[i * 3 + 1] = static_cast<std::uint8_t>(colours[i] >> 8);
+      rgb[i * 3 + 2] = static_cast<std::uint8_t>(colours[i]);
+    }
+    SetPalette(s, rgb, 768);
+
+    // A window of 320 x 240 pixels at (160, 120): its four quadrants red,
+    // green, blue and white; the rest of the screen stays black.
+    WindowNode w;
+    MakeWindow(w, s, {6400, 12800, 4800, 9600}, 1);
+    for (int y = w.y; y <= w.bottom; ++y)
+      for (int x = w.x; x <= w.right; ++x) {
+        const bool right = x >= w.x + w.width / 2, lower = y >= w.y + w.height / 2;
+        *PixelOf(w, x, y) = static_cast<std::uint8_t>(1 + (right ? 1 : 0) + (lower ? 2 : 0));
+      }
+
+    PresentHooks hooks;
+    hooks.idle = &Tick;  // the manual clock: no timer runs here
+    SetPresentHooks(hooks);
+    PresentFrame(s);
+
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(dd::sdl::ReadWindowPixels(&pixels, &width, &height));
+    // Where a pixel of the 640 x 480 picture lands in the window.
+    const double scale = std::min(width / 640.0, height / 480.0);
+    const double left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
+    auto shown = [&](int x, int y) {
+      const int wx = static_cast<int>(left + (x + 0.5) * scale);
+      const int wy = static_cast<int>(top + (y + 0.5) * scale);
+      return pixels[static_cast<std::size_t>(wy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(wx)] & 0xFFFFFF;
+    };
+    struct Point {
+      int x, y;
+      std::uint32_t colour;
+    } points[] = {
+        {200, 150, 0xFF0000}, {440, 150, 0x00FF00}, {200, 330, 0x0000FF}, {440, 330, 0xFFFFFF},
+        {160, 120, 0xFF0000}, {479, 359, 0xFFFFFF},  // the window's first and last pixels
+        {159, 120, 0x000000}, {480, 359, 0x000000}, {10, 10, 0x000000}, {630, 470, 0x000000},
+    };
+    for (const Point& p : points)
+      EXPECT_EQ(shown(p.x, p.y), p.colour) << p.x << "," << p.y << " in a window of " << width << "x" << height;
+    FreeWindow(w);
+    CloseDirectDraw(s);
+  }
+  os::DestroyWindow(window);
+  os::Stop();
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace {
+
+struct OptionCase {
+  std::vector<std::string> args;  // after the program name
+  std::vector<std::pair<const char*, const char*>> env;
+  bool headless, windowed;
+  std::string dataDir, script, rest;
+};
+
+const char* kEnvNames[] = {"SKYDUEL_HEADLESS", "SKYDUEL_DATA", "SKYDUEL_WINDOWED", "SKYDUEL_SCRIPT"};
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* n : kEnvNames) unsetenv(n);
+  }
+  void TearDown() override {
+    for (const char* n : kEnvNames) unsetenv(n);
+    setenv("SKYDUEL_HEADLESS", "1", 1);  // as the test run had it
+  }
+};
+
+void Check(const OptionCase& c) {
+  for (const char* n : kEnvNames) unsetenv(n);
+  for (auto [name, value] : c.env) setenv(name, value, 1);
+  std::vector<std::string> storage = {"skyduel"};
+  storage.insert(storage.end(), c.args.begin(), c.args.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  os::Options o;
+  std::string rest = os::TakeOptions(static_cast<int>(storage.size()), argv.data(), o);
+
+  EXPECT_EQ(rest, c.rest);
+  EXPECT_EQ(o.headless, c.headless);
+  EXPECT_EQ(o.windowed, c.windowed);
+  EXPECT_EQ(o.dataDir, c.dataDir);
+  EXPECT_EQ(o.script, c.script);
+  // argv keeps what the game gets, in order, closed by a null.
+  std::string joined;
+  int i = 1;
+  for (; argv[i] != nullptr; ++i) joined += (joined.empty() ? "" : " ") + std::string(argv[i]);
+  EXPECT_EQ(joined, c.rest);
+}
+
+TEST_F(OptionsTest, PlatformOptionsNeverReachTheGame) {
+  const OptionCase cases[] = {
+      OptionCase{{"--headless", "-T60"}, {}, true, false, "", "", "-T60"},
+      OptionCase{{"-T60"}, {}, false, false, "", "", "-T60"},
+      OptionCase{{}, {}, false, false, "", "", ""},
+      OptionCase{{"-S", "out", "--data", "/d", "-B3"}, {}, false, false, "/d", "", "-S out -B3"},
+      OptionCase{{"--data=/x/y", "--windowed"}, {}, false, true, "/x/y", "", ""},
+      OptionCase{{"--script", "s.txt", "-W", "me", "host", "2"}, {}, false, false, "", "s.txt",
+                 "-W me host 2"},
+      OptionCase{{"--script=a b"}, {}, false, false, "", "a b", ""},
+      // Environment forms, and the command line winning over them.
+      OptionCase{{"-t5"},
+                 {{"SKYDUEL_HEADLESS", "1"}, {"SKYDUEL_DATA", "/env"}, {"SKYDUEL_WINDOWED", "1"},
+                  {"SKYDUEL_SCRIPT", "e.txt"}},
+                 true, true, "/env", "e.txt", "-t5"},
+      OptionCase{{"--data", "/cli"}, {{"SKYDUEL_DATA", "/env"}}, false, false, "/cli", "", ""},
+      OptionCase{{}, {{"SKYDUEL_HEADLESS", "0"}, {"SKYDUEL_WINDOWED", "yes"}}, false, false, "", "",
+                 ""},
+      // A value-taking option at the end is still taken off.
+      OptionCase{{"-T60", "--data"}, {}, false, false, "", "", "-T60"},
+      // Not ours: passed on as they stand.
+      OptionCase{{"--headlessly", "-data"}, {}, false, false, "", "", "--headlessly -data"},
+  };
+  for (const OptionCase& c : cases) {
+    std::string args;
+    for (const std::string& a : c.args) args += a + " ";
+    SCOPED_TRACE("argv: " + args);
+    Check(c);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The sdl backend on SDL's dummy video driver (no display needed): the key
+// table, the monitor's socket channel, the window with its notices and
+// commands, and the real timer thread.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/headless.h"
+#include "platform/notice.h"
+#include "platform/os.h"
+#include "platform/sdl/keymap.h"
+#include "tempdirs.h"
+
+namespace {
+
+using namespace os;
+using std::chrono::milliseconds;
+
+// A datagram socket bound at path: the monitor's side of the channel.
+class Peer {
+ public:
+  explicit Peer(const std::string& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un a = Address(path);
+    if (!path.empty()) bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~Peer() {
+    close(fd_);
+    if (bound_) unlink(path_.c_str());
+  }
+  bool bound() const { return bound_; }
+  // Waits up to a second for one datagram.
+  std::string Receive() {
+    timeval tv{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    char buf[512];
+    ssize_t n = recv(fd_, buf, sizeof(buf), 0);
+    return n < 0 ? "(nothing)" : std::string(buf, static_cast<std::size_t>(n));
+  }
+  bool SendTo(const std::string& path, const std::string& bytes) {
+    sockaddr_un a = Address(path);
+    return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a)) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Closes without removing the socket file, as a crashed process leaves it.
+  void Abandon() {
+    close(fd_);
+    fd_ = -1;
+    bound_ = false;
+  }
+
+ private:
+  static sockaddr_un Address(const std::string& path) {
+    sockaddr_un a;
+    std::memset(&a, 0, sizeof(a));
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof(a.sun_path) - 1);
+    return a;
+  }
+  int fd_ = -1;
+  bool bound_ = false;
+  std::string path_;
+};
+
+struct KeyCase {
+  SDL_Scancode code;
+  bool down, repeat, alt;
+  UINT message;
+  WPARAM vk;
+  int scan;
+  bool extended;
+};
+
+TEST(KeyTable, TranslatesToScanCodesVirtualKeysAndFlags) {
+  const KeyCase cases[] = {
+      {SDL_SCANCODE_A, true, false, false, WM_KEYDOWN, 'A', 0x1E, false},
+      {SDL_SCANCODE_ESCAPE, true, false, false, WM_KEYDOWN, 0x1B, 0x01, false},
+      {SDL_SCANCODE_RCTRL, true, false, false, WM_KEYDOWN, 0x11, 0x1D, true},
+      {SDL_SCANCODE_LCTRL, true, false, false, WM_KEYDOWN, 0x11, 0x1D, false},
+      {SDL_SCANCODE_KP_ENTER, true, false, false, WM_KEYDOWN, 0x0D, 0x1C, true},
+      {SDL_SCANCODE_UP, true, false, false, WM_KEYDOWN, 0x26, 0x48, true},
+      {SDL_SCANCODE_KP_8, true, false, false, WM_KEYDOWN, 0x68, 0x48, false},
+      {SDL_SCANCODE_F12, false, false, false, WM_KEYUP, 0x7B, 0x58, false},
+      {SDL_SCANCODE_LALT, true, false, true, WM_SYSKEYDOWN, 0x12, 0x38, false},
+      {SDL_SCANCODE_LALT, false, false, false, WM_SYSKEYUP, 0x12, 0x38, false},
+      {SDL_SCANCODE_F10, true, false, false, WM_SYSKEYDOWN, 0x79, 0x44, false},
+      {SDL_SCANCODE_X, true, true, true, WM_SYSKEYDOWN, 'X', 0x2D, false},
+      {SDL_SCANCODE_NUMLOCKCLEAR, true, false, false, WM_KEYDOWN, 0x90, 0x45, true},
+      {SDL_SCANCODE_PAUSE, true, false, false, WM_KEYDOWN, 0x13, 0x45, false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.code));
+    sdlkeys::KeyMessage m;
+    ASSERT_TRUE(sdlkeys::Translate(c.code, c.down, c.repeat, c.alt, &m));
+    auto l = static_cast<std::uint64_t>(m.lParam);
+    EXPECT_EQ(m.message, c.message);
+    EXPECT_EQ(m.wParam, c.vk);
+    EXPECT_EQ(l & 0xFFFF, 1u);  // repeat count
+    EXPECT_EQ((l >> 16) & 0xFF, static_cast<std::uint64_t>(c.scan));
+    EXPECT_EQ(((l >> 24) & 1) != 0, c.extended);
+    EXPECT_EQ(((l >> 29) & 1) != 0, c.alt);
+    EXPECT_EQ(((l >> 30) & 1) != 0, !c.down || c.repeat);
+    EXPECT_EQ(((l >> 31) & 1) != 0, !c.down);
+  }
+  sdlkeys::KeyMessage m;
+  EXPECT_FALSE(sdlkeys::Translate(SDL_SCANCODE_AUDIONEXT, true, false, false, &m));
+  EXPECT_FALSE(sdlkeys::Translate(static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 5), true, false, false, &m));
+}
+
+TEST(KeyTable, NoTwoKeysShareAScanCode) {
+  std::set<int> seenCodes;
+  int known = 0;
+  for (int c = 0; c < SDL_NUM_SCANCODES; ++c) {
+    sdlkeys::KeyCode k = sdlkeys::Lookup(static_cast<SDL_Scancode>(c));
+    if (k.vk == 0) continue;
+    ++known;
+    int full = k.scan | (k.extended ? 0x100 : 0);
+    EXPECT_TRUE(seenCodes.insert(full).second) << SDL_GetScancodeName(static_cast<SDL_Scancode>(c));
+    EXPECT_NE(k.scan, 0);
+    EXPECT_LT(k.scan, 0x80);  // the game's key map has 128 entries
+  }
+  EXPECT_GE(known, 100);
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) { return os::RuntimeDir() + "/" + name; }
+  TempDirs dirs_;
+};
+
+TEST_F(ChannelTest, NoticesReachAListeningMonitorAndAreDroppedOtherwise) {
+  EXPECT_FALSE(notice::Send(Path(notice::kMonitorSocket), "CDRX5"));
+  Peer monitor(Path(notice::kMonitorSocket));
+  ASSERT_TRUE(monitor.bound());
+  EXPECT_TRUE(notice::Send(Path(notice::kMonitorSocket), "CDRX5"));
+  EXPECT_EQ(monitor.Receive(), "CDRX5");
+  EXPECT_FALSE(notice::Send(std::string(200, 'x'), "CDRX4"));  // no socket address that long
+}
+
+TEST_F(ChannelTest, InboxTakesTextDropsOversizeAndKeepsToItsOwner) {
+  std::string path = Path(notice::kCommandSocket);
+  notice::Inbox inbox;
+  std::string why;
+  ASSERT_TRUE(inbox.Open(path, &why)) << why;
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  Peer sender("");
+  ASSERT_TRUE(sender.SendTo(path, std::string(notice::kMaxCommandBytes + 1, 'A')));  // too long: dropped
+  ASSERT_TRUE(sender.SendTo(path, std::string(notice::kMaxCommandBytes, 'B')));      // the limit: taken
+  ASSERT_TRUE(sender.SendTo(path, std::string("MED: a\0junk", 11)));         // text ends at a zero
+  std::string text;
+  ASSERT_TRUE(inbox.Receive(&text));
+  EXPECT_EQ(text, std::string(notice::kMaxCommandBytes, 'B'));
+  ASSERT_TRUE(inbox.Receive(&text));
+  EXPECT_EQ(text, "MED: a");
+  EXPECT_FALSE(inbox.Receive(&text));
+
+  // A second reader cannot take the socket from a live one.
+  notice::Inbox second;
+  EXPECT_FALSE(second.Open(path, &why));
+  EXPECT_NE(why.find("another process"), std::string::npos) << why;
+  inbox.Close();
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // A socket file left by a dead process is taken over.
+  Peer dead(path);
+  ASSERT_TRUE(dead.bound());
+  dead.Abandon();
+  EXPECT_TRUE(second.Open(path, &why)) << why;
+}
+
+class SdlTest : public BackendTest {
+ protected:
+  SdlTest() : BackendTest(false) {}
+};
+
+std::string sdlClip;
+LRESULT SdlProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_CREATE) {
+    SetClipboardViewer(w);
+    PutOnClipboard(w, "CDRX5", 6);
+    return 0;
+  }
+  if (m == WM_DRAWCLIPBOARD) {
+    sdlClip = ReadClipboard(w);
+    return 0;
+  }
+  return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(SdlTest, WindowSendsNoticesAndTakesCommandsThroughTheSockets) {
+  EXPECT_STREQ(os::BackendName(), "sdl");
+  EXPECT_TRUE(os::GetCapabilities().interactive);
+  Peer monitor(RuntimeDir() + "/" + notice::kMonitorSocket);
+  ASSERT_TRUE(monitor.bound());
+
+  ASSERT_TRUE(RegisterClass(WNDCLASS{0, SdlProc, nullptr, "Zephyrion"}));
+  HWND w = CreateWindowEx(WS_EX_TOPMOST, "Zephyrion", "ZEPHYRION", WS_POPUP, 0, 0,
+                          GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(NativeWindow(w), nullptr);
+  EXPECT_GT(GetSystemMetrics(SM_CXFULLSCREEN), 0);
+  EXPECT_EQ(monitor.Receive(), "CDRX5");
+
+  sdlClip.clear();
+  std::string command = RuntimeDir() + "/" + notice::kCommandSocket;
+  ASSERT_TRUE(monitor.SendTo(command, "MED: mission.bf"));
+  MSG m;
+  bool drawn = false;
+  for (int i = 0; i < 100 && !drawn; ++i) {
+    while (PeekMessage(&m, PM_REMOVE)) {
+      drawn = drawn || m.message == WM_DRAWCLIPBOARD;
+      DispatchMessage(&m);
+    }
+    WaitMessage();
+  }
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(sdlClip, "MED: mission.bf");
+
+  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_FALSE(std::filesystem::exists(command));  // no commands once the window is gone
+}
+
+std::atomic<int> sdlTicks{0};
+std::atomic<bool> onTestThread{false};
+std::thread::id testThread;
+
+void SdlTick(UINT, UINT, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+  if (std::this_thread::get_id() == testThread) onTestThread = true;
+  ++sdlTicks;
+}
+
+TEST_F(SdlTest, TimerThreadCountsMillisecondsAndStopsWhenKilled) {
+  testThread = std::this_thread::get_id();
+  sdlTicks = 0;
+  TIMECAPS caps;
+  ASSERT_EQ(timeGetDevCaps(&caps, sizeof(caps)), TIMERR_NOERROR);
+  auto start = std::chrono::steady_clock::now();
+  UINT id = timeSetEvent(1, 1, SdlTick, 0, TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+  auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  int counted = sdlTicks;
+  // Loose: a late wake catches up, so the count follows the clock, never runs ahead.
+  EXPECT_GE(counted, 150);
+  EXPECT_LE(counted, elapsed.count() + 1);
+  EXPECT_FALSE(onTestThread);
+  std::this_thread::sleep_for(milliseconds(30));
+  EXPECT_EQ(sdlTicks, counted);
+  EXPECT_NE(timeKillEvent(id), TIMERR_NOERROR);
+}
+
+}  // namespace
