@@ -6,10 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libsdl2-dev
+  libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# The test suite also drives the real SDL backend under a virtual X server.
-TEST_PACKAGES=(xvfb xauth)
+# The test suite also drives the real SDL backend under a virtual X server
+# and checks our pictures with outside readers.
+TEST_PACKAGES=(xvfb xauth imagemagick netpbm)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then
