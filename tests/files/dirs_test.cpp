@@ -256,4 +256,21 @@ TEST_F(DirsTest, SampleDataSetStarts) {
   EXPECT_EQ(std::string(FILEMAN.pathBuffer + FILEMAN.pathStart, FileMan::PATH_END - FILEMAN.pathStart), "U:SAVES\\");
 }
 
+TEST_F(DirsTest, SampleBattlefieldsReachableByNumber) {
+  // The numbers the game reads without a table: the quick-flight files, the
+  // markings preview and the mode-3 files.
+  os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, user_);
+  GetSet gs;
+  ASSERT_TRUE(FileSystemStart(gs));
+  for (FileNum f : {FileNum(0x7A33), FileNum(0x7A48), FileNum(0x6EC3), FileNum(0x6EB4),
+                    FileNum(0xC802), FileNum(0xC81E)}) {
+    SCOPED_TRACE(f);
+    const std::string name = Name(f);
+    EXPECT_EQ(name.substr(name.size() - 3), ".bf");
+    FileBlock block(f);
+    ASSERT_TRUE(block.IsOpen());
+    EXPECT_GT(block.Size(), 26);
+  }
+}
+
 }  // namespace
