@@ -19,29 +19,16 @@
 #include "platform/os.h"
 #include "platform/osfile.h"
 #include "writers.h"
+#include "common/headlessworld.h"
 
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/skyduel-files-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root_ = made;
+    EnterHeadlessWorld("files", &root_);
     data_ = root_ + "/data";
     user_ = root_ + "/user";
     std::filesystem::create_directories(data_);
     std::filesystem::create_directories(user_);
-    std::filesystem::create_directories(root_ + "/run");
-    setenv("XDG_DATA_HOME", (root_ + "/xdg").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
-    os::ResetPathsForTests();
-    os::headless::Reset();
-    os::Options o;
-    o.headless = true;
-    std::string why;
-    ASSERT_TRUE(os::Start(o, &why)) << why;
-    os::SetExitThrows(true);
-    ResetFatalState();
     os::SetFileRoots(data_, user_);
     FILEMAN.Reset();
     ResetCDStreams();

@@ -13,23 +13,12 @@
 #include "general/winmain.h"
 #include "platform/headless.h"
 #include "platform/os.h"
+#include "common/headlessworld.h"
 
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/skyduelshellXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
-    std::filesystem::create_directories(dir_ + "/run");
-    os::Options options;
-    options.headless = true;
-    std::string why;
-    ASSERT_TRUE(os::Start(options, &why)) << why;
-    os::headless::Reset();
-    os::SetExitThrows(true);
-    ResetFatalState();
+    EnterHeadlessWorld("shell", &dir_);
     ResetShellForTests();
     ClockReset(Clock);
   }

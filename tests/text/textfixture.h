@@ -20,23 +20,12 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "textc.h"
+#include "common/headlessworld.h"
 
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/skyduel-text-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root_ = made;
-    std::filesystem::create_directories(root_ + "/run");
-    setenv("XDG_DATA_HOME", (root_ + "/xdg").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
-    os::Options o;
-    o.headless = true;
-    std::string why;
-    ASSERT_TRUE(os::Start(o, &why)) << why;
-    os::SetExitThrows(true);
-    ResetFatalState();
+    EnterHeadlessWorld("text", &root_);
     SettingsDefaults(Settings);
     Pages().clear();
     Asked().clear();
