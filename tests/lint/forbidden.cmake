@@ -1,0 +1,23 @@
+# Fails when game code calls rand, time, sprintf, strcpy or gets, or reads
+# the system clock. src/platform/ (the layer over the system) and the
+# battlefield compiler (an offline console tool) are exempt.
+file(GLOB_RECURSE sources ${SRC}/*.cpp ${SRC}/*.h)
+set(pattern "(^|[^A-Za-z0-9_.>:])(rand|srand|time|sprintf|vsprintf|strcpy|gets)[ \t]*\\(|system_clock")
+set(found "")
+foreach(f IN LISTS sources)
+  if(f MATCHES "/src/platform/" OR f MATCHES "/src/bfields/fieldc/")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "${pattern}")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line MATCHES "^//")
+      continue()
+    endif()
+    string(APPEND found "${f}: ${line}\n")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Calls game code must not make:\n${found}")
+endif()
+message(STATUS "no forbidden calls")
