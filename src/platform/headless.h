@@ -44,6 +44,10 @@ std::uint64_t Now();
 // Milliseconds the clock advances each time the program finds its message
 // queue empty (one idle pass of the loop); 0 stops it. Default 20.
 void SetIdleStep(std::uint32_t ms);
+// Nobody sits at a headless run: once its script has run out (or from the
+// start, without a script) and this many idle passes more have gone by, the
+// window receives WM_CLOSE, so every run ends by itself. Default 3000; 0 never.
+void SetCloseAfter(std::uint64_t passes);
 // Idle passes of the loop so far (each PeekMessage that found the queue empty).
 std::uint64_t IdlePasses();
 
@@ -71,6 +75,7 @@ bool CursorShown();
 //   clipboard TEXT...    InjectClipboard
 //   activate 0|1, minimise, restore, close
 //   idle MS              SetIdleStep
+//   end PASSES           SetCloseAfter
 //   key DOWN|UP VK SCAN  a keyboard message (SCAN 0x100 and up: extended key)
 //   mouse MOVE|DOWN|UP X Y  a mouse message at window pixel X, Y
 // Numbers are decimal or 0x-hexadecimal. Lines run when the idle pass count

@@ -368,6 +368,33 @@ TEST_F(ScriptTest, LinesRunWhenTheirIdlePassComes) {
   EXPECT_EQ(headless::Now(), 30u);
 }
 
+TEST_F(ScriptTest, ARunEndsByItselfWhenItsScriptHasRunOut) {
+  struct Case {
+    const char* script;   // nullptr: no script at all
+    std::uint64_t closeAt;  // the idle pass whose end posts WM_CLOSE
+  };
+  const Case cases[] = {
+      {nullptr, 3000},                 // nobody at it: the default wait
+      {"4 activate 1\n", 3004},       // counted from the script's last line
+      {"1 end 5\n7 activate 1\n", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "(none)");
+    headless::Reset();
+    std::string why;
+    if (c.script) {
+      ASSERT_TRUE(headless::LoadScript(Write(c.script), &why)) << why;
+    }
+    ASSERT_TRUE(RegisterClass(WNDCLASS{0, RecordingProc, nullptr, "Zephyrion"}));
+    ASSERT_NE(Create(), nullptr);
+    seen.clear();
+    EXPECT_EQ(RunLoop(5000), 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_DESTROY));
+    EXPECT_EQ(headless::IdlePasses(), c.closeAt);
+  }
+}
+
 TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
   struct Bad {
     const char* text;

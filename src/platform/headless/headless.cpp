@@ -21,6 +21,10 @@ namespace os::headless {
 namespace {
 
 constexpr std::uint32_t kDefaultIdleStep = 20;
+// A headless run has nobody at it: once its script has run out (or from the
+// start, without one) and this many idle passes more have gone by, the
+// window is closed, so every headless run ends by itself.
+constexpr std::uint64_t kDefaultCloseAfter = 3000;
 constexpr int kDesktopWidth = 640;
 constexpr int kDesktopHeight = 480;
 
@@ -59,6 +63,9 @@ struct State {
   bool cursorShown = true;
   std::vector<ScriptLine> script;
   std::size_t scriptNext = 0;
+  std::uint64_t closeAfter = kDefaultCloseAfter;  // 0: never
+  std::uint64_t lastScriptPass = 0;
+  bool closePosted = false;
 };
 
 State s;
@@ -67,7 +74,13 @@ void RunScriptLine(const ScriptLine& line);
 
 void RunDueScript() {
   while (s.scriptNext < s.script.size() && s.script[s.scriptNext].pass <= s.idlePasses) {
+    s.lastScriptPass = s.idlePasses;
     RunScriptLine(s.script[s.scriptNext++]);
+  }
+  if (s.closeAfter != 0 && !s.closePosted && s.window && s.scriptNext >= s.script.size() &&
+      s.idlePasses >= s.lastScriptPass + s.closeAfter) {
+    s.closePosted = true;
+    PostToWindow(WM_CLOSE, 0, 0);
   }
 }
 
@@ -197,6 +210,7 @@ std::string CheckCommand(const std::string& command, const std::string& args) {
   }
   if (command == "minimise" || command == "restore" || command == "close") return count(0);
   if (command == "idle") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "idle MS";
+  if (command == "end") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "end PASSES";
   if (command == "key") {
     if (w.size() != 3 || (w[0] != "DOWN" && w[0] != "UP") || !ReadNumber(w[1], 0xFF, &n) ||
         !ReadNumber(w[2], 0x1FF, &n)) {
@@ -232,6 +246,8 @@ void RunScriptLine(const ScriptLine& line) {
     Restore();
   } else if (c == "close") {
     Close();
+  } else if (c == "end") {
+    SetCloseAfter(std::strtoull(w[0].c_str(), nullptr, 0));
   } else if (c == "idle") {
     SetIdleStep(static_cast<std::uint32_t>(std::strtoul(w[0].c_str(), nullptr, 0)));
   } else if (c == "key") {
@@ -285,6 +301,7 @@ void AdvanceTime(std::uint32_t ms) {
 
 std::uint64_t Now() { return s.now; }
 void SetIdleStep(std::uint32_t ms) { s.idleStep = ms; }
+void SetCloseAfter(std::uint64_t passes) { s.closeAfter = passes; }
 std::uint64_t IdlePasses() { return s.idlePasses; }
 
 void Activate(bool active) {
