@@ -15,6 +15,10 @@
 #include "graphics/wrapper.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/hardpub.h"
+#include "input/keytests.h"
+#include "text/textbuild.h"
+#include "text/textref.h"
+#include "ui/forms.h"
 
 #define SHELL_PATH "C:general\\winmain"
 
@@ -32,7 +36,6 @@ const char kCrashAtom[] = "ZephyrionCRASH";
 const char kTitle[] = "ZEPHYRION";
 
 FrameFunction frameFunction = DefaultFrame;
-int defaultFramesRun = 0;
 
 // Static initialisation of the shell, before WinMain: the session object.
 struct ShellStaticInit {
@@ -146,18 +149,27 @@ void ReadCommandLine(const char* line) {
 
 // ---------------------------------------------------------------------------
 
-// The forms layer redraws its root sheet after a restore; until it exists
-// there is nothing on the screen to redraw.
-void RedrawRootSheet() {}
+void RedrawRootSheet() { RedrawSheetTree(); }
+
+namespace {
+
+bool MedPending() { return MedCmd.pending != 0; }
+void FreePermPageHook(UITextRef& page) { FreePermPage(TEXTSYSTEM, page); }
+
+// What the forms layer calls of the services the shell started.
+void SetShellFormsHooks() {
+  FormsHooks& hooks = CurrentFormsHooks();
+  hooks.medPending = MedPending;
+  hooks.freePermPage = FreePermPageHook;
+}
+
+}  // namespace
 
 void SetFrameFunction(FrameFunction f) { frameFunction = f ? f : DefaultFrame; }
 
 bool DefaultFrame() {
-  if (Screen != nullptr && Shell.displayLive) PresentFrame(*Screen);
-  ClockFrameStep(Clock);
-  ++defaultFramesRun;
-  if (!os::GetCapabilities().interactive && defaultFramesRun >= 1) return false;
-  return true;
+  if (Screen == nullptr) return false;
+  return UIFrame(*Screen);
 }
 
 void ResetShellForTests() {
@@ -173,7 +185,6 @@ void ResetShellForTests() {
   VideoParams = GetSet{};
   MissionCareerPosition = 0;
   frameFunction = DefaultFrame;
-  defaultFramesRun = 0;
   ConstructCommsSession();
   SettingsDefaults(Settings);
   SetAccessLog(nullptr);
@@ -318,8 +329,10 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
 
     case os::WM_ACTIVATE: {
       const auto state = wParam & 0xFFFF;
-      if (state == os::WA_INACTIVE)
+      if (state == os::WA_INACTIVE) {
         Shell.active = 0;
+        KeyTests.ForgetModifiers();  // their releases go to another window
+      }
       else if (state == os::WA_ACTIVE || state == os::WA_CLICKACTIVE)
         Shell.active = 1;
       return os::DefWindowProc(w, message, wParam, lParam);
@@ -333,10 +346,14 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
     case os::WM_SYSKEYDOWN:
     case os::WM_KEYUP:
     case os::WM_SYSKEYUP:
+      KeyTests.KeyMessage(message, wParam, lParam);
+      return 0;
+
     case os::WM_MOUSEMOVE:
     case os::WM_LBUTTONDOWN:
     case os::WM_LBUTTONUP:
-      return 0;  // the input buffers take these once they exist
+      KeyTests.MouseMessage(message, wParam, lParam);
+      return 0;
 
     case os::WM_CHAR:
     case os::WM_SYSCHAR:
@@ -417,6 +434,7 @@ int WinMain(const char* commandLine, int showCommand) {
   Shell.timerPeriod = period;
   os::timeBeginPeriod(period);
   Shell.timer = os::timeSetEvent(1, period, TimerTick, 0, os::TIME_PERIODIC);
+  SetShellFormsHooks();
 
   os::MSG msg;
   while (!Shell.quit) {

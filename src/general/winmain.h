@@ -50,9 +50,7 @@ void RedrawRootSheet();
 void ReadCommandLine(const char* line);
 
 // The frame the loop runs when no message waits: returns false when no root
-// sheet is left. Until the forms layer exists the default steps the clock
-// and, on a backend no person interacts with, reports "no root sheet" after
-// the first frame.
+// sheet is left. The default is the forms layer's UIFrame; tests set their own.
 using FrameFunction = bool (*)();
 void SetFrameFunction(FrameFunction f);
 bool DefaultFrame();
