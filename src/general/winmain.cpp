@@ -12,6 +12,8 @@
 #include "general/settings.h"
 #include "general/winerror.h"
 #include "files/fileman.h"
+#include "graphics/lbm.h"
+#include "graphics/pointer.h"
 #include "graphics/wrapper.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/hardpub.h"
@@ -154,6 +156,13 @@ void RedrawRootSheet() { RedrawSheetTree(); }
 namespace {
 
 bool MedPending() { return MedCmd.pending != 0; }
+
+// The pointer is drawn where the mouse buffers last put it (logical units).
+void PointerPosition(std::int32_t* x, std::int32_t* y) {
+  const HitQueueUI* ring = keytests::hitqueueui;
+  *x = ring != nullptr ? ring->pointer.x : 0;
+  *y = ring != nullptr ? ring->pointer.y : 0;
+}
 void FreePermPageHook(UITextRef& page) { FreePermPage(TEXTSYSTEM, page); }
 
 // What the forms layer calls of the services the shell started.
@@ -434,6 +443,10 @@ int WinMain(const char* commandLine, int showCommand) {
   Shell.timerPeriod = period;
   os::timeBeginPeriod(period);
   Shell.timer = os::timeSetEvent(1, period, TimerTick, 0, os::TIME_PERIODIC);
+
+  // The start font and the mouse pointer.
+  LoadStartFont(*Screen);
+  InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
 
   os::MSG msg;

@@ -1,0 +1,134 @@
+#include "graphics/grab.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "files/fileman.h"
+#include "platform/osfile.h"
+
+std::uint16_t GrabCounter = 0;
+
+namespace {
+
+void Put16be(std::vector<std::uint8_t>& v, unsigned x) {
+  v.push_back(static_cast<std::uint8_t>(x >> 8));
+  v.push_back(static_cast<std::uint8_t>(x));
+}
+void Put32be(std::vector<std::uint8_t>& v, std::uint32_t x) {
+  Put16be(v, x >> 16);
+  Put16be(v, x & 0xFFFF);
+}
+void Put16le(std::vector<std::uint8_t>& v, unsigned x) {
+  v.push_back(static_cast<std::uint8_t>(x));
+  v.push_back(static_cast<std::uint8_t>(x >> 8));
+}
+void PutTag(std::vector<std::uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+
+int NextNumber() {
+  const int n = GrabCounter;
+  GrabCounter = static_cast<std::uint16_t>(GrabCounter + 1 >= 100 ? 0 : GrabCounter + 1);
+  return n;
+}
+
+// Written beside the target and renamed over it; a grab that cannot be
+// written is skipped.
+void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  if (name.empty()) return;
+  const std::string temp = name.substr(0, name.size() - 3) + "TMP";
+  std::FILE* f = os::FileOpen(temp.c_str(), "wb");
+  if (f == nullptr) return;
+  const bool ok = os::FileWrite(f, bytes.data(), bytes.size()) == bytes.size();
+  if (!os::FileClose(f) || !ok || !os::RenameFile(temp.c_str(), name.c_str())) os::DeleteFile(temp.c_str());
+}
+
+}  // namespace
+
+void PackByteRun1(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out) {
+  int i = 0;
+  while (i < w) {
+    if (i + 1 < w && row[i] == row[i + 1]) {
+      int k = 1;
+      while (i + k < w && k < 127 && row[i + k] == row[i]) ++k;
+      out.push_back(static_cast<std::uint8_t>(257 - k));
+      out.push_back(row[i]);
+      i += k;
+      continue;
+    }
+    int k = 1;
+    while (k < 127 && i + k < w - 2 &&
+           !(row[i + k] == row[i + k - 1] && row[i + k] == row[i + k + 1]))
+      ++k;
+    out.push_back(static_cast<std::uint8_t>(k - 1));
+    out.insert(out.end(), row + i, row + i + k);
+    i += k;
+  }
+}
+
+std::string GrabName(int number, const char* extension) {
+  const char* path = FILEMAN.FileNameFromNumber(GRAB_NAME_FILE);
+  if (path == nullptr) return {};
+  std::string name = path;
+  const std::size_t zero = name.rfind('0');
+  const std::size_t dot = name.rfind('.');
+  // A name without the two digits or the extension is not a grab name.
+  if (zero == std::string::npos || zero == 0 || dot == std::string::npos) return {};
+  name[zero] = static_cast<char>('0' + number % 10);
+  name[zero - 1] = static_cast<char>('0' + number / 10 % 10);
+  name.resize(dot + 1);
+  name += extension;
+  return name;
+}
+
+void GrabScreenPBM(WindowNode& window) {
+  const int w = window.width, h = window.height;
+  std::vector<std::uint8_t> body;
+  body.reserve(static_cast<std::size_t>(w) * h * 2);
+  for (int r = 0; r < h; ++r)
+    PackByteRun1(window.origin + static_cast<std::ptrdiff_t>(window.y + r) * window.pitch + window.x, w, body);
+  std::vector<std::uint8_t> f;
+  PutTag(f, "FORM");
+  Put32be(f, static_cast<std::uint32_t>(816 + body.size()));
+  PutTag(f, "PBM ");
+  PutTag(f, "BMHD");
+  Put32be(f, 20);
+  Put16be(f, w);
+  Put16be(f, h);
+  Put16be(f, 0);
+  Put16be(f, 0);
+  f.insert(f.end(), {8, 0, 1, 0});
+  Put16be(f, 255);
+  f.insert(f.end(), {1, 1});
+  Put16be(f, w);
+  Put16be(f, h);
+  PutTag(f, "CMAP");
+  Put32be(f, 768);
+  const Palette* pal = window.paletteSlot != nullptr ? *window.paletteSlot : nullptr;
+  if (pal != nullptr) f.insert(f.end(), pal->rgb, pal->rgb + 768);
+  else f.resize(f.size() + 768, 0);
+  PutTag(f, "BODY");
+  Put32be(f, static_cast<std::uint32_t>(body.size()));
+  f.insert(f.end(), body.begin(), body.end());
+  WriteWhole(GrabName(NextNumber(), "LBM"), f);
+}
+
+void GrabScreenTGA(WindowNode& window) {
+  const int w = window.width, h = window.height;
+  std::vector<std::uint8_t> f = {0, 0, 2, 0, 0, 0, 0, 0};
+  Put16le(f, 0);
+  Put16le(f, 0);
+  Put16le(f, w);
+  Put16le(f, h);
+  f.push_back(24);
+  f.push_back(0x20);
+  for (int r = 0; r < h; ++r) {
+    const std::uint8_t* line = window.origin + static_cast<std::ptrdiff_t>(window.y + r) * window.pitch + 2 * window.x;
+    for (int i = 0; i < w; ++i) {
+      std::uint16_t p;
+      std::memcpy(&p, line + 2 * i, 2);
+      f.push_back(static_cast<std::uint8_t>((p & 0x1F) << 3));
+      f.push_back(static_cast<std::uint8_t>(((p >> 5) & 0x3F) << 2));
+      f.push_back(static_cast<std::uint8_t>((p >> 11) << 3));
+    }
+  }
+  WriteWhole(GrabName(NextNumber(), "TGA"), f);
+}

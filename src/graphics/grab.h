@@ -1,0 +1,19 @@
+// Screen grabs: palette windows as IFF PBM pictures, 16-bit windows as 24-bit
+// TGA pictures, numbered 00 .. 99 after the name of data file 0x3301.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/wrapper.h"
+
+inline constexpr std::uint16_t GRAB_NAME_FILE = 0x3301;
+extern std::uint16_t GrabCounter;
+
+// ByteRun1 of one row, appended to `out`.
+void PackByteRun1(const std::uint8_t* row, int width, std::vector<std::uint8_t>& out);
+// The name of grab `number` with the given extension ("LBM" or "TGA").
+std::string GrabName(int number, const char* extension);
+void GrabScreenPBM(WindowNode& window);
+void GrabScreenTGA(WindowNode& window);

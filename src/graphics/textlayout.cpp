@@ -1,0 +1,253 @@
+#include "graphics/textlayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "general/winerror.h"
+#include "graphics/sprites.h"
+
+#define LAYOUT_PATH "C:text\\textref"
+
+namespace {
+
+LineRecord lineTable[LAYOUT_MAX_LINES];
+
+enum class Tok { End, Space, HardSpace, Tab, Newline, Control, Letter };
+
+struct Token {
+  Tok kind;
+  int code;
+  int bytes;
+};
+
+bool DoubleByte(const WindowNode& w) { return FontGlyphCount(w) >= 256; }
+
+Token Next(const WindowNode& w, const char* p, int escape) {
+  const auto b = static_cast<std::uint8_t>(p[0]);
+  if (b == 0) return {Tok::End, 0, 0};
+  if (escape >= 0 && b == escape && p[1] != 0) {
+    const char e = p[1];
+    if (e == 'n') return {Tok::Newline, 10, 2};
+    if (e == 't') return {Tok::Tab, 9, 2};
+    if (e == 's' || e == ' ') return {Tok::HardSpace, 32, 2};
+    return {Tok::Letter, static_cast<std::uint8_t>(e), 2};
+  }
+  if (b == 32) return {Tok::Space, 32, 1};
+  if (b == 9) return {Tok::Tab, 9, 1};
+  if (b == 10) return {Tok::Newline, 10, 1};
+  if (b < 32) return {Tok::Control, b, 1};
+  if (b >= 0x80 && DoubleByte(w) && p[1] != 0) {
+    const auto n = static_cast<std::uint8_t>(p[1]);
+    const int code = b < 0xA0 ? (b << 8) + n : (((b & 0x7F) - 32) << 8) + n;
+    return {Tok::Letter, code, 2};
+  }
+  return {Tok::Letter, b, 1};
+}
+
+int SpaceAdvance(const WindowNode& w) {
+  std::int16_t a = 0;
+  GetFontSize(w, &a, nullptr, nullptr);
+  return a;
+}
+
+int LetterWidth(const WindowNode& w, const Token& t) {
+  return t.code > 255 ? SpaceAdvance(w) : CharWidth(w, t.code);
+}
+
+[[noreturn]] void WordTooWide(const char* start, const char* reached) {
+  const int shown = static_cast<int>(std::min<std::size_t>(std::strlen(start),
+                                                           static_cast<std::size_t>(reached - start) + 20));
+  FATAL_MSG(LAYOUT_PATH, "Can't fit this word in box: %.*s", shown, start);
+}
+
+}  // namespace
+
+int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int W, int S, int escape,
+                  TextSource source) {
+  int count = 0;
+  const char* p = text;
+  while (count < LAYOUT_MAX_LINES) {
+    LineRecord& rec = lines[count];
+    rec.start = p;
+    int width = 0, chars = 0, gaps = 0;
+    bool haveBreak = false;
+    int breakWidth = 0, breakChars = 0, breakGaps = 0;
+    const char* breakAt = nullptr;
+    const char* fitAt = nullptr;
+    int fitWidth = 0, fitChars = 0;
+    for (;;) {
+      const Token t = Next(window, p, escape);
+      if (t.kind == Tok::Letter) {
+        if (width < W) {
+          fitAt = p;
+          fitWidth = width;
+          fitChars = chars;
+        }
+        width += LetterWidth(window, t);
+        ++chars;
+        p += t.bytes;
+        continue;
+      }
+      if (width > W) {
+        if (haveBreak) {
+          rec.width = static_cast<std::int16_t>(breakWidth);
+          rec.chars = static_cast<std::uint16_t>(breakChars);
+          rec.gaps = static_cast<std::int16_t>(breakGaps);
+          rec.end = p = breakAt;
+          break;
+        }
+        if (!DoubleByte(window) && source == TextSource::Program) WordTooWide(rec.start, p);
+        // Cut at the last character that still fits (at least one, to move on).
+        if (fitAt == nullptr || fitAt == rec.start) {
+          fitAt = rec.start + Next(window, rec.start, escape).bytes;
+          fitWidth = LetterWidth(window, Next(window, rec.start, escape));
+          fitChars = 1;
+        }
+        rec.width = static_cast<std::int16_t>(fitWidth);
+        rec.chars = static_cast<std::uint16_t>(fitChars);
+        rec.gaps = 1;
+        rec.end = p = fitAt;
+        break;
+      }
+      ++gaps;
+      ++chars;
+      const int before = width;
+      if (t.kind == Tok::End) {
+        rec.width = static_cast<std::int16_t>(width);
+        rec.chars = static_cast<std::uint16_t>(chars - 1);
+        rec.gaps = static_cast<std::int16_t>(gaps);
+        rec.end = p;
+        return count + 1;
+      }
+      p += t.bytes;
+      if (t.kind == Tok::HardSpace || t.kind == Tok::Space) {
+        width += S;
+      } else if (t.kind == Tok::Tab) {
+        width = (width / 800 + 1) * 800;
+        if (width > W) {
+          const int shown = static_cast<int>(std::min<std::size_t>(
+              std::strlen(rec.start), static_cast<std::size_t>(p - rec.start) + 11));
+          FATAL_MSG(LAYOUT_PATH, "Can't fit TAB in box: end of: (%.*s)", shown, rec.start);
+        }
+      } else if (t.kind == Tok::Newline) {
+        rec.width = static_cast<std::int16_t>(before);
+        rec.chars = static_cast<std::uint16_t>(chars);
+        rec.gaps = static_cast<std::int16_t>(-gaps);
+        rec.end = p;
+        break;
+      }
+      if (t.kind != Tok::HardSpace) {
+        haveBreak = true;
+        breakWidth = before;
+        breakChars = chars;
+        breakGaps = gaps;
+        breakAt = p;
+      }
+    }
+    ++count;
+  }
+  return count;
+}
+
+void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos, LogicalPoint size,
+                      std::uint16_t flags, const char* text, TextSource source) {
+  std::int16_t S = 0, top = 0, height = 0;
+  GetFontSize(window, &S, &top, &height);
+  int step = height;
+  switch (flags & 0x700) {
+    case 0x200: step += 80; break;
+    case 0x400: step += 160; break;
+    case 0x600: step += 320; break;
+    case 0x700: step -= 160; break;
+    default: break;
+  }
+  int space = S;
+  switch (flags & 0xC000) {
+    case 0x4000: space = S * 2; break;
+    case 0x8000: space = S / 2; break;
+    case 0xC000: space = 0; break;
+    default: break;
+  }
+  const int escape = (flags & 0x800) != 0 ? -1 : '\\';
+  const int m = flags & 15;
+  pos.x += 32 * m;
+  pos.y += 32 * m;
+  size.x = std::max(0, size.x - 64 * m);
+  size.y = std::max(0, size.y - 64 * m);
+  const int align = flags & 0x30;
+  int count = 0, printable = 0;
+  bool cut = false;
+  if ((flags & 0x40) != 0) {
+    if ((flags & 1) != 0 && size.x == 0) FATAL_MSG(LAYOUT_PATH, "Can't justify text if width is zero! (%s)", text);
+    const int W = size.x != 0 ? size.x : SCREEN_LOGICAL_WIDTH;
+    count = WrapTextLines(lineTable, window, text, W, space, escape, source);
+    if (count != 1) {
+      if (size.x != 0) FATAL_MSG(LAYOUT_PATH, "Text doesn't fit width (%i): %s", size.x, text);
+      FATAL_MSG(LAYOUT_PATH, "Text doesn't fit width of screen! (%s)", text);
+    }
+    if (size.y != 0) pos.y += (size.y + top) / 2;
+    printable = 1;
+  } else {
+    if (size.x == 0 || size.y == 0) FATAL_MSG(LAYOUT_PATH, "Paragraph aligned text requires a proper box! (%s)", text);
+    count = WrapTextLines(lineTable, window, text, size.x, space, escape, source);
+    pos.y += top;
+    printable = step > 0 ? size.y / step : count;
+    if (printable < count) {
+      if (printable == 0) FATAL_MSG(LAYOUT_PATH, "%s", "printablelines&&\"Can't fit 1 line of text in height.\"");
+      cut = true;
+    } else {
+      printable = count;
+    }
+  }
+
+  const int unit = std::max<int>(1, window.unitsX);
+  int prevStep = space, r = 0, counter = unit;
+  int y = pos.y, lastX = pos.x, lastY = pos.y;
+  for (int i = 0; i < printable; ++i, y += step) {
+    const LineRecord& line = lineTable[i];
+    int base = pos.x, x = pos.x;
+    if (align == 0x10) { base = pos.x + size.x / 2; x = base - line.width / 2; }
+    else if (align == 0x20) { base = pos.x + size.x; x = base - line.width; }
+    int spaceStep = space;
+    if (align == 0x30) {
+      if (line.gaps <= 0) {
+        r = 0;
+      } else {
+        const int extra = line.gaps >= 2 ? (size.x - line.width) / (line.gaps - 1) : prevStep;
+        if (extra > 4 * space) r = extra % unit;
+        spaceStep = space + extra - r;
+      }
+      prevStep = spaceStep;
+    }
+    lastX = x;
+    lastY = y;
+    const int seps = line.gaps < 0 ? -line.gaps : line.gaps;
+    int seen = 0;
+    for (const char* p = line.start; p < line.end && seen < seps;) {
+      const Token t = Next(window, p, escape);
+      if (t.kind == Tok::End) break;
+      p += t.bytes;
+      if (t.kind == Tok::Letter) {
+        window.textCursorX = static_cast<std::int16_t>(x / unit);
+        window.textCursorY = static_cast<std::int16_t>(window.unitsY > 0 ? y / window.unitsY : 0);
+        DrawGlyph(window, t.code);
+        x += t.code > 255 ? LetterWidth(window, t) : CharWidth(window, t.code);
+        continue;
+      }
+      ++seen;
+      if (t.kind == Tok::Space || t.kind == Tok::HardSpace) {
+        x += spaceStep;
+        if (r != 0) {
+          counter -= r;
+          if (counter <= 0) { x += unit; counter += unit; }
+        }
+        lastX = x;
+      } else if (t.kind == Tok::Tab) {
+        x = base + ((x - base) / 800 + 1) * 800;
+        lastX = x;
+      }
+    }
+  }
+  result.x = cut ? LAYOUT_CUT : lastX;
+  result.y = lastY;
+}

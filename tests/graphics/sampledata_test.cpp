@@ -1,0 +1,58 @@
+// The data kit's fonts and pointer file, loaded as start-up loads them.
+#include <cstring>
+
+#include "../files/filefixture.h"
+#include "drawfixture.h"
+#include "graphics/pointer.h"
+#include "graphics/textlayout.h"
+
+namespace {
+
+class SampleGraphics : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, user_);
+    GetSet gs;
+    ASSERT_TRUE(FileSystemStart(gs));
+  }
+};
+
+TEST_F(SampleGraphics, StartFontAndPointerLoadAndDraw) {
+  ScreenRecord s;
+  std::vector<std::uint8_t> frame(640 * 480, 0);
+  s.origin = frame.data();
+  s.bytesPerPixel = 1;
+  s.pitch = 640;
+  s.width = 640;
+  s.right = 639;
+  s.height = 480;
+  s.bottom = 479;
+  s.unitsX = 40;
+  s.unitsY = 40;
+  LoadStartFont(s);
+  ASSERT_NE(s.currentFont, nullptr);
+  EXPECT_EQ(FontGlyphCount(s), 96);
+  EXPECT_EQ(SpriteCount(s.pointerFile), 94);
+  for (int image : {1, 2, 27, 3, 29, 93}) EXPECT_NE(PointerImageData(s, static_cast<std::uint16_t>(image)), nullptr);
+  std::int16_t advance = 0, top = 0, height = 0;
+  GetFontSize(s, &advance, &top, &height);
+  EXPECT_GT(advance, 0);
+  EXPECT_GT(top, 0);
+  EXPECT_GE(height, top);
+  // A paragraph in the start font, with the window colour as the shade base.
+  s.colour = 32;
+  LogicalPoint r{};
+  JustifyTextInBox(r, s, {400, 400}, {12000, 4000}, 0x30, "Flying Officer Smith reports for duty at the aerodrome.");
+  int inked = 0;
+  for (std::uint8_t p : frame) inked += p >= 32 && p < 48;
+  EXPECT_GT(inked, 100);
+  PlacePointer(s, 0, 1, 8000, 8000);
+  DrawPointer(s, PointerImageData(s, 1), 0);
+  EXPECT_EQ(frame[200 * 640 + 200], 0);  // the arrow's outline at its hotspot
+  RestorePointer(s, 0);
+  ReleasePointer(s);
+  ReleaseFont(s);
+}
+
+}  // namespace

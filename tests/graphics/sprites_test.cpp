@@ -1,0 +1,350 @@
+// Run-length rows, glyphs and icons; pictures; grab packing; text layout.
+#include <string>
+
+#include "drawfixture.h"
+#include "general/settings.h"
+#include "graphics/grab.h"
+#include "graphics/lbm.h"
+#include "graphics/pointer.h"
+#include "graphics/textlayout.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(Rows, ClippingInsideEachKindOfRunReturnsTheRowEnd) {
+  // 3 literal (1 2 3), skip 3, repeat 4 of 9, then the next row's first byte 0xEE.
+  const Bytes row = {0x02, 1, 2, 3, 0x80, 2, 0xFD, 9, 0xEE};
+  const struct { int clipL, clipR; const char* want; } cases[] = {
+      {0, 9, "123...9999"}, {1, 9, ".23...9999"}, {0, 1, "12........"}, {4, 7, "......99.."},
+      {7, 8, ".......99."}, {20, 30, ".........."}, {-5, -1, ".........."},
+  };
+  for (const auto& c : cases) {
+    MemoryWindow m(10, 1);
+    std::fill(m.pixels.begin(), m.pixels.end(), '.');
+    const std::uint8_t* end = DrawRow(m.w, row.data(), row.data() + row.size(), 10, 0, 0, c.clipL, c.clipR);
+    std::string got;
+    for (std::uint8_t p : m.pixels) got += static_cast<char>(p == '.' ? '.' : '0' + p);
+    EXPECT_EQ(got, c.want) << c.clipL << ".." << c.clipR;
+    EXPECT_EQ(end, row.data() + 8);
+  }
+  EXPECT_EQ(SkipRow(row.data(), row.data() + row.size(), 10), row.data() + 8);
+}
+
+TEST(Rows, RepeatAndSkipCodeLengths) {
+  const struct { Bytes row; int width, written; } cases[] = {
+      {{0x81, 5}, 128, 128}, {{0xFF, 5}, 2, 2}, {{0x80, 0, 0x00, 5}, 2, 1},
+  };
+  for (const auto& c : cases) {
+    MemoryWindow m(200, 1);
+    const std::uint8_t* end = DrawRow(m.w, c.row.data(), c.row.data() + c.row.size(), c.width, 0, 0, 0, 199);
+    EXPECT_EQ(end, c.row.data() + c.row.size());
+    EXPECT_EQ(m.Count(5), c.written);
+  }
+}
+
+TEST(Rows, ATruncatedRowNeverReadsPastTheData) {
+  const Bytes row = {0x7F, 1, 2};  // claims 128 literals, has 2
+  MemoryWindow m(200, 1);
+  EXPECT_EQ(DrawRow(m.w, row.data(), row.data() + row.size(), 128, 0, 0, 0, 199), row.data() + 3);
+  EXPECT_EQ(m.Count(0), 198);
+}
+
+class Glyphs : public ::testing::Test {
+ protected:
+  void SetUp() override { SettingsDefaults(Settings); }
+};
+
+TEST_F(Glyphs, ShadeValuesAddTheColourAndPastTheTableIsAQuestionMark) {
+  std::vector<SpriteImage> glyphs;
+  for (int c = 32; c < 128; ++c) glyphs.push_back(Block(2, 2, c == '?' ? 3 : 5, -2, 3));
+  const Bytes font = BuildSprites(2, glyphs);
+  MemoryWindow m(16, 4);
+  m.font = font.data();
+  m.w.colour = 32;
+  m.w.textCursorY = 2;
+  DrawGlyph(m.w, 'A');
+  EXPECT_EQ(m.at(0, 0), 37);
+  EXPECT_EQ(m.w.textCursorX, 3);
+  for (int c : {128, 200, 255}) DrawGlyph(m.w, c);
+  EXPECT_EQ(m.at(3, 0), 35);
+  EXPECT_EQ(m.at(9, 1), 35);
+  EXPECT_EQ(m.w.textCursorX, 12);
+  const auto before = m.pixels;
+  DrawGlyph(m.w, 10);  // below the table: nothing, not even an advance
+  EXPECT_EQ(m.pixels, before);
+  EXPECT_EQ(m.w.textCursorX, 12);
+}
+
+TEST_F(Glyphs, ClippedAtTheWindowAndCursorStillAdvances) {
+  const Bytes font = BuildSprites(3, {Block(4, 4, 0, 0, 4), Block(4, 4, 8, 0, 5)});
+  MemoryWindow m(10, 6);
+  m.Clip(2, 0, 8, 3);
+  m.font = font.data();
+  m.w.textCursorX = -10;  // wholly left
+  DrawGlyph(m.w, 33);
+  EXPECT_EQ(m.Count(8), 0);
+  EXPECT_EQ(m.w.textCursorX, -5);
+  m.w.textCursorX = 1;  // over the left edge and the bottom
+  m.w.textCursorY = 1;
+  DrawGlyph(m.w, 33);
+  EXPECT_EQ(m.Count(8), 3 * 2);
+  EXPECT_EQ(m.at(1, 1), 0);
+  EXPECT_EQ(m.at(2, 1), 8);
+  EXPECT_EQ(m.at(2, 3), 0);
+}
+
+TEST_F(Glyphs, EntriesPointingOutsideTheFileAreEmpty) {
+  Bytes font = BuildSprites(3, {Block(2, 2, 4)});
+  font[8 + 4] = 0xF0;  // offset far past the end
+  void* data = font.data();
+  auto size = static_cast<std::int32_t>(font.size());
+  FixSpriteOffsets(&data, &size);
+  MemoryWindow m(8, 8);
+  m.font = font.data();
+  DrawGlyph(m.w, 32);
+  EXPECT_EQ(m.Count(4), 0);
+  // A count larger than the file is cut to the entries present.
+  Bytes big = BuildSprites(3, {Block(1, 1, 4)});
+  big[6] = 0xFF;
+  big[7] = 0x7F;
+  data = big.data();
+  size = static_cast<std::int32_t>(big.size());
+  FixSpriteOffsets(&data, &size);
+  EXPECT_EQ(SpriteCount(big.data()), 1);
+}
+
+TEST_F(Glyphs, IconPastTheCountDrawsImageTwo) {
+  const Bytes set = BuildSprites(3, {Block(1, 1, 1, 0, 0), Block(1, 1, 2, 0, 0), Block(1, 1, 3, 0, 0)});
+  MemoryWindow m(4, 4);
+  m.images = set.data();
+  DrawIcon(m.w, 40, 40, 3);
+  EXPECT_EQ(m.at(1, 1), 3);
+  EXPECT_EQ(m.Count(0), 15);
+}
+
+// --- pictures -------------------------------------------------------------
+
+Bytes Picture(int w, int h, int x, int y, bool cmapAfterBody = false) {
+  Bytes f = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'P', 'B', 'M', ' '};
+  const auto chunk = [&](const char* id, const Bytes& data) {
+    f.insert(f.end(), id, id + 4);
+    const auto n = static_cast<std::uint32_t>(data.size());
+    f.insert(f.end(), {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                       static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+    f.insert(f.end(), data.begin(), data.end());
+  };
+  chunk("BMHD", {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(h >> 8),
+                 static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x),
+                 static_cast<std::uint8_t>(y >> 8), static_cast<std::uint8_t>(y), 8, 0, 1, 0, 0, 255, 1, 1, 0, 0, 0, 0});
+  Bytes cmap(768, 7);
+  if (!cmapAfterBody) chunk("CMAP", cmap);
+  Bytes body;
+  // Row r is value r & 0xFF, one repeat code per 128 pixels.
+  for (int r = 0; r < h; ++r)
+    for (int left = w; left > 0; left -= 128) {
+      const int n = std::min(left, 128);
+      if (n == 1) body.insert(body.end(), {0, static_cast<std::uint8_t>(r)});
+      else body.insert(body.end(), {static_cast<std::uint8_t>(257 - n), static_cast<std::uint8_t>(r)});
+    }
+  chunk("BODY", body);
+  if (cmapAfterBody) chunk("CMAP", cmap);
+  return f;
+}
+
+int polls = 0;
+void CountPoll(int) { ++polls; }
+
+TEST(Pictures, TheRowCacheServesAWindowLowerDown) {
+  const Bytes pic = Picture(8, 400, 0, 0);
+  MemoryWindow m(8, 480);
+  ScreenRecord head;
+  m.w.head = &head;
+  head.pictureCache = {5, 1000000, 0};
+  // The first window: rows 100 .. 149.
+  m.Clip(0, 100, 8, 50);
+  LoadILBM(m.w, pic.data(), static_cast<std::int32_t>(pic.size()));
+  EXPECT_EQ(head.pictureCache.row, 100);
+  EXPECT_EQ(m.at(0, 100), 100);
+  // The cache entry is checked by spoiling rows 0 .. 99 of the body: a second
+  // load that decoded them again would lose its place.
+  Bytes spoiled = pic;
+  const std::uint8_t* body = FindChunk("BODY", spoiled.data(), static_cast<std::int32_t>(spoiled.size()));
+  const std::size_t bodyAt = static_cast<std::size_t>(body - spoiled.data());
+  std::fill(spoiled.begin() + static_cast<std::ptrdiff_t>(bodyAt),
+            spoiled.begin() + static_cast<std::ptrdiff_t>(bodyAt + 200), 0x80);
+  m.Clip(0, 300, 8, 20);
+  LoadILBM(m.w, spoiled.data(), static_cast<std::int32_t>(spoiled.size()));
+  EXPECT_EQ(m.at(3, 300), 300 & 0xFF);
+  EXPECT_EQ(m.at(3, 319), 319 & 0xFF);
+  EXPECT_EQ(head.pictureCache.row, 100);
+}
+
+TEST(Pictures, RowsComeInGroupsOfFiftyWithAPollBeforeEach) {
+  SetPicturePoll(CountPoll);
+  const Bytes pic = Picture(4, 230, 0, 0);
+  MemoryWindow m(4, 240);
+  ScreenRecord head;
+  m.w.head = &head;
+  head.pictureCache = {1, 1000000, 0};
+  polls = 0;
+  LoadILBM(m.w, pic.data(), static_cast<std::int32_t>(pic.size()));
+  EXPECT_EQ(polls, 4);
+  EXPECT_EQ(m.at(0, 229), 229);
+  EXPECT_EQ(head.pictureCache.row, 1000000);  // a window at row 0 is never cached
+  EXPECT_EQ(m.palette.rgb[0], 7);
+  SetPicturePoll(nullptr);
+}
+
+TEST(Pictures, OddFilesDrawNothingOrKeepThePalette) {
+  MemoryWindow m(8, 8);
+  ScreenRecord head;
+  m.w.head = &head;
+  head.pictureCache = {1, 1000000, 0};
+  const Bytes below = Picture(8, 4, 0, 50);
+  LoadILBM(m.w, below.data(), static_cast<std::int32_t>(below.size()));
+  EXPECT_EQ(m.Count(0), 64);
+  EXPECT_EQ(m.palette.rgb[0], 7);  // the palette is set before the placement is checked
+  m.palette = Palette{};
+  const Bytes late = Picture(8, 4, 0, 0, true);
+  LoadILBM(m.w, late.data(), static_cast<std::int32_t>(late.size()));
+  EXPECT_EQ(m.palette.rgb[0], 0);
+  EXPECT_EQ(m.at(0, 3), 3);
+  Bytes cut = Picture(8, 8, 0, 0);
+  cut.resize(cut.size() - 10);  // the body ends early
+  LoadILBM(m.w, cut.data(), static_cast<std::int32_t>(cut.size()));
+  const Bytes none = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'P', 'B', 'M', ' '};
+  LoadILBM(m.w, none.data(), static_cast<std::int32_t>(none.size()));
+}
+
+// --- grab packing -----------------------------------------------------------
+
+TEST(Grabs, ByteRun1) {
+  const struct { Bytes row; Bytes want; } cases[] = {
+      {{'A', 'B', 'B', 'B'}, {1, 'A', 'B', 0xFF, 'B'}},
+      {{1, 2, 3}, {0, 1, 0, 2, 0, 3}},  // a literal never takes the row's last two bytes
+      {{4}, {0, 4}},
+      {{1, 2, 2, 2, 3}, {1, 1, 2, 0xFF, 2, 0, 3}},  // stops before the second of three equal
+  };
+  for (const auto& c : cases) {
+    Bytes out;
+    PackByteRun1(c.row.data(), static_cast<int>(c.row.size()), out);
+    EXPECT_EQ(out, c.want);
+  }
+  const Bytes flat(640, 9);
+  Bytes out;
+  PackByteRun1(flat.data(), 640, out);
+  EXPECT_EQ(out, (Bytes{0x82, 9, 0x82, 9, 0x82, 9, 0x82, 9, 0x82, 9, 0xFC, 9}));
+  // Whatever the row, the packing reads back through the row decoder.
+  Bytes noisy(300);
+  for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<std::uint8_t>((i * 7 / 3) % 5);
+  out.clear();
+  PackByteRun1(noisy.data(), 300, out);
+  MemoryWindow m(300, 1);
+  EXPECT_EQ(DrawRow(m.w, out.data(), out.data() + out.size(), 300, 0, 0, 0, 299), out.data() + out.size());
+  EXPECT_EQ(m.pixels, noisy);
+}
+
+// --- text layout ------------------------------------------------------------
+
+class Layout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SettingsDefaults(Settings);
+    std::vector<SpriteImage> glyphs;
+    // Every glyph 5 pixels wide (200 units); the space too; 10 rows, offset -8.
+    for (int c = 32; c < 128; ++c) glyphs.push_back(Block(4, 10, c == ' ' ? 0 : 1, -8, 5));
+    font = BuildSprites(3, glyphs);
+    m.font = font.data();
+  }
+  LogicalPoint Lay(const char* text, int w, int h, std::uint16_t flags, TextSource src = TextSource::Program) {
+    LogicalPoint r{};
+    JustifyTextInBox(r, m.w, {0, 0}, {w, h}, flags, text, src);
+    return r;
+  }
+  Bytes font;
+  MemoryWindow m{640, 100};
+  LineRecord lines[LAYOUT_MAX_LINES];
+};
+
+TEST_F(Layout, TabsJumpToTheNextMultipleOf800) {
+  // "aaa" = 600, plus a hard space (200): 800; "aaa" + 190 cannot be made, so
+  // width 790 comes from a narrow space setting.
+  const struct { const char* text; std::uint16_t flags; int width; } cases[] = {
+      {"aaaa\tb", 0, 1800},      // 800 -> 1600, then b
+      {"a\tb", 0, 1000},         // 200 -> 800
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(WrapTextLines(lines, m.w, c.text, 25600, 200, '\\'), 1);
+    EXPECT_EQ(lines[0].width, c.width) << c.text;
+  }
+  // 790 exactly: a font of 395-unit spaces and a tab after two spaces.
+  ASSERT_EQ(WrapTextLines(lines, m.w, "  \tb", 25600, 395, '\\'), 1);
+  EXPECT_EQ(lines[0].width, 1000);
+  EXPECT_NE(FatalTextOf([&] { WrapTextLines(lines, m.w, "aaaa\tb", 1000, 200, '\\'); }).find("Can't fit TAB in box"),
+            std::string::npos);
+}
+
+TEST_F(Layout, WrapsAtSpacesAndCountsSeparators) {
+  ASSERT_EQ(WrapTextLines(lines, m.w, "aa bb cc", 1100, 200, '\\'), 2);
+  EXPECT_EQ(lines[0].width, 1000);  // "aa bb"
+  EXPECT_EQ(lines[0].gaps, 2);
+  EXPECT_EQ(std::string(lines[1].start), "cc");
+  ASSERT_EQ(WrapTextLines(lines, m.w, "a\\nb  c", 25600, 200, '\\'), 2);
+  EXPECT_EQ(lines[0].gaps, -1);
+  EXPECT_EQ(lines[1].width, 800);  // two spaces: both count
+  EXPECT_EQ(lines[1].gaps, 3);
+  ASSERT_EQ(WrapTextLines(lines, m.w, "a\\nb", 25600, 200, -1), 1);
+  EXPECT_EQ(lines[0].width, 800);  // no escapes: the backslash is a letter
+}
+
+TEST_F(Layout, JustifiedLinesReachTheRightEdgeUnlessEndedByNewline) {
+  // "a b c d e" is 1800 units in a 2000 box: four spaces share 200 more.
+  LogicalPoint r = Lay("a b c d e f", 2000, 19200, 0x30);
+  EXPECT_EQ(m.at(1800 / 40, 5), 1);  // e ends on the right edge
+  EXPECT_EQ(m.at(1800 / 40 + 3, 5), 1);
+  EXPECT_EQ(m.at(1600 / 40, 5), 0);
+  EXPECT_EQ(r.x, 0);  // the last line "f" has no space
+  EXPECT_EQ(r.y, 400 + 320);
+  // The last line of a text without a newline is spread too.
+  std::fill(m.pixels.begin(), m.pixels.end(), 0);
+  Lay("ab cd ef gh ij k l", 2000, 19200, 0x30);
+  EXPECT_EQ(m.at(47, 15), 1);  // "l" moved from column 40 to the edge
+  EXPECT_EQ(m.at(40, 15), 0);
+  // A line ended by a newline keeps the normal spacing.
+  std::fill(m.pixels.begin(), m.pixels.end(), 0);
+  Lay("d e\\n", 1800, 19200, 0x30);
+  EXPECT_EQ(m.at(400 / 40, 5), 1);
+  EXPECT_EQ(m.Count(1), 2 * 4 * 10);
+}
+
+TEST_F(Layout, BoxTooLowCutsAndReturns0x8000) {
+  // 5 lines of "aa" in a box 3 line steps high (line height 400 units).
+  LogicalPoint r = Lay("aa aa aa aa aa", 500, 3 * 400 + 100, 0);
+  EXPECT_EQ(r.x, LAYOUT_CUT);
+  EXPECT_EQ(r.y, 2 * 400 + 320);
+  EXPECT_NE(FatalTextOf([&] { Lay("aa aa", 500, 300, 0); }).find("Can't fit 1 line of text in height."), std::string::npos);
+  EXPECT_NE(FatalTextOf([&] { Lay("aa", 0, 300, 0); }).find("Paragraph aligned text requires a proper box!"),
+            std::string::npos);
+}
+
+TEST_F(Layout, SingleLineRules) {
+  LogicalPoint r = Lay("ab cd", 0, 0, 0x40);
+  EXPECT_EQ(r.x, 600);
+  EXPECT_EQ(m.at(0, 0), 1);
+  EXPECT_NE(FatalTextOf([&] { Lay("ab", 0, 0, 0x41); }).find("Can't justify text if width is zero! (ab)"), std::string::npos);
+  EXPECT_NE(FatalTextOf([&] { Lay("ab cd", 500, 0, 0x40); }).find("Text doesn't fit width (500): ab cd"), std::string::npos);
+}
+
+TEST_F(Layout, AnOverWideWordIsFatalForProgramTextsAndCutForOutsideTexts) {
+  EXPECT_NE(FatalTextOf([&] { Lay("abcdefgh", 1000, 19200, 0); }).find("Can't fit this word in box: abcdefgh"),
+            std::string::npos);
+  ASSERT_EQ(WrapTextLines(lines, m.w, "abcdefgh", 1000, 200, '\\', TextSource::Outside), 2);
+  EXPECT_EQ(lines[0].width, 800);  // cut before the character that starts at the edge
+  EXPECT_EQ(lines[0].gaps, 1);
+  EXPECT_EQ(std::string(lines[1].start), "efgh");
+  const LogicalPoint r = Lay("abcdefgh", 1000, 19200, 0, TextSource::Outside);
+  EXPECT_EQ(r.y, 400 + 320);
+}
+
+}  // namespace
