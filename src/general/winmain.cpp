@@ -12,6 +12,7 @@
 #include "general/settings.h"
 #include "general/winerror.h"
 #include "files/fileman.h"
+#include "graphics/draw2d.h"
 #include "graphics/lbm.h"
 #include "graphics/pointer.h"
 #include "graphics/wrapper.h"
@@ -165,11 +166,25 @@ void PointerPosition(std::int32_t* x, std::int32_t* y) {
 }
 void FreePermPageHook(UITextRef& page) { FreePermPage(TEXTSYSTEM, page); }
 
+void FillRectHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                  std::uint8_t colour) {
+  SetColour(window, colour);
+  FillRect(window, x, y, w, h);
+}
+
+void DrawLineHook(WindowNode& window, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                  std::uint8_t colour) {
+  SetColour(window, colour);
+  DrawLine(window, x0, y0, x1, y1);
+}
+
 // What the forms layer calls of the services the shell started.
 void SetShellFormsHooks() {
   FormsHooks& hooks = CurrentFormsHooks();
   hooks.medPending = MedPending;
   hooks.freePermPage = FreePermPageHook;
+  hooks.fillRect = FillRectHook;
+  hooks.drawLine = DrawLineHook;
 }
 
 }  // namespace
