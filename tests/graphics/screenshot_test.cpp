@@ -12,12 +12,9 @@
 #include "hardware/hardpub.h"
 #include "platform/displaysdl.h"
 #include "platform/os.h"
+#include "sdlwindow.h"
 
 namespace {
-
-os::LRESULT Proc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM lp) {
-  return os::DefWindowProc(w, m, wp, lp);
-}
 
 void Tick() { TimerAddMillisecond(Clock); }
 
@@ -28,26 +25,9 @@ std::uint8_t* PixelOf(const WindowNode& w, int x, int y) {
 
 TEST(Screenshot, TheWindowShowsWhatWasDrawnThroughADrawingWindow) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  char dir[] = "/tmp/skyduel-shot-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  setenv("XDG_DATA_HOME", dir, 1);
-  setenv("XDG_RUNTIME_DIR", dir, 1);
-  os::ResetPathsForTests();
-
-  os::Options options;
-  options.windowed = true;
-  std::string why;
-  ASSERT_TRUE(os::Start(options, &why)) << why;
-  ASSERT_STREQ(os::BackendName(), "sdl");
-  os::WNDCLASS wc;
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = "Shot";
-  os::RegisterClass(wc);
-  os::HWND window = os::CreateWindowEx(0, "Shot", "shot", os::WS_POPUP, 0, 0, 640, 480);
-  ASSERT_NE(window, nullptr);
-  os::ShowWindow(window, os::SW_SHOWNORMAL);
-  os::MSG msg;
-  while (os::PeekMessage(&msg, os::PM_REMOVE)) os::DispatchMessage(&msg);
+  os::HWND window = nullptr;
+  OpenSdlShotWindow("Shot", &window);
+  if (window == nullptr) return;
 
   {
     ScreenRecord s;

@@ -15,10 +15,10 @@
 #include "hardware/hardpub.h"
 #include "platform/displaysdl.h"
 #include "platform/os.h"
+#include "sdlwindow.h"
 
 namespace {
 
-os::LRESULT ShotProc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM lp) { return os::DefWindowProc(w, m, wp, lp); }
 void ShotTick() { TimerAddMillisecond(Clock); }
 void ShotPointer(std::int32_t* x, std::int32_t* y) {
   *x = 300 * 40;  // the scripted mouse position, pixel (300, 300)
@@ -36,29 +36,14 @@ std::vector<std::uint8_t> Sprites(const std::string& name) {
 
 TEST(Screenshot, TextInTwoFontsAndThePointer) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  char dir[] = "/tmp/skyduel-text-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  setenv("XDG_DATA_HOME", dir, 1);
-  setenv("XDG_RUNTIME_DIR", dir, 1);
-  os::ResetPathsForTests();
   std::vector<std::uint8_t> shade = Sprites("FONT02.FNT"), big = Sprites("FONT0E.FNT"), pointer = Sprites("POINTER.SPR");
   ASSERT_GT(shade.size(), 8u);
   ASSERT_GT(big.size(), 8u);
   ASSERT_GT(pointer.size(), 8u);
 
-  os::Options options;
-  options.windowed = true;
-  std::string why;
-  ASSERT_TRUE(os::Start(options, &why)) << why;
-  os::WNDCLASS wc;
-  wc.lpfnWndProc = ShotProc;
-  wc.lpszClassName = "TextShot";
-  os::RegisterClass(wc);
-  os::HWND window = os::CreateWindowEx(0, "TextShot", "text", os::WS_POPUP, 0, 0, 640, 480);
-  ASSERT_NE(window, nullptr);
-  os::ShowWindow(window, os::SW_SHOWNORMAL);
-  os::MSG msg;
-  while (os::PeekMessage(&msg, os::PM_REMOVE)) os::DispatchMessage(&msg);
+  os::HWND window = nullptr;
+  OpenSdlShotWindow("TextShot", &window);
+  if (window == nullptr) return;
   {
     ScreenRecord s;
     s.display.window = window;
