@@ -41,6 +41,25 @@ void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& bytes)
   if (!os::FileClose(f) || !ok || !os::RenameFile(temp.c_str(), name.c_str())) os::DeleteFile(temp.c_str());
 }
 
+// The grabs' directory lives in the user's data directory, which nothing
+// fills in advance: on a fresh machine it and its name list are made here.
+void EnsureGrabDirectory() {
+  FILEMAN.builtInCounter++;  // the built-in list names slot 0 DIR.DIR without reading it
+  const std::string list = FILEMAN.FileNameFromNumber(static_cast<FileNum>(GRAB_NAME_FILE & 0xFF00));
+  FILEMAN.builtInCounter--;
+  if (std::FILE* f = os::FileOpen(list.c_str(), "rb")) {
+    os::FileClose(f);
+    return;
+  }
+  const std::size_t name = list.size() - std::strlen("DIR.DIR");
+  if (name < 2) return;
+  if (!os::MakeDirectory(list.substr(0, name - 1).c_str())) return;
+  std::vector<std::uint8_t> slots(32, 0);
+  std::memcpy(slots.data(), "DIR.DIR", 7);
+  std::memcpy(slots.data() + 16, "GRAB00.LBM", 10);
+  WriteWhole(list, slots);
+}
+
 }  // namespace
 
 void PackByteRun1(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out) {
@@ -65,6 +84,7 @@ void PackByteRun1(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out
 }
 
 std::string GrabName(int number, const char* extension) {
+  EnsureGrabDirectory();
   const char* path = FILEMAN.FileNameFromNumber(GRAB_NAME_FILE);
   if (path == nullptr) return {};
   std::string name = path;

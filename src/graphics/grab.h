@@ -13,7 +13,8 @@ extern std::uint16_t GrabCounter;
 
 // ByteRun1 of one row, appended to `out`.
 void PackByteRun1(const std::uint8_t* row, int width, std::vector<std::uint8_t>& out);
-// The name of grab `number` with the given extension ("LBM" or "TGA").
+// The name of grab `number` with the given extension ("LBM" or "TGA"); the
+// grabs' directory and its name list (slot 1 "GRAB00.LBM") are made when missing.
 std::string GrabName(int number, const char* extension);
 void GrabScreenPBM(WindowNode& window);
 void GrabScreenTGA(WindowNode& window);

@@ -11,6 +11,7 @@
 //                          poly <colour> x y x y ...   (filled, in the image's pixels)
 //                          rect <colour> x y w h
 //                          ... one "image" line per entry, in order.
+// A picture source (.pic): see picture.h; written as an IFF picture.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -21,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "picture.h"
 
 namespace {
 
@@ -186,8 +189,18 @@ int main(int argc, char** argv) {
   std::ifstream in(src);
   if (!in) return Fail("cannot read " + src), 1;
   std::vector<std::uint8_t> out;
-  const bool font = src.size() > 5 && src.compare(src.size() - 5, 5, ".font") == 0;
-  if (!(font ? Font(in, out) : Images(in, out))) return 1;
+  const auto endsWith = [&](const char* ext) {
+    const std::string e = ext;
+    return src.size() > e.size() && src.compare(src.size() - e.size(), e.size(), e) == 0;
+  };
+  if (endsWith(".pic")) {
+    const std::size_t slash = src.rfind('/');
+    std::string why;
+    if (!mkgfx::Picture(in, slash == std::string::npos ? "." : src.substr(0, slash), out, &why))
+      return Fail(src + ": " + why), 1;
+  } else if (!(endsWith(".font") ? Font(in, out) : Images(in, out))) {
+    return 1;
+  }
   const std::string temp = std::string(argv[2]) + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (f == nullptr) return Fail("cannot write " + temp), 1;

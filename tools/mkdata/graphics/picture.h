@@ -1,0 +1,32 @@
+// The data kit's palette and IFF picture writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace mkgfx {
+
+using Rgb = std::array<std::uint8_t, 768>;
+
+// A palette table: "ramp <n> r g b r g b" for each of the 16 ramps (start and
+// end colour, spread over the ramp's 16 entries) and "entry <i> r g b" for
+// the fixed entries laid over them. Entry 0 must be the only colour that is
+// black in 5:6:5.
+bool ReadPalette(std::istream& in, Rgb& rgb, std::string* why);
+
+// A picture source (.pic):   palette <table, relative to the source>
+//                            size <w> <h> [<x> <y>]
+//                            gradient <top> <bottom> <first colour> <last colour>
+//                            rect <colour> <x> <y> <w> <h>
+// written as FORM PBM with BMHD, CMAP and BODY rows in literal and repeat runs.
+bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::uint8_t>& out,
+             std::string* why);
+
+// One row of palette indices in literal and repeat runs only: the program's
+// row code and standard ByteRun1 agree on those.
+void PackRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>& out);
+
+}  // namespace mkgfx
