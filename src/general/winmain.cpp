@@ -15,6 +15,8 @@
 #include "graphics/draw2d.h"
 #include "graphics/lbm.h"
 #include "graphics/pointer.h"
+#include "graphics/sprites.h"
+#include "graphics/textlayout.h"
 #include "graphics/wrapper.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/hardpub.h"
@@ -172,6 +174,22 @@ void FillRectHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32
   FillRect(window, x, y, w, h);
 }
 
+void PrintTextHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                   std::uint16_t layoutFlags, UITextRef text, FileNum font, std::uint8_t colour) {
+  std::int16_t advance = 0, top = 0, height = 0;
+  if (font != 0) SetFont(window, font, &advance, &top, &height);
+  SetColour(window, colour);
+  LogicalPoint result{};
+  PrintTextRef(result, window, {x, y}, {w, h}, layoutFlags, text);
+}
+
+void PrintCharsHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    const char* text) {
+  LogicalPoint result{};
+  // A text field holds what the player typed: outside text for the layout.
+  JustifyTextInBox(result, window, {x, y}, {w, h}, 0, text, TextSource::Outside);
+}
+
 void DrawLineHook(WindowNode& window, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                   std::uint8_t colour) {
   SetColour(window, colour);
@@ -185,6 +203,8 @@ void SetShellFormsHooks() {
   hooks.freePermPage = FreePermPageHook;
   hooks.fillRect = FillRectHook;
   hooks.drawLine = DrawLineHook;
+  hooks.printText = PrintTextHook;
+  hooks.printChars = PrintCharsHook;
 }
 
 }  // namespace

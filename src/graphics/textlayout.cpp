@@ -1,4 +1,6 @@
 #include "graphics/textlayout.h"
+#include "text/textbuild.h"
+#include "text/textref.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,4 +252,38 @@ void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos
   }
   result.x = cut ? LAYOUT_CUT : lastX;
   result.y = lastY;
+}
+
+// Built texts live on the pages from 0xC0 up, which never leave memory.
+static bool OnResidentPage(TextRef ref) { return (ref >> 8) >= TEXTPAGE_BUILD; }
+
+void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
+                    LogicalPoint size, std::uint16_t flags, TextRef ref) {
+  JustifyTextInBox(result, window, position, size, flags, TextOfRef(TEXTSYSTEM, ref));
+  FreeTempString(TEXTSYSTEM, ref);
+}
+
+void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+               std::uint16_t flags, TextRef ref) {
+  PrintBuiltText(result, window, position, size, flags, ref);
+}
+
+void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                std::uint16_t flags, TextRef ref) {
+  TextBlock* block = OnResidentPage(ref) ? nullptr : GetTextBlock(TEXTSYSTEM, ref);
+  if (block == nullptr || block->kind != TK_SNIP0)
+    FATAL_MSG(LAYOUT_PATH, "Input to print was not actually Snip0! (%04X)", ref);
+  JustifyTextInBox(result, window, position, size, flags, TextElement(TEXTSYSTEM, block, ref));
+}
+
+void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position,
+                  LogicalPoint size, std::uint16_t flags, TextRef ref) {
+  if (OnResidentPage(ref)) {
+    PrintBuiltText(result, window, position, size, flags, ref);
+    return;
+  }
+  TextBlock* block = GetTextBlock(TEXTSYSTEM, ref);
+  if (block == nullptr || block->kind != TK_SNIP0)
+    FATAL_MSG(LAYOUT_PATH, "TextRef var input to print (%04X) was not simple type!", ref);
+  JustifyTextInBox(result, window, position, size, flags, TextElement(TEXTSYSTEM, block, ref));
 }

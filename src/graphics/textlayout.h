@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/wrapper.h"
+#include "text/textformat.h"
 
 struct LineRecord {
   std::int16_t width;
@@ -28,3 +29,16 @@ int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int w
 void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint position,
                       LogicalPoint size, std::uint16_t flags, const char* text,
                       TextSource source = TextSource::Program);
+
+// Texts by reference, laid out as JustifyTextInBox does. PrintBuiltText (and
+// PrintText) take a text on a resident page (a built text) and free it when
+// it is temporary; PrintSnip0 takes a Snip0 element straight from its page;
+// PrintTextRef takes either.
+void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
+                    LogicalPoint size, std::uint16_t flags, TextRef ref);
+void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+               std::uint16_t flags, TextRef ref);
+void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                std::uint16_t flags, TextRef ref);
+void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position,
+                  LogicalPoint size, std::uint16_t flags, TextRef ref);

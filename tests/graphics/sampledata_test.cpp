@@ -5,6 +5,9 @@
 #include "drawfixture.h"
 #include "graphics/pointer.h"
 #include "graphics/textlayout.h"
+#include "text/textbuild.h"
+#include "text/textref.h"
+#include "text/textrefs.h"
 
 namespace {
 
@@ -51,6 +54,60 @@ TEST_F(SampleGraphics, StartFontAndPointerLoadAndDraw) {
   DrawPointer(s, PointerImageData(s, 1), 0);
   EXPECT_EQ(frame[200 * 640 + 200], 0);  // the arrow's outline at its hotspot
   RestorePointer(s, 0);
+  ReleasePointer(s);
+  ReleaseFont(s);
+}
+
+TEST_F(SampleGraphics, TextsPrintByReference) {
+  ScreenRecord s;
+  std::vector<std::uint8_t> frame(640 * 480, 0);
+  s.origin = frame.data();
+  s.bytesPerPixel = 1;
+  s.pitch = 640;
+  s.width = 640;
+  s.right = 639;
+  s.height = 480;
+  s.bottom = 479;
+  s.unitsX = 40;
+  s.unitsY = 40;
+  LoadStartFont(s);
+  ASSERT_NE(s.currentFont, nullptr);
+  s.colour = 32;
+  TextSystemInit(TEXTSYSTEM);
+  auto inked = [&] {
+    int n = 0;
+    for (std::uint8_t p : frame) n += p >= 32 && p < 48;
+    return n;
+  };
+  const LogicalPoint at{400, 400}, box{12000, 4000};
+  LogicalPoint r{};
+
+  // A stored text without parameters, straight from its page, either way.
+  PrintSnip0(r, s, at, box, 0x30, TEXT_CONTINUE);
+  const int once = inked();
+  EXPECT_GT(once, 20);
+  std::fill(frame.begin(), frame.end(), 0);
+  PrintTextRef(r, s, at, box, 0x30, TEXT_CONTINUE);
+  EXPECT_EQ(inked(), once);
+
+  // A built text is printed and, being temporary, given back.
+  const TextRef built = TempString(TEXTSYSTEM, "Patrol the lines at dawn.");
+  std::fill(frame.begin(), frame.end(), 0);
+  PrintTextRef(r, s, at, box, 0x30, built);
+  EXPECT_GT(inked(), 20);
+  EXPECT_EQ(TEXTSYSTEM.indirect[0].textstarters[built & 0xFF], nullptr);
+
+  // What each entry refuses (a fatal error leaves the file manager reset).
+  EXPECT_EQ(FatalText([&] { PrintTextRef(r, s, at, box, 0x30, TEXT_SAVED); }),
+            "TextRef var input to print (0700) was not simple type!");
+  const TextRef another = TempString(TEXTSYSTEM, "x");
+  EXPECT_EQ(FatalText([&] { PrintSnip0(r, s, at, box, 0x30, another); }),
+            "Input to print was not actually Snip0! (" + [&] {
+              char hex[8];
+              std::snprintf(hex, sizeof hex, "%04X", another);
+              return std::string(hex);
+            }() + ")");
+  TextSystemInit(TEXTSYSTEM);
   ReleasePointer(s);
   ReleaseFont(s);
 }
