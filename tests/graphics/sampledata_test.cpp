@@ -19,20 +19,25 @@ class SampleGraphics : public FilesTest {
     GetSet gs;
     ASSERT_TRUE(FileSystemStart(gs));
   }
+  // A 640 x 480 x 8 screen drawn into memory.
+  static void MemoryScreen(ScreenRecord& s, std::vector<std::uint8_t>& frame) {
+    frame.assign(640 * 480, 0);
+    s.origin = frame.data();
+    s.bytesPerPixel = 1;
+    s.pitch = 640;
+    s.width = 640;
+    s.right = 639;
+    s.height = 480;
+    s.bottom = 479;
+    s.unitsX = 40;
+    s.unitsY = 40;
+  }
 };
 
 TEST_F(SampleGraphics, StartFontAndPointerLoadAndDraw) {
   ScreenRecord s;
-  std::vector<std::uint8_t> frame(640 * 480, 0);
-  s.origin = frame.data();
-  s.bytesPerPixel = 1;
-  s.pitch = 640;
-  s.width = 640;
-  s.right = 639;
-  s.height = 480;
-  s.bottom = 479;
-  s.unitsX = 40;
-  s.unitsY = 40;
+  std::vector<std::uint8_t> frame;
+  MemoryScreen(s, frame);
   LoadStartFont(s);
   ASSERT_NE(s.currentFont, nullptr);
   EXPECT_EQ(FontGlyphCount(s), 96);
@@ -60,16 +65,8 @@ TEST_F(SampleGraphics, StartFontAndPointerLoadAndDraw) {
 
 TEST_F(SampleGraphics, TextsPrintByReference) {
   ScreenRecord s;
-  std::vector<std::uint8_t> frame(640 * 480, 0);
-  s.origin = frame.data();
-  s.bytesPerPixel = 1;
-  s.pitch = 640;
-  s.width = 640;
-  s.right = 639;
-  s.height = 480;
-  s.bottom = 479;
-  s.unitsX = 40;
-  s.unitsY = 40;
+  std::vector<std::uint8_t> frame;
+  MemoryScreen(s, frame);
   LoadStartFont(s);
   ASSERT_NE(s.currentFont, nullptr);
   s.colour = 32;
