@@ -11,6 +11,7 @@
 #include "files/fileman.h"
 #include "graphics/wrapper.h"
 #include "input/keytests.h"
+#include "text/textformat.h"
 
 class Sheet;
 struct SheetItem;
@@ -21,7 +22,8 @@ using SheetHandler = void (*)(Sheet* self, Sheet* other);
 using EventHandler = void (*)(Sheet* sheet, std::int32_t parameter);
 using SheetBuilder = Sheet* (*)();
 using DragHandler = void (*)(Sheet* sheet);
-using UITextRef = std::uint16_t;
+// The forms layer's texts are the text system's references.
+using UITextRef = TextRef;
 
 // Item flag bits.
 inline constexpr std::uint16_t ITEM_TICK = 0x0040;

@@ -58,17 +58,9 @@ TEST(Screenshot, TheWindowShowsWhatWasDrawnThroughADrawingWindow) {
     SetPresentHooks(hooks);
     PresentFrame(s);
 
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(dd::sdl::ReadWindowPixels(&pixels, &width, &height));
-    // Where a pixel of the 640 x 480 picture lands in the window.
-    const double scale = std::min(width / 640.0, height / 480.0);
-    const double left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
-    auto shown = [&](int x, int y) {
-      const int wx = static_cast<int>(left + (x + 0.5) * scale);
-      const int wy = static_cast<int>(top + (y + 0.5) * scale);
-      return pixels[static_cast<std::size_t>(wy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(wx)] & 0xFFFFFF;
-    };
+    ShownPicture picture;
+    ASSERT_TRUE(picture.Read());
+    auto shown = [&](int x, int y) { return picture.At(x, y); };
     struct Point {
       int x, y;
       std::uint32_t colour;
@@ -78,7 +70,7 @@ TEST(Screenshot, TheWindowShowsWhatWasDrawnThroughADrawingWindow) {
         {159, 120, 0x000000}, {480, 359, 0x000000}, {10, 10, 0x000000}, {630, 470, 0x000000},
     };
     for (const Point& p : points)
-      EXPECT_EQ(shown(p.x, p.y), p.colour) << p.x << "," << p.y << " in a window of " << width << "x" << height;
+      EXPECT_EQ(shown(p.x, p.y), p.colour) << p.x << "," << p.y << " in a window of " << picture.width << "x" << picture.height;
     FreeWindow(w);
     CloseDirectDraw(s);
   }

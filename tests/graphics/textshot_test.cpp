@@ -75,16 +75,9 @@ TEST(Screenshot, TextInTwoFontsAndThePointer) {
     InstallPointerHooks(ShotPointer);
     PresentFrame(s);
 
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(dd::sdl::ReadWindowPixels(&pixels, &width, &height));
-    const double scale = std::min(width / 640.0, height / 480.0);
-    const double left = (width - 640 * scale) / 2, top = (height - 480 * scale) / 2;
-    auto shown = [&](int x, int y) {
-      const int wx = static_cast<int>(left + (x + 0.5) * scale);
-      const int wy = static_cast<int>(top + (y + 0.5) * scale);
-      return pixels[static_cast<std::size_t>(wy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(wx)] & 0xFFFFFF;
-    };
+    ShownPicture picture;
+    ASSERT_TRUE(picture.Read());
+    auto shown = [&](int x, int y) { return picture.At(x, y); };
     // Green ink only in the first box, red only in the second, black elsewhere.
     int green = 0, red = 0, stray = 0;
     for (int y = 0; y < 240; ++y)
