@@ -43,10 +43,16 @@ function(skyduel_test name)
   skyduel_deps(A_DEPS ${A_DEPS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${SKYDUEL_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} skyduel_testmain)
   # Where the built programs are, for tests that run them.
   target_compile_definitions(${name} PRIVATE SKYDUEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${A_LABEL} ENVIRONMENT SKYDUEL_HEADLESS=1
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Every test starts with HOME and the XDG directories in the build tree (the
+# ci test preset points them here for every test, however it is added), and
+# test programs give each test a fresh one of its own
+# (tests/common/testmain.cpp): never the real user's.
+set(SKYDUEL_TEST_HOME "${CMAKE_BINARY_DIR}/testhome")

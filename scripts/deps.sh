@@ -8,10 +8,12 @@ PACKAGES=(
   libsdl2-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
+  libfluidsynth-dev timgm6mb-soundfont
 )
 # The test suite also drives the real SDL backend under a virtual X server
 # and checks our pictures with outside readers.
-TEST_PACKAGES=(xvfb xauth imagemagick netpbm)
+TEST_PACKAGES=(xvfb xauth imagemagick netpbm desktop-file-utils man-db sox ffmpeg fluidsynth)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then

@@ -8,7 +8,14 @@ ItemGroup airfield = {
 	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 4000, Y 0, Z -KM_1 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X -3000, Y 0, Z -95000 } } },
 	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 2000, Y 0, Z -90000 } }, Heading ANGLE_270 },
-	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 6000, Y 0, Z -98000 } } }
+	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 6000, Y 0, Z -98000 } } },
+	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X -6000, Y 0, Z -97000 } } },
+	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X -6500, Y 0, Z -99000 } } }
+},
+
+// The enemy's aerodrome behind the lines, one group shape.
+ItemGroup enemyfield = {
+	SimpleItem { Shape SHAPE_AERODROME, Posn { Abs { X 1500000, Y 0, Z 1800000 } } }
 },
 
 Route patrolroute = {
@@ -57,6 +64,7 @@ BattleField firstflight = {
 	Comment {The first flight: a patrol of two, an enemy patrol and a convoy.},
 	Setval { PlayerAircraftType, PT_CAMEL },
 	ItemGroup airfield,
+	ItemGroup enemyfield,
 	AirGroup playerflight,
 	AirGroup enemypatrol,
 	GroundGroup convoy,

@@ -23,6 +23,101 @@ FileBlockStats stats;
 
 constexpr std::int32_t CACHE_SIZE_SLACK = 500;
 
+// The cached blocks, indexed so that neither a lookup nor a release walks the
+// cache: a hash table on (file, offset) whose chains keep the blocks of one
+// key in their directory-list order, and hints into the global list. The
+// index lives in the headers and in one bucket array, so that keeping it
+// never allocates while a list is half changed (an allocation may purge).
+FileBlockHeader** buckets = nullptr;
+std::size_t bucketCount = 0;  // a power of two, or 0
+std::size_t indexed = 0;
+
+std::size_t Bucket(FileNum file, std::int32_t offset) {
+  std::uint64_t k = (static_cast<std::uint64_t>(file) << 32) ^ static_cast<std::uint32_t>(offset);
+  k *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(k >> 32) & (bucketCount - 1);
+}
+
+// Grows the table before a block joins it; a failed growth keeps the old table.
+void ReserveIndex() {
+  if (indexed < bucketCount) return;
+  const std::size_t count = bucketCount ? bucketCount * 2 : 64;
+  auto** fresh = static_cast<FileBlockHeader**>(AllocBlockMemory(count * sizeof(FileBlockHeader*)));
+  if (!fresh) return;
+  for (std::size_t i = 0; i < count; ++i) fresh[i] = nullptr;
+  FileBlockHeader** old = buckets;
+  const std::size_t oldCount = bucketCount;
+  buckets = fresh;
+  bucketCount = count;
+  // Rehashed chain by chain, each chain's order kept (appended at the end).
+  for (std::size_t i = 0; i < oldCount; ++i) {
+    for (FileBlockHeader* h = old[i]; h;) {
+      FileBlockHeader* next = h->keyNext;
+      h->keyNext = nullptr;
+      FileBlockHeader** at = &buckets[Bucket(h->file, h->offset)];
+      while (*at) at = &(*at)->keyNext;
+      *at = h;
+      h = next;
+    }
+  }
+  FreeBlockMemory(old);
+  if (oldCount == 0) {
+    // The first table: blocks cached while none could be made join it, each
+    // directory's in its list's order.
+    for (DirEntry& de : FILEMAN.direntries)
+      for (FileBlockHeader* h = de.cached.first; h; h = h->dirLink.next) {
+        h->keyNext = nullptr;
+        FileBlockHeader** at = &buckets[Bucket(h->file, h->offset)];
+        while (*at) at = &(*at)->keyNext;
+        *at = h;
+        ++indexed;
+      }
+  }
+}
+
+void IndexInsert(FileBlockHeader* h) {
+  h->keyNext = nullptr;
+  if (!bucketCount) return;  // no table could be made: lookups walk the list
+  FileBlockHeader** at = &buckets[Bucket(h->file, h->offset)];
+  while (*at) at = &(*at)->keyNext;
+  *at = h;
+  ++indexed;
+}
+
+void IndexRemove(FileBlockHeader* h) {
+  if (!bucketCount) return;
+  for (FileBlockHeader** at = &buckets[Bucket(h->file, h->offset)]; *at; at = &(*at)->keyNext) {
+    if (*at == h) {
+      *at = h->keyNext;
+      h->keyNext = nullptr;
+      --indexed;
+      return;
+    }
+  }
+}
+
+// Where releases of a size start their walk of the global list. A hint for
+// size s is a block in the list such that it and every block before it are
+// at most s + 500 bytes, so the walk from the list's start would pass them
+// all. Releasing many blocks of one size (parts of one file) then costs no walk.
+struct SizeHint {
+  std::int32_t size;
+  FileBlockHeader* after;
+};
+constexpr int SIZE_HINTS = 64;
+SizeHint sizeHints[SIZE_HINTS];
+
+SizeHint& HintSlot(std::int32_t size) {
+  return sizeHints[(static_cast<std::uint32_t>(size) * 2654435761u) >> 26];
+}
+
+// A block leaves the global list: a hint on it moves to the block before it,
+// which keeps the hint's property.
+void ForgetHint(FileBlockHeader* h) {
+  for (SizeHint& hint : sizeHints)
+    if (hint.after == h) hint.after = h->globalLink.prev;
+}
+
 FileBlockHeader* NewHeader() {
   FILEMAN.makingHeader = true;
   void* p = AllocBlockMemory(sizeof(FileBlockHeader));
@@ -50,6 +145,8 @@ void UnlinkOpen(FileBlockHeader* h) {
 
 void UnlinkCached(FileBlockHeader* h) {
   DirEntry& de = FILEMAN.direntries[DirectoryOf(h->file)];
+  IndexRemove(h);
+  ForgetHint(h);
   ListUnlink<&FileBlockHeader::dirLink>(de.cached, h);
   ListUnlink<&FileBlockHeader::globalLink>(FILEMAN.cachedList, h);
 }
@@ -67,23 +164,46 @@ bool CacheFileBlock(FileBlockHeader* h) {
     FreeHeader(h);
     return false;
   }
+  // The only allocation of a release, made while every list is whole.
+  ReserveIndex();
   DirEntry& de = FILEMAN.direntries[DirectoryOf(h->file)];
-  FileBlockHeader* b = de.cached.first;
-  while (b && b->file <= h->file) b = b->dirLink.next;
-  ListInsertBefore<&FileBlockHeader::dirLink>(de.cached, b, h);
+  // After every block whose file number is not greater: found from the list's
+  // end, where blocks released in file order (and parts of one file) go.
+  FileBlockHeader* b = de.cached.last;
+  while (b && b->file > h->file) {
+    b = b->dirLink.prev;
+    stats.cacheSteps++;
+  }
+  ListInsertBefore<&FileBlockHeader::dirLink>(de.cached, b ? b->dirLink.next : de.cached.first, h);
+  IndexInsert(h);
+  // Before the first block larger than this one plus the slack, walked from
+  // this size's hint instead of the list's start.
   std::int64_t limit = static_cast<std::int64_t>(h->size) + CACHE_SIZE_SLACK;
-  b = FILEMAN.cachedList.first;
-  while (b && b->size <= limit) b = b->globalLink.next;
+  SizeHint& hint = HintSlot(h->size);
+  b = hint.size == h->size && hint.after ? hint.after->globalLink.next : FILEMAN.cachedList.first;
+  while (b && b->size <= limit) {
+    b = b->globalLink.next;
+    stats.cacheSteps++;
+  }
   ListInsertBefore<&FileBlockHeader::globalLink>(FILEMAN.cachedList, b, h);
+  hint = {h->size, h};
   return true;
 }
 
 // A cached block that answers this request. The key is (file, offset, whole
 // or size): a part at offset 0 never stands in for the whole file.
 FileBlockHeader* FindCachedBlock(DirEntry& de, FileNum file, std::int32_t size,
-                                 std::int32_t offset, bool whole) {
-  for (FileBlockHeader* h = de.cached.first; h; h = h->dirLink.next) {
+                                 std::int32_t offset, bool whole, MyTrans trans) {
+  // The key's chain holds its blocks in directory-list order; without a
+  // table (it could never be made) the directory's list is walked.
+  const bool chained = bucketCount != 0;
+  FileBlockHeader* first = chained ? buckets[Bucket(file, offset)] : de.cached.first;
+  for (FileBlockHeader* h = first; h; h = chained ? h->keyNext : h->dirLink.next) {
+    stats.cacheSteps++;
     if (h->file != file || h->offset != offset) continue;
+    // Data translated in place (a shape's relocated jumps) is no answer to an
+    // open with another translation, nor the file's plain bytes to one with.
+    if (h->trans != trans) continue;
     if (offset != 0) {
       if (whole) continue;  // refused below: an offset needs a part
       FILE_CHECK(h->size == size, "Indexed part of file with different size!");
@@ -141,6 +261,11 @@ void ResetFileBlocks() {
     UnlinkOpen(h);
     FreeHeader(h);
   }
+  FreeBlockMemory(buckets);
+  buckets = nullptr;
+  bucketCount = 0;
+  indexed = 0;
+  for (SizeHint& hint : sizeHints) hint = {};
   generation++;
   stats = {};
 }
@@ -200,6 +325,13 @@ void* DetachFileBlock(FileBlock& handle, std::int32_t* size) {
   return data;
 }
 
+bool FileBlockCached(FileNum file) {
+  DirEntry& de = FILEMAN.direntries[DirectoryOf(file)];
+  for (FileBlockHeader* h = de.cached.first; h; h = h->dirLink.next)
+    if (h->file == file && h->offset == 0 && h->whole) return true;
+  return false;
+}
+
 void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans, std::int32_t size,
                    std::int32_t offset) {
   CloseFileBlock(handle);
@@ -209,7 +341,7 @@ void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans, std::int32_t 
   const bool memoryBlock = di == (RCH_DIRBASE >> DIRNUMSH);
   bool whole = size == WHOLEFILE && !memoryBlock;
 
-  if (FileBlockHeader* h = FindCachedBlock(de, file, size, offset, whole)) {
+  if (FileBlockHeader* h = FindCachedBlock(de, file, size, offset, whole, trans)) {
     UnlinkCached(h);
     LinkOpen(h);
     handle.header = h;
@@ -296,6 +428,7 @@ void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans, std::int32_t 
     }
   }
   h->whole = whole;
+  h->trans = trans;
   // Held by the header from here, so a failed translation leaves nothing unowned.
   h->data = data;
   h->size = size;

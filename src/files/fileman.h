@@ -118,8 +118,11 @@ struct FileBlockStats {
   std::uint32_t discReads;   // reads from disc into blocks
   std::uint32_t cachedBlocks;
   std::uint32_t openBlocks;
+  std::uint32_t cacheSteps;  // cached blocks looked at by lookups and releases
 };
 FileBlockStats GetFileBlockStats();
+// True when the whole of `file` waits in the cache (opening it reads no disc).
+bool FileBlockCached(FileNum file);
 
 // ---------------------------------------------------------------------------
 // Directories and the file manager.

@@ -3,11 +3,15 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "general/recordio.h"
+
 SettingsRecord Settings = [] {
   SettingsRecord s;
   SettingsDefaults(s);
   return s;
 }();
+
+SettingsRecord SettingsCopy = Settings;
 
 void SettingsDefaults(SettingsRecord& s) {
   std::memset(&s, 0, sizeof s);
@@ -29,4 +33,72 @@ void SettingsDefaults(SettingsRecord& s) {
   s.displayWidth = -640;
   s.displayDepth = 8;
   s.displayDriver = -1;
+}
+
+void WriteSettingsRecord(ByteWriter& out, const SettingsRecord& s) {
+  // Packed fields are read and written by name, never through references.
+  for (int i = 0; i < 4; ++i) out.Put16(s.streamTuning[i]);
+  out.PutBytes(s.screenBytes, sizeof s.screenBytes);
+  out.Put16(s.optionBits16);
+  out.Put32(s.optionBits32);
+  out.Put8(static_cast<std::uint8_t>(s.optionValue46));
+  out.Put8(s.optionBits47);
+  out.Put8(s.pad48);
+  out.Put16(s.optionValue49);
+  out.Put16(s.optionValue51);
+  out.Put16(s.sampleVolume);
+  out.Put16(s.engineVolume);
+  out.Put16(s.movieVolume);
+  out.Put16(s.musicVolume);
+  out.Put16(s.timeLimit);
+  out.Put16(s.optionValue63);
+  out.Put16(static_cast<std::uint16_t>(s.displayWidth));
+  out.Put16(s.displayDepth);
+  out.Put16(static_cast<std::uint16_t>(s.displayDriver));
+  for (int i = 0; i < 3; ++i) out.Put16(s.locale[i]);
+}
+
+void ReadSettingsRecord(ByteReader& in, SettingsRecord& s) {
+  for (int i = 0; i < 4; ++i) s.streamTuning[i] = in.Get16();
+  in.GetBytes(s.screenBytes, sizeof s.screenBytes);
+  s.optionBits16 = in.Get16();
+  s.optionBits32 = in.Get32();
+  s.optionValue46 = static_cast<std::int8_t>(in.Get8());
+  s.optionBits47 = in.Get8();
+  s.pad48 = in.Get8();
+  s.optionValue49 = in.Get16();
+  s.optionValue51 = in.Get16();
+  s.sampleVolume = in.Get16();
+  s.engineVolume = in.Get16();
+  s.movieVolume = in.Get16();
+  s.musicVolume = in.Get16();
+  s.timeLimit = in.Get16();
+  s.optionValue63 = in.Get16();
+  s.displayWidth = static_cast<std::int16_t>(in.Get16());
+  s.displayDepth = in.Get16();
+  s.displayDriver = static_cast<std::int16_t>(in.Get16());
+  for (int i = 0; i < 3; ++i) s.locale[i] = in.Get16();
+}
+
+int CheckSettingsRanges(SettingsRecord& s) {
+  SettingsRecord d;
+  SettingsDefaults(d);
+  int replaced = 0;
+  auto in = [&replaced](std::uint16_t v, std::uint16_t low, std::uint16_t high, std::uint16_t def) {
+    if (v >= low && v <= high) return v;
+    ++replaced;
+    return def;
+  };
+  // A read-through limit below a sector, or a read-ahead step of 0, never
+  // moves a streamed read forward.
+  s.streamTuning[0] = in(s.streamTuning[0], SETTINGS_MINREADTHROUGH, 0xFFFF, d.streamTuning[0]);
+  s.streamTuning[1] = in(s.streamTuning[1], 1, 0xFFFF, d.streamTuning[1]);
+  s.streamTuning[2] = in(s.streamTuning[2], 0, 1000, d.streamTuning[2]);
+  s.streamTuning[3] = in(s.streamTuning[3], 0, 6000, d.streamTuning[3]);
+  s.sampleVolume = in(s.sampleVolume, 0, SETTINGS_MAXVOLUME, d.sampleVolume);
+  s.engineVolume = in(s.engineVolume, 0, SETTINGS_MAXVOLUME, d.engineVolume);
+  s.movieVolume = in(s.movieVolume, 0, SETTINGS_MAXVOLUME, d.movieVolume);
+  s.musicVolume = in(s.musicVolume, 0, SETTINGS_MAXVOLUME, d.musicVolume);
+  s.timeLimit = in(s.timeLimit, 0, SETTINGS_TIMELIMITS - 1, d.timeLimit);
+  return replaced;
 }

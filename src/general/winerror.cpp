@@ -37,18 +37,22 @@ void FatalError(ErrorObject& obj, const char* format, ...) {
 
 void FatalErrorV(ErrorObject& obj, const char* format, std::va_list args) {
   if (inFatal) {
-    // A second failure while shutting down: keep the first text and end.
+    // A second failure while shutting down: the first text is the one that
+    // counts. It was formatted before the shut-down began; show it and end.
+    os::MessageBox(nullptr, messageBuffer, "SysError", os::MB_OK);
     os::ExitProcess(1, messageBuffer);
   }
   inFatal = true;
 
-  os::GlobalAddAtom("ZephyrionCRASH");  // the next start warns
-  os::GlobalDeleteAllAtoms("Zephyrion");
-  if (hooks.shutDown) hooks.shutDown();
-
+  // Formatted first, so that nothing the shut-down does (a failure of its
+  // own, a service that reuses the arguments' memory) can lose the text.
   // Bounded: texts carry %s of outside names; anything past 255 characters is cut.
   std::vsnprintf(messageBuffer, sizeof messageBuffer, format, args);
   obj.text = messageBuffer;
+
+  os::GlobalAddAtom("ZephyrionCRASH");  // the next start warns
+  os::GlobalDeleteAllAtoms("Zephyrion");
+  if (hooks.shutDown) hooks.shutDown();
 
   // The window's destroy handling shows the text a first time, owned by the window.
   if (hooks.destroyWindow) hooks.destroyWindow();

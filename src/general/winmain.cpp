@@ -1,5 +1,6 @@
 #include "general/winmain.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "general/winerror.h"
 #include "files/fileman.h"
 #include "graphics/draw2d.h"
+#include "graphics/grab.h"
 #include "graphics/lbm.h"
 #include "graphics/pointer.h"
 #include "graphics/sprites.h"
@@ -168,10 +170,52 @@ void PointerPosition(std::int32_t* x, std::int32_t* y) {
 }
 void FreePermPageHook(UITextRef& page) { FreePermPage(TEXTSYSTEM, page); }
 
+// The forms layer draws in its windows' logical units, through the windows'
+// own logical calls.
 void FillRectHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                   std::uint8_t colour) {
   SetColour(window, colour);
-  FillRect(window, x, y, w, h);
+  window.FillRect(x, y, w, h);
+}
+
+void RemapRectHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                   std::uint8_t colour) {
+  SetColour(window, colour);
+  window.RemapRect(x, y, w, h);
+}
+
+void DrawPictureHook(WindowNode& window, FileNum file) { LoadPicture(window, file); }
+
+// The sheet's background picture inside a rectangle of its window: drawn
+// through a temporary window over the part of the rectangle that lies in the
+// sheet's window.
+void RestoreBackgroundHook(Sheet& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  WindowNode* parent = sheet.window;
+  if (parent == nullptr || sheet.background == 0xFFFF || parent->unitsX <= 0 || parent->unitsY <= 0) return;
+  const std::int32_t ux = parent->unitsX, uy = parent->unitsY;
+  const std::int32_t left = std::max<std::int32_t>(x / ux, parent->x);
+  const std::int32_t top = std::max<std::int32_t>(y / uy, parent->y);
+  const std::int32_t right = std::min<std::int32_t>((x + w) / ux, parent->x + parent->width);
+  const std::int32_t bottom = std::min<std::int32_t>((y + h) / uy, parent->y + parent->height);
+  if (left >= right || top >= bottom) return;
+  WindowNode temporary;
+  MakeWindow(temporary, *parent, {left * ux, (right - left) * ux, top * uy, (bottom - top) * uy}, 1);
+  LoadPicture(temporary, sheet.background);
+  FreeWindow(temporary);
+}
+
+// The grab key: a palette window as PBM, a 16-bit one as TGA.
+void GrabScreenHook(WindowNode& window) {
+  if (window.bytesPerPixel == 2) GrabScreenTGA(window);
+  else GrabScreenPBM(window);
+}
+
+// Sheets bracket their drawing with the frame lock's level range 7 to 9.
+void LockFrameHook() {
+  if (Screen != nullptr) LockFrameSurface(*Screen, true, 7, 9);
+}
+void UnlockFrameHook() {
+  if (Screen != nullptr) UnlockFrameSurface(*Screen, 7, 9);
 }
 
 void PrintTextHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -186,28 +230,33 @@ void PrintTextHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int3
 void PrintCharsHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     const char* text) {
   LogicalPoint result{};
-  // A text field holds what the player typed: outside text for the layout.
-  JustifyTextInBox(result, window, {x, y}, {w, h}, 0, text, TextSource::Outside);
+  // A text field holds what the player typed: shown as typed, never fatal.
+  PrintTypedText(result, window, {x, y}, {w, h}, 0, text);
 }
 
 void DrawLineHook(WindowNode& window, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                   std::uint8_t colour) {
   SetColour(window, colour);
-  DrawLine(window, x0, y0, x1, y1);
+  window.DrawLine(x0, y0, x1, y1);
 }
 
-// What the forms layer calls of the services the shell started.
+}  // namespace
+
 void SetShellFormsHooks() {
   FormsHooks& hooks = CurrentFormsHooks();
   hooks.medPending = MedPending;
   hooks.freePermPage = FreePermPageHook;
   hooks.fillRect = FillRectHook;
+  hooks.remapRect = RemapRectHook;
   hooks.drawLine = DrawLineHook;
+  hooks.drawPicture = DrawPictureHook;
+  hooks.restoreBackground = RestoreBackgroundHook;
+  hooks.grabScreen = GrabScreenHook;
+  hooks.lockFrame = LockFrameHook;
+  hooks.unlockFrame = UnlockFrameHook;
   hooks.printText = PrintTextHook;
   hooks.printChars = PrintCharsHook;
 }
-
-}  // namespace
 
 void SetFrameFunction(FrameFunction f) { frameFunction = f ? f : DefaultFrame; }
 
@@ -257,6 +306,9 @@ void StartUp(GetSet& gs) {
     BindShellMinimised(&Shell.minimised);
     InitDirectDraw(*Screen);
     if (!InitScreenMode(*Screen, gs)) FATAL_AT(SHELL_PATH);
+    // The screen palette from the start, so that the pointer and the first
+    // pictures do not come up black on black.
+    LoadPicturePalette(*Screen, START_PALETTE_PICTURE);
   }
 }
 
@@ -420,6 +472,11 @@ int WinMain(const char* commandLine, int showCommand) {
 
   // One instance at a time. The lock goes with the process however it ends.
   if (os::GlobalFindAtom(kAppName) != 0 || (Shell.instanceAtom = os::GlobalAddAtom(kAppName)) == 0) {
+    const std::string failure = os::InstanceLockFailure();
+    if (!failure.empty()) {
+      std::fprintf(stderr, "skyduel: cannot create the lock file (%s)\n", failure.c_str());
+      return 1;
+    }
     std::fprintf(stderr, "skyduel: another instance is already running\n");
     return 0;
   }
@@ -471,6 +528,8 @@ int WinMain(const char* commandLine, int showCommand) {
     os::MessageBox(nullptr, "Could Not Get Timer Caps", "Error", os::MB_OK);
     os::DestroyWindow(Shell.window);
     os::GlobalDeleteAllAtoms(kAppName);
+    // Start-up made the screen record and the display: give them back.
+    ShutDown(VideoParams);
     return 1;
   }
   std::uint32_t period = Shell.timerCaps.wPeriodMin > 1 ? Shell.timerCaps.wPeriodMin : 1;

@@ -53,6 +53,10 @@ void ReadCommandLine(const char* line);
 // sheet is left. The default is the forms layer's UIFrame; tests set their own.
 using FrameFunction = bool (*)();
 void SetFrameFunction(FrameFunction f);
+// What the forms layer calls of the services the shell started: drawing in
+// logical units, pictures and backgrounds, the grab key, the frame lock and
+// the texts. WinMain sets them once the display is up.
+void SetShellFormsHooks();
 bool DefaultFrame();
 
 // For tests: every shell global back to its state at load.

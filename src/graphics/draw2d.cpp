@@ -1,17 +1,42 @@
 #include "graphics/draw2d.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "general/settings.h"
+#include "hardware/frameaddr.h"
 #include "hardware/hardpub.h"
 
 namespace {
 
+SpanSelector spanSelector = nullptr;
+TextureSource textureSource = nullptr;
+
+// The drawing bracket of the 2-D primitives: the frame surface is locked
+// only while the lock level lies in 1 to 3 (never, as the program runs), so
+// the test is made here before any call.
+struct DrawBracket {
+  ScreenRecord* s;
+  explicit DrawBracket(WindowNode& w) : s(LockLevel >= 1 && LockLevel <= 3 ? w.head : nullptr) {
+    if (s != nullptr) LockFrameSurface(*s, true, 1, 3);
+  }
+  ~DrawBracket() {
+    if (s != nullptr) UnlockFrameSurface(*s, 1, 3);
+  }
+  DrawBracket(const DrawBracket&) = delete;
+  DrawBracket& operator=(const DrawBracket&) = delete;
+};
+
+// Window origins may lie outside the frame buffer (offset and aligned
+// windows): rows are reached by address arithmetic on plain numbers.
 std::uint8_t* PixelAt(WindowNode& w, int x, int y) {
-  return w.origin + static_cast<std::ptrdiff_t>(y) * w.pitch + static_cast<std::ptrdiff_t>(x) * w.bytesPerPixel;
+  return OffsetAddress(w.origin, static_cast<std::intptr_t>(y) * w.pitch +
+                                     static_cast<std::intptr_t>(x) * w.bytesPerPixel);
 }
 
 bool Inside(const WindowNode& w, int x, int y) {
@@ -43,57 +68,147 @@ std::uint16_t Colour565(const WindowNode& w) {
   return Pack565(c[0], c[1], c[2]);
 }
 
-// Writes one line pixel, never outside the window (the clip leaves ends on its edge).
-template <typename Put>
-void Bresenham(int x1, int y1, int x2, int y2, Put put) {
+// One pixel value of the window's depth.
+template <typename Pixel>
+inline void Put(std::uint8_t* p, Pixel v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// n pixels of one value from p on.
+inline void Run8(std::uint8_t* p, int n, std::uint8_t v) { std::memset(p, v, static_cast<std::size_t>(n)); }
+inline void Run16(std::uint8_t* p, int n, std::uint16_t v) {
+  if ((v & 0xFF) == (v >> 8)) {
+    std::memset(p, v & 0xFF, static_cast<std::size_t>(n) * 2);
+    return;
+  }
+  // Four pixels a 64-bit word, the rest one by one.
+  const std::uint64_t quad = 0x0001000100010001ull * v;
+  for (; n >= 4; n -= 4, p += 8) std::memcpy(p, &quad, 8);
+  for (; n > 0; --n, p += 2) Put(p, v);
+}
+
+// The line between two pixels that both lie inside the window, as the
+// window's line rules have it: a vertical or horizontal line stops short of
+// its far end, every other line writes both ends. No pixel is tested.
+template <typename Pixel>
+void LineInside(WindowNode& w, int x1, int y1, int x2, int y2, Pixel v) {
+  constexpr int bpp = sizeof(Pixel);
   const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const std::ptrdiff_t pitch = w.pitch;
   if (dx == 0) {
-    const int y0 = std::min(y1, y2);
-    if (dy == 0) { put(x1, y1); return; }
-    for (int i = 0; i < dy; ++i) put(x1, y0 + i);
+    if (dy == 0) {
+      Put(PixelAt(w, x1, y1), v);
+      return;
+    }
+    std::uint8_t* p = PixelAt(w, x1, std::min(y1, y2));
+    for (int i = 0; i < dy; ++i, p += pitch) Put(p, v);
     return;
   }
   if (dy == 0) {
-    const int x0 = std::min(x1, x2);
-    for (int i = 0; i < dx; ++i) put(x0 + i, y1);
+    std::uint8_t* p = PixelAt(w, std::min(x1, x2), y1);
+    if constexpr (bpp == 1) Run8(p, dx, v);
+    else Run16(p, dx, v);
     return;
   }
   if (dx >= dy) {
     if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
-    const int sy = y2 > y1 ? 1 : -1;
-    int e = 2 * dy - dx, x = x1, y = y1;
-    put(x, y);
+    const std::ptrdiff_t step = y2 > y1 ? pitch : -pitch;
+    std::uint8_t* p = PixelAt(w, x1, y1);
+    Put(p, v);
+    if (dx == dy) {
+      for (int i = 0; i < dx; ++i) Put(p += step + bpp, v);
+      return;
+    }
+    int e = 2 * dy - dx;
     for (int i = 0; i < dx; ++i) {
-      ++x;
-      if (dx == dy) y += sy;
-      else if (e < 0) e += 2 * dy;
-      else { y += sy; e += 2 * dy - 2 * dx; }
-      put(x, y);
+      p += bpp;
+      if (e < 0) {
+        e += 2 * dy;
+      } else {
+        p += step;
+        e += 2 * dy - 2 * dx;
+      }
+      Put(p, v);
     }
   } else {
     if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
-    const int sx = x2 > x1 ? 1 : -1;
-    int e = 2 * dx - dy, x = x1, y = y1;
-    put(x, y);
+    const std::ptrdiff_t step = x2 > x1 ? bpp : -bpp;
+    std::uint8_t* p = PixelAt(w, x1, y1);
+    Put(p, v);
+    int e = 2 * dx - dy;
     for (int i = 0; i < dy; ++i) {
-      ++y;
-      if (e < 0) e += 2 * dx;
-      else { x += sx; e += 2 * dx - 2 * dy; }
-      put(x, y);
+      p += pitch;
+      if (e < 0) {
+        e += 2 * dx;
+      } else {
+        p += step;
+        e += 2 * dx - 2 * dy;
+      }
+      Put(p, v);
     }
   }
 }
 
+// Both ends inside: drawn at the window's depth (other depths draw nothing).
 void DrawClipped(WindowNode& w, int x1, int y1, int x2, int y2) {
-  if (w.bytesPerPixel == 1) DrawLine8(w, x1, y1, x2, y2);
-  else if (w.bytesPerPixel == 2) DrawLine16(w, x1, y1, x2, y2);
+  if (w.origin == nullptr) return;
+  if (w.bytesPerPixel == 1) LineInside<std::uint8_t>(w, x1, y1, x2, y2, w.colour);
+  else if (w.bytesPerPixel == 2) LineInside<std::uint16_t>(w, x1, y1, x2, y2, Colour565(w));
+}
+
+// The integer clip: false when the line misses the window. Products are
+// taken in 64 bits (the ends may lie far outside), and a clip that does not
+// settle within a few steps (ends truncated back and forth) is rejected.
+bool ClipLine(const WindowNode& window, int& x1, int& y1, int& x2, int& y2) {
+  int c1 = OutCode(window, x1, y1), c2 = OutCode(window, x2, y2);
+  for (int steps = 0; steps < 8; ++steps) {
+    if ((c1 | c2) == 0) return true;
+    if ((c1 & c2) != 0) return false;
+    const bool first = c1 != 0;
+    const int c = first ? c1 : c2;
+    const std::int64_t dx = static_cast<std::int64_t>(x2) - x1, dy = static_cast<std::int64_t>(y2) - y1;
+    std::int64_t x = 0, y = 0;
+    if (c & 8) { y = window.bottom; x = x1 + dx * (y - y1) / dy; }
+    else if (c & 4) { y = window.y; x = x1 + dx * (y - y1) / dy; }
+    else if (c & 2) { x = window.right; y = y1 + dy * (x - x1) / dx; }
+    else { x = window.x; y = y1 + dy * (x - x1) / dx; }
+    const int nx = static_cast<int>(std::clamp<std::int64_t>(x, INT32_MIN / 2, INT32_MAX / 2));
+    const int ny = static_cast<int>(std::clamp<std::int64_t>(y, INT32_MIN / 2, INT32_MAX / 2));
+    if (first) { x1 = nx; y1 = ny; c1 = OutCode(window, x1, y1); }
+    else { x2 = nx; y2 = ny; c2 = OutCode(window, x2, y2); }
+  }
+  return false;
 }
 
 }  // namespace
 
+SpanState Spans;
+
+void SetSpanParams(std::uint8_t colour, int log2Width, int log2Height, const std::uint8_t* texture) {
+  Spans.colour = 0x01010101u * colour;
+  Spans.uMask = ((1u << (log2Width & 15)) - 1) << 16;
+  Spans.vMask = ((1u << (log2Height & 15)) - 1) << 16;
+  Spans.vShift = static_cast<std::uint8_t>(16 - (log2Width & 15));
+  Spans.texture = texture;
+}
+
+void SwapSpanDepth(WindowNode&, std::int16_t* value) {
+  if (value != nullptr) std::swap(Spans.width, *value);
+}
+
+void SetSpanTranslucent(WindowNode&, std::int16_t flag) { Spans.translucent = flag; }
+
+SpanSelector SetSpanRoutineSelector(SpanSelector select) { return std::exchange(spanSelector, select); }
+
+SpanRoutine SelectWindowSpan(WindowNode&, int kind) {
+  return spanSelector != nullptr ? spanSelector(static_cast<std::int8_t>(kind)) : nullptr;
+}
+
 void SetColour(WindowNode& window, std::uint8_t colour) {
   window.colour = colour;
   window.shadeRange = (colour < 16 || colour > 252) ? 1 : 16;
+  // The span masks become those of a 4 x 4 texture.
+  SetSpanParams(colour, 2, 2, window.textureImage);
   if (DisplayWord(Settings) == 6) HiColourSetTag(colour);
 }
 
@@ -101,22 +216,33 @@ void SetColourRange(WindowNode& window, std::uint8_t colour, int range) {
   if (range == -1) range = (colour < 16 || colour > 252) ? 1 : 16 - (colour & 15);
   window.shadeRange = static_cast<std::uint16_t>(range);
   window.colour = colour;
+  SetSpanParams(colour, 2, 2, window.textureImage);
 }
 
 void SetTextureImagePtr(WindowNode& window, const std::uint8_t* image) {
+  if (image == nullptr) return;
   const int h = image[0];
   window.textureMaskX = ((1 << (h >> 4)) - 1) << 16;
   window.textureMaskY = ((1 << (h & 15)) - 1) << 16;
   window.textureShift = 16 - (h >> 4);
   window.textureImage = image + 1;
+  SetSpanParams(window.colour, h >> 4, h & 15, image + 1);
+}
+
+TextureSource SetTextureImageSource(TextureSource imageMap) { return std::exchange(textureSource, imageMap); }
+
+void SetTextureImage(WindowNode& window, int image) {
+  if (textureSource == nullptr) return;
+  SetTextureImagePtr(window, textureSource(image));
 }
 
 int PlotPixel(WindowNode& window, int x, int y, std::uint8_t colour) {
-  if (!Inside(window, x, y)) return -1;
-  std::uint8_t* p = PixelAt(window, x, y);
+  if (!Inside(window, x, y) || window.origin == nullptr) return -1;
   int at = 0;
   if (window.bytesPerPixel == 2 || window.bytesPerPixel == 4) at = 1;
   else if (window.bytesPerPixel != 1) return -1;
+  DrawBracket bracket(window);
+  std::uint8_t* p = PixelAt(window, x, y);
   const int old = p[at];
   p[at] = colour;
   return old;
@@ -125,15 +251,17 @@ int PlotPixel(WindowNode& window, int x, int y, std::uint8_t colour) {
 int FillRect(WindowNode& window, int x, int y, int width, int height) {
   int bits = 0;
   if (!ClipRect(window, x, y, width, height, bits)) return bits;
-  if (window.bytesPerPixel != 1) return bits;
-  const std::uint8_t c = window.colour;
-  const std::uint32_t word = 0x01010101u * c;
-  for (int r = 0; r < height; ++r) {
-    std::uint8_t* p = PixelAt(window, x, y + r);
-    int n = width;
-    while (n > 0 && (reinterpret_cast<std::uintptr_t>(p) & 3) != 0) { *p++ = c; --n; }
-    for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &word, 4);
-    while (n-- > 0) *p++ = c;
+  if (window.origin == nullptr || (window.bytesPerPixel != 1 && window.bytesPerPixel != 2)) return bits;
+  DrawBracket bracket(window);
+  std::uint8_t* p = PixelAt(window, x, y);
+  if (window.bytesPerPixel == 1) {
+    for (int r = 0; r < height; ++r, p += window.pitch) Run8(p, width, window.colour);
+  } else {
+    const std::uint16_t v = Colour565(window);
+    Run16(p, width, v);
+    // The first row once, the others copied from it.
+    const std::uint8_t* first = p;
+    for (int r = 1; r < height; ++r) std::memcpy(p += window.pitch, first, static_cast<std::size_t>(width) * 2);
   }
   return bits;
 }
@@ -141,14 +269,15 @@ int FillRect(WindowNode& window, int x, int y, int width, int height) {
 int RemapRect(WindowNode& window, int x, int y, int width, int height) {
   int bits = 0;
   if (!ClipRect(window, x, y, width, height, bits)) return bits;
-  if (window.bytesPerPixel != 1) return bits;
+  if (window.bytesPerPixel != 1 || window.origin == nullptr) return bits;
+  DrawBracket bracket(window);
   const std::uint8_t base = window.remapBase;
   const std::uint8_t end = static_cast<std::uint8_t>(base + (window.shadeRange & 0xFF));
-  for (int r = 0; r < height; ++r) {
-    std::uint8_t* p = PixelAt(window, x, y + r);
+  const std::uint8_t to = window.colour;
+  std::uint8_t* p = PixelAt(window, x, y);
+  for (int r = 0; r < height; ++r, p += window.pitch)
     for (int i = 0; i < width; ++i)
-      if (p[i] >= base && p[i] < end) p[i] = static_cast<std::uint8_t>(p[i] - base + window.colour);
-  }
+      if (p[i] >= base && p[i] < end) p[i] = static_cast<std::uint8_t>(p[i] - base + to);
   return bits;
 }
 
@@ -167,21 +296,8 @@ int OutCode(const WindowNode& w, int x, int y) {
 }
 
 void DrawLine(WindowNode& window, int x1, int y1, int x2, int y2) {
-  int c1 = OutCode(window, x1, y1), c2 = OutCode(window, x2, y2);
-  for (;;) {
-    if ((c1 | c2) == 0) break;
-    if ((c1 & c2) != 0) return;
-    const bool first = c1 != 0;
-    const int c = first ? c1 : c2;
-    std::int32_t x = 0, y = 0;
-    const std::int32_t dx = x2 - x1, dy = y2 - y1;
-    if (c & 8) { y = window.bottom; x = x1 + dx * (y - y1) / dy; }
-    else if (c & 4) { y = window.y; x = x1 + dx * (y - y1) / dy; }
-    else if (c & 2) { x = window.right; y = y1 + dy * (x - x1) / dx; }
-    else { x = window.x; y = y1 + dy * (x - x1) / dx; }
-    if (first) { x1 = static_cast<std::int16_t>(x); y1 = static_cast<std::int16_t>(y); c1 = OutCode(window, x1, y1); }
-    else { x2 = static_cast<std::int16_t>(x); y2 = static_cast<std::int16_t>(y); c2 = OutCode(window, x2, y2); }
-  }
+  if (!ClipLine(window, x1, y1, x2, y2)) return;
+  DrawBracket bracket(window);
   DrawClipped(window, x1, y1, x2, y2);
 }
 
@@ -217,22 +333,25 @@ void ClipCode(WindowNode& window, float x1, float y1, float x2, float y2) {
     // Rounding may leave an end a hair outside: such a line is not drawn.
     if ((c1 | c2) != 0) return;
   }
+  DrawBracket bracket(window);
   DrawClipped(window, static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
               static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
 }
 
+// The depth's own line. Callers hand over clipped ends; ends outside the
+// window go through the clip first, so no pixel outside it is ever written.
 void DrawLine8(WindowNode& window, int x1, int y1, int x2, int y2) {
-  const std::uint8_t c = window.colour;
-  Bresenham(x1, y1, x2, y2, [&](int x, int y) {
-    if (Inside(window, x, y)) *PixelAt(window, x, y) = c;
-  });
+  if (!Inside(window, x1, y1) || !Inside(window, x2, y2)) {
+    if (!ClipLine(window, x1, y1, x2, y2)) return;
+  }
+  if (window.origin != nullptr) LineInside<std::uint8_t>(window, x1, y1, x2, y2, window.colour);
 }
 
 void DrawLine16(WindowNode& window, int x1, int y1, int x2, int y2) {
-  const std::uint16_t c = Colour565(window);
-  Bresenham(x1, y1, x2, y2, [&](int x, int y) {
-    if (Inside(window, x, y)) std::memcpy(PixelAt(window, x, y), &c, 2);
-  });
+  if (!Inside(window, x1, y1) || !Inside(window, x2, y2)) {
+    if (!ClipLine(window, x1, y1, x2, y2)) return;
+  }
+  if (window.origin != nullptr) LineInside<std::uint16_t>(window, x1, y1, x2, y2, Colour565(window));
 }
 
 bool ClipLine3D(WindowNode&, ViewPoint& a, ViewPoint& b) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/fileman.h"
+#include "hardware/frameaddr.h"
 #include "platform/osfile.h"
 
 std::uint16_t GrabCounter = 0;
@@ -99,15 +100,33 @@ std::string GrabName(int number, const char* extension) {
   return name;
 }
 
+namespace {
+
+// Row r of the window's rectangle.
+const std::uint8_t* GrabRow(const WindowNode& w, int r) {
+  return OffsetAddress(w.origin, static_cast<std::intptr_t>(w.y + r) * w.pitch +
+                                     static_cast<std::intptr_t>(w.x) * w.bytesPerPixel);
+}
+
+}  // namespace
+
 void GrabScreenPBM(WindowNode& window) {
+  // A palette picture cannot hold a 16-bit window's colours: it is grabbed as TGA.
+  if (window.bytesPerPixel != 1) {
+    GrabScreenTGA(window);
+    return;
+  }
   const int w = window.width, h = window.height;
+  if (window.origin == nullptr || w <= 0 || h <= 0) return;
   std::vector<std::uint8_t> body;
   body.reserve(static_cast<std::size_t>(w) * h * 2);
-  for (int r = 0; r < h; ++r)
-    PackByteRun1(window.origin + static_cast<std::ptrdiff_t>(window.y + r) * window.pitch + window.x, w, body);
+  for (int r = 0; r < h; ++r) PackByteRun1(GrabRow(window, r), w, body);
+  // Chunks are padded to an even length; the pad counts in the form's size,
+  // never in the chunk's own.
+  const std::size_t pad = body.size() & 1;
   std::vector<std::uint8_t> f;
   PutTag(f, "FORM");
-  Put32be(f, static_cast<std::uint32_t>(816 + body.size()));
+  Put32be(f, static_cast<std::uint32_t>(816 + body.size() + pad));
   PutTag(f, "PBM ");
   PutTag(f, "BMHD");
   Put32be(f, 20);
@@ -128,11 +147,17 @@ void GrabScreenPBM(WindowNode& window) {
   PutTag(f, "BODY");
   Put32be(f, static_cast<std::uint32_t>(body.size()));
   f.insert(f.end(), body.begin(), body.end());
+  if (pad != 0) f.push_back(0);
   WriteWhole(GrabName(NextNumber(), "LBM"), f);
 }
 
+// Each pixel is read at the window's depth: 16-bit pixels as 5:6:5, 8-bit
+// ones through the palette.
 void GrabScreenTGA(WindowNode& window) {
   const int w = window.width, h = window.height;
+  const int bpp = window.bytesPerPixel;
+  if (window.origin == nullptr || w <= 0 || h <= 0 || (bpp != 1 && bpp != 2)) return;
+  const Palette* pal = window.paletteSlot != nullptr ? *window.paletteSlot : nullptr;
   std::vector<std::uint8_t> f = {0, 0, 2, 0, 0, 0, 0, 0};
   Put16le(f, 0);
   Put16le(f, 0);
@@ -140,9 +165,17 @@ void GrabScreenTGA(WindowNode& window) {
   Put16le(f, h);
   f.push_back(24);
   f.push_back(0x20);
+  f.reserve(f.size() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   for (int r = 0; r < h; ++r) {
-    const std::uint8_t* line = window.origin + static_cast<std::ptrdiff_t>(window.y + r) * window.pitch + 2 * window.x;
+    const std::uint8_t* line = GrabRow(window, r);
     for (int i = 0; i < w; ++i) {
+      if (bpp == 1) {
+        const std::uint8_t* c = pal != nullptr ? pal->rgb + 3 * line[i] : nullptr;
+        f.push_back(c != nullptr ? c[2] : 0);
+        f.push_back(c != nullptr ? c[1] : 0);
+        f.push_back(c != nullptr ? c[0] : 0);
+        continue;
+      }
       std::uint16_t p;
       std::memcpy(&p, line + 2 * i, 2);
       f.push_back(static_cast<std::uint8_t>((p & 0x1F) << 3));

@@ -16,5 +16,7 @@ void PackByteRun1(const std::uint8_t* row, int width, std::vector<std::uint8_t>&
 // The name of grab `number` with the given extension ("LBM" or "TGA"); the
 // grabs' directory and its name list (slot 1 "GRAB00.LBM") are made when missing.
 std::string GrabName(int number, const char* extension);
+// Each grab reads the window at its own depth: a PBM grab of a 16-bit window
+// is written as TGA, and a TGA grab of an 8-bit one through the palette.
 void GrabScreenPBM(WindowNode& window);
 void GrabScreenTGA(WindowNode& window);

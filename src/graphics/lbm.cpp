@@ -85,8 +85,10 @@ void LoadILBM(WindowNode& window, const std::uint8_t* data, std::int32_t size) {
     pos = SkipRow(pos, end, w);
     ++row;
   }
+  // The cache keeps the row the decoding has reached with its offset; a
+  // picture that starts below the window's top has reached only its own first row.
   if (window.y > 0 && window.y < cache.row) {
-    cache.row = window.y;
+    cache.row = row;
     cache.bodyOffset = static_cast<std::int32_t>(pos - data);
   }
   const int last = std::min(y + h, window.y + window.height);
@@ -101,4 +103,16 @@ void LoadILBM(WindowNode& window, const std::uint8_t* data, std::int32_t size) {
     if (picturePoll != nullptr) picturePoll(0);
     draw(50);
   }
+}
+
+void LoadPicturePalette(WindowNode& window, std::uint16_t file) {
+  if (!FILEMAN.FileExists(file)) return;
+  FileBlock block;
+  OpenFileBlock(block, file);
+  if (block.IsOpen()) {
+    std::uint32_t len = 0;
+    const std::uint8_t* cmap = FindChunk("CMAP", block.Bytes(), block.Size(), &len);
+    if (cmap != nullptr && len >= 768) SetPalette(window, cmap, 768);
+  }
+  block.Close();
 }

@@ -18,6 +18,9 @@ void SetPalette(WindowNode& window, const std::uint8_t* rgb, int count) {
     if (palette->rgb[i] != rgb[i]) {
       std::memcpy(palette->rgb + i, rgb + i, static_cast<std::size_t>(n - i));
       *window.paletteChangedSlot = 1;
+      // The hi-colour table was built from the old colours: the next drawing
+      // through it builds it again.
+      HiColour.tag = -2;
       return;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "files/fileman.h"
 #include "general/settings.h"
+#include "general/winerror.h"
 #include "graphics/draw2d.h"
 
 namespace {
@@ -25,12 +26,40 @@ const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint
   clipRight = std::min(clipRight, w.x + w.width - 1);
   const bool rowInside = row >= w.y && row < w.y + w.height && w.origin != nullptr;
   std::uint8_t* line = rowInside ? w.origin + static_cast<std::ptrdiff_t>(row) * w.pitch : nullptr;
-  const auto put = [&](int col, std::uint8_t v) {
-    if (line == nullptr || col < clipLeft || col > clipRight) return;
+  // One run of n pixels from column col, clipped once, with the depth and the
+  // mode chosen once for the run; a repeat run reads its one value.
+  const auto putRun = [&](int col, const std::uint8_t* v, int n, bool repeat) {
+    const int a = std::max(col, clipLeft), b = std::min(col + n, clipRight + 1);
+    if (line == nullptr || a >= b) return;
+    const std::uint8_t* src = repeat ? v : v + (a - col);
+    const int count = b - a;
     if (w.bytesPerPixel == 1) {
-      line[col] = mode == RowMode::Shade ? static_cast<std::uint8_t>(v + w.colour) : v;
+      std::uint8_t* p = line + a;
+      if (mode == RowMode::Shade) {
+        const std::uint8_t c = w.colour;
+        if (repeat) std::memset(p, static_cast<std::uint8_t>(*src + c), static_cast<std::size_t>(count));
+        else
+          for (int i = 0; i < count; ++i) p[i] = static_cast<std::uint8_t>(src[i] + c);
+      } else if (repeat) {
+        std::memset(p, *src, static_cast<std::size_t>(count));
+      } else {
+        std::memcpy(p, src, static_cast<std::size_t>(count));
+      }
     } else if (w.bytesPerPixel == 2) {
-      std::memcpy(line + 2 * col, &HiColour.entries[v], 2);
+      std::uint8_t* p = line + 2 * a;
+      if (repeat)
+        for (int i = 0; i < count; ++i) std::memcpy(p + 2 * i, &HiColour.entries[*src], 2);
+      else {
+        // Four table pixels a 64-bit store, the rest one by one.
+        const std::uint16_t* t = HiColour.entries;
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+          const std::uint64_t q = std::uint64_t{t[src[i]]} | std::uint64_t{t[src[i + 1]]} << 16 |
+                                  std::uint64_t{t[src[i + 2]]} << 32 | std::uint64_t{t[src[i + 3]]} << 48;
+          std::memcpy(p + 2 * i, &q, 8);
+        }
+        for (; i < count; ++i) std::memcpy(p + 2 * i, &t[src[i]], 2);
+      }
     }
   };
   int col = x;
@@ -41,8 +70,7 @@ const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint
       const int n = std::min<int>(code + 1, static_cast<int>(end - d));
       const int run = std::min(n, left);
       // Only the part between the clip columns is touched.
-      if (line != nullptr && col + run > clipLeft && col <= clipRight)
-        for (int i = 0; i < run; ++i) put(col + i, d[i]);
+      putRun(col, d, run, false);
       d += n;
       col += run;
       left -= run;
@@ -56,8 +84,7 @@ const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint
       if (d >= end) break;
       const std::uint8_t v = *d++;
       const int run = std::min(257 - code, left);
-      if (line != nullptr && col + run > clipLeft && col <= clipRight)
-        for (int i = 0; i < run; ++i) put(col + i, v);
+      putRun(col, &v, run, true);
       col += run;
       left -= run;
     }
@@ -76,28 +103,45 @@ void DrawGlyphImage(WindowNode& w, const std::uint8_t* font, int index, bool sha
 
 }  // namespace
 
+const char* SpriteFileDamage(const std::uint8_t* p, std::size_t total) {
+  if (p == nullptr || total < 8) return "shorter than its header";
+  const std::uint64_t n = static_cast<std::uint64_t>(p[6] | p[7] << 8);
+  const std::uint64_t rows = 8 + 8 * n;
+  if (rows > total) return "its entry table runs past the end";
+  const std::uint8_t* end = p + total;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const std::uint8_t* e = p + 8 + 8 * i;
+    const std::uint64_t offset = Read32(e + 4);
+    if (offset > total - rows) return "an image starts past the end";
+    if (e[2] == 0 || e[3] == 0) continue;
+    // Every row of the image must be whole inside the file.
+    const std::uint8_t* d = p + rows + offset;
+    for (int r = 0; r < e[2]; ++r) {
+      int left = e[3];
+      while (left > 0) {
+        if (d >= end) return "an image's rows run past the end";
+        const std::uint8_t code = *d++;
+        const std::ptrdiff_t need = code < 0x80 ? code + 1 : 1;
+        if (end - d < need) return "an image's rows run past the end";
+        left -= code < 0x80 ? code + 1 : code == 0x80 ? *d + 1 : 257 - code;
+        d += need;
+      }
+    }
+  }
+  return nullptr;
+}
+
 void FixSpriteOffsets(void** data, std::int32_t* size) {
   if (data == nullptr || *data == nullptr || size == nullptr) return;
   auto* p = static_cast<std::uint8_t*>(*data);
   const std::uint32_t total = static_cast<std::uint32_t>(std::max<std::int32_t>(*size, 0));
-  if (total < 8) {
-    // Too short for a header: nothing in it is drawn.
-    if (total >= 4) std::memset(p, 0, std::min<std::uint32_t>(total, 8));
-    return;
+  if (const char* why = SpriteFileDamage(p, total)) {
+    // The file is named as the file manager knows it: the one being loaded.
+    const FileNum file = FILEMAN.currentFile;
+    const char* path = file != INVALIDFILENUM ? FILEMAN.FileNameFromNumber(file) : "(not a file)";
+    FATAL_MSG("C:graphics\\wrapper", "Sprite file damaged (%x=%s): %s", file, path, why);
   }
-  std::uint32_t n = static_cast<std::uint32_t>(p[6] | p[7] << 8);
-  n = std::min(n, (total - 8) / 8);
-  p[6] = static_cast<std::uint8_t>(n);
-  p[7] = static_cast<std::uint8_t>(n >> 8);
-  const std::uint32_t rows = 8 + 8 * n;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint8_t* e = p + 8 + 8 * i;
-    if (Read32(e + 4) >= total - rows && (e[2] != 0 && e[3] != 0)) {
-      e[2] = 0;
-      e[3] = 0;
-      std::memset(e + 4, 0, 4);
-    }
-  }
+  // Offsets stay offsets; the header's first bytes (not used) keep the size.
   p[0] = static_cast<std::uint8_t>(total);
   p[1] = static_cast<std::uint8_t>(total >> 8);
   p[2] = static_cast<std::uint8_t>(total >> 16);

@@ -8,6 +8,7 @@
 // byte repeated 257 - n times.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/wrapper.h"
@@ -21,10 +22,14 @@ struct SpriteEntry {
 };
 static_assert(sizeof(SpriteEntry) == 8);
 
-// The load-time fix-up: checks the table against the file's size. Offsets
-// stay offsets (no address is kept in the data); an entry whose rows lie
-// outside the file is made empty. The file's size goes into bytes 0..3.
+// The load-time fix-up of every sprite file (fonts, the pointer file, icons):
+// the header, the entry count, every image's offset and its rows are checked
+// against the file's size, and a short or damaged file is fatal, naming the
+// file being loaded. Offsets stay offsets (no address is kept in the data);
+// the file's size goes into bytes 0..3, which the format leaves unused.
 void FixSpriteOffsets(void** data, std::int32_t* size);
+// Why a sprite file of `size` bytes cannot be used, or null when it can.
+const char* SpriteFileDamage(const std::uint8_t* file, std::size_t size);
 
 int SpriteKind(const std::uint8_t* file);
 int SpriteCount(const std::uint8_t* file);

@@ -126,6 +126,14 @@ int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int W
         width += S;
       } else if (t.kind == Tok::Tab) {
         width = (width / 800 + 1) * 800;
+        if (width > W && source == TextSource::Outside) {
+          // The line ends at the tab; the next begins after it.
+          rec.width = static_cast<std::int16_t>(before);
+          rec.chars = static_cast<std::uint16_t>(chars);
+          rec.gaps = static_cast<std::int16_t>(gaps);
+          rec.end = p;
+          break;
+        }
         if (width > W) {
           const int shown = static_cast<int>(std::min<std::size_t>(
               std::strlen(rec.start), static_cast<std::size_t>(p - rec.start) + 11));
@@ -151,8 +159,105 @@ int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int W
   return count;
 }
 
+namespace {
+
+// The text cursor's x after the line, its start when the line has no space or tab.
+struct Printed {
+  int lastX, lastY;
+};
+
+// Draws the first `printable` lines of the table from (pos.x, y0), one line step apart.
+Printed PrintLines(WindowNode& window, int printable, LogicalPoint pos, LogicalPoint size, int align, int space,
+                   int step, int y0, int escape) {
+  const int unit = std::max<int>(1, window.unitsX);
+  int prevStep = space, r = 0, counter = unit;
+  int y = y0;
+  Printed out{pos.x, y0};
+  for (int i = 0; i < printable; ++i, y += step) {
+    const LineRecord& line = lineTable[i];
+    int base = pos.x, x = pos.x;
+    if (align == 0x10) { base = pos.x + size.x / 2; x = base - line.width / 2; }
+    else if (align == 0x20) { base = pos.x + size.x; x = base - line.width; }
+    int spaceStep = space;
+    if (align == 0x30) {
+      if (line.gaps <= 0) {
+        r = 0;
+      } else {
+        const int extra = line.gaps >= 2 ? (size.x - line.width) / (line.gaps - 1) : prevStep;
+        if (extra > 4 * space) r = extra % unit;
+        spaceStep = space + extra - r;
+      }
+      prevStep = spaceStep;
+    }
+    out.lastX = x;
+    out.lastY = y;
+    const int seps = line.gaps < 0 ? -line.gaps : line.gaps;
+    int seen = 0;
+    for (const char* p = line.start; p < line.end && seen < seps;) {
+      const Token t = Next(window, p, escape);
+      if (t.kind == Tok::End) break;
+      p += t.bytes;
+      if (t.kind == Tok::Letter) {
+        window.textCursorX = static_cast<std::int16_t>(x / unit);
+        window.textCursorY = static_cast<std::int16_t>(window.unitsY > 0 ? y / window.unitsY : 0);
+        DrawGlyph(window, t.code);
+        x += LetterWidth(window, t);
+        continue;
+      }
+      ++seen;
+      if (t.kind == Tok::Space || t.kind == Tok::HardSpace) {
+        x += spaceStep;
+        if (r != 0) {
+          counter -= r;
+          if (counter <= 0) { x += unit; counter += unit; }
+        }
+        out.lastX = x;
+      } else if (t.kind == Tok::Tab) {
+        x = base + ((x - base) / 800 + 1) * 800;
+        out.lastX = x;
+      }
+    }
+  }
+  return out;
+}
+
+// An outside text too wide for its single line: the part that fits with
+// "..." after it, on one line record.
+constexpr const char CUT_MARK[] = "...";
+
+void CutSingleLine(WindowNode& window, const char* text, int W, int S, int escape) {
+  int markWidth = 0;
+  for (const char* m = CUT_MARK; *m != 0; ++m) markWidth += CharWidth(window, *m);
+  if (markWidth > W) markWidth = 0;  // not even the mark fits: the text alone, cut
+  const int room = W - markWidth;
+  LineRecord& rec = lineTable[0];
+  rec.start = text;
+  int width = 0, chars = 0, gaps = 0;
+  const char* p = text;
+  for (;;) {
+    const Token t = Next(window, p, escape);
+    if (t.kind == Tok::End || t.kind == Tok::Newline) break;
+    int next = width;
+    if (t.kind == Tok::Letter) next += LetterWidth(window, t);
+    else if (t.kind == Tok::Space || t.kind == Tok::HardSpace) next += S;
+    else if (t.kind == Tok::Tab) next = (width / 800 + 1) * 800;
+    if (next > room) break;
+    width = next;
+    ++chars;
+    if (t.kind != Tok::Letter) ++gaps;
+    p += t.bytes;
+  }
+  rec.width = static_cast<std::int16_t>(width + markWidth);
+  rec.chars = static_cast<std::uint16_t>(chars);
+  rec.gaps = static_cast<std::int16_t>(gaps + 1);
+  rec.end = p;
+}
+
+}  // namespace
+
 void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos, LogicalPoint size,
                       std::uint16_t flags, const char* text, TextSource source) {
+  const bool outside = source == TextSource::Outside;
   std::int16_t S = 0, top = 0, height = 0;
   GetFontSize(window, &S, &top, &height);
   int step = height;
@@ -170,97 +275,105 @@ void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos
     case 0xC000: space = 0; break;
     default: break;
   }
-  const int escape = (flags & 0x800) != 0 ? -1 : '\\';
+  const int escape = (flags & LAYOUT_NO_ESCAPES) != 0 ? -1 : '\\';
   const int m = flags & 15;
   pos.x += 32 * m;
   pos.y += 32 * m;
   size.x = std::max(0, size.x - 64 * m);
   size.y = std::max(0, size.y - 64 * m);
   const int align = flags & 0x30;
+  // An outside text in a box the program got wrong: nothing printed, nothing fatal.
+  const auto nothing = [&] {
+    result.x = LAYOUT_CUT;
+    result.y = pos.y;
+  };
   int count = 0, printable = 0;
   bool cut = false;
+  int y0 = pos.y;
   if ((flags & 0x40) != 0) {
-    if ((flags & 1) != 0 && size.x == 0) FATAL_MSG(LAYOUT_PATH, "Can't justify text if width is zero! (%s)", text);
+    if ((flags & 1) != 0 && size.x == 0) {
+      if (outside) return nothing();
+      FATAL_MSG(LAYOUT_PATH, "Can't justify text if width is zero! (%s)", text);
+    }
     const int W = size.x != 0 ? size.x : SCREEN_LOGICAL_WIDTH;
     count = WrapTextLines(lineTable, window, text, W, space, escape, source);
     if (count != 1) {
-      if (size.x != 0) FATAL_MSG(LAYOUT_PATH, "Text doesn't fit width (%i): %s", size.x, text);
-      FATAL_MSG(LAYOUT_PATH, "Text doesn't fit width of screen! (%s)", text);
+      if (!outside) {
+        if (size.x != 0) FATAL_MSG(LAYOUT_PATH, "Text doesn't fit width (%i): %s", size.x, text);
+        FATAL_MSG(LAYOUT_PATH, "Text doesn't fit width of screen! (%s)", text);
+      }
+      CutSingleLine(window, text, W, space, escape);
+      cut = true;
     }
-    if (size.y != 0) pos.y += (size.y + top) / 2;
+    if (size.y != 0) y0 = pos.y + (size.y + top) / 2;
     printable = 1;
   } else {
-    if (size.x == 0 || size.y == 0) FATAL_MSG(LAYOUT_PATH, "Paragraph aligned text requires a proper box! (%s)", text);
+    if (size.x == 0 || size.y == 0) {
+      if (outside) return nothing();
+      FATAL_MSG(LAYOUT_PATH, "Paragraph aligned text requires a proper box! (%s)", text);
+    }
     count = WrapTextLines(lineTable, window, text, size.x, space, escape, source);
-    pos.y += top;
+    y0 = pos.y + top;
     printable = step > 0 ? size.y / step : count;
     if (printable < count) {
-      if (printable == 0) FATAL_MSG(LAYOUT_PATH, "%s", "printablelines&&\"Can't fit 1 line of text in height.\"");
+      if (printable == 0) {
+        if (outside) return nothing();
+        FATAL_MSG(LAYOUT_PATH, "%s", "printablelines&&\"Can't fit 1 line of text in height.\"");
+      }
       cut = true;
     } else {
       printable = count;
     }
+    // More lines than the table holds: the rest is cut as by a low box.
+    if (count == LAYOUT_MAX_LINES && *lineTable[count - 1].end != 0) cut = true;
   }
 
-  const int unit = std::max<int>(1, window.unitsX);
-  int prevStep = space, r = 0, counter = unit;
-  int y = pos.y, lastX = pos.x, lastY = pos.y;
-  for (int i = 0; i < printable; ++i, y += step) {
-    const LineRecord& line = lineTable[i];
-    int base = pos.x, x = pos.x;
-    if (align == 0x10) { base = pos.x + size.x / 2; x = base - line.width / 2; }
-    else if (align == 0x20) { base = pos.x + size.x; x = base - line.width; }
-    int spaceStep = space;
-    if (align == 0x30) {
-      if (line.gaps <= 0) {
-        r = 0;
-      } else {
-        const int extra = line.gaps >= 2 ? (size.x - line.width) / (line.gaps - 1) : prevStep;
-        if (extra > 4 * space) r = extra % unit;
-        spaceStep = space + extra - r;
-      }
-      prevStep = spaceStep;
-    }
-    lastX = x;
-    lastY = y;
-    const int seps = line.gaps < 0 ? -line.gaps : line.gaps;
-    int seen = 0;
-    for (const char* p = line.start; p < line.end && seen < seps;) {
-      const Token t = Next(window, p, escape);
-      if (t.kind == Tok::End) break;
-      p += t.bytes;
-      if (t.kind == Tok::Letter) {
+  const bool cutLine = (flags & 0x40) != 0 && cut;
+  // A cut line is not spread: justified, it stands at the left.
+  const int lineAlign = cutLine && align == 0x30 ? 0 : align;
+  Printed done = PrintLines(window, printable, pos, size, lineAlign, space, step, y0, escape);
+  if (cutLine) {
+    // The cut mark after the part shown (its width is counted in the line's).
+    const LineRecord& line = lineTable[0];
+    int markWidth = 0;
+    for (const char* c = CUT_MARK; *c != 0; ++c) markWidth += CharWidth(window, *c);
+    const int W = size.x != 0 ? size.x : SCREEN_LOGICAL_WIDTH;
+    if (markWidth <= W) {
+      const int unit = std::max<int>(1, window.unitsX);
+      int start = pos.x;
+      if (lineAlign == 0x10) start = pos.x + size.x / 2 - line.width / 2;
+      else if (lineAlign == 0x20) start = pos.x + size.x - line.width;
+      int x = start + line.width - markWidth;
+      for (const char* c = CUT_MARK; *c != 0; ++c) {
         window.textCursorX = static_cast<std::int16_t>(x / unit);
-        window.textCursorY = static_cast<std::int16_t>(window.unitsY > 0 ? y / window.unitsY : 0);
-        DrawGlyph(window, t.code);
-        x += t.code > 255 ? LetterWidth(window, t) : CharWidth(window, t.code);
-        continue;
-      }
-      ++seen;
-      if (t.kind == Tok::Space || t.kind == Tok::HardSpace) {
-        x += spaceStep;
-        if (r != 0) {
-          counter -= r;
-          if (counter <= 0) { x += unit; counter += unit; }
-        }
-        lastX = x;
-      } else if (t.kind == Tok::Tab) {
-        x = base + ((x - base) / 800 + 1) * 800;
-        lastX = x;
+        window.textCursorY = static_cast<std::int16_t>(window.unitsY > 0 ? done.lastY / window.unitsY : 0);
+        DrawGlyph(window, *c);
+        x += CharWidth(window, *c);
       }
     }
   }
-  result.x = cut ? LAYOUT_CUT : lastX;
-  result.y = lastY;
+  result.x = cut ? LAYOUT_CUT : done.lastX;
+  result.y = done.lastY;
 }
 
 // Built texts live on the pages from 0xC0 up, which never leave memory.
 static bool OnResidentPage(TextRef ref) { return (ref >> 8) >= TEXTPAGE_BUILD; }
 
+TextSource SourceOfText(TextRef ref) {
+  const int page = TextPageOf(ref);
+  return page >= TEXTPAGE_PERMFIRST && page <= TEXTPAGE_PERMLAST ? TextSource::Outside : TextSource::Program;
+}
+
 void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
                     LogicalPoint size, std::uint16_t flags, TextRef ref) {
-  JustifyTextInBox(result, window, position, size, flags, TextOfRef(TEXTSYSTEM, ref));
+  JustifyTextInBox(result, window, position, size, flags, TextOfRef(TEXTSYSTEM, ref), SourceOfText(ref));
   FreeTempString(TEXTSYSTEM, ref);
+}
+
+void PrintTypedText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                    std::uint16_t flags, const char* text) {
+  JustifyTextInBox(result, window, position, size, static_cast<std::uint16_t>(flags | LAYOUT_NO_ESCAPES), text,
+                   TextSource::Outside);
 }
 
 void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,

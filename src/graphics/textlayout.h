@@ -16,13 +16,23 @@ struct LineRecord {
   const char* end;  // where the next line begins
 };
 
+// A text never wraps into more lines than the table holds: the rest is cut,
+// as a box too low cuts it, and the result's x is LAYOUT_CUT.
 inline constexpr int LAYOUT_MAX_LINES = 50;
 inline constexpr std::int32_t LAYOUT_CUT = 0x8000;
 
-// Texts of the program itself break the layout's rules only by a fault: a
-// word too wide for its box is fatal. Texts read from data files (campaigns,
-// battlefields) have their over-wide words cut instead.
+// The layout flag that turns the backslash into an ordinary character.
+inline constexpr std::uint16_t LAYOUT_NO_ESCAPES = 0x0800;
+
+// Texts of the program itself break the layout's rules only by a fault of our
+// data, which is fatal. Texts from outside (campaigns and battlefields, on the
+// permanent pages, and what the player typed) never end the program: an
+// over-wide word is cut, a TAB that cannot fit breaks the line, a single line
+// too wide is shown cut with "..." at its end and the cut result, and a box
+// that cannot hold a line prints nothing and returns the cut result.
 enum class TextSource { Program, Outside };
+// By the page: the permanent pages hold the outside texts.
+TextSource SourceOfText(TextRef ref);
 
 int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int width, int spaceWidth,
                   int escape, TextSource source = TextSource::Program);
@@ -42,3 +52,6 @@ void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position,
                 std::uint16_t flags, TextRef ref);
 void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position,
                   LogicalPoint size, std::uint16_t flags, TextRef ref);
+// What the player typed, shown as typed: no escapes, an outside text.
+void PrintTypedText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
+                    LogicalPoint size, std::uint16_t flags, const char* text);

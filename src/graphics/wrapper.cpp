@@ -5,6 +5,7 @@
 #include <new>
 
 #include "general/winerror.h"
+#include "graphics/draw2d.h"
 #include "hardware/frameaddr.h"
 #include "hardware/hardpub.h"
 
@@ -222,4 +223,48 @@ bool PointInWindowRect(const WindowNode& window, LogicalPoint point, LogicalPoin
   WindowToScreenPoint(window, point, window.head->origin);
   return rectPosition.x <= point.x && point.x <= rectPosition.x + rectSize.x &&
          rectPosition.y <= point.y && point.y <= rectPosition.y + rectSize.y;
+}
+
+// ---------------------------------------------------------------------------
+// The logical drawing calls.
+
+namespace {
+
+// A size taken as unsigned; whatever passes the screen is as good as the screen.
+int UnsignedPixels(std::int32_t units, std::int16_t perPixel) {
+  const std::uint32_t n = static_cast<std::uint32_t>(units) / static_cast<std::uint32_t>(perPixel);
+  return static_cast<int>(n > 0x100000u ? 0x100000u : n);
+}
+
+bool Scaled(const WindowNode& w) { return w.unitsX > 0 && w.unitsY > 0; }
+
+}  // namespace
+
+int WindowNode::PlotPixel(std::int32_t x, std::int32_t y, std::uint8_t value) {
+  if (!Scaled(*this)) return -1;
+  return ::PlotPixel(*this, x / unitsX, y / unitsY, value);
+}
+
+void WindowNode::DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  if (!Scaled(*this)) return;
+  ::DrawLine(*this, x1 / unitsX, y1 / unitsY, x2 / unitsX, y2 / unitsY);
+}
+
+void WindowNode::DrawCircle(std::int32_t a, std::int32_t b, std::int32_t radius, std::int32_t cx,
+                            std::int32_t cy) {
+  if (!Scaled(*this)) return;
+  ::DrawCircle(*this, a, b, radius / unitsX, cx / unitsX, cy / unitsY);
+}
+
+int WindowNode::FillRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  if (!Scaled(*this)) return 0;
+  const int px = x / unitsX, py = y / unitsY;
+  const int pw = UnsignedPixels(w, unitsX), ph = UnsignedPixels(h, unitsY);
+  if (head != nullptr && HasRenderer(*head) && FillRectHw(*head, *this, px, py, pw, ph)) return 0;
+  return ::FillRect(*this, px, py, pw, ph);
+}
+
+int WindowNode::RemapRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  if (!Scaled(*this)) return 0;
+  return ::RemapRect(*this, x / unitsX, y / unitsY, UnsignedPixels(w, unitsX), UnsignedPixels(h, unitsY));
 }

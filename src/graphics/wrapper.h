@@ -56,6 +56,19 @@ struct WindowNode {
   std::uint16_t bufferingMode = 0;
   LogicalRect logical{};
   std::int16_t unitsX = 0, unitsY = 0;
+
+  // The logical drawing calls: positions and sizes in this window's logical
+  // units, divided by its units per pixel (toward zero) and drawn by the
+  // pixel calls of the same names (draw2d.h) in its colour.
+  int PlotPixel(std::int32_t x, std::int32_t y, std::uint8_t value);
+  void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  // a and b are not used; the radius and cx scale by units x, cy by units y.
+  void DrawCircle(std::int32_t a, std::int32_t b, std::int32_t radius, std::int32_t cx, std::int32_t cy);
+  // Sizes are taken as unsigned. With a 3-D renderer the surface is filled
+  // directly (FillRectHw), else by the software fill; the result is the
+  // software fill's clip bits (0 for the hardware fill).
+  int FillRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  int RemapRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 };
 
 // A background saved under the drawn pointer; the pointer code fills it.

@@ -175,7 +175,7 @@ FrameGeometry GeometryOf(const ScreenRecord& s) {
 }
 
 // Every window keeps its logical rectangle and moves to the same place of
-// the screen's new frame buffer, at the new scale.
+// the screen's new frame buffer, at the new scale; only its pixels change.
 void RescaleWindows(ScreenRecord& s, const FrameGeometry& old) {
   for (WindowNode* w = s.next; w != nullptr; w = w->next) {
     if (old.origin != nullptr && old.origin != kNoFrame && old.pitch > 0 && old.bytesPerPixel > 0 &&
@@ -205,7 +205,9 @@ void RescaleWindows(ScreenRecord& s, const FrameGeometry& old) {
     w->height = static_cast<std::int16_t>(w->logical.height / w->unitsY);
     w->right = static_cast<std::int16_t>(w->x + w->width - 1);
     w->bottom = static_cast<std::int16_t>(w->y + w->height - 1);
-    w->logical = {w->x * w->unitsX, w->width * w->unitsX, w->y * w->unitsY, w->height * w->unitsY};
+    // The logical rectangle stays as it was made: taking it back from the
+    // pixels would lose what the scale of this mode cannot show, and the
+    // window would creep with every change of mode.
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "graphics/wrapper.h"
 #include "hardware/frameaddr.h"
@@ -324,3 +325,109 @@ bool FillRectHw(ScreenRecord& s, WindowNode& window, int x, int y, int width, in
   UnlockScreenSurface(s);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// Forwarders to the 3-D renderer
+
+namespace {
+
+// Calls the renderer's operation when a renderer exists and has it.
+template <typename Hook, typename... Args>
+bool Forward(ScreenRecord& s, Hook hook, Args&&... args) {
+  DisplayContext& dc = s.display;
+  if (dc.renderer == nullptr || hook == nullptr) return false;
+  hook(*dc.renderer, dc, std::forward<Args>(args)...);
+  return true;
+}
+
+template <typename Result, typename Hook, typename... Args>
+Result ForwardOr(ScreenRecord& s, Result without, Hook hook, Args&&... args) {
+  DisplayContext& dc = s.display;
+  if (dc.renderer == nullptr || hook == nullptr) return without;
+  return hook(*dc.renderer, dc, std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+bool DrawPolygonHw(ScreenRecord& s, const PolygonObject& polygon) {
+  return ForwardOr(s, false, rendererHooks.drawPolygon, polygon);
+}
+
+void SetRenderFlag(ScreenRecord& s, std::uint8_t flag) { Forward(s, rendererHooks.setRenderFlag, flag); }
+
+void HwProjectPoint(ScreenRecord& s, std::int16_t scaleX, std::int16_t scaleY, ProjectedPoint& point) {
+  Forward(s, rendererHooks.projectPoint, scaleX, scaleY, point);
+}
+
+void InitRenderStates(ScreenRecord& s) { Forward(s, rendererHooks.initRenderStates); }
+
+void DrawSight(ScreenRecord& s, float scaleX, float scaleY, std::uint8_t colour) {
+  Forward(s, rendererHooks.drawSight, scaleX, scaleY, colour);
+}
+
+void SetFogLevel(ScreenRecord& s, std::uint16_t level) { Forward(s, rendererHooks.setFogLevel, level); }
+
+void SetRenderGlobalFlag(ScreenRecord& s, std::uint8_t value) {
+  Forward(s, rendererHooks.setRenderGlobalFlag, value);
+}
+
+std::uint8_t SetRenderOption(ScreenRecord& s, std::uint8_t option) {
+  return ForwardOr(s, option, rendererHooks.setRenderOption, option);
+}
+
+void SetFogColour(ScreenRecord& s, std::uint8_t colour, int level) {
+  Forward(s, rendererHooks.setFogColour, colour, level);
+}
+
+void RendererEyePosition(ScreenRecord& s, std::int32_t* x, std::int32_t* z) {
+  if (x == nullptr || z == nullptr) return;
+  Forward(s, rendererHooks.rendererEyePosition, x, z);
+}
+
+bool SubmitShapePolygon(ScreenRecord& s, const ShapePrimitive& line) {
+  return ForwardOr(s, false, rendererHooks.submitShapePolygon, line);
+}
+
+bool SubmitShapePrimitive(ScreenRecord& s, const ShapePrimitive& dot) {
+  return ForwardOr(s, false, rendererHooks.submitShapePrimitive, dot);
+}
+
+void SetProjection(ScreenRecord& s, WindowNode& window) {
+  Forward(s, rendererHooks.setProjection, window);
+}
+
+std::uint8_t SetRenderMode(ScreenRecord& s, std::uint8_t mode) {
+  return ForwardOr(s, mode, rendererHooks.setRenderMode, mode);
+}
+
+void SetRenderBytes(ScreenRecord& s, const std::uint8_t bytes[6]) {
+  if (bytes == nullptr) return;
+  Forward(s, rendererHooks.setRenderBytes, bytes);
+}
+
+std::uint8_t SetBatchMode(ScreenRecord& s, std::uint8_t mode) {
+  return ForwardOr(s, mode, rendererHooks.setBatchMode, mode);
+}
+
+void ForceTextureUpload(ScreenRecord& s) { Forward(s, rendererHooks.forceTextureUpload); }
+
+void UploadLandTextures(ScreenRecord& s, std::int32_t eyeX, std::int32_t eyeZ) {
+  Forward(s, rendererHooks.uploadLandTextures, eyeX, eyeZ);
+}
+
+void DrawLandPolygons(ScreenRecord& s, int level, int columns, int rows, const LandVertex* vertices) {
+  if (vertices == nullptr || columns <= 0 || rows <= 0) return;
+  Forward(s, rendererHooks.drawLandPolygons, level, columns, rows, vertices);
+}
+
+bool SetViewDepth(ScreenRecord& s, std::int32_t distance, std::uint16_t value) {
+  return ForwardOr(s, false, rendererHooks.setViewDepth, distance, value);
+}
+
+void SetFlatColour(ScreenRecord& s, std::uint8_t colour, std::int32_t start, std::int32_t end) {
+  Forward(s, rendererHooks.setFlatColour, colour, start, end);
+}
+
+void HwBeginScene(ScreenRecord& s) { Forward(s, rendererHooks.beginScene); }
+void HwEndScene(ScreenRecord& s) { Forward(s, rendererHooks.endScene); }
+void HwSetBackground(ScreenRecord& s, std::uint8_t flag) { Forward(s, rendererHooks.clearBackground, flag); }

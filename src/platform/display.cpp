@@ -87,19 +87,30 @@ void Device::Show(PresentKind kind) {
   backend->Present(visibleWindow, p, kind);
 }
 
-// A palette change shows at once. An unlock of the primary shows at once too,
-// unless the last refresh was too recent (a pointer drawn pixel by pixel would
-// otherwise present hundreds of times a frame); then it waits.
+// A palette change shows at once. Writes to the primary come in bursts (a
+// pointer moved pixel by pixel locks and unlocks it hundreds of times): each
+// one only marks the picture, and the picture is shown once the burst is
+// over (no write for kQuietMillis) and at most once per kRefreshMillis, so
+// what appears is the state after the burst, never a picture half way
+// through it.
 void Device::VisibleChanged(bool throttled) {
-  const std::uint64_t now = backend->NowMillis();
-  if (!throttled || !refreshed || now - lastRefresh >= kRefreshMillis)
+  if (!throttled) {
     Show(PresentKind::Refresh);
-  else
-    pending = true;
+    return;
+  }
+  pending = true;
+  lastChange = backend->NowMillis();
 }
 
 void Device::FlushIfDue() {
-  if (pending && backend->NowMillis() - lastRefresh >= kRefreshMillis) Show(PresentKind::Refresh);
+  if (!pending) return;
+  const std::uint64_t now = backend->NowMillis();
+  if (now - lastChange >= kQuietMillis && (!refreshed || now - lastRefresh >= kRefreshMillis))
+    Show(PresentKind::Refresh);
+}
+
+void FlushDueDevices() {
+  for (std::size_t i = 0; i < devices.size(); ++i) devices[i]->FlushIfDue();
 }
 
 DriverInfo StandardPrimaryDriver(DWORD videoMemory) {

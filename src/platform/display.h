@@ -11,8 +11,9 @@
 //    back buffer holds the frame shown two presents ago.
 //  - The picture shown is the primary surface with its palette. A flip or a
 //    blit onto the primary shows it at once, and so does a palette change on
-//    it; an unlock of the primary shows without a present, at most once per
-//    kRefreshMillis (a later one waits for the next display call or present).
+//    it; unlocks of the primary show without a present once their burst is
+//    over (no unlock for kQuietMillis), at most once per kRefreshMillis, at
+//    the next display call or idle point of the os service.
 //  - Blit rectangles exclude their right and bottom edges.
 //
 // Two backends: "sdl" shows the primary scaled into the window; "headless"
@@ -321,7 +322,9 @@ class Direct3D {
   ULONG refs_ = 1;
 };
 
-// How long an unlock of the primary may wait before it is shown.
+// Shortest time between two pictures shown without a present, and the quiet
+// time that ends a burst of writes to the primary.
 inline constexpr std::uint32_t kRefreshMillis = 15;
+inline constexpr std::uint32_t kQuietMillis = 1;
 
 }  // namespace dd

@@ -79,8 +79,9 @@ struct Device {
   SurfaceData* visible = nullptr;  // the primary (front) surface
   os::HWND visibleWindow = nullptr;
   std::uint64_t lastRefresh = 0;
+  std::uint64_t lastChange = 0;  // of the waiting picture
   bool refreshed = false;
-  bool pending = false;  // a change of the picture waits for the throttle
+  bool pending = false;  // a change of the picture waits for the end of its burst
 
   void Ref() { ++refs; }
   void Unref();
@@ -127,6 +128,10 @@ struct SurfaceData {
 Device* CurrentDevice(int index);
 // Forgets the devices made so far (objects still alive keep theirs).
 void DetachDevices();
+// Shows every waiting picture whose burst is over: the backends' idle points
+// (message pump, waits, sleeps) call it, so a burst with no display call
+// after it is still shown.
+void FlushDueDevices();
 
 // The one driver the sdl backend offers, and the headless default: the
 // primary with a 3-D device, 640 x 480, 800 x 600 and 1024 x 768 at 8 and 16 bits.

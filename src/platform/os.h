@@ -89,7 +89,13 @@ struct Options {
   bool windowed = false;   // --windowed, SKYDUEL_WINDOWED=1 (sdl: a window, not full screen)
   std::string dataDir;     // --data DIR, SKYDUEL_DATA
   std::string script;      // --script FILE, SKYDUEL_SCRIPT (headless input script)
+  bool help = false;       // --help: print the options and end
+  bool version = false;    // --version: print the version and end
+  std::string error;       // an unknown --option, or an option without its value
 };
+
+// The platform's options, one per line, for --help.
+const char* PlatformOptionsHelp();
 
 // Takes the platform's options off argv (and reads their environment forms),
 // and returns the rest of the command line joined by single blanks, as the
@@ -184,6 +190,9 @@ UINT timeKillEvent(UINT id);
 // delete returns 0 on success and the atom when there was nothing of ours to delete.
 ATOM GlobalFindAtom(const char* name);
 ATOM GlobalAddAtom(const char* name);
+// Why the last GlobalAddAtom of the instance atom failed when no other
+// instance holds it ("" otherwise): the lock file could not be made.
+std::string InstanceLockFailure();
 ATOM GlobalDeleteAtom(ATOM atom);
 // Find and delete until none of ours is left.
 void GlobalDeleteAllAtoms(const char* name);

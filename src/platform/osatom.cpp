@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,6 +48,7 @@ ATOM nextLocal = kFirstLocalAtom;
 
 int instanceFd = -1;   // our lock, held while instanceRefs > 0
 int instanceRefs = 0;
+std::string instanceFailure;  // why the lock file could not be made
 
 std::string InstanceLockPath() { return RuntimeDir() + "/" + kInstanceName + ".lock"; }
 std::string CrashMarkerPath() { return UserDataDir() + "/" + kCrashName; }
@@ -69,8 +71,13 @@ ATOM AddInstance() {
     ++instanceRefs;
     return kInstanceAtom;
   }
-  int fd = ::open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
+  instanceFailure.clear();
+  const std::string path = InstanceLockPath();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    instanceFailure = path + ": " + std::strerror(errno);
+    return 0;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return 0;  // another process is running
@@ -117,6 +124,11 @@ ATOM GlobalFindAtom(const char* name) {
   if (Is(name, kCrashName)) return CrashMarked() ? kCrashAtom : 0;
   auto it = localAtoms.find(name);
   return it == localAtoms.end() ? 0 : it->second.atom;
+}
+
+std::string InstanceLockFailure() {
+  std::lock_guard<std::mutex> lock(atomLock);
+  return instanceFailure;
 }
 
 ATOM GlobalAddAtom(const char* name) {

@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/os.h"
 
@@ -22,15 +25,6 @@ const std::string& DataRoot() { return dataRoot.empty() ? DataDir() : dataRoot; 
 const std::string& UserRoot() { return userRoot.empty() ? UserDataDir() : userRoot; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNoCase(const std::string& a, const char* b) {
-  std::size_t n = a.size();
-  if (std::strlen(b) != n) return false;
-  for (std::size_t i = 0; i < n; i++) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool LessNoCase(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());
@@ -47,21 +41,80 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string LowerCase(const char* s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+// Each directory's names by their lower-case form (the first in byte order
+// where several differ only in case), read once and kept until the directory
+// is written through this service or changes its time stamp (a write from
+// outside).
+struct Listing {
+  struct timespec stamp {};
+  std::unordered_map<std::string, std::string> names;
+};
+std::mutex listingGuard;
+std::unordered_map<std::string, Listing> listings;
+std::uint64_t listingReads = 0;
+
+bool StampOf(const std::string& dir, struct timespec* stamp) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  *stamp = st.st_mtim;
+  return true;
+}
+
+bool SameStamp(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The real directory that a real path lies in ("/" for a top-level name).
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+void DropListing(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(listingGuard);
+  listings.erase(dir);
+}
+
 // The real spelling of `step` in directory `dir`: exact first, else the first
 // match without case in byte order, else the step as written.
 std::string MatchStep(const std::string& dir, const std::string& step) {
   std::string exact = dir + "/" + step;
   if (Exists(exact)) return step;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return step;
-  std::string best;
-  while (struct dirent* e = ::readdir(d)) {
-    if (SameNoCase(step, e->d_name) && (best.empty() || std::string(e->d_name) < best)) {
-      best = e->d_name;
+  struct timespec stamp;
+  if (!StampOf(dir, &stamp)) return step;
+  std::lock_guard<std::mutex> hold(listingGuard);
+  auto it = listings.find(dir);
+  if (it == listings.end() || !SameStamp(it->second.stamp, stamp)) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return step;
+    Listing fresh;
+    fresh.stamp = stamp;
+    while (struct dirent* e = ::readdir(d)) {
+      auto [at, added] = fresh.names.emplace(LowerCase(e->d_name), e->d_name);
+      if (!added && std::string(e->d_name) < at->second) at->second = e->d_name;
     }
+    ::closedir(d);
+    ++listingReads;
+    // A directory changed within the time stamps' coarse step of now could
+    // change again without its stamp moving: such a listing answers this
+    // lookup only, and is read again next time.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (stamp.tv_sec + 2 > now.tv_sec) {
+      auto found = fresh.names.find(LowerCase(step.c_str()));
+      return found == fresh.names.end() ? step : found->second;
+    }
+    it = listings.insert_or_assign(dir, std::move(fresh)).first;
   }
-  ::closedir(d);
-  return best.empty() ? step : best;
+  auto found = it->second.names.find(LowerCase(step.c_str()));
+  return found == it->second.names.end() ? step : found->second;
 }
 
 }  // namespace
@@ -69,6 +122,13 @@ std::string MatchStep(const std::string& dir, const std::string& step) {
 void SetFileRoots(const std::string& dataDir, const std::string& userDir) {
   dataRoot = dataDir;
   userRoot = userDir;
+  std::lock_guard<std::mutex> hold(listingGuard);
+  listings.clear();
+}
+
+std::uint64_t DirectoryListingReads() {
+  std::lock_guard<std::mutex> hold(listingGuard);
+  return listingReads;
 }
 
 std::string MapPath(const char* gamePath) {
@@ -121,6 +181,8 @@ std::string MapPath(const char* gamePath) {
 std::FILE* FileOpen(const char* gamePath, const char* mode) {
   std::string path = MapPath(gamePath);
   if (path.empty() || !mode) return nullptr;
+  // A mode that may create the file changes its directory.
+  if (std::strpbrk(mode, "wa+") != nullptr) DropListing(DirectoryPart(path));
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f) return nullptr;
   struct stat st;
@@ -168,6 +230,7 @@ void FileUnbuffered(std::FILE* f) {
 bool MakeDirectory(const char* gamePath) {
   std::string path = MapPath(gamePath);
   if (path.empty()) return false;
+  DropListing(DirectoryPart(path));
   if (::mkdir(path.c_str(), 0755) == 0) return true;
   struct stat st;
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -178,6 +241,7 @@ bool DeleteFile(const char* gamePath) {
   if (path.empty()) return false;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  DropListing(DirectoryPart(path));
   return ::unlink(path.c_str()) == 0;
 }
 
@@ -185,7 +249,25 @@ bool RenameFile(const char* fromGamePath, const char* toGamePath) {
   std::string from = MapPath(fromGamePath);
   std::string to = MapPath(toGamePath);
   if (from.empty() || to.empty()) return false;
+  DropListing(DirectoryPart(from));
+  DropListing(DirectoryPart(to));
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size) {
+  const std::string target = MapPath(gamePath);
+  if (target.empty() || (size != 0 && data == nullptr)) return false;
+  const std::string temp = target + ".tmp";
+  DropListing(DirectoryPart(target));
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 bool IsDirectory(const char* gamePath) {

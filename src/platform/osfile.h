@@ -21,6 +21,11 @@
 // directory without case: an exact match wins, else the first match in byte
 // order, so a name resolves the same way on every machine; a step that does
 // not exist is kept as written (a file being created).
+//
+// The names of a directory are read once for the matching without case and
+// kept: writes through this service (opening to write, making, deleting and
+// renaming) drop what was kept of the directory they change, and a directory
+// whose time stamp moved (written from outside) is read again.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +61,12 @@ bool DeleteFile(const char* gamePath);
 bool RenameFile(const char* fromGamePath, const char* toGamePath);  // replaces the target
 bool IsDirectory(const char* gamePath);
 
+// Writes a whole file through a temporary file beside it ("<name>.tmp"),
+// flushed to disc and renamed over the target, so that a failure at any step
+// leaves the old file as it was. False when any step fails (the temporary
+// file is then removed).
+bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size);
+
 // Wildcard search in the manner of the window system's: the pattern's last
 // step holds '*' (any run) and '?' (one character), compared without case;
 // a pattern ending in ".*" also matches a name without a dot ("M*.*" matches
@@ -67,5 +78,9 @@ struct FindEntry {
 };
 std::vector<FindEntry> FindFiles(const char* gamePattern);
 bool WildcardMatch(const char* pattern, const char* name);
+
+// How many times a directory's names were read for matching without case
+// (tests and the bench count them).
+std::uint64_t DirectoryListingReads();
 
 }  // namespace os

@@ -74,10 +74,16 @@ const std::string& DataDir() {
     dataDir = dataDirOption;
     return dataDir;
   }
-  std::string beside = ExecutableDir();
-  if (!beside.empty()) beside += "/data";
+  // Found from the program's own place, so that a moved tree and an
+  // installed one (bin/skyduel beside share/skyduel) both work; the build
+  // tree's data set is the last resort, for programs run from the build.
+  const std::string exe = ExecutableDir();
+  const std::string beside = exe.empty() ? std::string() : exe + "/data";
+  const std::string installed = exe.empty() ? std::string() : exe + "/../share/skyduel";
   if (IsFile(beside + "/ROOTS.DIR")) {
     dataDir = beside;
+  } else if (IsFile(installed + "/ROOTS.DIR")) {
+    dataDir = fs::weakly_canonical(installed).string();
   } else if (IsDir(SKYDUEL_BUILD_DATA_DIR)) {
     dataDir = SKYDUEL_BUILD_DATA_DIR;
   } else {

@@ -53,8 +53,8 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
     auto value = [&](std::string& into, const char* what) {
       if (i + 1 < argc && argv[i + 1] != nullptr) {
         into = argv[++i];
-      } else {
-        std::fprintf(stderr, "skyduel: %s needs a value\n", what);
+      } else if (out.error.empty()) {
+        out.error = std::string(what) + " needs a value";
       }
     };
     if (a == "--headless") {
@@ -69,6 +69,14 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
       value(out.script, "--script");
     } else if (a.substr(0, 9) == "--script=") {
       out.script = std::string(a.substr(9));
+    } else if (a == "--help") {
+      out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
+    } else if (a.substr(0, 2) == "--") {
+      // Long options are all the platform's: one it does not know is a
+      // mistake, not something for the game's one-letter scan.
+      if (out.error.empty()) out.error = "unknown option " + std::string(a);
     } else {
       if (!rest.empty()) rest += ' ';
       rest += a;
@@ -79,6 +87,17 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
   // (written only inside the caller's argc entries).
   if (kept < argc) argv[kept] = nullptr;
   return rest;
+}
+
+const char* PlatformOptionsHelp() {
+  return "  --headless        run on the in-memory backend: no window, no sound, a manual clock\n"
+         "                    (SKYDUEL_HEADLESS=1)\n"
+         "  --windowed        a window instead of the full screen (SKYDUEL_WINDOWED=1)\n"
+         "  --data DIR        the read-only game data (SKYDUEL_DATA)\n"
+         "  --script FILE     with --headless: a script of input for the headless backend\n"
+         "                    (SKYDUEL_SCRIPT)\n"
+         "  --help            print this and end\n"
+         "  --version         print the version and end\n";
 }
 
 bool Start(const Options& options, std::string* why) {

@@ -88,6 +88,19 @@ TextRef TempString(TextSystem& ts, const char* text) {
   return ref;
 }
 
+TextRef TypedText(TextSystem& ts, const char* typed) {
+  std::size_t length = 0;
+  for (const char* p = typed; *p != 0; ++p) length += *p == '\\' ? 2 : 1;
+  char* s;
+  const TextRef ref = AllocTempString(ts, length + 1, &s);
+  for (const char* p = typed; *p != 0; ++p) {
+    *s++ = *p;
+    if (*p == '\\') *s++ = '\\';
+  }
+  *s = 0;
+  return ref;
+}
+
 TextRef Snip0ToTemp(TextSystem& ts, TextBlock* block, TextRef ref) {
   return TempString(ts, SnipElement(ts, block, ref));
 }

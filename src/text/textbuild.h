@@ -17,6 +17,10 @@ TextRef AllocTempString(TextSystem& ts, std::size_t size, char** memory);
 void FreeTempString(TextSystem& ts, TextRef ref);
 // A copy of a C string.
 TextRef TempString(TextSystem& ts, const char* text);
+// What the player typed (a name), as a text that every print path shows as
+// typed: the layout reads backslash escapes, so each backslash is doubled.
+// The typed buffer itself, and what is saved from it, stay as typed.
+TextRef TypedText(TextSystem& ts, const char* typed);
 // A copy of element ref & 0xFF of a Snip0 block.
 TextRef Snip0ToTemp(TextSystem& ts, TextBlock* block, TextRef ref);
 

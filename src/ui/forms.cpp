@@ -4,6 +4,7 @@
 
 #include "general/gameclock.h"
 #include "general/winerror.h"
+#include "text/textbuild.h"
 #include "ui/uitools.h"
 
 #define FORMS_PATH "C:ui\\forms"
@@ -259,15 +260,20 @@ std::uint16_t KeyCodeEvent(const UIKeyEvent& e) {
 Sheet::Sheet() { LoadSharedKeyTables(); }
 
 Sheet::~Sheet() {
-  if (hooks.freePermPage && textPage != 0) hooks.freePermPage(textPage);
+  if (textPage != 0) {
+    if (hooks.freePermPage) hooks.freePermPage(textPage);
+    else FreePermPage(TEXTSYSTEM, textPage);
+  }
   delete events;
   events = nullptr;
   delete keyEvents;
   keyEvents = nullptr;
   FreeItemList(drawn);
   FreeItemList(owned);
-  drawn = owned = focusable = third = focus = held = nullptr;
+  drawn = owned = focusable = third = focus = held = editing = nullptr;
   if (Launch.pendingClose == this) Launch.pendingClose = nullptr;
+  // A child closed before it was ever attached takes its request with it.
+  if (Launch.pendingChild == this) Launch.pendingChild = Launch.pendingParent = nullptr;
   if (Launch.pendingParent == this) {
     Sheet* orphan = Launch.pendingChild;
     Launch.pendingChild = Launch.pendingParent = nullptr;
@@ -602,7 +608,7 @@ void DrawItemFrame(Sheet* sheet, SheetItem* it, std::uint8_t colour) {
 }
 
 void FillItem(Sheet* sheet, SheetItem* it, std::uint8_t colour) {
-  if (hooks.fillRect && sheet->window != nullptr) hooks.fillRect(*sheet->window, it->x, it->y, it->width, it->height, colour);
+  if (hooks.remapRect && sheet->window != nullptr) hooks.remapRect(*sheet->window, it->x, it->y, it->width, it->height, colour);
 }
 
 void RestoreItemBackground(Sheet* sheet, SheetItem* it) {

@@ -154,6 +154,8 @@ class Sheet {
   SheetItem* focus = nullptr;
   // An item that has taken hold of the sheet: events 27 and 12 carry and drop it.
   SheetItem* held = nullptr;
+  // The text field of this sheet being edited (its items live as long as it).
+  SheetItem* editing = nullptr;
   EventTable* events = nullptr;
   KeyEventTable* keyEvents = nullptr;
   WindowNode* window = nullptr;
@@ -193,9 +195,13 @@ struct FormsHooks {
   void (*drawPicture)(WindowNode& window, FileNum file) = nullptr;
   // The sheet's background redrawn inside a rectangle of its window, through a temporary window.
   void (*restoreBackground)(Sheet& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) = nullptr;
-  // Recolour a rectangle through the window's remap.
+  // A rectangle filled with a colour.
   void (*fillRect)(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                    std::uint8_t colour) = nullptr;
+  // Recolour a rectangle through the window's remap: the run of colours from
+  // the remap base moves onto the run from `colour`.
+  void (*remapRect)(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    std::uint8_t colour) = nullptr;
   void (*drawLine)(WindowNode& window, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                    std::uint8_t colour) = nullptr;
   void (*printText)(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,

@@ -6,6 +6,8 @@
 
 #include "general/gameclock.h"
 #include "general/winerror.h"
+#include "text/textbuild.h"
+#include "text/textref.h"
 
 #define LISTBOX_PATH "C:ui\\uitools"
 
@@ -15,7 +17,6 @@ constexpr std::int16_t BAR = 560;
 
 ListBox* draggedList = nullptr;
 Sheet* draggedSheet = nullptr;
-TextField* editing = nullptr;
 // Closing panels count the last display buffers down before they go.
 std::map<const Sheet*, int> closingCountdown;
 
@@ -71,13 +72,16 @@ void RefreshRows(Sheet* s, ListBox* l) {
 bool Vertical(const ListBox* l) { return l->stepY != 0; }
 // The bar between its arrows: start and length along it.
 std::int32_t BarStart(const ListBox* l) { return (Vertical(l) ? l->y : l->x) + BAR; }
+// Along the rows from the first row's edge to the last row's; a list that
+// shows no row (a slider) has its bar along its own rectangle.
 std::int32_t BarLength(const ListBox* l) {
-  std::int32_t total = Vertical(l) ? (l->rowsShown - 1) * l->stepY + l->height
-                                   : (l->rowsShown - 1) * l->stepX + l->width;
+  const std::int32_t rows = std::max<std::int32_t>(l->rowsShown, 1);
+  std::int32_t total = Vertical(l) ? (rows - 1) * l->stepY + l->height : (rows - 1) * l->stepX + l->width;
   return std::max<std::int32_t>(total - 2 * BAR, BAR);
 }
 
 void ThumbTo(Sheet* s, ListBox* l) {
+  if (l->count <= 0) return;
   const ScreenXY p = KeyTests.lastkeymousexy;
   std::int32_t place = (Vertical(l) ? p.y : p.x) - BarStart(l);
   std::int32_t value = static_cast<std::int32_t>(static_cast<std::int64_t>(place) * l->count / BarLength(l));
@@ -86,6 +90,10 @@ void ThumbTo(Sheet* s, ListBox* l) {
   l->current = value;
   UpdateScrollBar(s, l);
   if (value == old) return;
+  if (l->rowsShown == 0) {
+    l->first = value;
+    return;
+  }
   std::int32_t first = std::clamp<std::int32_t>(value - l->rowsShown / 2, 0, l->count - l->rowsShown);
   if (first == l->first) {
     SheetItemMessage(s, 1, l->rows[static_cast<std::size_t>(old - first)]);
@@ -139,7 +147,14 @@ ListBox* MakeListBox(ListBox* l, Sheet* sheet, std::int32_t count, void* userDat
   if (current < first) first = current - 1;
   if (first < 0) first = 0;
   if (rows > 0 && current > first + rows - 1) first = current - rows + 2;
-  // Clamped so that the last row never shows a value past the list.
+  // The current value always stands in a row (with one row, the rule above
+  // would put it past the box), and the last row never shows a value past
+  // the list. A list without rows keeps its current value as its first.
+  if (rows > 0) {
+    first = std::clamp<std::int32_t>(first, current - rows + 1, current);
+  } else {
+    first = current;
+  }
   first = std::clamp<std::int32_t>(first, 0, std::max(count - rows, 0));
   l->first = first;
   l->rowDraw = l->draw;
@@ -163,7 +178,8 @@ ListBox* MakeListBox(ListBox* l, Sheet* sheet, std::int32_t count, void* userDat
     l->rows.push_back(r);
     AddSheetItem(sheet, PLACE_DRAWN | PLACE_FOCUSABLE, static_cast<SheetItem*>(r));
   }
-  if (rows > 0 && rows < count) {
+  // A list that shows no row (a slider) is all bar.
+  if (rows < count || rows == 0) {
     l->draw = RestoreItemBackground;
     l->drawSelected = DrawItemPlain;
     const std::int32_t steps[5] = {-1, -l->pageStep, 0, l->pageStep, 1};
@@ -238,6 +254,13 @@ void UpdateScrollBar(Sheet* sheet, ListBox* l) {
 
 void ScrollListBox(Sheet* sheet, ListBox* l, std::int32_t step) {
   const std::int32_t rows = l->rowsShown, oldFirst = l->first;
+  if (rows == 0) {
+    // A slider: the step moves the value alone.
+    if (l->count <= 0) return;
+    l->current = l->first = std::clamp<std::int32_t>(l->current + step, 0, l->count - 1);
+    UpdateScrollBar(sheet, l);
+    return;
+  }
   l->first += step;
   if (l->first < 0) {
     l->first = 0;
@@ -278,6 +301,9 @@ void DrawText(Sheet* s, SheetItem* it) {
 
 TextItem* AddText(Sheet* s, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, UITextRef text,
                   FileNum font, std::uint8_t colour, std::uint16_t layout) {
+  // Printing frees a temporary string, and an item is drawn again and again:
+  // such a text moves to the sheet's permanent page, freed when the sheet closes.
+  if (TextPageOf(text) == TEXTPAGE_BUILD) text = AllocPermText(TEXTSYSTEM, text, s->textPage);
   TextItem* t = SetItemDraw(SheetItemInit(new TextItem, x, y, w, h), DrawText);
   t->text = text, t->font = font, t->colour = colour, t->layoutFlags = layout;
   return AddSheetItem(s, PLACE_DRAWN, t);
@@ -365,13 +391,14 @@ Sheet* MakePopupSheet(ScreenXY position, WindowNode* window) {
   return MakePopupCommon(position, window, 25865, 735, 753, DIALOG_HEIGHT);
 }
 
+// The bodies are texts of lists 0x2100 and 0x2500, chosen by the given number.
 Sheet* MakeTextPopupSheet(ScreenXY position, WindowNode* window, std::int32_t length) {
-  const UITextRef body = static_cast<UITextRef>(0x2100 + std::clamp<std::int32_t>(length, 0, 0xFF));
+  const UITextRef body = TextListRef(TEXTSYSTEM, POPUP_TEXTLIST, length);
   return MakePopupCommon(position, window, 25866, length < 4 ? 734 : 735, body, 3120);
 }
 
 Sheet* MakeValuePopupSheet(ScreenXY position, WindowNode* window, std::int32_t value) {
-  const UITextRef body = static_cast<UITextRef>(0x2500 + std::clamp<std::int32_t>(value, 0, 0xFF));
+  const UITextRef body = TextListRef(TEXTSYSTEM, POPUP_VALUELIST, value);
   return MakePopupCommon(position, window, 25865, value < 5 ? 734 : 735, body, DIALOG_HEIGHT);
 }
 
@@ -428,8 +455,12 @@ void SlidePanelStep(Sheet* sheet, SheetItem* box, WindowNode& panelWindow, std::
 // Text entry.
 namespace {
 
+// The field the sheet is editing: each sheet keeps its own, so that typing on
+// a parent never reaches a field of a child that has closed.
+TextField* Editing(Sheet* s) { return s != nullptr ? static_cast<TextField*>(s->editing) : nullptr; }
+
 void Changed(Sheet* s) {
-  if (editing != nullptr) SheetItemMessage(s, 1, editing);
+  if (Editing(s) != nullptr) SheetItemMessage(s, 1, Editing(s));
 }
 
 void RemoveMark(TextField* f) {
@@ -444,7 +475,7 @@ void PutMark(TextField* f) {
 }
 
 void InsertChar(Sheet* s, char c) {
-  TextField* f = editing;
+  TextField* f = Editing(s);
   if (f == nullptr || f->cursor >= f->size - 2) return;
   const bool full = f->length >= f->size - 1;
   const std::int16_t keep = full ? static_cast<std::int16_t>(f->length - 1) : f->length;
@@ -457,7 +488,7 @@ void InsertChar(Sheet* s, char c) {
 }
 
 void EntryRight(Sheet* s, std::int32_t) {
-  TextField* f = editing;
+  TextField* f = Editing(s);
   if (f == nullptr) return;
   RemoveMark(f);
   if (f->cursor < f->length) ++f->cursor;
@@ -465,7 +496,7 @@ void EntryRight(Sheet* s, std::int32_t) {
   Changed(s);
 }
 void EntryLeft(Sheet* s, std::int32_t) {
-  TextField* f = editing;
+  TextField* f = Editing(s);
   if (f == nullptr) return;
   RemoveMark(f);
   if (f->cursor > 0) --f->cursor;
@@ -473,7 +504,7 @@ void EntryLeft(Sheet* s, std::int32_t) {
   Changed(s);
 }
 void EntryBackspace(Sheet* s, std::int32_t) {
-  TextField* f = editing;
+  TextField* f = Editing(s);
   if (f == nullptr || f->cursor <= 0) return;
   std::memmove(f->text + f->cursor - 1, f->text + f->cursor, static_cast<std::size_t>(f->length - f->cursor + 1));
   --f->cursor;
@@ -481,7 +512,7 @@ void EntryBackspace(Sheet* s, std::int32_t) {
   Changed(s);
 }
 void EntryDelete(Sheet* s, std::int32_t) {
-  TextField* f = editing;
+  TextField* f = Editing(s);
   if (f == nullptr || f->cursor + 1 >= f->length) return;
   std::memmove(f->text + f->cursor + 1, f->text + f->cursor + 2, static_cast<std::size_t>(f->length - f->cursor - 1));
   --f->length;
@@ -495,7 +526,7 @@ void EntryChar(Sheet* s, std::int32_t) {
   else if (c >= 0xA0 && c <= 0xFF) InsertChar(s, static_cast<char>(c));
 }
 void EntryClear(Sheet* s, std::int32_t) {
-  TextField* f = editing;
+  TextField* f = Editing(s);
   if (f == nullptr) return;
   f->text[0] = TEXT_CURSOR_MARK;
   f->text[1] = 0;
@@ -524,7 +555,7 @@ void BeginTextEntry(Sheet* sheet, TextField* f) {
     f->cursor = f->length;
     PutMark(f);
   }
-  editing = f;
+  sheet->editing = f;
   if (sheet->events == nullptr) CopyEventTable(sheet, 0);
   SetEventHandler(sheet, HOTKEY_RIGHTONEDIT, EntryRight, 0);
   SetEventHandler(sheet, HOTKEY_LEFTONEDIT, EntryLeft, 0);
@@ -549,7 +580,7 @@ char* EndTextEntry(Sheet* sheet, TextField* f) {
     SetEventHandler(sheet, HOTKEY_CANCEL, EmptyHandler, 0);
     SheetItemMessage(sheet, 1, f);
   }
-  if (editing == f) editing = nullptr;
+  if (sheet->editing == f) sheet->editing = nullptr;
   return f->text;
 }
 
@@ -568,6 +599,5 @@ void DrawTextField(Sheet* sheet, SheetItem* it) {
 void ResetUIToolsForTests() {
   draggedList = nullptr;
   draggedSheet = nullptr;
-  editing = nullptr;
   closingCountdown.clear();
 }

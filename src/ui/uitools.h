@@ -72,6 +72,10 @@ inline Sheet* MakeNoticeSheet(ScreenXY, WindowNode* window, UITextRef text, std:
   return MakeNoticeSheet(window, text);
 }
 Sheet* MakePopupSheet(ScreenXY position, WindowNode* window);
+// The text pop-up's body is element `length` of list 0x2100, the value
+// pop-up's element `value` of list 0x2500.
+inline constexpr TextRef POPUP_TEXTLIST = 0x2100;
+inline constexpr TextRef POPUP_VALUELIST = 0x2500;
 Sheet* MakeTextPopupSheet(ScreenXY position, WindowNode* window, std::int32_t length);
 Sheet* MakeValuePopupSheet(ScreenXY position, WindowNode* window, std::int32_t value);
 

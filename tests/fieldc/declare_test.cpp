@@ -33,6 +33,21 @@ TEST_F(DeclareTest, EnumerationsCountOnFromAssignments)
     EXPECT_EQ(FindSpelling("DD")->code, T_duty);
 }
 
+TEST_F(DeclareTest, EnumerationsStayThirtyTwoBits)
+{
+    // The lowest value counts on, the highest may end the list ...
+    WriteDeclarations(DEFAULTBANDS, "enum Letters { AA = -2147483648, BB, CC = 2147483647 };\n", ", Duty Letters");
+    ASSERT_EQ(Compile(MINIMAL), 0) << console;
+    EXPECT_EQ(ValueOf("AA"), INT32_MIN);
+    EXPECT_EQ(ValueOf("BB"), INT32_MIN + 1);
+    EXPECT_EQ(ValueOf("CC"), INT32_MAX);
+    // ... but nothing may follow it.
+    ResetFieldc();
+    WriteDeclarations(DEFAULTBANDS, "enum Letters { AA = 2147483647, BB };\n", ", Duty Letters");
+    EXPECT_EQ(Compile(MINIMAL), 10);
+    EXPECT_EQ(ErrorMessage(), "ENUM value past 2147483647: BB");
+}
+
 TEST_F(DeclareTest, EnumerationErrors)
 {
     struct Case

@@ -39,6 +39,8 @@ TEST_F(GrammarTest, FieldOrderErrors)
         {"AirItem a = { Level 1 }", "Type of symbol not valid within AirItem: Level"},
         {"Level 0", "Level 0 out of range: levels are 1 to 255"},
         {"Level 256", "Level 256 out of range: levels are 1 to 255"},
+        {"Level -2147483648", "Level -2147483648 out of range: levels are 1 to 255"},
+        {"Level 4294967296", "Number too big for 32 bits: 4294967296"},
         {"Level {Random 1, 2}", "Can't set the Level to random!"},
         {"AirItem a = { Shape FOKKER }, AirItem a = { Shape CAMEL }",
          "Symbol already defined in assignment: a\nPrevious definition: main.bf(3)"},

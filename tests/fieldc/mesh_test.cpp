@@ -137,4 +137,23 @@ TEST(MeshDecimal, RoundsHalvesAwayFromZero)
         EXPECT_EQ(ReadDecimal(text), value) << text;
 }
 
+TEST(MeshDecimal, CoordinatesMustFitThirtyTwoBitsTimesAHundred)
+{
+    EXPECT_EQ(ReadDecimal("21474836.4"), 21474836);
+    EXPECT_EQ(ReadDecimal("-21474836.4"), -21474836);
+    // Rounded up, these would pass 2147483647 once scaled by 100.
+    for (const char* text : {"21474836.5", "-21474836.5", "21474837"})
+    {
+        try
+        {
+            ReadDecimal(text);
+            ADD_FAILURE() << text << " was accepted";
+        }
+        catch (const BFAbort& abort)
+        {
+            EXPECT_EQ(abort.text, std::string("Number too large in 3D Studio file: ") + text);
+        }
+    }
+}
+
 } // namespace

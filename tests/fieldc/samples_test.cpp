@@ -3,6 +3,8 @@
 // reads without a table are where it looks for them.
 #include "fctest.h"
 
+#include <set>
+
 #include "H/bftokens.h"
 
 namespace {
@@ -75,6 +77,14 @@ bool WalkRecord(const std::vector<std::uint8_t>& b, std::size_t& pos, std::strin
     return true;
 }
 
+// The shape numbers a file gives as plain integers (Shape followed by an int).
+void CollectShapes(const std::vector<std::uint8_t>& b, std::set<int>& shapes)
+{
+    for (std::size_t pos = 0; pos + 6 <= b.size(); pos++)
+        if (b[pos] == T_shape && b[pos + 1] == T_int)
+            shapes.insert(b[pos + 2] | (b[pos + 3] << 8) | (b[pos + 4] << 16) | (b[pos + 5] << 24));
+}
+
 TEST_F(SampleTest, SamplesCompileIntoWellFormedFiles)
 {
     ASSERT_EQ(Run({"fieldc", "src/H/bfields.rsp", "data/battlefields/main.bf"}), 0) << console;
@@ -129,6 +139,30 @@ TEST_F(SampleTest, FixedNumbersAndIdentifiers)
         std::snprintf(hex, sizeof hex, "=0x%04x,", uid);
         std::string prefix = uid >= 1463 && uid <= 1467 ? "war_" : "item_";
         EXPECT_NE(uids.find("\t\t" + prefix + std::to_string(uid) + hex), std::string::npos) << uid;
+    }
+}
+
+// Every shape the samples place is one of the sample shapes, none of them on
+// a number the game keeps for its own shapes (cockpits, transients).
+TEST_F(SampleTest, TheSamplesPlaceSampleShapes)
+{
+    ASSERT_EQ(Run({"fieldc", "src/H/bfields.rsp", "data/battlefields/main.bf"}), 0) << console;
+    std::set<int> placed;
+    for (const char* level : {"bf6e", "bf7a", "bfc8"})
+        for (const auto& entry : fs::directory_iterator(level))
+            CollectShapes(Bytes(entry.path().string()), placed);
+    std::set<int> made;
+    std::istringstream manifest(Read("data/shapes/manifest"));
+    for (std::string l; std::getline(manifest, l);)
+        if (l.rfind("0x6F", 0) == 0 && l.find("tool:shape") != std::string::npos)
+            made.insert(std::stoi(l.substr(0, 6), nullptr, 16) - 0x6F00);
+    ASSERT_GE(placed.size(), 10u);
+    for (int shape : placed)
+    {
+        EXPECT_TRUE(made.count(shape)) << "no sample shape " << shape;
+        EXPECT_FALSE(shape <= 25 || shape == 40 || shape == 41 || shape == 42 || shape == 44 || shape == 45 ||
+                     shape == 46 || shape == 231)
+            << shape << " is a shape of the game's own";
     }
 }
 

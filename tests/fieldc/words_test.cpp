@@ -66,6 +66,27 @@ TEST_F(WordsTest, BadNumbersStop)
     EXPECT_EQ(LookUpError("-Nothing"), "Expecting named int to negate, but got unknown -Nothing");
 }
 
+TEST_F(WordsTest, NumbersAreThirtyTwoBits)
+{
+    struct Case
+    {
+        const char* text;
+        std::int64_t value; // as the source means it
+    };
+    // Up to 0xFFFFFFFF as bit patterns, down to -2147483648 with a sign.
+    const Case fit[] = {{"4294967295", -1},       {"0xFFFFFFFF", -1}, {"-2147483648", INT32_MIN},
+                        {"-0x80000000", INT32_MIN}, {"2147483647", INT32_MAX}, {"037777777777", -1}};
+    for (const Case& c : fit)
+    {
+        DictEntry* e = nullptr;
+        LookUpWord(c.text, &e);
+        ASSERT_NE(e->instance, nullptr) << c.text;
+        EXPECT_EQ(static_cast<IntInst*>(e->instance)->Signed(), c.value) << c.text;
+    }
+    for (const char* text : {"4294967296", "0x100000000", "-2147483649", "99999999999999999999", "0x1234567890"})
+        EXPECT_EQ(LookUpError(text), std::string("Number too big for 32 bits: ") + text);
+}
+
 TEST_F(WordsTest, MinusNegatesNamedIntegersButNotEnumerations)
 {
     WriteDeclarations();

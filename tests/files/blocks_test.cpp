@@ -1,6 +1,8 @@
 // File blocks, the cache and the purge on memory shortage.
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "filefixture.h"
 #include "files/fileint.h"
@@ -156,6 +158,92 @@ void BudgetFree(void* q) {
 }
 
 std::vector<std::string> purgeLog;
+
+TEST_F(BlocksTest, ManyPartsOfOneFileCostAFewStepsEach) {
+  // Reading a file in parts, then again from the cache: each open and
+  // release looks at a bounded number of cached blocks, however many are cached.
+  constexpr int parts = 4096, part = 16;
+  Put("DATA/BIG.BIN", Pattern(parts * part, 9));
+  FILEMAN.Reset();
+  FILEMAN.FileManStart();
+  for (int round = 0; round < 2; ++round) {
+    const FileBlockStats before = GetFileBlockStats();
+    for (int i = 0; i < parts; ++i) {
+      FileBlock b(0x0505, nullptr, part, i * part);
+      ASSERT_EQ(b.Bytes()[0], static_cast<std::uint8_t>((i * part * 7 + 9) & 0xFF));
+    }
+    const FileBlockStats after = GetFileBlockStats();
+    EXPECT_LE(after.cacheSteps - before.cacheSteps, 4u * parts) << "round " << round;
+    if (round == 1) {
+      EXPECT_EQ(after.discReads, before.discReads);  // all from the cache
+    }
+  }
+  EXPECT_GE(GetFileBlockStats().cachedBlocks, static_cast<std::uint32_t>(parts));
+}
+
+// The cache's lists as a plain model: the directory's list after every block
+// of no greater file number, the global one before the first block larger
+// than the released one plus 500 bytes.
+struct CacheModel {
+  struct Block {
+    FileNum file;
+    std::int32_t offset, size;
+  };
+  std::vector<Block> dir, global;
+  void Release(const Block& b) {
+    auto d = dir.begin();
+    while (d != dir.end() && d->file <= b.file) ++d;
+    dir.insert(d, b);
+    auto g = global.begin();
+    while (g != global.end() && g->size <= b.size + 500) ++g;
+    global.insert(g, b);
+  }
+  void Take(const Block& b) {
+    for (auto* list : {&dir, &global})
+      for (auto it = list->begin(); it != list->end(); ++it)
+        if (it->file == b.file && it->offset == b.offset && it->size == b.size) {
+          list->erase(it);
+          break;
+        }
+  }
+};
+
+TEST_F(BlocksTest, TheIndexedCacheKeepsTheListsInTheirOrder) {
+  // Memory blocks of three "files" at several offsets, in sizes around the
+  // slack, released, reopened and released again in a scrambled order: both
+  // lists end as the model's.
+  FILEMAN.Reset();
+  CacheModel model;
+  const FileNum files[3] = {0xFF07, 0xFF02, 0xFF05};
+  const std::int32_t sizes[4] = {100, 450, 700, 1300};
+  std::uint32_t x = 12345;
+  std::vector<CacheModel::Block> cached;
+  for (int step = 0; step < 400; ++step) {
+    x = x * 1103515245u + 12345u;
+    const std::uint32_t r = x >> 8;
+    CacheModel::Block b{files[r % 3], static_cast<std::int32_t>((r / 3) % 12) * 2000, sizes[(r / 36) % 4]};
+    bool known = false;
+    for (const auto& c : cached)
+      if (c.file == b.file && c.offset == b.offset) {
+        b.size = c.size;  // a cached part is reopened with its own size
+        known = true;
+      }
+    if (known) model.Take(b);
+    else cached.push_back(b);
+    { FileBlock h(b.file, [](void**, std::int32_t*) {}, b.size, b.offset); }
+    model.Release(b);
+  }
+  std::vector<std::tuple<int, int, int>> dirList, globalList, dirModel, globalModel;
+  for (FileBlockHeader* h = FILEMAN.direntries[0xFF].cached.first; h; h = h->dirLink.next)
+    dirList.emplace_back(h->file, h->offset, h->size);
+  for (FileBlockHeader* h = FILEMAN.cachedList.first; h; h = h->globalLink.next)
+    globalList.emplace_back(h->file, h->offset, h->size);
+  for (const auto& b : model.dir) dirModel.emplace_back(b.file, b.offset, b.size);
+  for (const auto& b : model.global) globalModel.emplace_back(b.file, b.offset, b.size);
+  EXPECT_EQ(dirList.size(), cached.size());
+  EXPECT_EQ(dirList, dirModel);
+  EXPECT_EQ(globalList, globalModel);
+}
 
 class PurgeTest : public BlocksTest {
  protected:

@@ -1,4 +1,8 @@
 // The file part of the os service: path mapping and the wildcard search.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include "filefixture.h"
 
 namespace {
@@ -27,6 +31,54 @@ TEST_F(OsFileTest, MapsGamePathsOntoRootsWithoutCase) {
       {"/tmp", "/tmp"},
   };
   for (const Case& c : cases) EXPECT_EQ(os::MapPath(c.game), c.real) << c.game;
+}
+
+// Sets a directory's time stamps to a fixed time a minute back: an old
+// directory, whose listing the service may keep.
+void Backdate(const std::string& dir) {
+  static const time_t then = [] {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - 60;
+  }();
+  struct timespec times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0) << dir;
+}
+
+TEST_F(OsFileTest, CaseMatchingReadsADirectoryOnceUntilItChanges) {
+  Put("MANY/ALPHA.DAT", "a");
+  Put("MANY/Beta.dat", "b");
+  const std::string many = data_ + "/MANY";
+  Backdate(many);
+  const std::uint64_t reads = os::DirectoryListingReads();
+  EXPECT_EQ(os::MapPath("MANY\\alpha.dat"), many + "/ALPHA.DAT");
+  EXPECT_EQ(os::MapPath("MANY\\BETA.DAT"), many + "/Beta.dat");
+  EXPECT_EQ(os::MapPath("MANY\\gamma.dat"), many + "/gamma.dat");  // none: as written
+  EXPECT_EQ(os::DirectoryListingReads() - reads, 1u);
+
+  // Each write through the service drops what was kept, even where the
+  // directory's stamp ends as it was.
+  const auto written = [&](const std::function<void()>& write) {
+    Backdate(many);
+    os::MapPath("MANY\\ZETA.DAT");  // kept again
+    write();
+    Backdate(many);
+  };
+  written([] { os::FileClose(os::FileOpen("MANY\\Gamma.Dat", "wb")); });
+  EXPECT_EQ(os::MapPath("MANY\\GAMMA.DAT"), many + "/Gamma.Dat");
+  written([] { os::RenameFile("MANY\\Gamma.Dat", "MANY\\Delta.Dat"); });
+  EXPECT_EQ(os::MapPath("MANY\\gamma.dat"), many + "/gamma.dat");
+  EXPECT_EQ(os::MapPath("MANY\\DELTA.DAT"), many + "/Delta.Dat");
+  written([] { os::DeleteFile("MANY\\DELTA.DAT"); });
+  EXPECT_EQ(os::MapPath("MANY\\delta.dat"), many + "/delta.dat");
+  written([] { os::MakeDirectory("MANY\\Sub"); });
+  EXPECT_EQ(os::MapPath("MANY\\SUB"), many + "/Sub");
+
+  // Written from outside: the directory's stamp moves, and it is read again.
+  Backdate(many);
+  EXPECT_EQ(os::MapPath("MANY\\EPSILON.DAT"), many + "/EPSILON.DAT");
+  std::ofstream(many + "/Epsilon.dat") << "e";
+  EXPECT_EQ(os::MapPath("MANY\\EPSILON.DAT"), many + "/Epsilon.dat");
 }
 
 TEST_F(OsFileTest, FileOperationsGoThroughTheMapping) {

@@ -10,6 +10,7 @@
 #include "general/commsession.h"
 #include "general/gamestate.h"
 #include "general/settings.h"
+#include "graphics/wrapper.h"
 #include "shellfixture.h"
 
 namespace {
@@ -212,6 +213,8 @@ TEST_F(ShellTest, WindowAndTimerFailuresExitNonZero) {
   EXPECT_EQ(os::headless::MessageBoxes().back().text, "Could Not Get Timer Caps");
   EXPECT_EQ(os::headless::MessageBoxes().back().caption, "Error");
   EXPECT_FALSE(os::headless::WindowExists());
+  // Start-up had made the screen record: this exit gives it back too.
+  EXPECT_EQ(Screen, nullptr);
 }
 
 namespace {

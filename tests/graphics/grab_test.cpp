@@ -94,4 +94,67 @@ TEST_F(GrabTest, TheCounterWrapsFrom99To00AndTgaPixelsWiden) {
   }
 }
 
+// Each grab reads the window at its own depth: a TGA grab of a palette
+// window takes the palette's colours (and never reads past its rows), a PBM
+// grab of a 16-bit window becomes a TGA grab of whole pixels.
+TEST_F(GrabTest, EachGrabReadsTheWindowAtItsDepth) {
+  MemoryWindow eight(3, 2);
+  const std::uint8_t index[6] = {0, 1, 2, 3, 4, 5};
+  std::memcpy(eight.pixels.data(), index, sizeof index);
+  for (int i = 0; i < 6 * 3; ++i) eight.palette.rgb[i] = static_cast<std::uint8_t>(10 * i + 1);
+  GrabScreenTGA(eight.w);
+  const std::vector<std::uint8_t> tga = Read(Grab("GRAB00.TGA"));
+  ASSERT_EQ(tga.size(), 18u + 6u * 3u);
+  for (int i = 0; i < 6; ++i) {
+    // Blue, green, red of colour i.
+    EXPECT_EQ(tga[18 + 3 * i], eight.palette.rgb[3 * i + 2]) << i;
+    EXPECT_EQ(tga[18 + 3 * i + 1], eight.palette.rgb[3 * i + 1]) << i;
+    EXPECT_EQ(tga[18 + 3 * i + 2], eight.palette.rgb[3 * i]) << i;
+  }
+
+  MemoryWindow sixteen(2, 1, 2);
+  const std::uint16_t px[2] = {0xF800, 0x001F};
+  std::memcpy(sixteen.pixels.data(), px, sizeof px);
+  GrabScreenPBM(sixteen.w);
+  EXPECT_FALSE(std::filesystem::exists(Grab("GRAB01.LBM")));
+  const std::vector<std::uint8_t> wide = Read(Grab("GRAB01.TGA"));
+  ASSERT_EQ(wide.size(), 18u + 6u);
+  EXPECT_EQ((std::vector<std::uint8_t>(wide.begin() + 18, wide.end())),
+            (std::vector<std::uint8_t>{0, 0, 0xF8, 0xF8, 0, 0}));
+  EXPECT_EQ(GrabCounter, 2);
+}
+
+// A body of odd length gets its pad byte, counted in the form's size (the
+// chunk's own length stays the body's), so standard readers take it.
+TEST_F(GrabTest, AnOddBodyIsPaddedAndStillReadsBack) {
+  MemoryWindow m(4, 1);
+  const std::uint8_t row[4] = {1, 2, 3, 4};  // a literal of two and two of one: 7 bytes
+  std::memcpy(m.pixels.data(), row, sizeof row);
+  m.palette.rgb[3] = 200;
+  GrabScreenPBM(m.w);
+  const std::vector<std::uint8_t> file = Read(Grab("GRAB00.LBM"));
+  ASSERT_EQ(file.size(), 824u + 7u + 1u);
+  const auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(file[at]) << 24 | static_cast<std::uint32_t>(file[at + 1]) << 16 |
+           static_cast<std::uint32_t>(file[at + 2]) << 8 | file[at + 3];
+  };
+  EXPECT_EQ(be32(4), file.size() - 8);
+  EXPECT_EQ(be32(820), 7u);
+  EXPECT_EQ(file.back(), 0);
+  MemoryWindow back(4, 1);
+  ScreenRecord head;
+  back.w.head = &head;
+  head.pictureCache = {-1, 1000000, 0};
+  LoadILBM(back.w, file.data(), static_cast<std::int32_t>(file.size()));
+  EXPECT_EQ(back.pixels, m.pixels);
+  if (std::system("command -v ilbmtoppm > /dev/null 2>&1") == 0) {
+    const std::string ppm = Grab("odd.ppm");
+    ASSERT_EQ(std::system(("ilbmtoppm '" + Grab("GRAB00.LBM") + "' > '" + ppm + "' 2>/dev/null").c_str()), 0);
+    const std::vector<std::uint8_t> p = Read(ppm);
+    const std::string head = "P6\n4 1\n255\n";
+    ASSERT_EQ(p.size(), head.size() + 12);
+    EXPECT_EQ(p[head.size()], 200);  // colour 1's red
+  }
+}
+
 }  // namespace

@@ -64,11 +64,15 @@ TEST_F(PaletteTest, HiColourTableHoldsThePaletteOrAColoursRamp) {
   EXPECT_EQ(HiColour.tag, -1);
   EXPECT_EQ(HiColour.entries[9], 0xF800);
   EXPECT_EQ(HiColour.entries[4], Pack565(0, 255, 8));
-  // A palette change leaves the table as it is until something else is drawn through it.
+  // A palette change makes the next drawing through the table build it again.
   rgb[9 * 3] = 0;
   SetPalette(s, rgb, 768);
+  EXPECT_EQ(HiColour.tag, -2);
   PaletteToHiColour(s);
-  EXPECT_EQ(HiColour.entries[9], 0xF800);
+  EXPECT_EQ(HiColour.entries[9], 0);
+  // Setting the same colours again changes nothing and keeps the table.
+  SetPalette(s, rgb, 768);
+  EXPECT_EQ(HiColour.tag, -1);
 
   HiColourSetTag(4);
   ColourRampToHiColour(s);  // the colour setting said colour 9 is not what the table holds

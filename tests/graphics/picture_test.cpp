@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,89 @@ std::vector<std::uint8_t> DrawPicture(const std::vector<std::uint8_t>& file, int
   LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
   if (palette != nullptr) *palette = m.palette;
   return m.pixels;
+}
+
+// A FORM of w x h literal rows placed at (x, y); row r holds the value r.
+std::vector<std::uint8_t> RowPicture(int w, int h, int x, int y, const std::uint8_t* cmap = nullptr) {
+  std::vector<std::uint8_t> f;
+  const auto tag = [&](const char* t) { f.insert(f.end(), t, t + 4); };
+  const auto be32 = [&](std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) f.push_back(static_cast<std::uint8_t>(v >> s));
+  };
+  const auto be16 = [&](int v) {
+    f.push_back(static_cast<std::uint8_t>(v >> 8));
+    f.push_back(static_cast<std::uint8_t>(v));
+  };
+  tag("FORM");
+  be32(0);
+  tag("PBM ");
+  tag("BMHD");
+  be32(20);
+  be16(w);
+  be16(h);
+  be16(x);
+  be16(y);
+  f.resize(f.size() + 12, 0);
+  if (cmap != nullptr) {
+    tag("CMAP");
+    be32(768);
+    f.insert(f.end(), cmap, cmap + 768);
+  }
+  tag("BODY");
+  be32(static_cast<std::uint32_t>(h * (w + 1)));
+  for (int r = 0; r < h; ++r) {
+    f.push_back(static_cast<std::uint8_t>(w - 1));
+    f.insert(f.end(), static_cast<std::size_t>(w), static_cast<std::uint8_t>(r));
+  }
+  return f;
+}
+
+// The row cache keeps the row the decoding reached: a picture that starts
+// below the first window's top has not reached that window's top row.
+TEST(PictureCache, APictureStartingBelowTheFirstWindowShowsTheRightRowsInTheNext) {
+  const struct { int pictureY, firstTop, secondTop; } cases[] = {
+      {150, 100, 300},  // starts inside the first window
+      {0, 100, 300},    // starts above it: the cache holds the first window's top
+      {250, 100, 300},  // starts between the windows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pictureY);
+    const std::vector<std::uint8_t> file = RowPicture(4, 200, 0, c.pictureY);
+    MemoryWindow m(4, 480);
+    ScreenRecord head;
+    m.w.head = &head;
+    head.pictureCache = {-1, 1000000, 0};
+    m.Clip(0, c.firstTop, 4, 100);
+    LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
+    m.Clip(0, c.secondTop, 4, 100);
+    LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
+    for (int row = c.secondTop; row < c.secondTop + 100; ++row) {
+      const int r = row - c.pictureY;
+      const int want = r >= 0 && r < 200 ? r : 0;
+      ASSERT_EQ(m.at(0, row), want) << "row " << row;
+    }
+  }
+}
+
+// In a 16-bit window each picture is drawn in its own colours: its palette
+// replaces the one the hi-colour table was built from.
+TEST(PictureColours, ASecondPictureInASixteenBitWindowHasItsOwnColours) {
+  HiColour.tag = -2;
+  std::uint8_t red[768] = {}, blue[768] = {};
+  red[0] = 255;
+  blue[2] = 255;
+  MemoryWindow m(4, 1, 2);
+  ScreenRecord head;
+  m.w.head = &head;
+  head.pictureCache = {-1, 1000000, 0};
+  const std::pair<const std::uint8_t*, std::uint16_t> pictures[] = {{red, 0xF800}, {blue, 0x001F}};
+  for (const auto& [cmap, pixel] : pictures) {
+    const std::vector<std::uint8_t> file = RowPicture(4, 1, 0, 0, cmap);  // colour 0 everywhere
+    LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
+    std::uint16_t p = 0;
+    std::memcpy(&p, m.pixels.data(), 2);
+    EXPECT_EQ(p, pixel);
+  }
 }
 
 TEST(Palette, SampleTableKeepsTheFixedRolesAndOneBlack) {

@@ -40,7 +40,7 @@ TEST_F(SampleGraphics, StartFontAndPointerLoadAndDraw) {
   MemoryScreen(s, frame);
   LoadStartFont(s);
   ASSERT_NE(s.currentFont, nullptr);
-  EXPECT_EQ(FontGlyphCount(s), 96);
+  EXPECT_EQ(FontGlyphCount(s), 224);  // Latin-1: codes 32 to 255
   EXPECT_EQ(SpriteCount(s.pointerFile), 94);
   for (int image : {1, 2, 27, 3, 29, 93}) EXPECT_NE(PointerImageData(s, static_cast<std::uint16_t>(image)), nullptr);
   std::int16_t advance = 0, top = 0, height = 0;

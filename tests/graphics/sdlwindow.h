@@ -1,6 +1,6 @@
-// The real sdl backend's window for the screenshot tests: private user and
-// runtime directories, the backend started windowed, one 640 x 480 window
-// shown and its first messages handled. Needs an X display.
+// The real sdl backend's window for the screenshot tests: the backend
+// started windowed, one 640 x 480 window shown and its first messages
+// handled. Needs an X display.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,21 +18,18 @@ inline os::LRESULT SdlShotProc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM
   return os::DefWindowProc(w, m, wp, lp);
 }
 
-// Sets *window, or fails the test.
-inline void OpenSdlShotWindow(const char* className, os::HWND* window) {
-  std::string dir = std::string("/tmp/skyduel") + className + "XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  os::ResetPathsForTests();
-
+// Sets *window, or fails the test. Windowed at 640 x 480, or full screen at
+// the desktop's size.
+inline void OpenSdlShotWindow(const char* className, os::HWND* window, os::WNDPROC proc = SdlShotProc,
+                              bool windowed = true) {
+  // The user and runtime directories are the test's own (tests/common/testmain.cpp).
   os::Options options;
-  options.windowed = true;
+  options.windowed = windowed;
   std::string why;
   ASSERT_TRUE(os::Start(options, &why)) << why;
   ASSERT_STREQ(os::BackendName(), "sdl");
   os::WNDCLASS wc;
-  wc.lpfnWndProc = SdlShotProc;
+  wc.lpfnWndProc = proc;
   wc.lpszClassName = className;
   os::RegisterClass(wc);
   *window = os::CreateWindowEx(0, className, className, os::WS_POPUP, 0, 0, 640, 480);

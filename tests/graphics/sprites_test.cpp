@@ -94,24 +94,43 @@ TEST_F(Glyphs, ClippedAtTheWindowAndCursorStillAdvances) {
   EXPECT_EQ(m.at(2, 3), 0);
 }
 
-TEST_F(Glyphs, EntriesPointingOutsideTheFileAreEmpty) {
-  Bytes font = BuildSprites(3, {Block(2, 2, 4)});
-  font[8 + 4] = 0xF0;  // offset far past the end
-  void* data = font.data();
-  auto size = static_cast<std::int32_t>(font.size());
-  FixSpriteOffsets(&data, &size);
-  MemoryWindow m(8, 8);
-  m.font = font.data();
-  DrawGlyph(m.w, 32);
-  EXPECT_EQ(m.Count(4), 0);
-  // A count larger than the file is cut to the entries present.
-  Bytes big = BuildSprites(3, {Block(1, 1, 4)});
-  big[6] = 0xFF;
-  big[7] = 0x7F;
-  data = big.data();
-  size = static_cast<std::int32_t>(big.size());
-  FixSpriteOffsets(&data, &size);
-  EXPECT_EQ(SpriteCount(big.data()), 1);
+TEST_F(Glyphs, ShortOrDamagedSpriteFilesAreFatal) {
+  // An empty image first, the drawn one, and an empty one at the very end.
+  const Bytes good = BuildSprites(3, {Block(0, 3, 0), Block(2, 2, 4), Block(0, 0, 0)});
+  struct Case {
+    const char* what;
+    std::size_t keep;     // bytes kept of the good file
+    int at = -1, value = 0;  // one byte changed
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty", 0, -1, 0, "shorter than its header"},
+      {"five bytes", 5, -1, 0, "shorter than its header"},
+      {"header only", 7, -1, 0, "shorter than its header"},
+      {"count past the file", good.size(), 7, 0x7F, "its entry table runs past the end"},
+      {"offset past the end", good.size(), 8 + 6, 0x01, "an image starts past the end"},
+      {"last row cut", good.size() - 1, -1, 0, "an image's rows run past the end"},
+      {"literal run longer than the file", good.size(), 8 + 24 + 3, 0x7F, "an image's rows run past the end"},
+  };
+  for (const Case& c : cases) {
+    Bytes f(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.keep));
+    if (c.at >= 0) f[static_cast<std::size_t>(c.at)] = static_cast<std::uint8_t>(c.value);
+    // An exact-size copy: a read past its end is a sanitizer report.
+    auto* bytes = new std::uint8_t[f.size() + (f.empty() ? 1 : 0)];
+    std::copy(f.begin(), f.end(), bytes);
+    void* data = bytes;
+    auto size = static_cast<std::int32_t>(f.size());
+    const std::string text = FatalTextOf([&] { FixSpriteOffsets(&data, &size); });
+    EXPECT_NE(text.find(c.why), std::string::npos) << c.what << ": " << text;
+    EXPECT_EQ(text.rfind("Sprite file damaged (", 0), 0u) << c.what << ": " << text;
+    delete[] bytes;
+  }
+  // The good file, with an empty image's offset at the very end, is accepted.
+  Bytes f = good;
+  void* data = f.data();
+  auto size = static_cast<std::int32_t>(f.size());
+  EXPECT_EQ(FatalTextOf([&] { FixSpriteOffsets(&data, &size); }), "");
+  EXPECT_EQ(SpriteCount(f.data()), 3);
 }
 
 TEST_F(Glyphs, IconPastTheCountDrawsImageTwo) {

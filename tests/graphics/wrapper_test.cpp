@@ -2,6 +2,7 @@
 // offset windows, the window list and the point conversions.
 #include <vector>
 
+#include "graphics/draw2d.h"
 #include "hardware/displayfixture.h"
 
 namespace {
@@ -152,6 +153,54 @@ TEST_F(WindowTest, TextCursorIsKeptInPixels) {
   EXPECT_EQ(s.textCursorX, 2);
   EXPECT_EQ(s.textCursorY, 2);
   EXPECT_EQ(GetTextCursor(s), 80);
+}
+
+// The window's own drawing calls take logical units and draw the pixels they
+// stand for: an item's rectangle at (4000, 4000, 2000, 2000) is 50 x 50 pixels.
+TEST_F(WindowTest, LogicalDrawingCallsDrawThePixelsTheUnitsStandFor) {
+  ScreenRecord& s = Open();
+  WindowNode w;
+  MakeWindow(w, s, {4000, 16000, 2000, 12000}, 1);  // pixels (100, 50), 400 x 300
+  FillWindow(s, 0);
+  const auto count = [&](std::uint8_t v) {
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) n += *PixelOf(s, x, y) == v;
+    return n;
+  };
+  SetColour(w, 5);
+  EXPECT_EQ(w.FillRect(4000, 4000, 2000, 2000), 0);
+  EXPECT_EQ(count(5), 50 * 50);
+  EXPECT_EQ(*PixelOf(s, 100, 100), 5);
+  EXPECT_EQ(*PixelOf(s, 149, 149), 5);
+  EXPECT_EQ(*PixelOf(s, 150, 149), 0);
+  // Over the window's bottom edge: clipped to it (clip bit 2).
+  EXPECT_EQ(w.FillRect(4000, 13800, 40, 400), 2);
+  EXPECT_EQ(*PixelOf(s, 100, 349), 5);
+  EXPECT_EQ(*PixelOf(s, 100, 350), 0);
+
+  SetColour(w, 6);
+  EXPECT_EQ(w.PlotPixel(4039, 2079, 6), 0);  // both cut toward zero: pixel (100, 51)
+  EXPECT_EQ(*PixelOf(s, 100, 51), 6);
+  w.DrawLine(4000, 6000, 7999, 6000);  // pixels 100 to 199 of row 150: 99 written
+  int line = 0;
+  for (int x = 100; x < 200; ++x) line += *PixelOf(s, x, 150) == 6;
+  EXPECT_EQ(line, 99);
+
+  // The run from the remap base moves onto the colour's run.
+  SetRemapBase(w, 4);
+  SetColourRange(w, 32, 4);
+  w.RemapRect(4000, 4000, 1000, 2000);
+  EXPECT_EQ(*PixelOf(s, 100, 100), 33);  // 5 - 4 + 32
+  EXPECT_EQ(*PixelOf(s, 125, 100), 5);
+
+  // The disc's radius and centre scale too: radius 8 pixels round (300, 200).
+  FillWindow(s, 0);
+  w.DrawCircle(0, 0, 320, 12000, 8000);
+  EXPECT_GE(*PixelOf(s, 300, 200), 32);
+  EXPECT_EQ(*PixelOf(s, 300, 190), 0);
+  EXPECT_NE(*PixelOf(s, 300, 194), 0);
+  FreeWindow(w);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/draw2d.h"
 #include "hardware/displayfixture.h"
 
 namespace {
@@ -311,6 +312,60 @@ TEST_F(DdrawInitTest, EveryWindowKeepsItsLogicalRectangleThroughModeChanges) {
     EXPECT_EQ(child.origin, s.origin);
     // The aligned window's (0, 0) is the sheet's top-left pixel.
     EXPECT_EQ(PixelOf(aligned, 0, 0), PixelOf(s, sheet.x, sheet.y));
+  }
+}
+
+// A logical position that the new scale cannot show exactly (1040 units is
+// 41.6 pixels at 1024) must not creep: back at 640 the window is where it was.
+TEST_F(DdrawInitTest, AWindowBetweenPixelsComesBackWhereItWasMade) {
+  ScreenRecord& s = Open();
+  WindowNode w;
+  MakeWindow(w, s, {1040, 8000, 1000, 4000}, 1);
+  ASSERT_EQ(w.x, 26);
+  for (const ScreenMode& m : {ScreenMode{1024, 8, -1}, ScreenMode{800, 16, -1}, ScreenMode{640, 8, -1}}) {
+    SetDisplayMode(s, m);
+    EXPECT_EQ(w.logical.x, 1040) << m.width;
+    EXPECT_EQ(w.logical.y, 1000) << m.width;
+    EXPECT_EQ(w.x, 1040 / s.unitsX) << m.width;
+  }
+  EXPECT_EQ(w.x, 26);
+  EXPECT_EQ(w.y, 25);
+  FreeWindow(w);
+}
+
+// With a 3-D renderer the window's fill goes straight into the surface (it
+// answers no clip bits); without one the software fill does (left clip: 4).
+TEST_F(DdrawInitTest, TheLogicalFillUsesTheHardwareFillWithARenderer) {
+  static Renderer3D* const fake = reinterpret_cast<Renderer3D*>(0x1000);
+  Renderer3DHooks hooks;
+  hooks.create = [](DisplayContext&) { return fake; };
+  SetRenderer3DHooks(hooks);
+  ScreenRecord& s = Open();
+  std::uint8_t rgb[768] = {};
+  rgb[3 * 7] = 255;  // colour 7: red, 0xF800
+  SetPalette(s, rgb, 768);
+  for (const bool renderer : {true, false}) {
+    SCOPED_TRACE(renderer);
+    SetDisplayMode(s, {640, 8, -1});
+    SetDisplayMode(s, {1024, 16, -1});
+    if (!renderer) {
+      s.display.renderer = nullptr;  // a driver without a 3-D device
+    }
+    ASSERT_EQ(HasRenderer(s), renderer);
+    HwUploadPalette(s);
+    WindowNode w;
+    MakeWindow(w, s, {2500, 5000, 2500, 5000}, 1);  // pixels (100, 100), 200 x 200
+    FillWindow(s, 0);
+    SetColour(w, 7);
+    EXPECT_EQ(w.FillRect(0, 2500, 5000, 2500), renderer ? 0 : 4);
+    std::uint16_t p = 0;
+    std::memcpy(&p, PixelOf(s, 150, 150), 2);
+    EXPECT_EQ(p, 0xF800);
+    std::memcpy(&p, PixelOf(s, 99, 150), 2);
+    EXPECT_EQ(p, 0);
+    std::memcpy(&p, PixelOf(s, 200, 150), 2);
+    EXPECT_EQ(p, 0);
+    FreeWindow(w);
   }
 }
 

@@ -1,6 +1,7 @@
 // The hardware library module: its binding, the present by buffering mode,
 // the calls on the visible surface and the hardware rectangle fill.
 #include <cstring>
+#include <string>
 
 #include "hardware/displayfixture.h"
 
@@ -129,6 +130,119 @@ TEST_F(HardpubTest, FillRectHwFillsTheSixteenBitSurfaceOnlyWithARenderer) {
   EXPECT_EQ(pixel(w.x - 1), 0);
   EXPECT_TRUE(FillRectHw(s, w, w.right + 1, w.y, 4, 1));  // wholly outside: nothing, but done
   EXPECT_EQ(pixel(w.right + 1), 0);
+}
+
+// Without a renderer every forwarder has its fixed answer; a 16-bit mode with
+// a renderer that registers only some operations answers the same for the rest.
+void ExpectAnswersWithoutRenderer(ScreenRecord& s, WindowNode& w) {
+  const PolygonObject* polygon = reinterpret_cast<const PolygonObject*>(&w);  // never read
+  EXPECT_FALSE(DrawPolygonHw(s, *polygon));
+  const PolyVertex* none[2] = {nullptr, nullptr};
+  EXPECT_FALSE(SubmitShapePolygon(s, ShapePrimitive{none, 3}));
+  EXPECT_FALSE(SubmitShapePrimitive(s, ShapePrimitive{none, 3}));
+  EXPECT_FALSE(SetViewDepth(s, 0x60000, 0x4000));
+  for (std::uint8_t v : {0, 1, 7, 255}) {
+    EXPECT_EQ(SetRenderOption(s, v), v);
+    EXPECT_EQ(SetRenderMode(s, v), v);
+    EXPECT_EQ(SetBatchMode(s, v), v);
+  }
+  std::int32_t x = 123456, z = -98765;
+  RendererEyePosition(s, &x, &z);
+  EXPECT_EQ(x, 123456);
+  EXPECT_EQ(z, -98765);
+  // The rest do nothing, and touch none of what they are handed.
+  auto* point = reinterpret_cast<ProjectedPoint*>(&x);
+  HwProjectPoint(s, 100, 100, *point);
+  ProjectPoint(s, 100, 100, *point);
+  EXPECT_EQ(x, 123456);
+  const std::uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+  SetRenderFlag(s, 1);
+  InitRenderStates(s);
+  DrawSight(s, 1.0f, 1.0f, 4);
+  SetFogLevel(s, 1002);
+  SetRenderGlobalFlag(s, 255);
+  SetFogColour(s, 5, 31);
+  SetProjection(s, w);
+  SetRenderBytes(s, bytes);
+  ForceTextureUpload(s);
+  UploadLandTextures(s, x, z);
+  DrawLandPolygons(s, 2, 2, 2, reinterpret_cast<const LandVertex*>(bytes));
+  SetFlatColour(s, 223, 100, 200);
+  HwBeginScene(s);
+  HwSetBackground(s, 1);
+  ClearBackground(s, 0);
+  HwEndScene(s);
+  EXPECT_FALSE(HasRenderer(s));
+}
+
+TEST_F(HardpubTest, ForwardersAnswerForAMissingRenderer) {
+  ScreenRecord& s = Open();
+  WindowNode w;
+  MakeWindow(w, s, {4000, 8000, 2000, 4000}, 1);
+  ExpectAnswersWithoutRenderer(s, w);
+  EXPECT_EQ(dd::headless::FramePresents(), 0);
+}
+
+namespace calls {
+std::string log;
+Renderer3D* const fake = reinterpret_cast<Renderer3D*>(0x1000);
+}  // namespace calls
+
+TEST_F(HardpubTest, ForwardersReachTheRendererWithTheirArguments) {
+  using calls::log;
+  log.clear();
+  Renderer3DHooks hooks;
+  hooks.create = [](DisplayContext&) { return calls::fake; };
+  hooks.setRenderOption = [](Renderer3D& r, DisplayContext&, std::uint8_t v) -> std::uint8_t {
+    log += &r == calls::fake ? "option " : "wrong renderer ";
+    return static_cast<std::uint8_t>(v + 1);
+  };
+  hooks.setRenderMode = [](Renderer3D&, DisplayContext&, std::uint8_t v) -> std::uint8_t {
+    return static_cast<std::uint8_t>(v ^ 1);
+  };
+  hooks.drawPolygon = [](Renderer3D&, DisplayContext&, const PolygonObject&) { return true; };
+  hooks.setViewDepth = [](Renderer3D&, DisplayContext&, std::int32_t d, std::uint16_t v) {
+    log += "depth " + std::to_string(d) + " " + std::to_string(v) + " ";
+    return true;
+  };
+  hooks.rendererEyePosition = [](Renderer3D&, DisplayContext&, std::int32_t* x, std::int32_t* z) {
+    *x = 7;
+    *z = 8;
+  };
+  hooks.setFlatColour = [](Renderer3D&, DisplayContext&, std::uint8_t c, std::int32_t a,
+                           std::int32_t b) {
+    log += "flat " + std::to_string(c) + " " + std::to_string(a) + " " + std::to_string(b) + " ";
+  };
+  hooks.beginScene = [](Renderer3D&, DisplayContext&) { log += "begin "; };
+  hooks.clearBackground = [](Renderer3D&, DisplayContext&, std::uint8_t f) {
+    log += "clear " + std::to_string(f) + " ";
+  };
+  SetRenderer3DHooks(hooks);
+  ScreenRecord& s = Open();
+  WindowNode w;
+  MakeWindow(w, s, {4000, 8000, 2000, 4000}, 1);
+  // The 8-bit start mode has no renderer.
+  ExpectAnswersWithoutRenderer(s, w);
+  EXPECT_EQ(log, "");
+
+  SetDisplayMode(s, {800, 16, -1});
+  ASSERT_TRUE(HasRenderer(s));
+  EXPECT_EQ(SetRenderOption(s, 4), 5);
+  EXPECT_EQ(SetRenderMode(s, 1), 0);
+  EXPECT_EQ(SetBatchMode(s, 1), 1);  // not registered: as without a renderer
+  EXPECT_TRUE(DrawPolygonHw(s, *reinterpret_cast<const PolygonObject*>(&w)));
+  EXPECT_TRUE(SetViewDepth(s, 0x60000, 0x4000));
+  std::int32_t x = 1, z = 2;
+  RendererEyePosition(s, &x, &z);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(z, 8);
+  SetFlatColour(s, 15, -8, 800);
+  HwBeginScene(s);
+  ClearBackground(s, 1);
+  HwEndScene(s);  // not registered
+  EXPECT_EQ(log, "option depth 393216 16384 flat 15 -8 800 begin clear 1 ");
+  const PolyVertex* none[1] = {nullptr};
+  EXPECT_FALSE(SubmitShapePrimitive(s, ShapePrimitive{none, 3}));
 }
 
 }  // namespace

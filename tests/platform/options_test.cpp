@@ -72,14 +72,46 @@ TEST_F(OptionsTest, PlatformOptionsNeverReachTheGame) {
                  ""},
       // A value-taking option at the end is still taken off.
       OptionCase{{"-T60", "--data"}, {}, false, false, "", "", "-T60"},
-      // Not ours: passed on as they stand.
-      OptionCase{{"--headlessly", "-data"}, {}, false, false, "", "", "--headlessly -data"},
+      // The game's own letters pass on as they stand, however odd.
+      OptionCase{{"-data", "x--y"}, {}, false, false, "", "", "-data x--y"},
+      // A long option the platform does not know is taken off too (and
+      // refused by the program, below).
+      OptionCase{{"--headlessly", "-T5"}, {}, false, false, "", "", "-T5"},
   };
   for (const OptionCase& c : cases) {
     std::string args;
     for (const std::string& a : c.args) args += a + " ";
     SCOPED_TRACE("argv: " + args);
     Check(c);
+  }
+}
+
+TEST_F(OptionsTest, MistakesAreReportedNotPassedOn) {
+  struct Mistake {
+    std::vector<std::string> args;
+    const char* error;  // "" = none
+    bool help, version;
+  };
+  const Mistake cases[] = {
+      {{"--bogus"}, "unknown option --bogus", false, false},
+      {{"--data"}, "--data needs a value", false, false},
+      {{"--script"}, "--script needs a value", false, false},
+      {{"--help", "-T5"}, "", true, false},
+      {{"--version"}, "", false, true},
+      {{"-T5", "--data", "/d"}, "", false, false},
+  };
+  for (const Mistake& m : cases) {
+    SCOPED_TRACE(m.args.empty() ? std::string() : m.args[0]);
+    std::vector<std::string> storage = {"skyduel"};
+    storage.insert(storage.end(), m.args.begin(), m.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    os::Options o;
+    os::TakeOptions(static_cast<int>(storage.size()), argv.data(), o);
+    EXPECT_EQ(o.error, m.error);
+    EXPECT_EQ(o.help, m.help);
+    EXPECT_EQ(o.version, m.version);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/displaysdl.h"
 #include "platform/headless.h"
 #include "platform/notice.h"
 #include "platform/os.h"
@@ -262,6 +263,44 @@ TEST_F(SdlTest, TimerThreadCountsMillisecondsAndStopsWhenKilled) {
   std::this_thread::sleep_for(milliseconds(30));
   EXPECT_EQ(sdlTicks, counted);
   EXPECT_NE(timeKillEvent(id), TIMERR_NOERROR);
+}
+
+// The picture of the display mode is scaled into the window and framed by
+// bars; mouse positions go back through the placement into mode pixels.
+TEST(PicturePlacement, WindowPositionsMapToModePixels) {
+  struct Case {
+    const char* what;
+    int pw, ph, ow, oh;
+    bool integer;
+    dd::sdl::Placement at;
+    int ox, oy, px, py;
+  } cases[] = {
+      {"640 x 480 window, no bars", 640, 480, 640, 480, false, {0, 0, 640, 480}, 639, 479, 639, 479},
+      {"full screen 1024 x 768", 640, 480, 1024, 768, false, {0, 0, 1024, 768}, 512, 384, 320, 240},
+      {"full screen 1024 x 768, the last pixel", 640, 480, 1024, 768, false, {0, 0, 1024, 768}, 1023, 767, 639, 479},
+      {"1920 x 1080: bars at the sides, the centre", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 960, 540, 320, 240},
+      {"1920 x 1080: the picture's first column", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 240, 0, 0, 0},
+      {"1920 x 1080: the left bar is column 0", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 10, 700, 0, 311},
+      {"1920 x 1080: the right bar is the last column", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 1900, 1079, 639, 479},
+      {"1920 x 1080 integer: twice, framed all round", 640, 480, 1920, 1080, true, {320, 60, 1280, 960}, 960, 540, 320, 240},
+      {"1920 x 1080 integer: the top bar is row 0", 640, 480, 1920, 1080, true, {320, 60, 1280, 960}, 321, 5, 0, 0},
+      {"1920 x 1080 integer: past the bottom", 640, 480, 1920, 1080, true, {320, 60, 1280, 960}, 1599, 1079, 639, 479},
+      {"resized to 800 x 700: bars above and below", 640, 480, 800, 700, false, {0, 50, 800, 600}, 400, 49, 320, 0},
+      {"resized to 800 x 700, inside", 640, 480, 800, 700, false, {0, 50, 800, 600}, 799, 649, 639, 479},
+      {"a 1024 x 768 mode in a 640 x 480 window", 1024, 768, 640, 480, false, {0, 0, 640, 480}, 320, 240, 512, 384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const dd::sdl::Placement at = dd::sdl::PlacePicture(c.pw, c.ph, c.ow, c.oh, c.integer);
+    EXPECT_EQ(at.x, c.at.x);
+    EXPECT_EQ(at.y, c.at.y);
+    EXPECT_EQ(at.w, c.at.w);
+    EXPECT_EQ(at.h, c.at.h);
+    int px = -1, py = -1;
+    dd::sdl::OutputToPicture(at, c.pw, c.ph, c.ox, c.oy, &px, &py);
+    EXPECT_EQ(px, c.px);
+    EXPECT_EQ(py, c.py);
+  }
 }
 
 }  // namespace

@@ -341,6 +341,7 @@ TEST_F(ScriptTest, LinesRunWhenTheirIdlePassComes) {
       "3 mouse DOWN 10 20\n"
       "4 clipboard MED: file.bf  two\n"
       "4 msgbox yes\n"
+      "5 mouse UP 11 21\n"
       "6 close\n");
   os::Options o;
   o.headless = true;
@@ -352,15 +353,18 @@ TEST_F(ScriptTest, LinesRunWhenTheirIdlePassComes) {
   seen.clear();
   EXPECT_EQ(RunLoop(20), 0);
 
-  std::vector<UINT> want = {WM_ACTIVATE,  WM_KEYDOWN,       WM_KEYUP, WM_LBUTTONDOWN,
-                            WM_DRAWCLIPBOARD, WM_CLOSE, WM_DESTROY};
+  // The first mouse line brings the pointer in: the window is asked for its cursor first.
+  // Only once: the later line finds it in.
+  std::vector<UINT> want = {WM_ACTIVATE, WM_KEYDOWN, WM_KEYUP, WM_SETCURSOR, WM_LBUTTONDOWN,
+                            WM_DRAWCLIPBOARD, WM_LBUTTONUP, WM_CLOSE, WM_DESTROY};
   EXPECT_EQ(SeenMessages(), want);
   EXPECT_EQ(seen[1].wParam, 0x41u);
   EXPECT_EQ((seen[1].lParam >> 16) & 0xFF, 0x1E);
   EXPECT_EQ((seen[2].lParam >> 16) & 0xFF, 0x48);
   EXPECT_NE(seen[2].lParam & (1 << 24), 0);                 // extended
   EXPECT_NE(static_cast<std::uint64_t>(seen[2].lParam) & (1ull << 31), 0u);  // released
-  EXPECT_EQ(seen[3].lParam, 10 | (20 << 16));
+  EXPECT_EQ(seen[3].lParam & 0xFFFF, 1);  // the client area
+  EXPECT_EQ(seen[4].lParam, 10 | (20 << 16));
   EXPECT_EQ(clipSeen, "MED: file.bf  two");
   EXPECT_EQ(MessageBox(nullptr, "q", "Warning!", kCrashBox), IDYES);
   // The step set on pass 1 already applies to pass 1.

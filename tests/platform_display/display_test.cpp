@@ -455,7 +455,9 @@ TEST_F(DisplayTest, PaletteEntriesAreBoundedAndShownThroughTheAttachedPrimary) {
   d->Release();
 }
 
-TEST_F(DisplayTest, WritesToTheFrontShowWithoutAPresentAtMostOncePerInterval) {
+// A burst of writes to the front (a pointer moved pixel by pixel) shows once
+// it is over, as it ends: never a picture half way through it.
+TEST_F(DisplayTest, WritesToTheFrontShowWhenTheirBurstIsOverAtMostOncePerInterval) {
   DirectDraw* d = Open();
   DirectDrawSurface* primary = Primary(d);
   DirectDrawSurface* other = Offscreen(d, 8, 8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
@@ -470,17 +472,25 @@ TEST_F(DisplayTest, WritesToTheFrontShowWithoutAPresentAtMostOncePerInterval) {
     primary->Unlock(nullptr);
   };
   plot(0, 5);
+  plot(1, 6);
+  plot(2, 7);
+  EXPECT_EQ(headless::Refreshes(), before);  // the burst goes on: nothing yet
+  os::headless::AdvanceTime(kQuietMillis);
+  LockAddress(other);  // a later display call shows it, whole
   EXPECT_EQ(headless::Refreshes(), before + 1);
   EXPECT_EQ(headless::LastPresented().pixels[0], 5);
-  plot(1, 6);  // too soon: waits
-  plot(2, 7);
-  EXPECT_EQ(headless::Refreshes(), before + 1);
-  EXPECT_EQ(headless::LastPresented().pixels[1], 0);
-
-  os::headless::AdvanceTime(kRefreshMillis);
-  LockAddress(other);  // any later display call shows what waited
-  EXPECT_EQ(headless::Refreshes(), before + 2);
   EXPECT_EQ(headless::LastPresented().pixels[2], 7);
+
+  // The next burst, over soon after: it waits for the interval.
+  plot(3, 8);
+  os::headless::AdvanceTime(kQuietMillis);
+  LockAddress(other);
+  EXPECT_EQ(headless::Refreshes(), before + 1);
+  EXPECT_EQ(headless::LastPresented().pixels[3], 0);
+  os::headless::AdvanceTime(kRefreshMillis);
+  internal::FlushDueDevices();  // an idle point of the os service does it as well
+  EXPECT_EQ(headless::Refreshes(), before + 2);
+  EXPECT_EQ(headless::LastPresented().pixels[3], 8);
   EXPECT_EQ(headless::FramePresents(), 0);
   other->Release();
   primary->Release();

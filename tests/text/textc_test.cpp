@@ -1,6 +1,11 @@
 // The text compiler: where it places texts, and what it refuses.
 #include "textc.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "fontface.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,6 +80,46 @@ TEST(TextCompiler, StoresTheFontsCharactersAsSingleBytes) {
   EXPECT_EQ(text,
             "  Caf\xE9 \xE0 Orl\xE9"
             "ans  ");  // quotes keep the blanks
+}
+
+TEST(TextCompiler, RefusesACharacterAFontInUseLacks) {
+  // Two fonts: one has all of Latin-1, the other lacks the e with an acute.
+  FontCodes full{"FONT01.FNT", {}}, lacking{"FONT02.FNT", {}};
+  for (int c = 0x20; c <= 0xFF; ++c) full.codes.set(static_cast<std::size_t>(c));
+  lacking.codes = full.codes;
+  lacking.codes.reset(0xE9);
+  const TextSource source{"names.txt", "TEXT_A : Arras\n# a comment\nTEXT_B : Caf\xC3\xA9\n"};
+  TextCompileResult r;
+  EXPECT_TRUE(CompileTextSources({source}, r, {full}));
+  EXPECT_FALSE(CompileTextSources({source}, r, {full, lacking}));
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "names.txt:3: character U+00E9 is not in font FONT02.FNT");
+  // The fonts' range still comes first: a tab is refused as before.
+  EXPECT_FALSE(CompileTextSources({{"t.txt", "TEXT_A : a\tb\n"}}, r, {full}));
+  EXPECT_EQ(r.errors[0], "t.txt:1: character U+0009 is outside the fonts' range");
+}
+
+// What the compiler checks against: the codes the renderer draws from a face
+// of its own, read from the sample data set's font source.
+TEST(TextCompiler, TheSampleFontsCoverLatin1) {
+  std::ifstream in(std::string(SKYDUEL_SOURCE_DIR) + "/data/graphics/font02.font");
+  mkgfx::FontSource source;
+  std::string why;
+  ASSERT_TRUE(mkgfx::ReadFontSource(in, source, &why)) << why;
+  EXPECT_EQ(source.count, 224);
+  std::bitset<256> codes;
+  ASSERT_TRUE(mkgfx::FontCoverage(source, codes, &why)) << why;
+  for (int c = 0; c < 256; ++c) {
+    const bool drawn = (c >= 0x20 && c <= 0x7E) || c >= 0xA0;
+    EXPECT_EQ(codes.test(static_cast<std::size_t>(c)), drawn) << c;
+  }
+  // A font of the first 96 glyphs lacks every code from 0x80 on.
+  source.count = 96;
+  ASSERT_TRUE(mkgfx::FontCoverage(source, codes, &why)) << why;
+  EXPECT_FALSE(codes.test(0xE9));
+  EXPECT_TRUE(codes.test('~'));
+  std::istringstream bad("face x.ttf kind 4\n");
+  EXPECT_FALSE(mkgfx::ReadFontSource(bad, source, &why));
 }
 
 TEST(TextCompiler, RefusesSourcesWithFileAndLine) {

@@ -4,6 +4,7 @@
 
 #include "files/fileman.h"
 #include "general/getset.h"
+#include "graphics/drawfixture.h"
 #include "platform/osfile.h"
 #include "text/textrefs.h"
 #include "textfixture.h"
@@ -61,6 +62,39 @@ TEST_F(TextDataTest, TheLocaleFileHoldsTheEditionsNumbers) {
   FileBlock locale(TEXTFILE_LOCALE);
   ASSERT_TRUE(locale.IsOpen());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(locale.Bytes()), locale.Size()), "3048 161 0\r\n");
+}
+
+TEST_F(TextDataTest, EverySampleFontDrawsLatin1) {
+  MemoryWindow m(64, 40);
+  const FileNum fonts[] = {0x6601, 0x6602, 0x6603, 0x6604, 0x6605, 0x6606, 0x6607,
+                           0x6608, 0x6609, 0x660E, 0x6611, 0x6612};
+  for (FileNum f : fonts) {
+    SCOPED_TRACE(f);
+    std::int16_t a = 0, t = 0, h = 0;
+    SetFont(m.w, f, &a, &t, &h);
+    ASSERT_NE(m.font, nullptr);
+    EXPECT_EQ(FontGlyphCount(m.w), 224);
+    const auto glyph = [&](int c) {
+      std::fill(m.pixels.begin(), m.pixels.end(), 0);
+      m.w.textCursorX = 8;
+      m.w.textCursorY = 30;
+      DrawGlyph(m.w, c);
+      return m.pixels;
+    };
+    // "Café": the e with an acute is a glyph of its own, neither "e" nor "?".
+    EXPECT_NE(glyph(0xE9), glyph('?'));
+    EXPECT_NE(glyph(0xE9), glyph('e'));
+    EXPECT_NE(glyph(0xFF), glyph('?'));
+    // Codes no face has (the C1 controls) draw as "?", as codes past the table do.
+    EXPECT_EQ(glyph(0x85), glyph('?'));
+  }
+  // The fonts of display word 6 stand in for the others: palette fonts.
+  for (FileNum f : {FileNum{0x6611}, FileNum{0x6612}}) {
+    std::int16_t a = 0, t = 0, h = 0;
+    SetFont(m.w, f, &a, &t, &h);
+    EXPECT_EQ(SpriteKind(m.font), 3) << f;
+  }
+  ReleaseFont(m.w);
 }
 
 }  // namespace

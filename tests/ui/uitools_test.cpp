@@ -178,4 +178,93 @@ TEST_F(UIToolsTest, SlidePanelSteps) {
   EXPECT_EQ(r->child, nullptr);
 }
 
+TEST_F(UIToolsTest, TheCurrentValueIsAlwaysInAListRow) {
+  struct Case {
+    std::int32_t count, rows, first, current, firstShown;
+  } cases[] = {
+      {10, 1, 0, 5, 5},     // one row: the value itself
+      {10, 1, 8, 5, 5},     // before the wanted first
+      {10, 2, 0, 5, 5},     // two rows: the second-to-last row is the first
+      {100, 10, 0, 40, 32}, // the second-to-last row, as before
+      {10, 1, 0, 9, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows * 1000 + c.current);
+    TearDown();
+    SetUp();
+    Sheet* s = Root();
+    ListBox* l = List(s, c.count, c.rows, c.first, c.current);
+    EXPECT_EQ(l->first, c.firstShown);
+    // Hovering a row first redraws the row of the current value, which must be shown.
+    ListRow* row = l->rows.front();
+    EXPECT_EQ(row->gainFocus(s, row), 1);
+    EXPECT_EQ(l->current, row->value);
+  }
+}
+
+TEST_F(UIToolsTest, AListWithoutRowsIsASliderWithItsBar) {
+  Sheet* s = Root();
+  // A zero width: no rows, a horizontal bar of 8000 units under the item.
+  auto* l = SheetItemInit(new ListBox, 0, 0, 0, 800);
+  l->stepX = 8000;
+  MakeListBox(l, s, 20, nullptr, 10, 0, 5);
+  EXPECT_EQ(l->rowsShown, 0);
+  ASSERT_NE(l->scroll[2], nullptr);
+  EXPECT_EQ(l->current, 5);
+  EXPECT_EQ(l->scroll[0]->x, 0);
+  EXPECT_EQ(l->scroll[4]->x + l->scroll[4]->width, 8000);
+  // The arrows step the value; the thumb follows the pointer.
+  l->scroll[4]->activate(s, l->scroll[4]);
+  EXPECT_EQ(l->current, 6);
+  ScrollListBox(s, l, -100);
+  EXPECT_EQ(l->current, 0);
+  KeyTests.lastkeymousexy = {8000 - 560, 900};
+  l->scroll[2]->activate(s, l->scroll[2]);
+  EXPECT_EQ(l->current, 19);
+  DragRelease(s, 0);
+  EXPECT_EQ(l->scroll[2]->x + l->scroll[2]->width, l->scroll[4]->x);
+}
+
+TEST_F(UIToolsTest, TypingReachesOnlyTheSheetsOwnField) {
+  Sheet* parent = Root();
+  char parentText[8] = "p";
+  TextField* pf =
+      AddSheetItem(parent, PLACE_FOCUSABLE, MakeTextField(SheetItemInit(new TextField, 0, 0, 100, 100), parentText, 8));
+  BeginTextEntry(parent, pf);
+  auto* child = new Sheet;
+  char childText[8] = "c";
+  TextField* cf =
+      AddSheetItem(child, PLACE_FOCUSABLE, MakeTextField(SheetItemInit(new TextField, 0, 0, 100, 100), childText, 8));
+  ChildSheet(parent, child);
+  Frame();
+  BeginTextEntry(child, cf);
+  // The child closes without ending its entry: its field goes with it.
+  CloseSheet(child, 0);
+  Frame();
+  ASSERT_EQ(parent->child, nullptr);
+  KeyTests.lastkeyasciicode = 'x';
+  parent->events->entries[HOTKEY_ASCIICODE].handler(parent, 0);
+  parent->events->entries[HOTKEY_BACKSPACEONEDIT].handler(parent, 0);
+  parent->events->entries[HOTKEY_ASCIICODE].handler(parent, 0);
+  EXPECT_STREQ(EndTextEntry(parent, pf), "px");
+}
+
+TEST_F(UIToolsTest, AChildClosedBeforeItIsAttachedIsDroppedWhole) {
+  Sheet* r = Root();
+  static Sheet* made = nullptr;
+  SheetItem* open = SetItemActivate(SheetItemInit(new SheetItem, 0, 0, 100, 100), [](Sheet* s, SheetItem*) {
+    made = new Sheet;
+    ChildSheet(s, made);
+    CloseSheet(made, 0);
+  });
+  AddSheetItem(r, PLACE_FOCUS, open);
+  Frame();
+  open->activate(r, open);
+  Frame();  // the close destroys it; the child request must go with it
+  EXPECT_EQ(r->child, nullptr);
+  EXPECT_EQ(Launch.pendingChild, nullptr);
+  EXPECT_EQ(Launch.current, r);
+  Frame();
+}
+
 }  // namespace

@@ -167,9 +167,12 @@ void ReadTypeFile(InputFile* file)
     CloseInputFile(file);
 }
 
-static IntInst* RunningValue(std::int32_t value, DictEntry* name)
+// The running value as a node: a negative one as its magnitude. The caller
+// has checked that it is a 32-bit number.
+static IntInst* RunningValue(std::int64_t value, DictEntry* name)
 {
-    IntInst* v = NewInt(value < 0 ? -value : value, name);
+    const std::int64_t magnitude = value < 0 ? -value : value;
+    IntInst* v = NewInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)), name);
     if (value < 0)
         v->tokencode = T_negint;
     return v;
@@ -183,7 +186,8 @@ void ParseEnum(InputFile* file)
     std::uint8_t code = type->code;
     if (MustReadToken(file)->code != T_open)
         return;
-    std::int32_t running = 0;
+    // 64 bits: the value after the last constant may pass 2147483647.
+    std::int64_t running = 0;
     for (;;)
     {
         DictEntry* name = MustReadToken(file);
@@ -195,7 +199,11 @@ void ParseEnum(InputFile* file)
         DictEntry* next = MustReadToken(file);
         IntInst* value;
         if (next->code == T_comma || next->code == T_close)
+        {
+            if (running > INT32_MAX)
+                BFError("ENUM value past 2147483647: %s", nametext.c_str());
             value = RunningValue(running, name);
+        }
         else if (next->code == T_equals)
         {
             DictEntry* rhs = MustReadToken(file);
@@ -219,7 +227,7 @@ void ParseEnum(InputFile* file)
         name->state = S_DEFINED;
         name->instance = NewChain(code, value, name);
         if (code == T_uidband)
-            AddUIDBand(running, nametext);
+            AddUIDBand(static_cast<std::int32_t>(running), nametext);
         running++;
         if (next->code == T_close)
             break;

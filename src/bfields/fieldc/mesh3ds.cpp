@@ -60,12 +60,14 @@ std::int32_t ReadDecimal(const char* text)
     {
         value = value * 10 + (*p - '0');
         digits = true;
-        // Coordinates are multiplied by 100 into 32 bits.
         if (value > 21474836)
             BFError("Number too large in 3D Studio file: %s", text);
     }
     if (digits && *p == '.' && p[1] >= '5' && p[1] <= '9')
         value++; // halves round away from zero
+    // Coordinates are multiplied by 100 into 32 bits, rounded ones too.
+    if (value > 21474836)
+        BFError("Number too large in 3D Studio file: %s", text);
     return static_cast<std::int32_t>(sign == '-' ? -value : value);
 }
 

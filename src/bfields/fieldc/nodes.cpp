@@ -183,12 +183,20 @@ void LinkInst::Print(UpdateFile* file, int depth)
     }
 }
 
+std::int32_t IntInst::Signed() const
+{
+    const std::int64_t v = Wide();
+    if (v < INT32_MIN || v > INT32_MAX)
+        BFError("Integer out of range: %lld", static_cast<long long>(v));
+    return static_cast<std::int32_t>(v);
+}
+
 void IntInst::Print(UpdateFile* file, int depth)
 {
     if (!file || Guarded(this))
         return;
     const char* label = tokencode == T_int || tokencode == T_negint ? "Integer Data" : "Integer Bad!";
-    std::int32_t v = tokencode == T_negint ? -value : value;
+    const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(Wide()));
     WriteIndent(file, depth);
     UpdatePrintf(file, "%-16s (%-8s) =%i 0x%04x%s", label, TokenCodeName(tokencode), v, static_cast<unsigned>(v),
                  StateOf(name) == S_REFERENCED ? "\t\t<-NOT DEFINED!\n" : "\n");

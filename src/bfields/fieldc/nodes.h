@@ -69,7 +69,14 @@ public:
     void BinSave(UpdateFile* file, int depth) override;
     TokenInst* FindCode(int code, int depth) override;
     void CopyFrom(TokenInst* source) override;
-    std::int32_t Signed() const { return tokencode == T_negint ? -value : value; }
+    // The number it stands for: a negative number's magnitude is taken as
+    // unsigned, so that -2147483648 is one too.
+    std::int64_t Wide() const
+    {
+        return tokencode == T_negint ? -static_cast<std::int64_t>(static_cast<std::uint32_t>(value)) : value;
+    }
+    // The number as 32 bits; one that does not fit is an error of the source.
+    std::int32_t Signed() const;
 };
 
 class StringInst : public TokenInst

@@ -19,6 +19,29 @@ std::string DosPath(const std::string& name)
     return p;
 }
 
+static bool confined = false;
+
+void ConfinePaths(bool on) { confined = on; }
+
+bool PathAllowed(const std::string& path)
+{
+    if (!confined)
+        return true;
+    if (path.empty() || path[0] == '/' || path.find(':') != std::string::npos)
+        return false;
+    std::size_t at = 0;
+    while (at <= path.size())
+    {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(at, end - at, "..") == 0)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 static void Unlink(UpdateFile* file)
 {
     for (UpdateFile** p = &openfiles; *p; p = &(*p)->nextopen)
@@ -42,6 +65,8 @@ static bool CreateTemp(UpdateFile* file)
 UpdateFile* OpenUpdateFile(const std::string& name, char mode)
 {
     (void)mode; // text and binary outputs are the same bytes here
+    if (!PathAllowed(DosPath(name)))
+        return nullptr;
     auto* file = new UpdateFile;
     file->path = DosPath(name);
     file->old = std::fopen(file->path.c_str(), "rb");

@@ -33,6 +33,15 @@ struct UpdateFile
 // Turns a DOS-style path of the sources ("h\bfrefs.g") into this system's form.
 std::string DosPath(const std::string& name);
 
+// Keeps every input and output below the working directory: with it on, an
+// absolute path, a drive or a ".." step opens nothing. Off for the compiler
+// (its sources name their own files and directories); the fuzz target turns
+// it on so that made-up sources cannot reach outside their directory.
+void ConfinePaths(bool on);
+// False when confinement is on and the path (in this system's form) leaves
+// the working directory.
+bool PathAllowed(const std::string& path);
+
 UpdateFile* OpenUpdateFile(const std::string& name, char mode);
 std::size_t UpdateWrite(const void* data, std::size_t size, std::size_t count, UpdateFile* file);
 void UpdatePrintf(UpdateFile* file, const char* format, ...) FC_PRINTF(2, 3);

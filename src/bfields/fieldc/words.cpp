@@ -64,8 +64,10 @@ InputFile* OpenInputFile(const std::string& name)
     int index = EnterInputFileName(name);
     CurrentFile = static_cast<std::uint16_t>(index);
     CurrentLine = 1;
-    std::ifstream in(DosPath(name), std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (PathAllowed(DosPath(name)))
+        in.open(DosPath(name), std::ios::binary);
+    if (!in.is_open())
         BFError("Error opening file!");
     std::ostringstream all;
     all << in.rdbuf();
@@ -229,8 +231,14 @@ static bool NegateNamedInt(const char* text, DictEntry** entry)
         BFError("Expecting named int to negate, but %s is type %s", text, TokenCodeName(n ? n->tokencode : e->code));
     auto* from = static_cast<IntInst*>(n);
     DictEntry* num = NewNumberEntry(text);
-    IntInst* v = NewInt(from->value);
-    v->tokencode = from->tokencode == T_int ? T_negint : T_int;
+    // The same magnitude with the other sign, which must still be a 32-bit
+    // number (-(-2147483648) is not).
+    const std::int64_t negated = -from->Wide();
+    if (negated < INT32_MIN || negated > INT32_MAX)
+        BFError("Negated number out of range: %s", text);
+    const std::int64_t magnitude = negated < 0 ? -negated : negated;
+    IntInst* v = NewInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
+    v->tokencode = negated < 0 ? T_negint : T_int;
     num->code = v->tokencode;
     num->instance = v;
     *entry = num;
@@ -250,8 +258,8 @@ static bool ReadNumber(const char* text, DictEntry** entry)
         if (!(text[1] >= '0' && text[1] <= '9'))
             BFError("Expecting digit after '-', but found %s", text);
     }
-    std::uint32_t base = text[i] == '0' ? 8 : 10;
-    std::uint32_t value = static_cast<std::uint32_t>(text[i] - '0');
+    std::uint64_t base = text[i] == '0' ? 8 : 10;
+    std::uint64_t value = static_cast<std::uint64_t>(text[i] - '0');
     i++;
     if (text[i] == 'x' || text[i] == 'X')
     {
@@ -261,7 +269,7 @@ static bool ReadNumber(const char* text, DictEntry** entry)
     for (; text[i]; i++)
     {
         unsigned char c = At(text, i);
-        std::uint32_t digit;
+        std::uint64_t digit;
         if (c >= '0' && c <= '9')
             digit = c - '0';
         else if (c >= 'A')
@@ -270,9 +278,13 @@ static bool ReadNumber(const char* text, DictEntry** entry)
             BFError("Number not terminated correctly: %s", text);
         if (digit >= base)
             BFError("Number not terminated correctly: %s", text);
-        value = value * base + digit; // wraps in 32 bits, as it always did
+        value = value * base + digit;
+        // A number is 32 bits: up to 0xFFFFFFFF written as it is (bit
+        // patterns), down to -2147483648 with a sign.
+        if (value > (v->tokencode == T_negint ? 0x80000000u : 0xFFFFFFFFu))
+            BFError("Number too big for 32 bits: %s", text);
     }
-    v->value = static_cast<std::int32_t>(value);
+    v->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     num->code = v->tokencode;
     num->instance = v;
     *entry = num;

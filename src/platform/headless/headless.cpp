@@ -61,6 +61,7 @@ struct State {
   UINT lastPlacement = 0;
   int foregroundCalls = 0;
   bool cursorShown = true;
+  bool pointerInside = false;  // a script's mouse line has brought the pointer in
   std::vector<ScriptLine> script;
   std::size_t scriptNext = 0;
   std::uint64_t closeAfter = kDefaultCloseAfter;  // 0: never
@@ -259,6 +260,12 @@ void RunScriptLine(const ScriptLine& line) {
     unsigned long x = std::strtoul(w[1].c_str(), nullptr, 0);
     unsigned long y = std::strtoul(w[2].c_str(), nullptr, 0);
     UINT m = w[0] == "MOVE" ? WM_MOUSEMOVE : w[0] == "DOWN" ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    // The first mouse line brings the pointer into the window, and the window
+    // is asked for its cursor (client area, a mouse move), as a window system does.
+    if (!s.pointerInside) {
+      s.pointerInside = true;
+      Post(WM_SETCURSOR, 0, static_cast<LPARAM>(1u | (static_cast<std::uint32_t>(WM_MOUSEMOVE) << 16)));
+    }
     Post(m, w[0] == "DOWN" ? MK_LBUTTON : 0, static_cast<LPARAM>(x | (y << 16)));
   }
 }

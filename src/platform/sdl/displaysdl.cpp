@@ -31,26 +31,6 @@ bool IntegerScaling() {
   return v != nullptr && std::strcmp(v, "integer") == 0;
 }
 
-// Where a picture of w x h goes in an output of ow x oh.
-SDL_Rect Placement(int w, int h, int ow, int oh, bool integer) {
-  SDL_Rect r{0, 0, ow, oh};
-  if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) return r;
-  const int whole = std::min(ow / w, oh / h);
-  if (integer && whole >= 1) {
-    r.w = w * whole;
-    r.h = h * whole;
-  } else if (static_cast<long long>(ow) * h <= static_cast<long long>(oh) * w) {
-    r.w = ow;
-    r.h = static_cast<int>(static_cast<long long>(ow) * h / w);
-  } else {
-    r.h = oh;
-    r.w = static_cast<int>(static_cast<long long>(oh) * w / h);
-  }
-  r.x = (ow - r.w) / 2;
-  r.y = (oh - r.h) / 2;
-  return r;
-}
-
 class SdlDisplay final : public internal::Backend {
  public:
   const char* Name() const override { return "sdl"; }
@@ -76,13 +56,42 @@ class SdlDisplay final : public internal::Backend {
     if (window == nullptr || (p.bits != 8 && p.bits != 16)) return;
     if (!Bind(window)) return;
     if (!Upload(p)) return;
+    Show();
+  }
+
+  // The texture on the window, placed for its size now.
+  void Show() {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const SDL_Rect dest = Placement(p.width, p.height, ow, oh, integer_);
+    const sdl::Placement at = sdl::PlacePicture(texWidth_, texHeight_, ow, oh, integer_);
+    const SDL_Rect dest{at.x, at.y, at.w, at.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
+  }
+
+  // True with the renderer and the picture of this window.
+  bool Showing(SDL_Window* window) const {
+    return window != nullptr && window == window_ && renderer_ != nullptr && texture_ != nullptr &&
+           SDL_GetWindowID(window) == windowId_ && SDL_GetRenderer(window) == renderer_;
+  }
+
+  void Repaint(SDL_Window* window) {
+    if (Showing(window)) Show();
+  }
+
+  bool ToModePixel(SDL_Window* window, int wx, int wy, int* px, int* py) {
+    if (!Showing(window)) return false;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ww <= 0 || wh <= 0) return false;
+    // Window points to output pixels (they differ on a high-density screen).
+    const int ox = static_cast<int>(static_cast<long long>(wx) * ow / ww);
+    const int oy = static_cast<int>(static_cast<long long>(wy) * oh / wh);
+    const sdl::Placement at = sdl::PlacePicture(texWidth_, texHeight_, ow, oh, integer_);
+    sdl::OutputToPicture(at, texWidth_, texHeight_, ox, oy, px, py);
+    return true;
   }
 
   bool ReadBack(std::vector<std::uint32_t>* pixels, int* width, int* height) {
@@ -168,6 +177,45 @@ Backend* SdlDisplayBackend() { return &Instance(); }
 }  // namespace internal
 
 namespace sdl {
+
+Placement PlacePicture(int w, int h, int ow, int oh, bool integer) {
+  Placement r{0, 0, ow, oh};
+  if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) return r;
+  const int whole = std::min(ow / w, oh / h);
+  if (integer && whole >= 1) {
+    r.w = w * whole;
+    r.h = h * whole;
+  } else if (static_cast<long long>(ow) * h <= static_cast<long long>(oh) * w) {
+    r.w = ow;
+    r.h = static_cast<int>(static_cast<long long>(ow) * h / w);
+  } else {
+    r.h = oh;
+    r.w = static_cast<int>(static_cast<long long>(oh) * w / h);
+  }
+  r.x = (ow - r.w) / 2;
+  r.y = (oh - r.h) / 2;
+  return r;
+}
+
+void OutputToPicture(const Placement& p, int w, int h, int ox, int oy, int* px, int* py) {
+  const auto axis = [](int o, int at, int size, int pixels) {
+    if (size <= 0 || pixels <= 0) return 0;
+    const long long v = (static_cast<long long>(o) - at) * pixels;
+    // Floor, so that a position left of the picture never rounds onto it.
+    const long long q = v >= 0 ? v / size : -((-v + size - 1) / size);
+    return static_cast<int>(std::clamp<long long>(q, 0, pixels - 1));
+  };
+  *px = axis(ox, p.x, p.w, w);
+  *py = axis(oy, p.y, p.h, h);
+}
+
+bool WindowToModePixel(void* window, int wx, int wy, int* px, int* py) {
+  if (px == nullptr || py == nullptr) return false;
+  return Instance().ToModePixel(static_cast<SDL_Window*>(window), wx, wy, px, py);
+}
+
+void Repaint(void* window) { Instance().Repaint(static_cast<SDL_Window*>(window)); }
+
 bool ReadWindowPixels(std::vector<std::uint32_t>* pixels, int* width, int* height) {
   if (pixels == nullptr || width == nullptr || height == nullptr) return false;
   return Instance().ReadBack(pixels, width, height);

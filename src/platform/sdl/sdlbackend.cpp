@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/displaybackend.h"
+#include "platform/displaysdl.h"
 #include "platform/notice.h"
 #include "platform/sdl/keymap.h"
 
@@ -25,6 +27,8 @@ constexpr int kWindowedHeight = 480;
 // WaitMessage's longest sleep: the loop must come back to poll the command
 // socket, which SDL does not watch for us.
 constexpr int kWaitTimeoutMs = 10;
+// WM_SETCURSOR's hit-test code for the window's client area.
+constexpr std::uint32_t kHitClient = 1;
 
 // One periodic or one-shot timer on its own thread. The callback is called
 // once for every elapsed period, counted on the steady clock, so a late wake
@@ -80,6 +84,10 @@ class TimerThread {
 class SdlImpl final : public Backend {
  public:
   bool Start(const Options& options, std::string* why) override {
+    if (!options.script.empty()) {
+      *why = "--script drives the headless backend; add --headless";
+      return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *why = SDL_GetError();
       return false;
@@ -127,6 +135,7 @@ class SdlImpl final : public Backend {
   void DestroyNativeWindow() override {
     inbox_.Close();
     active_ = false;
+    pointerInside_ = false;
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -177,24 +186,29 @@ class SdlImpl final : public Backend {
     if (started_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
 
+  // The idle points also show a picture that waited for the end of its
+  // burst of writes (the pointer moved between frames).
   void Pump() override {
     if (!started_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
     std::string command;
     while (inbox_.Receive(&command)) DeliverClipboardCommand(command);
+    dd::internal::FlushDueDevices();
   }
 
   void Idle() override {}
 
   void Wait() override {
     if (started_) SDL_WaitEventTimeout(nullptr, kWaitTimeoutMs);
+    dd::internal::FlushDueDevices();
   }
   void Pause(UINT ms) override {
     if (ms == 0)
       std::this_thread::yield();
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    dd::internal::FlushDueDevices();
   }
 
   bool TimerCaps(TIMECAPS* caps) override {
@@ -300,6 +314,18 @@ class SdlImpl final : public Backend {
           case SDL_WINDOWEVENT_CLOSE:
             PostToWindow(WM_CLOSE, 0, 0);
             break;
+          case SDL_WINDOWEVENT_ENTER:
+            PointerEnters();
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            pointerInside_ = false;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window shows the last picture again at once: frames may not
+            // come (the program runs none while it is not the active window).
+            dd::sdl::Repaint(window_);
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -313,15 +339,16 @@ class SdlImpl final : public Backend {
         break;
       }
       case SDL_MOUSEMOTION:
+        if (!pointerInside_) PointerEnters();
         PostToWindow(WM_MOUSEMOVE, (e.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0,
-                     MouseLParam(e.motion.x, e.motion.y));
+                     ModeLParam(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) {
           bool down = e.type == SDL_MOUSEBUTTONDOWN;
           PostToWindow(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-                       MouseLParam(e.button.x, e.button.y));
+                       ModeLParam(e.button.x, e.button.y));
         }
         break;
     }
@@ -330,6 +357,21 @@ class SdlImpl final : public Backend {
   void SetActive(bool active) {
     active_ = active;
     PostToWindow(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+  }
+
+  // The window system asks the window for its cursor as the pointer comes
+  // in: the window procedure hides the desktop's there.
+  void PointerEnters() {
+    pointerInside_ = true;
+    PostToWindow(WM_SETCURSOR, 0, static_cast<LPARAM>(kHitClient | (static_cast<std::uint32_t>(WM_MOUSEMOVE) << 16)));
+  }
+
+  // Mouse positions reach the program in pixels of the display mode: the
+  // picture is scaled (and perhaps framed by bars) into the window.
+  LPARAM ModeLParam(int x, int y) {
+    int px = x, py = y;
+    dd::sdl::WindowToModePixel(window_, x, y, &px, &py);
+    return MouseLParam(px, py);
   }
 
   // Two 16-bit words, x low: coordinates outside them are pinned to the edge.
@@ -342,6 +384,7 @@ class SdlImpl final : public Backend {
   bool windowed_ = false;
   SDL_Window* window_ = nullptr;
   bool active_ = false;  // as last reported with WM_ACTIVATE
+  bool pointerInside_ = false;
   notice::Inbox inbox_;
   std::mutex timersLock_;
   std::map<UINT, std::unique_ptr<TimerThread>> timers_;

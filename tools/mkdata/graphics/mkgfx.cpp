@@ -4,17 +4,12 @@
 //
 //   mkgfx <source> <output>
 //
-// A font source (.font):   face <ttf path>  size <pixels>  kind 2|3
-//                          [colour <first palette index of a 16-colour ramp>]
-//                          [count <glyphs, from 32>]
+// A font source (.font):   see fontface.h (glyphs 32 to 255 by default)
 // An image source (.img):  image <w> <h> <hotspot x> <y offset>
 //                          poly <colour> x y x y ...   (filled, in the image's pixels)
 //                          rect <colour> x y w h
 //                          ... one "image" line per entry, in order.
 // A picture source (.pic): see picture.h; written as an IFF picture.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,49 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "fontface.h"
 #include "picture.h"
 
 namespace {
 
-struct Image {
-  int width = 0, height = 0, advance = 0, voffset = 0;
-  std::vector<int> pixels;  // -1 transparent
-};
-
-// Literal and transparent runs only: the pointer's save buffer needs them.
-void EncodeRow(const int* row, int width, std::vector<std::uint8_t>& out) {
-  int i = 0;
-  while (i < width) {
-    int k = 0;
-    if (row[i] < 0) {
-      while (i + k < width && k < 256 && row[i + k] < 0) ++k;
-      out.push_back(0x80);
-      out.push_back(static_cast<std::uint8_t>(k - 1));
-    } else {
-      while (i + k < width && k < 128 && row[i + k] >= 0) ++k;
-      out.push_back(static_cast<std::uint8_t>(k - 1));
-      for (int j = 0; j < k; ++j) out.push_back(static_cast<std::uint8_t>(row[i + j]));
-    }
-    i += k;
-  }
-}
-
-std::vector<std::uint8_t> SpriteFile(int kind, const std::vector<Image>& images) {
-  std::vector<std::uint8_t> f = {'S', 'P', 'R', '1', 0, static_cast<std::uint8_t>(kind),
-                                 static_cast<std::uint8_t>(images.size()), static_cast<std::uint8_t>(images.size() >> 8)};
-  std::vector<std::uint8_t> rows;
-  for (const Image& im : images) {
-    const auto off = static_cast<std::uint32_t>(rows.size());
-    f.insert(f.end(), {static_cast<std::uint8_t>(static_cast<std::int8_t>(im.voffset)),
-                       static_cast<std::uint8_t>(static_cast<std::int8_t>(im.advance)),
-                       static_cast<std::uint8_t>(im.height), static_cast<std::uint8_t>(im.width),
-                       static_cast<std::uint8_t>(off), static_cast<std::uint8_t>(off >> 8),
-                       static_cast<std::uint8_t>(off >> 16), static_cast<std::uint8_t>(off >> 24)});
-    for (int r = 0; r < im.height; ++r) EncodeRow(im.pixels.data() + r * im.width, im.width, rows);
-  }
-  f.insert(f.end(), rows.begin(), rows.end());
-  return f;
-}
+using mkgfx::Image;
+using mkgfx::SpriteFile;
 
 bool Fail(const std::string& why) {
   std::fprintf(stderr, "mkgfx: %s\n", why.c_str());
@@ -73,54 +32,9 @@ bool Fail(const std::string& why) {
 }
 
 bool Font(std::istream& in, std::vector<std::uint8_t>& out) {
-  std::string face, key;
-  int size = 12, kind = 2, colour = 0, count = 96;
-  while (in >> key) {
-    if (key == "face") in >> face;
-    else if (key == "size") in >> size;
-    else if (key == "kind") in >> kind;
-    else if (key == "colour") in >> colour;
-    else if (key == "count") in >> count;
-    else return Fail("unknown font key " + key);
-  }
-  FT_Library lib;
-  FT_Face ft;
-  if (FT_Init_FreeType(&lib) != 0) return Fail("FreeType does not start");
-  if (FT_New_Face(lib, face.c_str(), 0, &ft) != 0) return Fail("cannot open face " + face);
-  FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(size));
-  const int ascent = static_cast<int>(ft->size->metrics.ascender >> 6);
-  const int lineHeight = static_cast<int>(ft->size->metrics.height >> 6);
-  std::vector<Image> glyphs;
-  for (int c = 32; c < 32 + count; ++c) {
-    Image im;
-    if (FT_Load_Char(ft, static_cast<FT_ULong>(c), FT_LOAD_RENDER) == 0) {
-      const FT_GlyphSlot g = ft->glyph;
-      im.width = static_cast<int>(g->bitmap.width);
-      im.height = static_cast<int>(g->bitmap.rows);
-      im.advance = static_cast<int>(g->advance.x >> 6);
-      im.voffset = -g->bitmap_top;
-      for (int y = 0; y < im.height; ++y)
-        for (int x = 0; x < im.width; ++x) {
-          const int level = g->bitmap.buffer[y * g->bitmap.pitch + x] >> 4;  // 16 shades
-          // Shade fonts store the ramp position; palette fonts a colour.
-          im.pixels.push_back(level == 0 ? -1 : kind == 2 ? level : colour + level);
-        }
-    }
-    if (c == 32) {
-      // The space carries the font's metrics: its height is the line height.
-      im.width = 0;
-      im.height = static_cast<int>(std::min(lineHeight, 255));
-      im.voffset = -ascent;
-      im.pixels.clear();
-    }
-    im.width = std::min(im.width, 255);
-    im.height = std::min(im.height, 255);
-    im.pixels.resize(static_cast<std::size_t>(im.width * im.height), -1);
-    glyphs.push_back(im);
-  }
-  FT_Done_Face(ft);
-  FT_Done_FreeType(lib);
-  out = SpriteFile(kind, glyphs);
+  mkgfx::FontSource source;
+  std::string why;
+  if (!mkgfx::ReadFontSource(in, source, &why) || !mkgfx::RenderFont(source, out, &why)) return Fail(why);
   return true;
 }
 

@@ -1,7 +1,9 @@
 // mktext: compiles the text sources into the text directory of a data set.
 //
-//   mktext --out DIR --header FILE --locale FILE SOURCE...
+//   mktext --out DIR --header FILE --locale FILE [--fonts MANIFEST] SOURCE...
 //
+// With --fonts, every font that manifest makes (its "tool:gfx" lines with a
+// .font source) must have every character of every text.
 // Writes DIR/TEXT00.PAG .. DIR/TEXT2F.PAG (files 0x7101 .. 0x7130),
 // DIR/LOCALE.TXT (file 0x7131) and the header of named TextRefs. The header
 // is rewritten only when it changes, so that new wording rebuilds no code.
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "fontface.h"
+#include "manifest.h"
 #include "textc.h"
 
 namespace fs = std::filesystem;
@@ -44,19 +48,43 @@ bool WriteFile(const fs::path& path, const void* data, std::size_t size) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: mktext --out DIR --header FILE --locale FILE SOURCE...\n");
+  std::fprintf(stderr, "usage: mktext --out DIR --header FILE --locale FILE [--fonts MANIFEST] SOURCE...\n");
   return 2;
+}
+
+// The fonts a manifest makes, with the characters each draws.
+bool FontsOf(const std::string& manifest, std::vector<FontCodes>& fonts) {
+  mkdata::Manifest m;
+  std::string why;
+  if (!mkdata::ReadManifest(manifest, m, &why)) {
+    std::fprintf(stderr, "mktext: %s\n", why.c_str());
+    return false;
+  }
+  for (const mkdata::Entry& e : m.entries) {
+    const std::string& src = e.source;
+    if (e.writer != "tool:gfx" || src.size() < 5 || src.compare(src.size() - 5, 5, ".font") != 0) continue;
+    std::ifstream in(src);
+    mkgfx::FontSource source;
+    FontCodes f;
+    f.name = e.name + " (" + fs::path(src).filename().string() + ")";
+    if (!in || !mkgfx::ReadFontSource(in, source, &why) || !mkgfx::FontCoverage(source, f.codes, &why)) {
+      std::fprintf(stderr, "mktext: %s: %s\n", e.where.c_str(), in ? why.c_str() : "cannot read the font source");
+      return false;
+    }
+    fonts.push_back(std::move(f));
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string outDir, header, locale;
+  std::string outDir, header, locale, fontManifest;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--out" || a == "--header" || a == "--locale") && i + 1 < argc) {
-      (a == "--out" ? outDir : a == "--header" ? header : locale) = argv[++i];
+    if ((a == "--out" || a == "--header" || a == "--locale" || a == "--fonts") && i + 1 < argc) {
+      (a == "--out" ? outDir : a == "--header" ? header : a == "--locale" ? locale : fontManifest) = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
       return Usage();
     } else {
@@ -74,8 +102,10 @@ int main(int argc, char** argv) {
     }
     sources.push_back(std::move(s));
   }
+  std::vector<FontCodes> fonts;
+  if (!fontManifest.empty() && !FontsOf(fontManifest, fonts)) return 1;
   TextCompileResult result;
-  if (!CompileTextSources(sources, result)) {
+  if (!CompileTextSources(sources, result, fonts)) {
     for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
     return 1;
   }

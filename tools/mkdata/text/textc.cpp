@@ -131,8 +131,9 @@ std::vector<std::string> Words(const std::string& s) {
   return out;
 }
 
-// UTF-8 to the fonts' single bytes. Refuses what no font can show.
-bool DecodeText(const std::string& in, std::string& out, std::string& why) {
+// UTF-8 to the fonts' single bytes. Refuses what the fonts' range leaves
+// out, and what any font in use lacks.
+bool DecodeText(const std::string& in, std::string& out, std::string& why, const std::vector<FontCodes>& fonts) {
   out.clear();
   for (std::size_t i = 0; i < in.size();) {
     unsigned char c = static_cast<unsigned char>(in[i]);
@@ -167,11 +168,17 @@ bool DecodeText(const std::string& in, std::string& out, std::string& why) {
       return false;
     }
     i += 1 + extra;
+    char b[160];
     if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) {
+      for (const FontCodes& f : fonts) {
+        if (f.codes.test(cp)) continue;
+        std::snprintf(b, sizeof b, "character U+%04X is not in font %s", cp, f.name.c_str());
+        why = b;
+        return false;
+      }
       out.push_back(static_cast<char>(cp));
       continue;
     }
-    char b[64];
     std::snprintf(b, sizeof b, "character U+%04X is outside the fonts' range", cp);
     why = b;
     return false;
@@ -273,7 +280,7 @@ std::vector<const T*> ByRef(const std::vector<T>& all) {
 
 class Compiler {
  public:
-  explicit Compiler(std::vector<std::string>& errors) : errors_(errors) {
+  Compiler(std::vector<std::string>& errors, const std::vector<FontCodes>& fonts) : errors_(errors), fonts_(fonts) {
     auto enter = [this](const auto& table, SymKind kind) {
       for (std::size_t i = 0; i < std::size(table); ++i)
         names_[table[i].name] = Symbol{kind, static_cast<int>(i)};
@@ -314,6 +321,7 @@ class Compiler {
   std::string Header();
 
   std::vector<std::string>& errors_;
+  const std::vector<FontCodes>& fonts_;
   std::vector<Text> texts_;
   std::vector<List> lists_;
   std::vector<UidName> uids_;
@@ -366,7 +374,7 @@ bool Compiler::TextBody(const Where& w, const std::string& raw, std::string& byt
   std::string t = Trim(raw);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   std::string why;
-  if (!DecodeText(t, bytes, why)) {
+  if (!DecodeText(t, bytes, why, fonts_)) {
     Error(w, why);
     return false;
   }
@@ -908,9 +916,10 @@ void Compiler::Build(TextCompileResult& out) {
 
 }  // namespace
 
-bool CompileTextSources(const std::vector<TextSource>& sources, TextCompileResult& out) {
+bool CompileTextSources(const std::vector<TextSource>& sources, TextCompileResult& out,
+                        const std::vector<FontCodes>& fonts) {
   out = TextCompileResult{};
-  Compiler c(out.errors);
+  Compiler c(out.errors, fonts);
   for (const TextSource& s : sources) c.Parse(s);
   c.Build(out);
   if (!out.errors.empty()) {

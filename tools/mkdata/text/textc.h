@@ -19,7 +19,8 @@
 //
 // A text runs from after the colon to the end of the line, blanks at both ends
 // dropped; write it in double quotes to keep them. Characters must lie in the
-// fonts' range (U+0020 to U+007E and U+00A0 to U+00FF); they are stored as
+// fonts' range (U+0020 to U+007E and U+00A0 to U+00FF), and every font in use
+// must have them (a text may be printed in any font); they are stored as
 // single bytes. Values are decimal or 0x hexadecimal.
 //
 // Placing: a text with N parameters lies on page 6 + N (pages 0 to 6, up to
@@ -29,6 +30,7 @@
 // "no text" in records).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,9 +46,17 @@ struct TextCompileResult {
   std::vector<std::string> errors;               // "file:line: message"
 };
 
+// A font in use: its name (for messages) and the single-byte codes it draws.
+struct FontCodes {
+  std::string name;
+  std::bitset<256> codes;
+};
+
 // Compiles all sources together (names are shared between them). False, with
-// the errors, when any source breaks a rule; nothing of the output is then valid.
-bool CompileTextSources(const std::vector<TextSource>& sources, TextCompileResult& out);
+// the errors, when any source breaks a rule; nothing of the output is then
+// valid. With fonts given, a character one of them lacks is refused.
+bool CompileTextSources(const std::vector<TextSource>& sources, TextCompileResult& out,
+                        const std::vector<FontCodes>& fonts = {});
 
 // The locale source: three decimal numbers (altitude divisor, speed divisor,
 // third number), '#' comments allowed. Writes the file 0x7131.

@@ -1,0 +1,263 @@
+#include "general/missionrec.h"
+
+#include <cstring>
+#include <utility>
+
+#include "general/maths.h"
+#include "general/missions.h"
+#include "text/textbuild.h"
+#include "text/textref.h"
+
+namespace {
+
+// Lengths of the stored templates.
+constexpr std::uint32_t TEMPLATE_CAREER = 1092;  // roster and reserves
+constexpr std::uint32_t TEMPLATE_MODE3 = 1116;
+constexpr std::uint32_t TEMPLATE_UNSAVED = 692;  // roster only
+
+constexpr std::int32_t DEFAULT_POSITION1[3] = {24560000, 100000, 27680200};
+constexpr std::int32_t DEFAULT_POSITION2[3] = {25167800, 100000, 27000000};
+constexpr std::uint32_t DEFAULT_COUNT = 6;
+
+constexpr std::uint16_t MODE3_WARWORDS[8] = {400, 406, 402, 404, 399, 405, 401, 403};
+
+struct TemplateSpec {
+  std::uint32_t length;
+  std::uint16_t firstRosterName;  // consecutive name texts, roster then reserves
+  std::uint16_t video, picture;   // the kind's presentation
+  std::uint32_t squadronMax;
+  std::uint8_t aircraftType;
+  int mode;  // whose first mission the template starts at
+};
+
+MissionTemplate templates[7];
+
+void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
+  std::memset(t.bytes, 0, sizeof t.bytes);
+  std::uint8_t* b = t.bytes;
+  Put32At(b, MR_LENGTH, s.length);
+  Put16At(b, MR_PRESENTATIONVIDEO, s.video);
+  Put16At(b, MR_PRESENTATIONPICTURE, s.picture);
+  if (const MissionEntry* e = MissionEntryFor(s.mode, 0, 0)) {
+    std::uint32_t dawn = 0, dusk = 0;
+    DawnAndDusk(e->date, dawn, dusk);
+    Put32At(b, MR_DATE, e->date);
+    Put32At(b, MR_TIMEOFDAY, e->timeOfDay);
+    Put32At(b, MR_DAWN, dawn);
+    Put32At(b, MR_DUSK, dusk);
+  }
+  Put32At(b, MR_SQUADRONMAX, s.squadronMax);
+  Put16At(b, MR_FLIGHTSTRIDE, ROSTER_PILOTS / 4);
+  b[MR_AIRCRAFTTYPE] = s.aircraftType;
+  const int pilots = s.length >= TEMPLATE_CAREER ? ROSTER_PILOTS + RESERVE_PILOTS : ROSTER_PILOTS;
+  for (int i = 0; i < pilots; ++i) {
+    std::uint8_t* p = i < ROSTER_PILOTS ? b + MR_ROSTER + PILOTRECORD_SIZE * i
+                                        : b + MR_RESERVES + PILOTRECORD_SIZE * (i - ROSTER_PILOTS);
+    Put16At(p, PR_NAME, s.firstRosterName + i);
+    p[PR_EXPERIENCE] = static_cast<std::uint8_t>(i < 3 ? 12 - 2 * i : (i * 7) % 9);
+    p[PR_RATING] = static_cast<std::uint8_t>(40 + (i * 13) % 50);
+    Put16At(p, PR_KILLS, i < 3 ? 6 - 2 * i : 0);
+    for (int k = 0; k < 6; ++k) p[PR_PAINT + k] = static_cast<std::uint8_t>((i + k) % 8);
+  }
+  if (s.length >= TEMPLATE_MODE3) {
+    Put32At(b, MR_WARTIME, 4 * 3600);  // four hours
+    for (int i = 0; i < 8; ++i) Put16At(b, MR_WARWORDS + 2 * i, MODE3_WARWORDS[i]);
+  }
+}
+
+// The static initialiser: the seven templates and the table by game mode, and
+// the cleared result and news fields of both records.
+struct TemplatesAtStart {
+  TemplatesAtStart() {
+    BuildTemplate(templates[0], {TEMPLATE_CAREER, 758, 51203, 25870, 12, 2, GM_CAREER0});
+    BuildTemplate(templates[1], {TEMPLATE_CAREER, 802, 51202, 25874, 12, 5, GM_CAREER1});
+    BuildTemplate(templates[2], {TEMPLATE_CAREER, 890, 51204, 25873, 12, 3, GM_CAREER2});
+    BuildTemplate(templates[3], {TEMPLATE_MODE3, 846, 51205, 25872, 6, 1, GM_CAREER3});
+    BuildTemplate(templates[4], {TEMPLATE_UNSAVED, 758, 0, 0, 8, 2, GM_QUICKFLIGHT});
+    BuildTemplate(templates[5], {TEMPLATE_CAREER, 758, 0, 0, 12, 2, GM_CAMPAIGN8});
+    BuildTemplate(templates[6], {TEMPLATE_CAREER, 890, 0, 0, 12, 3, GM_CAMPAIGN9});
+    const MissionTemplate* table[GAMEMODE_COUNT] = {&templates[0], &templates[1], &templates[2], &templates[3],
+                                                    &templates[4], &templates[4], &templates[4], &templates[4],
+                                                    &templates[5], &templates[6]};
+    std::memcpy(ModeTemplateTable, table, sizeof table);
+    for (MissionRecord* r : {&MissionRec, &CommittedMissionRec}) {
+      std::memset(r->bytes + MR_RESULTFLAGS, 0, 8);
+      std::memset(r->bytes + MR_NEWSSET, 0, 4);
+    }
+  }
+} templatesAtStart;
+
+void SwapPilots(MissionRecord& r, int a, int b) {
+  if (a == b || a < 0 || b < 0 || a >= ROSTER_PILOTS || b >= ROSTER_PILOTS) return;
+  std::uint8_t t[PILOTRECORD_SIZE];
+  std::memcpy(t, r.Pilot(MR_ROSTER, a), PILOTRECORD_SIZE);
+  std::memcpy(r.Pilot(MR_ROSTER, a), r.Pilot(MR_ROSTER, b), PILOTRECORD_SIZE);
+  std::memcpy(r.Pilot(MR_ROSTER, b), t, PILOTRECORD_SIZE);
+}
+
+// The player's place in the squadron by the role and the first two flights.
+int PlayerPlace(int role, int f1, int f2, int current) {
+  auto role0 = [&] { return f2 >= 2 ? 7 : f1 >= 2 ? 1 : 0; };
+  switch (role) {
+    case 0:
+      return role0();
+    case 1:
+      return f2 >= 4 ? 9 : f1 >= 4 ? 3 : role0();
+    case 2:
+      return f2 != 0 ? 6 : 0;
+    default:
+      return current;
+  }
+}
+
+}  // namespace
+
+const MissionTemplate* ModeTemplateTable[GAMEMODE_COUNT];
+
+void InitMissionRecord(MissionRecord& record, const std::uint8_t* templ) {
+  FreePlayerNameText(TEXTSYSTEM, record);
+  std::uint32_t n = Get32At(templ, 0);
+  if (n > MISSIONRECORD_SIZE) n = MISSIONRECORD_SIZE;
+  std::uint8_t image[MISSIONRECORD_SIZE];  // the template may be the record itself
+  std::memcpy(image, templ, n);
+  std::memcpy(record.bytes, image, n);
+  std::memset(record.bytes + n, 0, MISSIONRECORD_SIZE - n);
+  record.Set32(MR_LENGTH, MISSIONRECORD_SIZE);
+  if (record.U32(MR_POSITION1) == 0) {
+    for (int i = 0; i < 3; ++i) {
+      record.Set32(MR_POSITION1 + 4 * i, static_cast<std::uint32_t>(DEFAULT_POSITION1[i]));
+      record.Set32(MR_POSITION2 + 4 * i, static_cast<std::uint32_t>(DEFAULT_POSITION2[i]));
+    }
+    record.Set32(MR_DEFAULTCOUNT, DEFAULT_COUNT);
+  }
+}
+
+MissionRecord& CopyMissionRecord(MissionRecord& destination, const MissionRecord& source) {
+  if (&destination != &source) std::memcpy(destination.bytes, source.bytes, MISSIONRECORD_SIZE);
+  destination.Set32(MR_LENGTH, MISSIONRECORD_SIZE);
+  return destination;
+}
+
+bool DawnAndDusk(std::uint32_t date, std::uint32_t& dawn, std::uint32_t& dusk) {
+  // 1 January of 1917, 1916, 1915, 1914 and 1913: the first that lies
+  // strictly before the date, so that midnight on 1 January ends the year before.
+  static constexpr std::uint32_t YEAR_STARTS[] = {536457600, 504835200, 473299200, 441763200, 410227200};
+  for (std::uint32_t start : YEAR_STARTS) {
+    if (start >= date) continue;
+    const std::uint32_t d = date - start;
+    if (d > 26265600) {
+      dawn = 28800, dusk = 61200;
+    } else if (d > 23587200) {
+      dawn = 25200, dusk = 64800;
+    } else if (d > 20995200) {
+      dawn = 21600, dusk = 64800;
+    } else if (d > 10368000) {
+      dawn = 18000, dusk = 75600;
+    } else if (d > 7776000) {
+      dawn = 18000, dusk = 72000;
+    } else {
+      dawn = 21600, dusk = 72000;
+    }
+    return true;
+  }
+  return false;
+}
+
+void SetupMission(MissionRecord& r, const MissionEntry& e, std::uint8_t gameMode) {
+  const std::uint32_t ref = MissionEntryRef(&e);
+  r.Set32(MR_ENTRY, ref);
+  r.Set32(MR_ENTRY2, ref);
+
+  // Wind: the components point along the heading the wind blows to.
+  r.Set16(MR_WINDSPEED, e.windSpeed);
+  r.Set16(MR_WIND2, e.wind2);
+  r.Set16(MR_WINDHEADING, e.windHeading);
+  std::int16_t sine = 0, cosine = 0;
+  Maths.SinCosFine(static_cast<std::uint16_t>(e.windHeading - 0x8000), sine, cosine);
+  const std::int64_t speed = static_cast<std::int16_t>(e.windSpeed);
+  r.Set16(MR_WINDX, static_cast<std::uint16_t>(RoundFixed15(speed * sine)));
+  r.Set16(MR_WINDZ, static_cast<std::uint16_t>(RoundFixed15(speed * cosine)));
+
+  r.Set32(MR_DATE, e.date);
+  r.Set32(MR_TIMEOFDAY, e.timeOfDay);
+  if (e.override33) r.Set16(MR_OVERRIDE20, e.override33);
+  if (e.override40) r.Set16(MR_OVERRIDE123, e.override40);
+  if (e.override42) r.Set8(MR_OVERRIDE22, e.override42);
+  if (e.override36) {
+    r.Set16(MR_OVERRIDE16, e.override36);
+    r.Set16(MR_OVERRIDE18, e.override36);
+    r.Set8(MR_OVERRIDE157, e.value35);
+  }
+
+  std::uint32_t dawn = 0, dusk = 0;
+  if (DawnAndDusk(e.date, dawn, dusk)) {
+    r.Set32(MR_DAWN, dawn);
+    r.Set32(MR_DUSK, dusk);
+  }
+  r.Set16(MR_MISSIONFILE, e.battlefield);
+
+  if (!(gameMode == GM_CAREER3 && r.I16(MR_CAREERPOSITION) >= 2)) {
+    std::uint32_t aircraft = e.aircraft;
+    if (aircraft > r.U32(MR_SQUADRONMAX)) aircraft = r.U32(MR_SQUADRONMAX);
+    r.Set32(MR_AIRCRAFT, aircraft);
+    std::uint32_t left = aircraft;
+    const std::uint16_t formation = static_cast<std::uint16_t>(static_cast<std::int16_t>(e.formation));
+    for (int f = 0; f < 4; ++f) {
+      const std::uint32_t n = left < e.flightSize ? left : e.flightSize;
+      r.Set16(MR_FLIGHTSIZES + 2 * f, n);
+      r.Set16(MR_FLIGHTFORMATIONS + 2 * f, formation);
+      left -= n;
+    }
+    r.Set16(MR_FORMATION, formation);
+  }
+
+  // The player's pilot goes to the index asked for, then to the place the role gives.
+  const int to = r.I16(MR_PLAYERPILOTTO);
+  if (r.I16(MR_PLAYERPILOT) != to) SwapPilots(r, r.I16(MR_PLAYERPILOT), to);
+  r.Set16(MR_PLAYERPILOT, static_cast<std::uint16_t>(to));
+  const int place = PlayerPlace(r.U8(MR_ROLE), r.I16(MR_FLIGHTSIZES), r.I16(MR_FLIGHTSIZES + 2), to);
+  r.Set16(MR_PLAYERPILOT, static_cast<std::uint16_t>(place));
+  if (place != to) SwapPilots(r, place, to);
+
+  PageLeftFlag = 0;
+}
+
+const MissionEntry* SelectMissionEntry(MissionRecord& record, std::uint8_t gameMode) {
+  const MissionEntry* e =
+      MissionEntryFor(gameMode, record.I16(MR_CAREERPOSITION), record.I16(MR_VARIANT));
+  if (e) {
+    record.Set32(MR_ENTRY, MissionEntryRef(e));
+    record.Set32(MR_ENTRY2, MissionEntryRef(e));
+  }
+  return e;
+}
+
+void FreePlayerNameText(TextSystem& ts, MissionRecord& record) {
+  const TextRef ref = record.U16(MR_PLAYERNAMEREF);
+  record.Set16(MR_PLAYERNAMEREF, 0);
+  if (ref < TextPermMIN || ref > TextPermMAX) return;
+  // Only a string that is there: a record copied from a saved game or another
+  // record may name one that was already given back.
+  const TextIndirectBlock& page = ts.indirect[TextPageOf(ref) - TEXTPAGE_BUILD];
+  if (page.textstarters[ref & 0xFF] != nullptr) FreePermText(ts, ref);
+}
+
+void BindMissionTextAddresses(TextSystem& ts) {
+  static constexpr TextAddr UIDS[] = {TV_MAINOBJ, TV_SUBOBJ, TV_WP1, TV_WP2, TV_WP3};
+  for (int i = 0; i < 5; ++i) {
+    const int at = MR_OBJECTIVEUIDS + 2 * i;
+    SetTextAddress(ts, UIDS[i], MissionRec.bytes + at, static_cast<std::uint32_t>(MISSIONRECORD_SIZE - at));
+  }
+  const MissionEntry& first = MissionEntries[MissionTable0[0]];
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&first);
+  SetTextAddress(ts, DATA_MISSION, bytes + 4, sizeof(MissionEntry) - 4);
+  SetTextAddress(ts, DATA_MISSIONIND1, bytes, sizeof(MissionEntry));
+  const MissionStartList* list = MissionStartListOf(first);
+  if (!list) list = &MissionStartLists[0];
+  SetTextAddress(ts, DATA_IUENTRIES, list, sizeof(MissionStartList));
+}
+
+void StartGameState(std::uint16_t careerPosition) {
+  BindMissionTextAddresses(TEXTSYSTEM);
+  MissionRec.Set16(MR_CAREERPOSITION, careerPosition);
+}

@@ -1,0 +1,91 @@
+#include "general/missions.h"
+
+#include "text/textrefs.h"
+
+#include "general/missiondata.inc"
+
+// Lists 1 to 4 of the tables' entries: the first career, the second, the
+// third and the fourth. Positions in centimetres of the world, on the ground.
+const MissionStartList MissionStartLists[MISSIONSTART_LISTS] = {
+    {3, {0, 1, 2}},
+    {2, {3, 4, 0}},
+    {2, {5, 6, 0}},
+    {1, {7, 0, 0}},
+};
+const MissionStartPosition MissionStartPositions[MISSIONSTART_POSITIONS] = {
+    {24560000, 100000, 27680200}, {24610000, 100000, 27655000}, {24660000, 100000, 27630000},
+    {25167800, 100000, 27000000}, {25120000, 100000, 27040000}, {24880000, 100000, 27310000},
+    {24930000, 100000, 27290000}, {24390000, 100000, 27820000},
+};
+
+namespace {
+// The texts are enumeration constants of the text data; they are written into
+// the entries when the program starts, as the entries' only run-time part.
+struct MissionTextsAtStart {
+  MissionTextsAtStart() { FillMissionEntryTexts(); }
+} missionTextsAtStart;
+}  // namespace
+
+void FillMissionEntryTexts() {
+  for (int i = 0; i < MISSIONTABLE_ENTRIES; ++i) {
+    MissionEntries[i].title = MissionEntryTexts[i].title;
+    MissionEntries[i].text = MissionEntryTexts[i].text;
+  }
+}
+
+const std::uint16_t* MissionTableOf(int gameMode, int* size) {
+  const std::uint16_t* table = nullptr;
+  int n = 0;
+  switch (gameMode) {
+    case GM_CAREER0:
+      table = MissionTable0, n = MISSIONTABLE0_SIZE;
+      break;
+    case GM_CAREER1:
+      table = MissionTable1, n = MISSIONTABLE1_SIZE;
+      break;
+    case GM_CAREER3:
+      table = MissionTable3, n = MISSIONTABLE3_SIZE;
+      break;
+    case GM_CAREER2:
+    case GM_CAMPAIGN8:
+    case GM_CAMPAIGN9:
+      table = MissionTable2, n = MISSIONTABLE2_SIZE;
+      break;
+    default:
+      break;
+  }
+  if (size) *size = n;
+  return table;
+}
+
+int MissionSlot(int gameMode, int position, int variant) {
+  int size = 0;
+  if (!MissionTableOf(gameMode, &size) || position < 0) return -1;
+  int slot = position;
+  if (gameMode == GM_CAREER0) {
+    if (variant < 0 || variant >= MISSION_VARIANTS) return -1;
+    slot = position * MISSION_VARIANTS + variant;
+  }
+  return slot < size ? slot : -1;
+}
+
+const MissionEntry* MissionEntryFor(int gameMode, int position, int variant) {
+  const int slot = MissionSlot(gameMode, position, variant);
+  if (slot < 0) return nullptr;
+  return &MissionEntries[MissionTableOf(gameMode, nullptr)[slot]];
+}
+
+std::uint32_t MissionEntryRef(const MissionEntry* entry) {
+  if (!entry || entry < MissionEntries || entry >= MissionEntries + MISSIONENTRY_COUNT) return 0;
+  return static_cast<std::uint32_t>(entry - MissionEntries) + 1;
+}
+
+MissionEntry* MissionEntryOf(std::uint32_t ref) {
+  if (ref == 0 || ref > static_cast<std::uint32_t>(MISSIONENTRY_COUNT)) return nullptr;
+  return &MissionEntries[ref - 1];
+}
+
+const MissionStartList* MissionStartListOf(const MissionEntry& entry) {
+  if (entry.startList == 0 || entry.startList > static_cast<std::uint32_t>(MISSIONSTART_LISTS)) return nullptr;
+  return &MissionStartLists[entry.startList - 1];
+}

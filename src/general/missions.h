@@ -1,0 +1,70 @@
+// The mission tables: each career kind plays a fixed sequence of built-in
+// missions, one table per game mode, indexed by the career position (and in
+// game mode 0 by the variant too). Entries may be shared between positions.
+// Records refer to an entry by its index into MissionEntries plus one (0 is
+// none), never by address.
+#pragma once
+
+#include <cstdint>
+
+#include "general/gamestate.h"
+
+inline constexpr int MISSIONTABLE_ENTRIES = 114;                     // the tables' own entries
+inline constexpr int MISSIONENTRY_COUNT = MISSIONTABLE_ENTRIES + 1;  // and the file-flight entry
+inline constexpr int FILEFLIGHT_ENTRY = MISSIONTABLE_ENTRIES;        // index of the game mode 7 entry
+inline constexpr int MISSIONTABLE0_SIZE = 63;  // game mode 0: position x 3 + variant
+inline constexpr int MISSIONTABLE1_SIZE = 22;
+inline constexpr int MISSIONTABLE3_SIZE = 16;
+inline constexpr int MISSIONTABLE2_SIZE = 15;  // game modes 2, 8 and 9
+inline constexpr int MISSION_VARIANTS = 3;
+
+extern MissionEntry MissionEntries[MISSIONENTRY_COUNT];
+extern const std::uint16_t MissionTable0[MISSIONTABLE0_SIZE];
+extern const std::uint16_t MissionTable1[MISSIONTABLE1_SIZE];
+extern const std::uint16_t MissionTable3[MISSIONTABLE3_SIZE];
+extern const std::uint16_t MissionTable2[MISSIONTABLE2_SIZE];
+
+// The table of a game mode (nullptr and 0 for modes without one).
+const std::uint16_t* MissionTableOf(int gameMode, int* size);
+// The table slot of a position: game mode 0 takes position x 3 + variant,
+// the others the position. -1 when the mode has no table or the slot lies
+// outside it (a variant outside 0 to 2 included).
+int MissionSlot(int gameMode, int position, int variant);
+// The entry for a position, or nullptr.
+const MissionEntry* MissionEntryFor(int gameMode, int position, int variant);
+
+// Entry references as records hold them: index + 1, 0 for none.
+std::uint32_t MissionEntryRef(const MissionEntry* entry);
+MissionEntry* MissionEntryOf(std::uint32_t ref);
+
+// The two text fields of every table entry, as named texts.
+struct MissionEntryText {
+  std::uint16_t title;
+  std::uint16_t text;
+};
+extern const MissionEntryText MissionEntryTexts[MISSIONTABLE_ENTRIES];
+// Writes the text fields of the table entries (the module does it at start;
+// tests call it again after clearing them). The file-flight entry keeps 0.
+void FillMissionEntryTexts();
+
+// Start positions of a mission (read by the map screens): an entry's field at
+// +14 names a list record, a 16-bit count and that many 32-bit indices into
+// MissionStartPositions.
+struct MissionStartPosition {
+  std::int32_t x, y, z;  // centimetres
+};
+static_assert(sizeof(MissionStartPosition) == 12);
+inline constexpr int MISSIONSTART_MAXLIST = 3;
+#pragma pack(push, 1)
+struct MissionStartList {
+  std::uint16_t count;
+  std::uint32_t positions[MISSIONSTART_MAXLIST];
+};
+#pragma pack(pop)
+static_assert(sizeof(MissionStartList) == 14);
+inline constexpr int MISSIONSTART_LISTS = 4;
+inline constexpr int MISSIONSTART_POSITIONS = 8;
+extern const MissionStartList MissionStartLists[MISSIONSTART_LISTS];
+extern const MissionStartPosition MissionStartPositions[MISSIONSTART_POSITIONS];
+// The list an entry names, or nullptr.
+const MissionStartList* MissionStartListOf(const MissionEntry& entry);

@@ -1,0 +1,312 @@
+// The span routines, generated from one template per treatment, and the
+// colour tables they read.
+#include "graphics/span.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "hardware/frameaddr.h"
+
+ShadeTables Shades{};
+std::uint8_t RemapTable[256] = {};
+
+namespace {
+
+enum class Row { Plain, Remap, Translucent };
+
+std::uint16_t DitherSeed(const SpanEdge& left) {
+  const std::uint8_t* blend = Spans.blendTable;
+  if (blend == nullptr) return 0;
+  // The seed of a row is the word at 1024 + row; any row stays inside the table.
+  const std::uint32_t off = (1024u + static_cast<std::uint32_t>(left.row)) & 0xFFFFu;
+  return static_cast<std::uint16_t>(blend[off] | (blend[(off + 1) & 0xFFFFu] << 8));
+}
+
+inline std::uint16_t NextSeed(std::uint16_t seed) {
+  const std::uint16_t s = static_cast<std::uint16_t>(seed + 0x9136);
+  return static_cast<std::uint16_t>((s >> 3) | (s << 13));
+}
+
+// Dithered level: (shade + seed) >> 16 taken unsigned, limited to 15.
+inline std::uint32_t DitherLevel(std::int32_t shade, std::uint16_t seed) {
+  const std::uint32_t level = (static_cast<std::uint32_t>(shade) + seed) >> 16;
+  return level < 15 ? level : 15;
+}
+
+// Undithered level, kept inside a colour's 16 entries.
+inline std::uint32_t PlainLevel(std::int32_t shade) {
+  const std::int32_t level = shade >> 16;
+  return static_cast<std::uint32_t>(std::clamp(level, 0, 15));
+}
+
+template <int W>
+inline void Put(std::uint8_t* p, std::uint8_t v) {
+  if constexpr (W == 1) {
+    *p = v;
+  } else if constexpr (W == 2) {
+    const std::uint16_t pair = static_cast<std::uint16_t>(v * 0x0101u);
+    std::memcpy(p, &pair, 2);
+  } else {
+    const std::uint32_t quad = v * 0x01010101u;
+    std::memcpy(p, &quad, 4);
+  }
+}
+
+template <int W>
+constexpr int SampleShift() {
+  return W == 1 ? 16 : (W == 2 ? 17 : 18);
+}
+
+// First sample and sample count of a span; false when it is empty.
+template <int W>
+inline bool Samples(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, std::uint8_t*& p,
+                    std::int32_t& n) {
+  constexpr int shift = SampleShift<W>();
+  const std::int32_t first = l.sx >> shift;
+  n = (r.sx >> shift) - first + 1;
+  if (n <= 0) return false;
+  p = OffsetAddress(row, static_cast<std::intptr_t>(first) * W);
+  return true;
+}
+
+// One division a span and value, in 32 bits when the difference fits.
+inline std::int32_t Step(std::int32_t from, std::int32_t to, std::int32_t n) {
+  const std::int64_t difference = static_cast<std::int64_t>(to) - from;
+  if (difference > INT32_MIN && difference <= INT32_MAX) return static_cast<std::int32_t>(difference) / n;
+  return static_cast<std::int32_t>(difference / n);
+}
+
+// What a sample interpolates and how its level is formed.
+struct Walk {
+  bool uv = false;
+  bool shade = false;
+  bool dither = false;
+  bool holdV = false;      // v held when it changes by about one texel or less
+  bool holdShade = false;  // shade held when it falls by less than one level
+};
+
+// The one loop of the textured and shaded spans: `write` gets the sample's
+// address, its texel (0 without a texture) and its level.
+template <int W, Walk K, typename F>
+inline void WalkSpan(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
+  std::uint8_t* p;
+  std::int32_t n;
+  if (!Samples<W>(row, l, r, p, n)) return;
+  const std::uint8_t* texture = Spans.texture;
+  if constexpr (K.uv) {
+    if (texture == nullptr) return;
+  }
+  const std::uint32_t uMask = Spans.uMask, vMask = Spans.vMask;
+  const int vShift = Spans.vShift;
+  std::uint32_t u = static_cast<std::uint32_t>(l.u), v = static_cast<std::uint32_t>(l.v);
+  std::uint32_t du = 0, dv = 0;
+  if constexpr (K.uv) {
+    du = static_cast<std::uint32_t>(Step(l.u, r.u, n));
+    dv = static_cast<std::uint32_t>(Step(l.v, r.v, n));
+    if constexpr (K.holdV) {
+      const std::int64_t across = static_cast<std::int64_t>(r.v) - l.v;
+      if (across >= -0x10066 && across <= 0x10066) dv = 0;
+    }
+  }
+  std::int32_t s = l.shade, ds = 0;
+  std::uint16_t seed = 0;
+  if constexpr (K.shade) {
+    ds = Step(l.shade, r.shade, n);
+    if constexpr (K.holdShade) {
+      const std::int64_t fall = static_cast<std::int64_t>(l.shade) - r.shade;
+      if (fall >= 0 && fall <= 0xFFFF) ds = 0;
+    }
+    if constexpr (K.dither) seed = DitherSeed(l);
+  }
+  for (; n > 0; --n, p += W) {
+    std::uint8_t t = 0;
+    if constexpr (K.uv) {
+      t = texture[((u & uMask) >> 16) + ((v & vMask) >> vShift)];
+      u += du;
+      v += dv;
+    }
+    std::uint32_t level = 0;
+    if constexpr (K.shade) {
+      if constexpr (K.dither) {
+        level = DitherLevel(s, seed);
+        seed = NextSeed(seed);
+      } else {
+        level = PlainLevel(s);
+      }
+      s = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) + static_cast<std::uint32_t>(ds));
+    }
+    write(p, t, level);
+  }
+}
+
+inline std::uint8_t ColourByte() { return static_cast<std::uint8_t>(Spans.colour); }
+
+inline std::uint8_t Brighten(std::uint8_t t, std::uint8_t dest) {
+  return static_cast<std::uint8_t>((t & 0xF0) + std::min(15, (t & 0x0F) + (dest & 0x0F)));
+}
+
+// ---------------------------------------------------------------------------
+// The routines. Each is one (width, row, kind); kinds that share a fill
+// reach the same body.
+
+template <int W, Row R, int K>
+void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
+  constexpr Walk kShade{.shade = true, .dither = true};
+  const std::uint8_t* a = Shades.a;
+
+  if constexpr (K == SpanBrighten || K == SpanBrightenKey) {
+    // Single pixels at every width.
+    WalkSpan<1, Walk{.uv = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+      if (K == SpanBrightenKey && t == TRANSPARENT_COLOUR) return;
+      *p = Brighten(t, *p);
+    });
+  } else if constexpr (K == SpanSolid) {
+    std::uint8_t* p;
+    std::int32_t n;
+    if (!Samples<W>(row, l, r, p, n)) return;
+    if constexpr (R == Row::Translucent) {
+      const std::uint8_t* blend = Spans.blendTable;
+      if (blend == nullptr) return;
+      const std::uint32_t c = ColourByte() * 256u;
+      for (; n > 0; --n, p += W) Put<W>(p, blend[c + *p]);
+    } else {
+      const std::uint8_t c = R == Row::Remap ? RemapTable[ColourByte()] : ColourByte();
+      std::memset(p, c, static_cast<std::size_t>(n) * W);
+    }
+  } else if constexpr (K == SpanShadeDither || K == SpanShade) {
+    const std::uint32_t c = ColourByte() * 16u;
+    if constexpr (R == Row::Remap) {
+      // Dithered whichever the kind; the single-pixel width is not remapped.
+      WalkSpan<W, kShade>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
+        const std::uint8_t shaded = a[c + level];
+        Put<W>(p, W == 1 ? shaded : RemapTable[shaded]);
+      });
+    } else if constexpr (K == SpanShadeDither || R == Row::Translucent) {
+      WalkSpan<W, kShade>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
+        Put<W>(p, a[c + level]);
+      });
+    } else {
+      WalkSpan<W, Walk{.shade = true}>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
+        Put<W>(p, a[c + level]);
+      });
+    }
+  } else if constexpr (K == SpanTexture || K == SpanTexture5 || K == SpanTextureKey) {
+    constexpr bool key = K == SpanTextureKey;
+    if constexpr (R == Row::Remap) {
+      WalkSpan<W, Walk{.uv = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+        if (key && t == TRANSPARENT_COLOUR) return;
+        Put<W>(p, RemapTable[t]);
+      });
+    } else if constexpr (R == Row::Translucent && key) {
+      const std::uint8_t* blend = Spans.blendTable;
+      if (blend == nullptr) return;
+      WalkSpan<W, Walk{.uv = true}>(row, l, r, [blend](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+        if (t == TRANSPARENT_COLOUR) return;
+        Put<W>(p, blend[*p * 256u + t]);
+      });
+    } else {
+      // The translucent row draws the plain texture for kinds 3 and 5.
+      constexpr Walk walk{.uv = true, .holdV = W == 1};
+      WalkSpan<W, walk>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+        if (key && t == TRANSPARENT_COLOUR) return;
+        Put<W>(p, t);
+      });
+    }
+  } else {
+    static_assert(K == SpanShadedTextureDither || K == SpanShadedTexture);
+    if constexpr (R == Row::Remap) {
+      // The shade raises the texel within its ramp, then the remap.
+      WalkSpan<W, Walk{.uv = true, .shade = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t,
+                                                                 std::uint32_t level) {
+        Put<W>(p, RemapTable[(t & 0xF0) + std::min<std::uint32_t>(15, (t & 0x0Fu) + level)]);
+      });
+    } else if constexpr (K == SpanShadedTextureDither || R == Row::Translucent) {
+      WalkSpan<W, Walk{.uv = true, .shade = true, .dither = true, .holdShade = true}>(
+          row, l, r, [a](std::uint8_t* p, std::uint8_t t, std::uint32_t level) { Put<W>(p, a[t * 16u + level]); });
+    } else {
+      // Only the sample widths hold a shade that changes by less than a level.
+      WalkSpan<W, Walk{.uv = true, .shade = true, .holdShade = W != 1}>(
+          row, l, r, [a](std::uint8_t* p, std::uint8_t t, std::uint32_t level) { Put<W>(p, a[t * 16u + level]); });
+    }
+  }
+}
+
+}  // namespace
+
+const SpanRoutineTable SpanRoutines = {
+#define SPAN_ROW(R, W)                                                                                   \
+  {&SpanFill<W, R, 0>, &SpanFill<W, R, 1>, &SpanFill<W, R, 2>, &SpanFill<W, R, 3>, &SpanFill<W, R, 4>, \
+   &SpanFill<W, R, 5>, &SpanFill<W, R, 6>, &SpanFill<W, R, 7>, &SpanFill<1, Row::Plain, 8>,          \
+   &SpanFill<1, Row::Plain, 9>}
+    SPAN_ROW(Row::Plain, 1),       SPAN_ROW(Row::Plain, 2),       SPAN_ROW(Row::Plain, 4),
+    SPAN_ROW(Row::Remap, 1),       SPAN_ROW(Row::Remap, 2),       SPAN_ROW(Row::Remap, 4),
+    SPAN_ROW(Row::Translucent, 1), SPAN_ROW(Row::Translucent, 2), SPAN_ROW(Row::Translucent, 4),
+#undef SPAN_ROW
+};
+
+SpanRoutine SelectSpanRoutine(int kind) {
+  if (kind < 0 || kind >= SPAN_KINDS) return nullptr;
+  int group = 0;
+  if (Spans.shadeLevel != 0) group = 3;
+  else if (Spans.translucent != 0) group = 6;
+  const int width = Spans.width == 1 ? 0 : (Spans.width == 2 ? 1 : 2);
+  return SpanRoutines[group + width][kind];
+}
+
+void InstallSpans() { SetSpanRoutineSelector(&SelectSpanRoutine); }
+
+void BuildShadeTable(const std::uint8_t* blend, std::uint8_t target, std::uint8_t* out) {
+  // A repeated halving of the way from c to the target.
+  static constexpr std::uint8_t mixes[15][3] = {
+      {8, 0, 16},  {4, 0, 8},    {2, 0, 4},    {1, 0, 2},    {3, 2, 4},
+      {6, 4, 8},   {5, 4, 6},    {7, 6, 8},    {12, 8, 16},  {10, 8, 12},
+      {9, 8, 10},  {11, 10, 12}, {14, 12, 16}, {13, 12, 14}, {15, 14, 16}};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t r[17];
+    r[0] = static_cast<std::uint8_t>(c);
+    r[16] = target;
+    for (const auto& m : mixes) r[m[0]] = blend[r[m[2]] * 256u + r[m[1]]];
+    std::memcpy(out + c * 16, r, 16);
+  }
+}
+
+void SetBlendTable(const std::uint8_t* table) {
+  Spans.blendTable = table;
+  if (table == nullptr) return;
+  BuildShadeTable(table, SHADE_A_TARGET, Shades.a);
+  for (int c = 0; c < 256; ++c) Shades.a[c * 16 + 15] = SHADE_A_TARGET;
+  BuildShadeTable(table, SHADE_B_TARGET, Shades.b);
+}
+
+void SetBlendLevel(WindowNode&, std::int32_t level) {
+  if (level == Spans.blendLevel) return;
+  Spans.blendLevel = level;
+  if (Spans.blendTable == nullptr) return;
+  const std::uint8_t target = level == 0 ? 0 : (level == 1 ? 4 : 15);
+  BuildShadeTable(Spans.blendTable, target, Shades.c);
+}
+
+namespace {
+
+void SwapLevel(std::int8_t* level, const std::uint8_t* table) {
+  if (level == nullptr || *level == Spans.shadeLevel) return;
+  const std::int8_t previous = static_cast<std::int8_t>(Spans.shadeLevel);
+  Spans.shadeLevel = *level;
+  if (*level != 0) {
+    // Levels past 15 act as 15 (and a negative one as none at all).
+    const int step = std::clamp<int>(*level, 0, 15);
+    for (int i = 0; i < 256; ++i) RemapTable[i] = table[i * 16 + step];
+  }
+  *level = previous;
+}
+
+}  // namespace
+
+void SwapShadeLevel(WindowNode&, std::int8_t* level) { SwapLevel(level, Shades.b); }
+void SwapDarkLevel(WindowNode&, std::int8_t* level) { SwapLevel(level, Shades.c); }
+
+std::uint8_t ShadeColour(std::uint8_t colour, int step) {
+  const std::uint8_t c = Shades.a[colour * 16 + (step & 15)];
+  return Spans.shadeLevel != 0 ? RemapTable[c] : c;
+}

@@ -1,0 +1,243 @@
+#include "input/devices.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/plugin.h"
+#include "general/gameclock.h"
+#include "graphics/pointer.h"
+#include "graphics/wrapper.h"
+#include "input/analpub.h"
+#include "input/keytests.h"
+#include "platform/joystick.h"
+
+namespace {
+
+UByte* WorkArea() { return Screen != nullptr ? Screen->deviceWorkBuffer : nullptr; }
+
+bool Holds(const DeviceSlot& s) { return s.lock.locksize != 0; }
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < DEVICE_SLOTS; }
+
+// The uses group of a control, or null past the table.
+const std::uint8_t* Group(const ControlRecord& c, int control) {
+  return control >= 0 && control < AXISUSES_GROUPS ? c.axisuses[control] : nullptr;
+}
+
+const Axis* UseAxis(const ControlRecord& c, int control, int use) {
+  const std::uint8_t* g = Group(c, control);
+  if (g == nullptr || use < 0 || use > 3 || g[use] >= AXIS_COUNT) return nullptr;
+  return &c.axes[g[use]];
+}
+
+DeviceSlot& Current(ControlRecord& c) {
+  const int i = ValidSlot(c.currentdevice) ? c.currentdevice : CONTROL_FIRSTDEVICE;
+  return c.slots[i];
+}
+
+using ControlOp = Bool (*)(ControlRecord& c, DeviceSlot& d, AxisUsesField uses);
+
+Bool OnControl(ControlRecord& c, int control, SWord positions[4], ControlOp op) {
+  const std::uint8_t* g = Group(c, control);
+  AxisUsesField uses = 0;
+  if (g != nullptr)
+    for (int i = 0; i < 4; ++i) uses |= UsesBit(g[i]);
+  const Bool result = op(c, Current(c), uses);
+  for (int i = 0; i < 4; ++i) {
+    const Axis* a = UseAxis(c, control, i);
+    SWord v = AXIS_NOVALUE;
+    if (a != nullptr) v = a->position;
+    positions[i] = v;
+  }
+  return result;
+}
+
+struct PointerPoll {
+  std::uint32_t hundredths = 0;
+  std::uint32_t lastPolled = 0;
+  bool drawn = false;
+  std::int32_t drawnX = 0, drawnY = 0;
+  int drawnValue = 0;
+} pointerPoll;
+
+}  // namespace
+
+void InitDeviceSlots(ControlRecord& c) {
+  for (DeviceSlot& s : c.slots) {
+    s = DeviceSlot{};
+    s.operations = StubTable();
+  }
+  c.currentdevice = CONTROL_FIRSTDEVICE;
+}
+
+void StartInputDevices(ControlRecord& c) {
+  joy::StartDeviceServices();
+  ControlDeviceHooks hooks;
+  hooks.closeInputDevices = CloseInputDevices;
+  hooks.loadInputDevices = LoadInputDevices;
+  hooks.loadGameDevices = LoadGameDevices;
+  SetControlDeviceHooks(hooks);
+  for (DeviceSlot& s : c.slots)
+    if (s.operations == nullptr) s.operations = StubTable();
+  c.slots[0].devfile = DEVFILE_STANDARD;
+  LoadInputDevices(c);
+}
+
+bool LoadInputDevices(ControlRecord& c) {
+  for (DeviceSlot& s : c.slots) {
+    if (s.devfile == DEVFILE_FREE) continue;
+    if (s.devfile != DEVFILE_BUILTIN) {
+      s.operations = StubTable();
+      LoadPluginLibrary(s.lock, 0, stubstart2(), s.devfile, stubstart(), s);
+    }
+    if (s.operations == nullptr) s.operations = StubTable();
+    if (!s.operations->Initialise(s, WorkArea(), c.axes)) return false;
+  }
+  return true;
+}
+
+bool LoadGameDevices(ControlRecord& c) {
+  for (DeviceSlot& s : c.slots) {
+    if (!Holds(s) || s.operations == nullptr) continue;
+    if (!s.operations->LoadGame(s, WorkArea(), c.axes)) return false;
+  }
+  return true;
+}
+
+bool CloseInputDevices(ControlRecord& c) {
+  for (DeviceSlot& s : c.slots) {
+    if (!Holds(s)) continue;
+    if (s.operations != nullptr && !s.operations->CloseDown(s, nullptr)) return false;
+    const bool unload = s.lock.locksize != -1;
+    FreePluginLibrary(s.lock);
+    // Its table lay in the library: nothing may call through it now.
+    if (unload) s.operations = &NoDeviceOps;
+  }
+  return true;
+}
+
+void SetDeviceOption(ControlRecord& c, int slot, AxisUsesField value) {
+  if (ValidSlot(slot)) c.slots[slot].activeaxes = value;
+}
+AxisUsesField GetDeviceOption(const ControlRecord& c, int slot) {
+  return ValidSlot(slot) ? c.slots[slot].activeaxes : 0;
+}
+
+int PreCalibrate(ControlRecord& c, int slot) {
+  if (!ValidSlot(slot)) return 0;
+  c.currentdevice = slot;
+  DeviceSlot& d = c.slots[slot];
+  const AxisUsesTable table = c.axisuses;
+  (d.operations != nullptr ? *d.operations : NoDeviceOps).PreCalib(d, WorkArea(), c.axes, table);
+  int n = 0;
+  while (n < AXISUSES_GROUPS) {
+    const std::uint8_t* g = c.axisuses[n];
+    if (g[0] == 0xFF && g[1] == 0xFF && g[2] == 0xFF && g[3] == 0xFF) break;
+    ++n;
+  }
+  return n;
+}
+
+UByte ControlAxis(const ControlRecord& c, int control, int use) {
+  const Axis* a = UseAxis(c, control, use);
+  return a != nullptr ? a->status : static_cast<UByte>(AE_AUTO);
+}
+
+UByte ControlCalibration(const ControlRecord& c, int control, int use, UWord* deviceKind, UWord* centreReq,
+                         UWord* extremeReq) {
+  const Axis* a = UseAxis(c, control, use);
+  const int cur = ValidSlot(c.currentdevice) ? c.currentdevice : CONTROL_FIRSTDEVICE;
+  if (deviceKind != nullptr) *deviceKind = c.slots[cur].devicekind;
+  if (centreReq != nullptr) *centreReq = a != nullptr ? a->centerreq : 0;
+  if (extremeReq != nullptr) *extremeReq = a != nullptr ? a->extremereq : 0;
+  return a != nullptr ? a->status : static_cast<UByte>(AE_AUTO);
+}
+
+UByte ControlAxisValues(const ControlRecord& c, int control, int use, UWord* name, UWord* minName,
+                        UWord* maxName) {
+  const Axis* a = UseAxis(c, control, use);
+  if (name != nullptr) *name = a != nullptr ? a->axisname : 0;
+  if (minName != nullptr) *minName = a != nullptr ? a->minname : 0;
+  if (maxName != nullptr) *maxName = a != nullptr ? a->maxname : 0;
+  return a != nullptr ? a->status : static_cast<UByte>(AE_AUTO);
+}
+
+Bool CalibrateCentre(ControlRecord& c, int control, SWord positions[4]) {
+  return OnControl(c, control, positions, [](ControlRecord& r, DeviceSlot& d, AxisUsesField u) -> Bool {
+    if (!DeviceBound(d)) return BOOL_FALSE;
+    return d.operations->CalibCenter(d, WorkArea(), r.axes, u);
+  });
+}
+
+Bool CalibrateExtreme(ControlRecord& c, int control, SWord positions[4]) {
+  return OnControl(c, control, positions, [](ControlRecord& r, DeviceSlot& d, AxisUsesField u) -> Bool {
+    if (!DeviceBound(d)) return BOOL_FALSE;
+    return d.operations->CalibExtreme(d, WorkArea(), r.axes, u);
+  });
+}
+
+Bool ReadControl(ControlRecord& c, int control, SWord positions[4]) {
+  return OnControl(c, control, positions, [](ControlRecord& r, DeviceSlot& d, AxisUsesField u) -> Bool {
+    if (!DeviceBound(d)) return BOOL_FALSE;
+    return d.operations->ReadPosition(d, WorkArea(), r.axes, u, nullptr);
+  });
+}
+
+int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out) {
+  AxisUsesField remaining = wanted, served = 0;
+  for (DeviceSlot& s : c.slots) {
+    // A slot nothing is bound to takes no axes: a later device may serve them.
+    if (!DeviceBound(s)) continue;
+    const AxisUsesField m = s.activeaxes & remaining;
+    if (m == 0) continue;
+    remaining &= ~m;
+    served |= m;
+    s.operations->ReadPosition(s, WorkArea(), c.axes, m, &KeyTests);
+  }
+  int n = 0;
+  for (int i = 0; i < AXIS_COUNT; ++i)
+    if (UsesHas(wanted, i)) {
+      const SWord v = c.axes[i].position;
+      out[n++] = UsesHas(served, i) ? v : AXIS_NOVALUE;
+    }
+  return n;
+}
+
+void UpdatePointerFromDevices(int value) {
+  PointerPoll& p = pointerPoll;
+  const std::uint32_t h = ElapsedHundredths(Clock);
+  p.hundredths = h;
+  if (h == 0) {
+    p.lastPolled = 0;
+    return;
+  }
+  if (h == p.lastPolled) return;
+  p.lastPolled = h;
+  SWord v[2];
+  PollDevices(Controls, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y), v);
+  ScreenXY* pos = MousePosition();
+  std::int32_t x = pos->x, y = pos->y;
+  if (v[0] != AXIS_NOVALUE) {
+    x += v[0];
+    if (v[1] != AXIS_NOVALUE) y += v[1];
+  }
+  std::int32_t left = 0, top = 0, right = SCREEN_LOGICAL_WIDTH - 1, bottom = SCREEN_LOGICAL_HEIGHT - 1;
+  if (Screen != nullptr && Screen->logical.width > 0 && Screen->logical.height > 0) {
+    left = Screen->logical.x;
+    top = Screen->logical.y;
+    right = left + Screen->logical.width - 1;
+    bottom = top + Screen->logical.height - 1;
+  }
+  x = std::clamp(x, left, right);
+  y = std::clamp(y, top, bottom);
+  pos->x = static_cast<std::int16_t>(x);
+  pos->y = static_cast<std::int16_t>(y);
+  if (p.drawn && p.drawnX == x && p.drawnY == y && p.drawnValue == value) return;
+  p.drawn = true;
+  p.drawnX = x;
+  p.drawnY = y;
+  p.drawnValue = value;
+  if (Screen != nullptr) MovePointer(*Screen, x, y, 0);
+}
+
+void ResetPointerPolling() { pointerPoll = PointerPoll{}; }

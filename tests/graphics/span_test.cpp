@@ -1,0 +1,234 @@
+// The span routines and the colour tables they read.
+#include "graphics/span.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "drawfixture.h"
+
+namespace {
+
+// A blend table whose mixes are plain index averages: a mix of a colour with
+// itself is that colour.
+std::vector<std::uint8_t> AverageBlend() {
+  std::vector<std::uint8_t> t(65536);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>((a + b) / 2);
+  return t;
+}
+
+class SpanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Spans = SpanState{};
+    Spans.width = 1;
+    blend = AverageBlend();
+    SetBlendTable(blend.data());
+  }
+  void TearDown() override { Spans = SpanState{}; }
+
+  static SpanEdge Edge(double x, std::int32_t u = 0, std::int32_t v = 0, std::int32_t shade = 0, int row = 0) {
+    SpanEdge e;
+    e.sx = static_cast<std::int32_t>(x * 65536);
+    e.u = u;
+    e.v = v;
+    e.shade = shade;
+    e.row = row;
+    return e;
+  }
+  // Runs the routine of `kind` for the current state over row 0 of m.
+  static void Run(MemoryWindow& m, int kind, const SpanEdge& l, const SpanEdge& r) {
+    SpanRoutine f = SelectSpanRoutine(kind);
+    ASSERT_NE(f, nullptr);
+    f(m.pixels.data(), l, r);
+  }
+  static std::vector<int> Written(const MemoryWindow& m, std::uint8_t untouched = 0) {
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < m.pixels.size(); ++i)
+      if (m.pixels[i] != untouched) columns.push_back(static_cast<int>(i));
+    return columns;
+  }
+  std::vector<std::uint8_t> blend;
+};
+
+TEST_F(SpanTest, SampleAddressingByWidth) {
+  const struct { int width; double left, right; std::vector<int> columns; } cases[] = {
+      {1, 10.0, 10.9, {10}},
+      {2, 10.0, 10.9, {10, 11}},
+      {1, 3.0, 4.0, {3, 4}},
+      {2, 3.0, 4.0, {2, 3, 4, 5}},  // the pairs at 2-3 and 4-5
+      {4, 3.0, 4.0, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {4, 9.5, 9.9, {8, 9, 10, 11}},
+      {1, 6.0, 5.0, {}},  // right of its left end: nothing
+  };
+  for (const auto& c : cases) {
+    MemoryWindow m(24, 1);
+    Spans.width = static_cast<std::int16_t>(c.width);
+    SetSpanParams(7, 2, 2, nullptr);
+    Run(m, SpanSolid, Edge(c.left), Edge(c.right));
+    EXPECT_EQ(Written(m), c.columns) << "width " << c.width << " from " << c.left;
+    // A texture span addresses its samples the same way.
+    MemoryWindow t(24, 1);
+    const std::uint8_t texels[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    SetSpanParams(0, 2, 2, texels);
+    Run(t, SpanTexture, Edge(c.left), Edge(c.right));
+    EXPECT_EQ(Written(t), c.columns) << "texture, width " << c.width << " from " << c.left;
+  }
+}
+
+TEST_F(SpanTest, SelectionByRowGroupAndWidth) {
+  Spans.width = 2;
+  EXPECT_EQ(SelectSpanRoutine(3), SpanRoutines[1][3]);
+  Spans.translucent = 1;
+  EXPECT_EQ(SelectSpanRoutine(3), SpanRoutines[7][3]);
+  Spans.shadeLevel = 4;  // remapping wins over translucency
+  EXPECT_EQ(SelectSpanRoutine(3), SpanRoutines[4][3]);
+  Spans.width = 7;
+  EXPECT_EQ(SelectSpanRoutine(0), SpanRoutines[5][0]);
+  EXPECT_EQ(SelectSpanRoutine(10), nullptr);
+  EXPECT_EQ(SelectSpanRoutine(-1), nullptr);
+  // The brightening kinds draw single pixels in every row.
+  for (int row = 0; row < SPAN_ROWS; ++row) EXPECT_EQ(SpanRoutines[row][8], SpanRoutines[0][8]);
+}
+
+TEST_F(SpanTest, VIsHeldForAboutOneTexelAcrossAWidthOneSpan) {
+  // Texture 4 x 4: row 0 is colour 10, the other rows colour 20.
+  std::uint8_t texels[16];
+  for (int i = 0; i < 16; ++i) texels[i] = i < 4 ? 10 : 20;
+  const struct { std::int32_t across; bool steps; } cases[] = {{0, false}, {0x10066, false}, {-0x10066, false},
+                                                              {0x10067, true}};
+  for (const auto& c : cases) {
+    MemoryWindow m(8, 1);
+    SetSpanParams(0, 2, 2, texels);
+    const std::int32_t v0 = 0x18000;  // starts inside texel row 1 for the negative case
+    Run(m, SpanTexture, Edge(0, 0, c.across < 0 ? v0 : 0x8000), Edge(7, 0, (c.across < 0 ? v0 : 0x8000) + c.across));
+    const int first = m.pixels[0];
+    bool changed = false;
+    for (std::uint8_t p : m.pixels) changed |= p != first;
+    EXPECT_EQ(changed, c.steps) << std::hex << c.across;
+  }
+}
+
+TEST_F(SpanTest, ShadeLevelsStayInsideAColoursRow) {
+  // Dithered: a seed that lifts shade 0xFF000 to level 16 is written as 15.
+  blend[1024] = 0x00;
+  blend[1025] = 0xF0;  // seed 0xF000 for row 0
+  SetBlendTable(blend.data());
+  MemoryWindow m(4, 1);
+  SetSpanParams(40, 2, 2, nullptr);
+  Run(m, SpanShadeDither, Edge(0, 0, 0, 0xFF000), Edge(0, 0, 0, 0xFF000));
+  EXPECT_EQ(m.pixels[0], Shades.a[40 * 16 + 15]);
+
+  // Undithered at width 1 and 2, shade 256 (level 16) of colour 255 would read
+  // past the table: it takes entry 15 as width 4 does; negative shades level 0.
+  for (int width : {1, 2, 4}) {
+    for (int kind : {SpanShade, SpanShadedTexture}) {
+      Spans.width = static_cast<std::int16_t>(width);
+      const std::uint8_t texels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                       255, 255, 255, 255, 255, 255, 255, 255};
+      SetSpanParams(255, 2, 2, texels);
+      MemoryWindow w(8, 1);
+      Run(w, kind, Edge(0, 0, 0, 0x100000), Edge(1, 0, 0, 0x100000));
+      EXPECT_EQ(w.pixels[0], Shades.a[255 * 16 + 15]) << "width " << width << " kind " << kind;
+      Run(w, kind, Edge(0, 0, 0, -0x30000), Edge(1, 0, 0, -0x30000));
+      EXPECT_EQ(w.pixels[0], Shades.a[255 * 16]) << "width " << width << " kind " << kind;
+    }
+  }
+}
+
+TEST_F(SpanTest, TranslucentOperandOrder) {
+  // An asymmetric mix: [a * 256 + b] = 2a + b.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) blend[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>(2 * a + b);
+  SetBlendTable(blend.data());
+  Spans.translucent = 1;
+  MemoryWindow m(4, 1);
+  m.pixels = {9, 9, 9, 9};
+  SetSpanParams(5, 2, 2, nullptr);
+  Run(m, SpanSolid, Edge(0), Edge(1));
+  EXPECT_EQ(m.pixels[0], 2 * 5 + 9);  // [colour * 256 + destination]
+  EXPECT_EQ(m.pixels[2], 9);
+
+  // The transparent texture: [destination * 256 + texel]; colour 254 leaves the pixel.
+  const std::uint8_t texels[4] = {5, TRANSPARENT_COLOUR, 5, 5};
+  SetSpanParams(0, 2, 0, texels);
+  m.pixels = {9, 9, 9, 9};
+  Run(m, SpanTextureKey, Edge(0, 0), Edge(3, 4 << 16));
+  EXPECT_EQ(m.pixels, (std::vector<std::uint8_t>{2 * 9 + 5, 9, 2 * 9 + 5, 2 * 9 + 5}));
+
+  // At width 2 the first byte of the pair is the destination, and both take the mix.
+  Spans.width = 2;
+  m.pixels = {9, 1, 9, 9};
+  SetSpanParams(5, 2, 2, nullptr);
+  Run(m, SpanSolid, Edge(0), Edge(1));
+  EXPECT_EQ(m.pixels, (std::vector<std::uint8_t>{19, 19, 9, 9}));
+}
+
+TEST_F(SpanTest, RemapAndBrightenRows) {
+  for (int i = 0; i < 256; ++i) RemapTable[i] = static_cast<std::uint8_t>(255 - i);
+  Spans.shadeLevel = 3;
+  const std::uint8_t texels[4] = {0x23, TRANSPARENT_COLOUR, 0x2E, 0x20};
+  SetSpanParams(0, 2, 0, texels);
+  MemoryWindow m(4, 1);
+  m.pixels = {1, 1, 1, 1};
+  Run(m, SpanTextureKey, Edge(0, 0), Edge(3, 4 << 16));
+  EXPECT_EQ(m.pixels, (std::vector<std::uint8_t>{255 - 0x23, 1, 255 - 0x2E, 255 - 0x20}));
+  // The remapping shaded texture raises the texel in its ramp by the level.
+  m.pixels = {0, 0, 0, 0};
+  Run(m, SpanShadedTexture, Edge(0, 0, 0, 3 << 16), Edge(3, 4 << 16, 0, 3 << 16));
+  EXPECT_EQ(m.pixels[0], 255 - 0x26);
+  EXPECT_EQ(m.pixels[2], 255 - 0x2F);  // 0x2E + 3 stops at the ramp's end
+
+  Spans.shadeLevel = 0;
+  m.pixels = {0x05, 0x05, 0x0C, 0x05};
+  Run(m, SpanBrighten, Edge(0, 0), Edge(3, 4 << 16));
+  EXPECT_EQ(m.pixels, (std::vector<std::uint8_t>{0x28, 0xFF, 0x2F, 0x25}));
+}
+
+TEST_F(SpanTest, ShadeTablesFadeEveryColourTowardsItsTarget) {
+  for (int c : {0, 37, 200, 255}) {
+    EXPECT_EQ(Shades.a[c * 16], c);
+    EXPECT_EQ(Shades.b[c * 16], c);
+    EXPECT_EQ(Shades.a[c * 16 + 15], SHADE_A_TARGET);
+  }
+  // With equal mixes being that colour, the target's own row is constant.
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(Shades.a[SHADE_A_TARGET * 16 + i], SHADE_A_TARGET);
+    EXPECT_EQ(Shades.b[SHADE_B_TARGET * 16 + i], SHADE_B_TARGET);
+  }
+  // Halfway from 0 to 223 (an average of indices here) is entry 8.
+  EXPECT_EQ(Shades.a[8], 111);
+  EXPECT_EQ(ShadeColour(0, 8 + 16), 111);  // the step wraps at 16
+
+  MemoryWindow m(1, 1);
+  SetBlendLevel(m.w, 1);  // the first call always builds table C (towards 4)
+  EXPECT_EQ(Shades.c[200 * 16], 200);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Shades.c[4 * 16 + i], 4);
+  Shades.c[4 * 16 + 7] = 99;
+  SetBlendLevel(m.w, 1);  // unchanged level: not rebuilt
+  EXPECT_EQ(Shades.c[4 * 16 + 7], 99);
+  SetBlendLevel(m.w, 0);
+  EXPECT_EQ(Shades.c[0 * 16 + 7], 0);
+}
+
+TEST_F(SpanTest, ShadeLevelSwapsTheRemapTable) {
+  MemoryWindow m(1, 1);
+  std::int8_t level = 20;
+  SwapShadeLevel(m.w, &level);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(Spans.shadeLevel, 20);
+  for (int i : {0, 100, 255}) EXPECT_EQ(RemapTable[i], Shades.b[i * 16 + 15]);  // 20 acts as 15
+  EXPECT_EQ(ShadeColour(100, 0), RemapTable[100]);
+  level = 0;
+  RemapTable[7] = 123;
+  SwapShadeLevel(m.w, &level);
+  EXPECT_EQ(level, 20);
+  EXPECT_EQ(Spans.shadeLevel, 0);
+  EXPECT_EQ(RemapTable[7], 123);  // kept while no level is set
+  level = 0;
+  SwapShadeLevel(m.w, &level);  // equal: nothing changes, the value stays
+  EXPECT_EQ(level, 0);
+}
+
+}  // namespace
