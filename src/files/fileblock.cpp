@@ -201,9 +201,11 @@ FileBlockHeader* FindCachedBlock(DirEntry& de, FileNum file, std::int32_t size,
   for (FileBlockHeader* h = first; h; h = chained ? h->keyNext : h->dirLink.next) {
     stats.cacheSteps++;
     if (h->file != file || h->offset != offset) continue;
-    // Data translated in place (a shape's relocated jumps) is no answer to an
-    // open with another translation, nor the file's plain bytes to one with.
-    if (h->trans != trans) continue;
+    // An open with a translation never takes the file's untranslated bytes
+    // (a shape file the preload list opened plain would reach the shape
+    // table without its fix-up); translated data serves every open, as the
+    // directory-list readers rely on.
+    if (trans && !h->trans) continue;
     if (offset != 0) {
       if (whole) continue;  // refused below: an offset needs a part
       FILE_CHECK(h->size == size, "Indexed part of file with different size!");

@@ -29,7 +29,7 @@ struct FileBlockHeader {
   std::int32_t size = 0;
   void* data = nullptr;  // nullptr while it is being loaded
   bool whole = false;    // the whole file, not a part of it
-  MyTrans trans = nullptr;  // the translation its data went through: a cached block serves only opens with the same
+  MyTrans trans = nullptr;  // the translation its data went through (null: the file's own bytes)
   FileBlockHeader* keyNext = nullptr;  // next cached block with the same (file, offset) hash
 };
 

@@ -173,7 +173,9 @@ std::string MapPath(const char* gamePath) {
 
   std::string path = base;
   for (const std::string& s : steps) {
-    path += "/" + MatchStep(path.empty() ? "/" : path, s);
+    const std::string step = MatchStep(path.empty() ? "/" : path, s);
+    path += '/';
+    path += step;
   }
   return path.empty() ? "/" : path;
 }

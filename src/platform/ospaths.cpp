@@ -87,7 +87,7 @@ const std::string& DataDir() {
   } else if (IsDir(SKYDUEL_BUILD_DATA_DIR)) {
     dataDir = SKYDUEL_BUILD_DATA_DIR;
   } else {
-    dataDir = ".";
+    dataDir.assign(1, '.');
   }
   return dataDir;
 }

@@ -110,8 +110,8 @@ TextRef SnipNArray(TextSystem& ts, TextRef ref, int n, const TextRef* params) {
   // Parameters lie on resident pages, so the text of ref stays where it is
   // while they are read and the result is built.
   const char* t = SnipElement(ts, block, ref);
-  const char* ptext[TEXT_SNIPN_MAXPARAMS];
-  std::size_t plen[TEXT_SNIPN_MAXPARAMS];
+  const char* ptext[TEXT_SNIPN_MAXPARAMS] = {};
+  std::size_t plen[TEXT_SNIPN_MAXPARAMS] = {};
   ASSERT_FATAL(n >= 0 && n <= TEXT_SNIPN_MAXPARAMS, TEXT_SRC);
   for (int k = 0; k < n; ++k) {
     ptext[k] = TextOfRef(ts, params[k]);

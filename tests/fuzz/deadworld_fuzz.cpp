@@ -2,6 +2,7 @@
 // time, then per block a presence byte and 256 bytes), read as the saved-game
 // loader reads it. The stream is applied to a small world whose items take
 // their animation sizes from the input, aged, applied again and packed anew.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>

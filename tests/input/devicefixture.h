@@ -20,6 +20,9 @@
 #include "platform/joystick.h"
 #include "platform/joystickheadless.h"
 
+// A packed record's field, copied out (gtest binds references).
+inline SWord V(SWord v) { return v; }
+
 inline std::string PluginPath(const char* name) { return std::string(SKYDUEL_PLUGIN_DIR) + "/" + name + ".so"; }
 inline std::string TestPluginPath(const char* name) {
   return std::string(SKYDUEL_TEST_PLUGIN_DIR) + "/" + name + ".so";

@@ -99,19 +99,19 @@ TEST_F(FfStickTest, CentringMovesThePositionOnlyPastTheRange) {
   Counts(1000, 1000);
   Centre(x);
   EXPECT_EQ(axes_[0].status, AE_CORRECT);
-  EXPECT_EQ(axes_[0].position, 0);
+  EXPECT_EQ(V(axes_[0].position), 0);
   Counts(1140, 1000);  // range 140: not yet
   Centre(x);
-  EXPECT_EQ(axes_[0].position, 0);
+  EXPECT_EQ(V(axes_[0].position), 0);
   Counts(1141, 1000);  // range 141: (141 * 65534) / 141 - 32767
   Centre(x);
-  EXPECT_EQ(axes_[0].position, 32767);
+  EXPECT_EQ(V(axes_[0].position), 32767);
   // A use without signal stays uncalibrated.
   Counts(5, 1000);
   axes_[0].status = AE_MED;
   Centre(x);
   EXPECT_EQ(axes_[0].status, AE_MED);
-  EXPECT_EQ(axes_[0].position, 0);
+  EXPECT_EQ(V(axes_[0].position), 0);
 }
 
 TEST_F(FfStickTest, ExtremesSetTheStatusOfEachSide) {
@@ -147,11 +147,11 @@ TEST_F(FfStickTest, ExtremesSetTheStatusOfEachSide) {
   }
   Counts(10000, 8000);
   FullRead(Uses({0, 1}));
-  EXPECT_EQ(axes_[0].position, 32767);
-  EXPECT_EQ(axes_[1].position, 0);
+  EXPECT_EQ(V(axes_[0].position), 32767);
+  EXPECT_EQ(V(axes_[1].position), 0);
   Counts(7000, 8000);
   FullRead(Uses({0, 1}));
-  EXPECT_EQ(axes_[0].position, -1000 * 16384 / 1001);
+  EXPECT_EQ(V(axes_[0].position), -1000 * 16384 / 1001);
 }
 
 TEST_F(FfStickTest, WithoutForcesACalibratedStickCarriesTheWarning) {
@@ -165,8 +165,8 @@ TEST_F(FfStickTest, WithoutForcesACalibratedStickCarriesTheWarning) {
   Counts(10000, 10000);
   Extreme(Uses({0, 1}));
   EXPECT_EQ(axes_[0].status, AE_LOW | AE_WARNING);
-  EXPECT_EQ(axes_[0].axisname, 35);
-  EXPECT_EQ(axes_[0].minname, 44);
+  EXPECT_EQ(V(axes_[0].axisname), 35);
+  EXPECT_EQ(V(axes_[0].minname), 44);
 }
 
 TEST_F(FfStickTest, TimedForceCountsDownInFullReads) {
@@ -181,14 +181,14 @@ TEST_F(FfStickTest, TimedForceCountsDownInFullReads) {
   FB_LX(force) = FB_LY(force) = FB_LZ(force) = 5;
   FullRead(Uses({0}));
   EXPECT_EQ(ff::headless::Calls(), (Calls{"XYVectorForce(-2,100)"}));
-  EXPECT_EQ(force.position, -3);
+  EXPECT_EQ(V(force.position), -3);
   FullRead(Uses({0}));
   FullRead(Uses({0}));
   EXPECT_EQ(ff::headless::Calls().size(), 1u);
   EXPECT_EQ(FB_LX(force), 5);
   FullRead(Uses({0}));
   EXPECT_EQ(ff::headless::Calls(), (Calls{"XYVectorForce(-2,100)", "VectorForceClear()"}));
-  EXPECT_EQ(force.position, 0);
+  EXPECT_EQ(V(force.position), 0);
   EXPECT_EQ(FB_LX(force), 0);
   EXPECT_EQ(FB_LY(force), 0);
   EXPECT_EQ(FB_LZ(force), 0);
@@ -216,8 +216,8 @@ TEST_F(FfStickTest, SpringsAndShakesPlayInOrder) {
   EXPECT_EQ(ff::headless::Calls(),
             (Calls{"XSpring(10,-2,-2)", "YSpring(1,0,0)", "BuffetingClear()", "XVibration(3,3,50)",
                    "YVibration(-3,-3,60)"}));
-  EXPECT_EQ(stiff.position, 0);
-  EXPECT_EQ(shake.position, 0);
+  EXPECT_EQ(V(stiff.position), 0);
+  EXPECT_EQ(V(shake.position), 0);
   ff::headless::ClearCalls();
   shake.position = 32767;
   FullRead(Uses({0}));

@@ -45,15 +45,15 @@ TEST_F(DigStickTest, SixteenPulseFramesGiveTheStick) {
   gameport::headless::SetPad(StickFrame(0, 1023, 0, 0, 32, 0));
   Read(Uses({0, 1}), nullptr);
   EXPECT_EQ(slot_.activeaxes, Uses({0, 1, 2, 3}));
-  EXPECT_EQ(axes_[AU_AILERON].position, 32705);
-  EXPECT_EQ(axes_[AU_ELEVATOR].position, -32767);
-  EXPECT_EQ(axes_[AU_THROTTLE].position, 32766);
-  EXPECT_EQ(axes_[AU_RUDDER].position, 0);
+  EXPECT_EQ(V(axes_[AU_AILERON].position), 32705);
+  EXPECT_EQ(V(axes_[AU_ELEVATOR].position), -32767);
+  EXPECT_EQ(V(axes_[AU_THROTTLE].position), 32766);
+  EXPECT_EQ(V(axes_[AU_RUDDER].position), 1);  // 32 x 1024 - 32767
   EXPECT_EQ(DeviceWord(slot_, 0), 0u);
   gameport::headless::SetPad(StickFrame(0x11, 512, 512, 63, 0, 0));
   EXPECT_TRUE(Read(Uses({0}), nullptr));
-  EXPECT_EQ(axes_[AU_THROTTLE].position, 573);
-  EXPECT_EQ(axes_[AU_RUDDER].position, -32767);
+  EXPECT_EQ(V(axes_[AU_THROTTLE].position), 573);
+  EXPECT_EQ(V(axes_[AU_RUDDER].position), -32767);
   EXPECT_EQ(DeviceWord(slot_, 0), 0x101u);  // button 1, and button 5 on bit 8
   // Interrupts are off for the whole frame.
   EXPECT_EQ(gameport::headless::ReadsWithInterrupts(), 0u);
@@ -88,7 +88,7 @@ TEST_F(DigStickTest, PadFramesOfFiveAndFifteenPulses) {
   EXPECT_FALSE(Read(Uses({0, 1}), &KeyTests));
   EXPECT_TRUE(KeyPressedOrHeld(KeyTests, ELEVATOR_FORWARD));
   EXPECT_EQ(DeviceWord(slot_, 0), 1u << 16);
-  EXPECT_EQ(axes_[AU_AILERON].position, AXIS_NOVALUE);
+  EXPECT_EQ(V(axes_[AU_AILERON].position), AXIS_NOVALUE);
   // Pulse 2 bit 5 low: w bit 3 (button word bit 19); pulse 2 bits 6, 7 low: w 4, 5 (bits 0, 1).
   five = {7, 0, 7, 7, 7};
   gameport::headless::SetPad(five);
@@ -129,7 +129,7 @@ TEST_F(DigStickTest, NoValidFrameChangesNothingAndNeverStalls) {
     EXPECT_FALSE(Read(Uses({0}), nullptr)) << c.what;
     EXPECT_LT(gameport::headless::Reads() - before, 20000u) << c.what;
     EXPECT_EQ(DeviceWord(slot_, 0), word) << c.what;
-    EXPECT_EQ(axes_[0].position, x) << c.what;
+    EXPECT_EQ(V(axes_[0].position), x) << c.what;
   }
   // Nothing to calibrate.
   PreCalib();
@@ -160,8 +160,8 @@ TEST_F(AnaStickTest, ALineHighAtThe21stReadCountsFromTheStart) {
   // Y rises late (read 4) and falls at read 31; X falls at read 51.
   Samples(Run({{0xF1, 3}, {0xF3, 27}, {0xF1, 20}}));
   Centre(Uses({0, 1}));
-  EXPECT_EQ(axes_[1].centre, 29);
-  EXPECT_EQ(axes_[0].centre, 48);
+  EXPECT_EQ(V(axes_[1].centre), 29);
+  EXPECT_EQ(V(axes_[0].centre), 48);
 }
 
 TEST_F(AnaStickTest, OnlyBYInUseTimesOnlyThatLine) {
@@ -175,17 +175,18 @@ TEST_F(AnaStickTest, OnlyBYInUseTimesOnlyThatLine) {
   const std::uint64_t before = gameport::headless::Reads();
   Centre(Uses({AU_THROTTLE}));
   EXPECT_EQ(gameport::headless::Reads() - before, 31u);
-  EXPECT_EQ(axes_[AU_THROTTLE].centre, 29);
+  EXPECT_EQ(V(axes_[AU_THROTTLE].centre), 29);
 }
 
 TEST_F(AnaStickTest, TheWalkStopsAtASampleOfZero) {
   slot_.activeaxes = Uses({0, 1});
   PreCalib();
-  // All buttons held and both lines low at read 6; X high again after it.
-  Samples(Run({{0x03, 5}, {0x00, 1}, {0x01, 14}, {0x00, 1}}));
+  // All buttons held and both lines low at read 9; X high again after it
+  // (a walk going on would time X to the read-21 fall: 17).
+  Samples(Run({{0x03, 8}, {0x00, 1}, {0x01, 11}, {0x00, 1}}));
   EXPECT_TRUE(Centre(Uses({0, 1})));  // held buttons confirm
-  EXPECT_EQ(axes_[0].centre, 4);
-  EXPECT_EQ(axes_[1].centre, 4);
+  EXPECT_EQ(V(axes_[0].centre), 7);
+  EXPECT_EQ(V(axes_[1].centre), 7);
 }
 
 TEST_F(AnaStickTest, CentringNeedsMoreThanFortyCounts) {
@@ -199,14 +200,14 @@ TEST_F(AnaStickTest, CentringNeedsMoreThanFortyCounts) {
     const std::uint32_t lines[4] = {s.reads, s.reads, 0, 0};
     gameport::headless::SetAnalogue(lines, 0);
     Centre(Uses({0}));
-    EXPECT_EQ(axes_[0].position, s.position) << s.reads;
+    EXPECT_EQ(V(axes_[0].position), s.position) << s.reads;
   }
   // A line that never falls gets the count reached at the end.
   const std::uint32_t never[4] = {gameport::internal::kLineNever, 50, 0, 0};
   gameport::headless::SetAnalogue(never, 0x1);
   axes_[0].status = AE_MED;
   EXPECT_TRUE(Centre(Uses({0})));
-  EXPECT_GE(axes_[0].centre, 4990);
+  EXPECT_GE(V(axes_[0].centre), 4990);
 }
 
 }  // namespace

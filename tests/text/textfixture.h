@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,9 +64,16 @@ class TextTest : public ::testing::Test {
     ASSERT_TRUE(CompileTextSources({{"test.txt", source}}, r)) << (r.errors.empty() ? "" : r.errors[0]);
     for (std::size_t p = 0; p < r.pages.size(); ++p) Pages()[TextPageFile(static_cast<int>(p))] = r.pages[p];
     refs_.clear();
-    const std::regex line("constexpr std::uint16_t (\\w+) = (0x[0-9A-F]+);");
-    for (std::sregex_iterator it(r.header.begin(), r.header.end(), line), end; it != end; ++it)
-      refs_[(*it)[1]] = static_cast<TextRef>(std::stoi((*it)[2], nullptr, 16));
+    // The header's lines: "constexpr std::uint16_t NAME = 0x1234;".
+    const std::string lead = "constexpr std::uint16_t ";
+    for (std::size_t at = r.header.find(lead); at != std::string::npos; at = r.header.find(lead, at + 1)) {
+      const std::size_t name = at + lead.size();
+      const std::size_t eq = r.header.find(" = 0x", name);
+      const std::size_t semi = r.header.find(';', name);
+      if (eq == std::string::npos || semi == std::string::npos || eq > semi) continue;
+      refs_[r.header.substr(name, eq - name)] =
+          static_cast<TextRef>(std::stoi(r.header.substr(eq + 3, semi - eq - 3), nullptr, 16));
+    }
   }
   TextRef Ref(const std::string& name) {
     EXPECT_TRUE(refs_.count(name)) << name;

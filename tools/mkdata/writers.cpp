@@ -89,7 +89,7 @@ bool ParseDirListSource(const std::string& text, DirTable& table, std::vector<Di
         return false;
       }
     }
-    if (d.step.empty()) d.step = ".";
+    if (d.step.empty()) d.step.assign(1, '.');
     table.known[d.dir] = true;
     table.lines[d.dir] = d;
     out.push_back(d);
@@ -101,8 +101,13 @@ std::string DirListText(const std::vector<DirLine>& lines) {
   std::string s;
   for (const DirLine& d : lines) {
     s += std::to_string(d.dir);
-    if (d.parent >= 0) s += " " + std::to_string(d.parent);
-    s += " " + (d.step.empty() ? std::string(".") : d.step) + "\r\n";
+    if (d.parent >= 0) {
+      s += ' ';
+      s += std::to_string(d.parent);
+    }
+    s += ' ';
+    s += d.step.empty() ? std::string(1, '.') : d.step;
+    s += "\r\n";
   }
   return s;
 }
