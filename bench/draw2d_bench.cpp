@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,7 @@ void BM_PresentFrame(benchmark::State& state) {
   d->Release();
   os::DestroyWindow(window);
   os::Stop();
+  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
 

@@ -10,10 +10,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libfluidsynth-dev timgm6mb-soundfont
+  libosmesa6-dev
 )
 # The test suite also drives the real SDL backend under a virtual X server
 # and checks our pictures with outside readers.
 TEST_PACKAGES=(xvfb xauth imagemagick netpbm desktop-file-utils man-db sox ffmpeg fluidsynth)
+# scripts/fuzz.sh installs what fuzzing needs itself (clang libclang-rt-14-dev);
+# CI replays the fuzz targets' inputs without them.
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then

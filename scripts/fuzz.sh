@@ -84,6 +84,11 @@ run_target() {
       done
     done < "$build/tests/fuzz/$n.seeds"
   fi
+  # The targets' working directories stay in the build tree (libFuzzer ends
+  # without running their clean-up), and go at the next run.
+  local tmp="$build/tmp/$n"
+  rm -rf "$tmp" && mkdir -p "$tmp"
+  TMPDIR="$tmp" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   SKYDUEL_HEADLESS=1 \

@@ -64,8 +64,10 @@ constexpr int GROUP_DEPTH_MAX = 8;
 int groupDepth = 0;
 struct GroupDepth {
   explicit GroupDepth(int shape) {
+    // Counted before the check: the destructors of the levels above put the
+    // count back when a fatal error unwinds them.
     if (++groupDepth > GROUP_DEPTH_MAX) {
-      groupDepth = 0;
+      --groupDepth;
       FATAL_MSG(ANIMDATA_SRC, "Group shapes nested too deep (SHAPE NUMBER %d)", shape);
     }
   }

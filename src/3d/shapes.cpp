@@ -28,6 +28,7 @@ inline void PutWord(std::uint8_t* p, std::uint16_t v) {
 // instruction once the walk is over.
 struct PassState {
   std::int32_t length = 0;
+  std::int32_t lastStart = 0;  // the last instruction
   std::vector<std::uint8_t> starts;
   std::vector<std::int32_t> targets;
 };
@@ -216,11 +217,10 @@ void CheckShapeLayout(const ShapeTable& table) {
     }
   }
   if ((base[SHAPE_HEADER_AT + 1] >> 6) == SHAPE_CLASS_GROUP) {
-    for (std::int32_t at = mainAt;; at = NextStart(at)) {
-      if (at >= pass.length) BAD_SHAPE(table);
-      const Op op = OpAt(base, at);
-      if (op != dogroupno && op != drawbetween) break;
-    }
+    // The member walks go forward through levels and members until another
+    // instruction: the shape's last one must be another, whatever the levels choose.
+    const Op last = OpAt(base, pass.lastStart);
+    if (last == dogroupno || last == drawbetween) BAD_SHAPE(table);
   }
 }
 
@@ -375,7 +375,10 @@ void FixupShapeInstructions(ShapeTable& table, std::uint8_t*& c, std::int32_t& r
     const int k = c[0] >> 1;
     if (k == 0 || k >= OPCODE_COUNT || k == dummyentry) BAD_SHAPE(table);
     const std::int32_t at = static_cast<std::int32_t>(c - table.fileBase);
-    if (at >= 0 && at < pass.length) pass.starts[static_cast<std::size_t>(at)] = 1;
+    if (at >= 0 && at < pass.length) {
+      pass.starts[static_cast<std::size_t>(at)] = 1;
+      pass.lastStart = at;
+    }
     ++c;
     const std::int32_t operands = CheckOperands(table, static_cast<Op>(k), c, r - 1);
     const std::uint8_t* expected = c + operands;

@@ -140,33 +140,6 @@ inline void WalkSpan(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F 
   }
 }
 
-// Width 1, plain texture (v held across about one texel, as WalkSpan does).
-void PlainTexture(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
-  std::uint8_t* p;
-  std::int32_t n;
-  if (!Samples<1>(row, l, r, p, n)) return;
-  const std::uint8_t* texture = Spans.texture;
-  if (texture == nullptr) return;
-  const std::uint32_t uMask = Spans.uMask, vMask = Spans.vMask;
-  const int vShift = Spans.vShift;
-  std::uint32_t u = static_cast<std::uint32_t>(l.u), v = static_cast<std::uint32_t>(l.v);
-  const std::uint32_t du = static_cast<std::uint32_t>(Step(l.u, r.u, n));
-  std::uint32_t dv = static_cast<std::uint32_t>(Step(l.v, r.v, n));
-  const std::int64_t across = static_cast<std::int64_t>(r.v) - l.v;
-  if (across >= -0x10066 && across <= 0x10066) dv = 0;
-  auto texel = [&] {
-    const std::uint8_t t = texture[((u & uMask) >> 16) + ((v & vMask) >> vShift)];
-    u += du;
-    v += dv;
-    return t;
-  };
-  for (; n >= 4; n -= 4, p += 4) {
-    const std::uint8_t quad[4] = {texel(), texel(), texel(), texel()};
-    std::memcpy(p, quad, 4);
-  }
-  for (; n > 0; --n) *p++ = texel();
-}
-
 inline std::uint8_t ColourByte() { return static_cast<std::uint8_t>(Spans.colour); }
 
 inline std::uint8_t Brighten(std::uint8_t t, std::uint8_t dest) {
@@ -232,10 +205,6 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
         if (t == TRANSPARENT_COLOUR) return;
         Put<W>(p, blend[*p * 256u + t]);
       });
-    } else if constexpr (W == 1 && !key) {
-      // The most drawn span of all (shapes' and the landscape's textures):
-      // four texels are gathered and stored as one word.
-      PlainTexture(row, l, r);
     } else {
       // The translucent row draws the plain texture for kinds 3 and 5.
       constexpr Walk walk{.uv = true, .holdV = W == 1};

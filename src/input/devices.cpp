@@ -1,6 +1,7 @@
 #include "input/devices.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/plugin.h"
@@ -70,6 +71,16 @@ void InitDeviceSlots(ControlRecord& c) {
   c.currentdevice = CONTROL_FIRSTDEVICE;
 }
 
+namespace {
+ControlRecord* started = nullptr;
+// The devices close after the program's main returns. Registered once the
+// services' own objects exist, so it runs before they are destroyed.
+void CloseAtExit() {
+  if (started != nullptr) CloseInputDevices(*started);
+  started = nullptr;
+}
+}  // namespace
+
 void StartInputDevices(ControlRecord& c) {
   joy::StartDeviceServices();
   ControlDeviceHooks hooks;
@@ -81,6 +92,8 @@ void StartInputDevices(ControlRecord& c) {
     if (s.operations == nullptr) s.operations = StubTable();
   c.slots[0].devfile = DEVFILE_STANDARD;
   LoadInputDevices(c);
+  if (started == nullptr) std::atexit(CloseAtExit);
+  started = &c;
 }
 
 bool LoadInputDevices(ControlRecord& c) {

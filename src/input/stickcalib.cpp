@@ -257,6 +257,7 @@ Bool StickReadButtons(const StickHardware& hw, DeviceSlot& dev, Axis* axes, keyt
       word = ULong(1) << (((word >> 2) & 3) + 4);
     }
   }
-  SetDeviceWord(dev, 2, word);
+  // Word 2 keeps the raw word: a call that did not read the hardware shapes
+  // the same raw word again, instead of shifting an already shaped one.
   return ReportButtons(dev, word, keys, hw.keys);
 }

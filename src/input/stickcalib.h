@@ -38,7 +38,7 @@ Bool StickCalibExtreme(const StickHardware& hw, DeviceSlot& dev, UByte* work, Ax
 Bool StickReadPosition(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
                        const AxisUsesField& uses, keytests* keys);
 void StickScale(DeviceSlot& dev, Axis* axes);
-// Reshapes word 2 in place into the button word (hat included) and reports it.
+// Shapes the raw word 2 into the button word (hat included) and reports it.
 Bool StickReadButtons(const StickHardware& hw, DeviceSlot& dev, Axis* axes, keytests* keys);
 
 // The axis a use byte names, or null for 0xFF and anything past the 32 axes

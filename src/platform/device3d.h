@@ -31,6 +31,8 @@ namespace d3d {
 
 using dd::DWORD;
 using dd::HRESULT;
+using dd::FAILED;
+using dd::SUCCEEDED;
 using WORD = std::uint16_t;
 using BYTE = std::uint8_t;
 using D3DVALUE = float;
@@ -383,6 +385,7 @@ class Direct3DTexture {
  private:
   friend HRESULT QueryTexture(dd::DirectDrawSurface*, Direct3DTexture**);
   friend struct internal::DeviceState;
+  friend class Direct3DDevice;
   explicit Direct3DTexture(dd::DirectDrawSurface* surface);
   ~Direct3DTexture();
   dd::DirectDrawSurface* surface_;
@@ -453,6 +456,8 @@ class Direct3DMaterial {
 
  private:
   friend class Direct3D;
+  friend class Direct3DDevice;
+  friend class Direct3DViewport;
   friend struct internal::DeviceState;
   Direct3DMaterial() = default;
   ~Direct3DMaterial();

@@ -13,7 +13,8 @@
 //    blit onto the primary shows it at once, and so does a palette change on
 //    it; unlocks of the primary show without a present once their burst is
 //    over (no unlock for kQuietMillis), at most once per kRefreshMillis, at
-//    the next display call or idle point of the os service.
+//    the next display call (and, on the sdl backend, at the os service's
+//    next pump, wait or sleep).
 //  - Blit rectangles exclude their right and bottom edges.
 //
 // Two backends: "sdl" shows the primary scaled into the window; "headless"

@@ -128,9 +128,9 @@ struct SurfaceData {
 Device* CurrentDevice(int index);
 // Forgets the devices made so far (objects still alive keep theirs).
 void DetachDevices();
-// Shows every waiting picture whose burst is over: the backends' idle points
-// (message pump, waits, sleeps) call it, so a burst with no display call
-// after it is still shown.
+// Shows every waiting picture whose burst is over: the sdl backend's idle
+// points (message pump, waits, sleeps) call it, so a burst with no display
+// call after it is still shown.
 void FlushDueDevices();
 
 // The one driver the sdl backend offers, and the headless default: the

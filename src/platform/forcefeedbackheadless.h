@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forcefeedback.h"
+
 namespace ff::headless {
 
 // No port answers, status 0, nothing recorded.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gameport.h"
 #include "platform/gameportbackend.h"
 
 namespace gameport::headless {

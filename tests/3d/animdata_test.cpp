@@ -227,7 +227,20 @@ TEST_F(AnimDataTest, AGroupSizeOfOneIsSummedAgainEveryTime) {
 
 TEST_F(AnimDataTest, AGroupThatPlacesItselfIsRefused) {
   PutShapeSource(5, ".group\ndogroupno 5, 0, 0, 0, 0\ndoretno\n");
-  EXPECT_EQ(Refused([] { AnimDataSize(5); }).rfind("Group shapes nested too deep", 0), 0u);
+  // Groups 11 to 19 each place the next; 20 is a single shape.
+  for (int n = 11; n <= 19; ++n) {
+    PutShapeSource(n, ".group\ndogroupno " + std::to_string(n + 1) + ", 0, 0, 0, 0\ndoretno\n");
+  }
+  PutShapeSource(20, ".type 3\ndoretno\n");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Refused([] { AnimDataSize(5); }).rfind("Group shapes nested too deep", 0), 0u);
+    AirItem& self = NewItem(5);
+    EXPECT_EQ(Refused([&] { NewAnimData(self, 0); }).rfind("Group shapes nested too deep", 0), 0u);
+  }
+  // A refusal leaves the count of nested groups as it was: nine deep is
+  // refused, eight are fine.
+  EXPECT_NE(Refused([] { AnimDataSize(11); }), "");
+  EXPECT_EQ(Refused([] { EXPECT_EQ(AnimDataSize(12), 4); }), "");
 }
 
 TEST_F(AnimDataTest, TypeSevenDrawsFromTheGeneratorOfItsCaller) {

@@ -97,6 +97,8 @@ TEST_F(ShapeTest, BadInstructionsAreRefused) {
       {"no-op without doimagemapno", Raw(B({58, 12}) + ret), true},
       {"no-op with doimagemapno", Raw(B({58, 120}) + ret), false},
       {"don4cmpntsno with a counted tail", Raw(B({52}) + W(0) + W(1) + std::string(6, '\0') + ret), true},
+      {"a group whose members run to the end", Raw(B({186}) + W(48) + W(0) + W(0) + W(0) + W(0) + B({24}) + W(5) + std::string(11, '\0') + ret + B({24}) + W(5) + std::string(11, '\0'), 0xC0), true},
+      {"a group ended by doretno", Raw(B({24}) + W(5) + std::string(11, '\0') + ret, 0xC0), false},
       {"launcher list without its end", Raw(ret + B({200, 0x30}) + W(0) + W(0) + W(0), 0, 1, 21), true},
       {"launcher list ended", Raw(ret + B({200, 0x30}) + W(0) + W(0) + W(0) + ret, 0, 1, 21), false},
   };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ class MouseShot : public ::testing::Test {
     SetPresentHooks({});
     unsetenv("SKYDUEL_SCALE");
     os::Stop();
+    // The private directories OpenSdlShotWindow made.
+    if (const char* dir = std::getenv("XDG_DATA_HOME"); dir != nullptr && std::strncmp(dir, "/tmp/skyduelMouse", 17) == 0)
+      std::filesystem::remove_all(dir);
   }
 
   // The shell's own window procedure on the sdl backend, a 640 x 480 x 8
@@ -304,6 +309,7 @@ TEST(StartShot, TheRunningProgramShowsItsPointerInTheScreenPalette) {
   EXPECT_EQ(WinMain("", os::SW_SHOWNORMAL), 0);
   SetFrameFunction(nullptr);
   os::Stop();
+  std::filesystem::remove_all(dir);
   ASSERT_EQ(startFrames, 2);
   ASSERT_FALSE(startShot.pixels.empty());
   // Not black on black: the pointer's light body stands at the window's middle.

@@ -113,6 +113,27 @@ TEST_F(PointerTest, MovePointerBetweenFramesRestoresBeforeItDraws) {
   }
 }
 
+// A move between frames is a burst of writes to the visible surface: nothing
+// of it shows until it is over, and then the whole move at once.
+TEST_F(PointerTest, AMoveBetweenFramesShowsWholeOnceItIsOver) {
+  ScreenRecord& s = Patterned();
+  UsePointerFile(s, file.data());
+  InstallPointerHooks(Position);
+  pointerX = 4000;
+  pointerY = 4000;
+  PresentFrame(s);
+  os::headless::AdvanceTime(dd::kRefreshMillis);
+  const int before = dd::headless::Refreshes();
+  MovePointer(s, 200 * 40, 150 * 40, 0);
+  EXPECT_EQ(dd::headless::Refreshes(), before);  // never the move half done
+  EXPECT_EQ(Differences(dd::headless::LastPresented().pixels, 100, 100), 0);
+  os::headless::AdvanceTime(dd::kQuietMillis);
+  LockScreenSurface(s, false);  // the next display call
+  UnlockScreenSurface(s);
+  EXPECT_EQ(dd::headless::Refreshes(), before + 1);
+  EXPECT_EQ(Differences(dd::headless::LastPresented().pixels, 200, 150), 0);
+}
+
 TEST_F(PointerTest, ImagesOutsideTheFileOrTooBigAreRefused) {
   ScreenRecord& s = Open();
   UsePointerFile(s, file.data());

@@ -7,6 +7,7 @@
 
 #include "files/fileman.h"
 #include "files/plugin.h"
+#include "input/devices.h"
 #include "input/devicefixture.h"
 #include "platform/osfile.h"
 #include "writers.h"
@@ -157,6 +158,34 @@ TEST_F(LoaderTest, UnloadingKeepsALibraryWhoseLocksizeIsMinusOne) {
     dlclose(held);   // the one the slot let go of
   }
   EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST_F(LoaderTest, ClosedSlotsHoldNoDeviceAndAreNotPolled) {
+  joy::headless::Plug(joy::headless::Stick{});
+  ControlRecord c{};
+  ControlRecordInit(c);
+  InitDeviceSlots(c);
+  c.slots[2].devfile = 0xC901;
+  c.slots[2].activeaxes = Uses({0, 1});
+  ASSERT_TRUE(LoadInputDevices(c));
+  EXPECT_TRUE(DeviceBound(c.slots[2]));
+  EXPECT_EQ(c.slots[2].devicekind, 35);
+  EXPECT_TRUE(LoadGameDevices(c));
+  ASSERT_TRUE(CloseInputDevices(c));
+  EXPECT_EQ(c.slots[2].lock.lockstart, nullptr);
+  EXPECT_EQ(c.slots[2].lock.locksize, 0);
+  EXPECT_EQ(c.slots[2].operations, &NoDeviceOps);
+  // The library is gone; nothing may call into it.
+  const std::string path = os::MapPath(FILEMAN.FileNameFromNumber(0xC901));
+  EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  SWord out[2];
+  PollDevices(c, Uses({0, 1}), out);
+  EXPECT_EQ(out[0], AXIS_NOVALUE);
+  EXPECT_EQ(out[1], AXIS_NOVALUE);
+  // Loading again binds it afresh.
+  ASSERT_TRUE(LoadInputDevices(c));
+  EXPECT_TRUE(DeviceBound(c.slots[2]));
+  EXPECT_TRUE(CloseInputDevices(c));
 }
 
 }  // namespace

@@ -69,6 +69,22 @@ TEST_F(FfStickTest, HatAnglesGiveOneDirectionBit) {
   }
 }
 
+TEST_F(FfStickTest, WithoutAHatButtonsOneAndTwoCodeIt) {
+  Start(false);
+  slot_.activeaxes = Uses({AU_AILERON, AU_ELEVATOR, AU_THROTTLE, AU_COOLIEHAT});
+  PreCalib();
+  ASSERT_EQ(axes_[AU_COOLIEHAT].status, AE_AUTO);
+  struct Case {
+    std::uint32_t buttons;
+    ULong word;
+  } cases[] = {{0x1, 0x1}, {0x3, 1u << 4}, {0x7, 1u << 5}, {0xB, 1u << 6}, {0xF, 1u << 7}};
+  for (const Case& c : cases) {
+    joy::headless::SetButtons(stick_, c.buttons);
+    Read(Uses({AU_AILERON}), nullptr);
+    EXPECT_EQ(DeviceWord(slot_, 0), c.word) << c.buttons;
+  }
+}
+
 TEST_F(FfStickTest, ButtonsAreReportedAsKeysInFlightAndStoredWithoutKeys) {
   Start(false);
   slot_.activeaxes = Uses({AU_AILERON, AU_ELEVATOR});
@@ -89,6 +105,21 @@ TEST_F(FfStickTest, ButtonsAreReportedAsKeysInFlightAndStoredWithoutKeys) {
   joy::headless::SetButtons(stick_, 0);
   EXPECT_FALSE(Read(Uses({AU_AILERON}), &KeyTests));
   EXPECT_FALSE(KeyPressedOrHeld(KeyTests, ROTRESET));
+}
+
+TEST_F(FfStickTest, CallsThatReadNothingReportTheSameWord) {
+  Start(false);
+  slot_.activeaxes = Uses({AU_AILERON, AU_ELEVATOR, AU_VIEWH, AU_VIEWP});
+  PreCalib();
+  joy::headless::SetButtons(stick_, 0x21);  // buttons 1 and 6: bits 0 and 9
+  Read(Uses({AU_AILERON}), nullptr);
+  ASSERT_EQ(DeviceWord(slot_, 0), 0x201u);
+  // The view pair is not read from the stick: the word stays as it was.
+  KeyTests.ModeIs3D = 1;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Read(Uses({AU_VIEWH, AU_VIEWP}), &KeyTests));
+    EXPECT_EQ(DeviceWord(slot_, 0), 0x201u);
+  }
 }
 
 TEST_F(FfStickTest, CentringMovesThePositionOnlyPastTheRange) {
@@ -247,6 +278,17 @@ TEST_F(FfStickTest, PreCalibTableAndRoles) {
       got.insert(got.end(), table_[e], table_[e] + 4);
     }
     EXPECT_EQ(got, c.table);
+  }
+  // The full read asks for R with a rudder and Z with a throttle.
+  struct Flags {
+    AxisUsesField active;
+    std::uint32_t flags;
+  } flags[] = {{Uses({0, 1}), 0x4C3}, {Uses({0, 1, 2}), 0x4CB}, {Uses({0, 1, 3}), 0x4C7}};
+  for (const Flags& f : flags) {
+    slot_.activeaxes = f.active;
+    PreCalib();
+    Centre(Uses({0}));
+    EXPECT_EQ(joy::headless::LastFlags(stick_), f.flags);
   }
   // With its own hat, use 7 is derived and the Z byte feeds nothing.
   slot_.activeaxes = Uses({0, 1, 7});

@@ -26,6 +26,7 @@ class SdlForce final : public internal::Backend {
  public:
   const char* Name() const override { return "sdl"; }
   int Play(Call call, int a, int b, int c, int* status) override {
+    if (haptic_ != nullptr && SDL_WasInit(SDL_INIT_HAPTIC) == 0) Forget();
     switch (call) {
       case Call::SetJoystickPort:
         port_ = a;
@@ -109,17 +110,21 @@ class SdlForce final : public internal::Backend {
     return (SDL_HapticQuery(haptic_) & (SDL_HAPTIC_CONSTANT | SDL_HAPTIC_SINE | SDL_HAPTIC_SPRING)) != 0;
   }
   bool Open() {
-    Close();
-    if (!ready_) {
-      ready_ = true;
-      ok_ = SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK) == 0;
+    // After SDL was shut down and started again the old device is gone.
+    if (SDL_WasInit(SDL_INIT_HAPTIC) == 0) {
+      Forget();
+      if (SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_JOYSTICK) != 0) return false;
     }
-    if (!ok_ || port_ < 0 || port_ >= SDL_NumHaptics()) return false;
+    Close();
+    if (port_ < 0 || port_ >= SDL_NumHaptics()) return false;
     haptic_ = SDL_HapticOpen(port_);
     return haptic_ != nullptr;
   }
   void Close() {
     if (haptic_ != nullptr) SDL_HapticClose(haptic_);
+    Forget();
+  }
+  void Forget() {
     haptic_ = nullptr;
     vector_ = springX_ = springY_ = vibX_ = vibY_ = buffet_ = -1;
   }
@@ -141,7 +146,6 @@ class SdlForce final : public internal::Backend {
   }
 
   int port_ = 0;
-  bool ready_ = false, ok_ = false;
   SDL_Haptic* haptic_ = nullptr;
   int vector_ = -1, springX_ = -1, springY_ = -1, vibX_ = -1, vibY_ = -1, buffet_ = -1;
 };

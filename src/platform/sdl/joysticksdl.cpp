@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/joystickbackend.h"
+#include "platform/joysticksdl.h"
 
 namespace joy {
 
@@ -38,12 +39,14 @@ class SdlJoystick final : public internal::Backend {
   }
 
  private:
+  // SDL may have been shut down and started again since the last call (a
+  // new os::Start): its joysticks are then gone and the subsystem comes up anew.
   bool Ready() {
-    if (!started_) {
-      started_ = true;
-      ok_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-    }
-    return ok_;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) return true;
+    open_.clear();
+    virtual_ = nullptr;
+    virtualIndex_ = -1;
+    return SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
   }
   SDL_Joystick* Open(unsigned id) {
     if (id >= Count()) return nullptr;
@@ -69,17 +72,60 @@ class SdlJoystick final : public internal::Backend {
       default: return 0xFFFF;
     }
   }
-  bool started_ = false, ok_ = false;
   std::vector<SDL_Joystick*> open_;
+
+ public:
+  // The virtual stick, kept open so its values can be set.
+  SDL_Joystick* virtual_ = nullptr;
+  int virtualIndex_ = -1;
+  bool ReadyForVirtual() { return Ready(); }
+  void ForgetOpen() {
+    for (SDL_Joystick* j : open_)
+      if (j != nullptr) SDL_JoystickClose(j);
+    open_.clear();
+  }
 };
+
+SdlJoystick& Instance() {
+  static SdlJoystick instance;
+  return instance;
+}
 
 }  // namespace
 
 namespace internal {
-Backend* SdlJoystickBackend() {
-  static SdlJoystick instance;
-  return &instance;
-}
+Backend* SdlJoystickBackend() { return &Instance(); }
 }  // namespace internal
+
+namespace sdl {
+bool AttachVirtualStick(int axes, int buttons, int hats) {
+  SdlJoystick& b = Instance();
+  if (!b.ReadyForVirtual() || b.virtual_ != nullptr) return false;
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+  if (index < 0) return false;
+  b.ForgetOpen();  // the list of ids has changed
+  b.virtual_ = SDL_JoystickOpen(index);
+  b.virtualIndex_ = index;
+  return b.virtual_ != nullptr;
+}
+void DetachVirtualStick() {
+  SdlJoystick& b = Instance();
+  if (b.virtual_ == nullptr) return;
+  b.ForgetOpen();
+  SDL_JoystickClose(b.virtual_);
+  SDL_JoystickDetachVirtual(b.virtualIndex_);
+  b.virtual_ = nullptr;
+  b.virtualIndex_ = -1;
+}
+void SetVirtualAxis(int axis, std::int16_t value) {
+  if (Instance().virtual_ != nullptr) SDL_JoystickSetVirtualAxis(Instance().virtual_, axis, value);
+}
+void SetVirtualButton(int button, bool down) {
+  if (Instance().virtual_ != nullptr) SDL_JoystickSetVirtualButton(Instance().virtual_, button, down ? 1 : 0);
+}
+void SetVirtualHat(int hat, std::uint8_t value) {
+  if (Instance().virtual_ != nullptr) SDL_JoystickSetVirtualHat(Instance().virtual_, hat, value);
+}
+}  // namespace sdl
 
 }  // namespace joy

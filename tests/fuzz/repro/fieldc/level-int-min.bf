@@ -1,0 +1,3 @@
+{
+Level -2147483648, FileName bf7a
+}
