@@ -77,7 +77,8 @@ struct LandStream {
   FileNum currentFile = INVALIDFILENUM;
   StreamRequest* queue = nullptr;
   std::int32_t blocksPerSide = LAND_REGIONBLOCKS;
-  RegionBounds regionA{}, regionB{};
+  RegionBounds regionA{0x1000000, 0x1400000, 0x1E00000, 0x2200000};
+  RegionBounds regionB{0x2100000, 0x800000, 0x2F00000, 0x1600000};
   FileBlock* aux[LAND_AUXFILES] = {};
   std::uint64_t auxOpen = 0;
   std::uint8_t needsPreparation = 1;

@@ -10,6 +10,8 @@
 #include "general/gameclock.h"
 #include "general/gamestate.h"
 #include "general/maths.h"
+#include "general/missionrec.h"
+#include "general/controls.h"
 #include "general/settings.h"
 #include "general/winerror.h"
 #include "files/fileman.h"
@@ -22,6 +24,10 @@
 #include "graphics/wrapper.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/hardpub.h"
+#include "hardware/miles.h"
+#include "hardware/movies.h"
+#include "3d/imagemap.h"
+#include "input/devices.h"
 #include "input/keytests.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
@@ -256,6 +262,12 @@ void SetShellFormsHooks() {
   hooks.unlockFrame = UnlockFrameHook;
   hooks.printText = PrintTextHook;
   hooks.printChars = PrintCharsHook;
+  hooks.updateSound = [] { Sound.UpdateSound(); };
+  hooks.updatePointerFromDevices = UpdatePointerFromDevices;
+  PresentHooks present = CurrentPresentHooks();
+  present.movieWait = [](ScreenRecord&, void* movie) { return MovieWait(static_cast<smk::Smack*>(movie)); };
+  present.updatePointerFromDevices = UpdatePointerFromDevices;
+  SetPresentHooks(present);
 }
 
 void SetFrameFunction(FrameFunction f) { frameFunction = f ? f : DefaultFrame; }
@@ -297,7 +309,11 @@ void RequestMinimise() {
 void StartUp(GetSet& gs) {
   if (!FileSystemStart(gs)) FATAL_AT(SHELL_PATH);
   Session.multiplayer = 0;
-  // The sound layer starts here once it exists.
+  Sound.InitSound();
+  // The image-map cache joins the file manager's purges from the start.
+  ImageMaps();
+  // The text equates of the mission record, and -S's career position.
+  StartGameState(MissionCareerPosition);
   if (!Shell.displayLive) {
     Shell.displayLive = 1;
     Screen = new (std::nothrow) ScreenRecord;
@@ -325,6 +341,7 @@ void ShutDown(GetSet&) {
   }
   delete Screen;
   Screen = nullptr;
+  Sound.CloseSound();
 }
 
 namespace {
@@ -540,6 +557,8 @@ int WinMain(const char* commandLine, int showCommand) {
 
   // The start font and the mouse pointer.
   LoadStartFont(*Screen);
+  // The input devices: slot 0's plug-in and those the settings name.
+  StartInputDevices(Controls);
   InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
 

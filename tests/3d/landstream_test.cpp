@@ -34,7 +34,9 @@ class LandStreamTest : public LandTest {
       ASSERT_TRUE(s->arrived) << slot;
       EXPECT_EQ(s->data[1], (x - BX0) >> 17) << slot;
       EXPECT_EQ(s->data[2], (z - BZ0) >> 17) << slot;
-      if (file) EXPECT_EQ(s->data[3], file) << slot;
+      if (file) {
+        EXPECT_EQ(s->data[3], file) << slot;
+      }
     }
   }
 
