@@ -25,6 +25,7 @@
 #include "hardware/ddrwinit.h"
 #include "hardware/hardpub.h"
 #include "hardware/miles.h"
+#include "hardware/win3d.h"
 #include "hardware/movies.h"
 #include "3d/imagemap.h"
 #include "input/devices.h"
@@ -320,6 +321,9 @@ void StartUp(GetSet& gs) {
     if (Screen == nullptr) FATAL_AT(SHELL_PATH);
     Screen->display.window = Shell.window;
     BindShellMinimised(&Shell.minimised);
+    // The 3-D renderer joins the display set-up: it comes to life in 16-bit
+    // modes on a driver with a 3-D device.
+    RegisterRenderer3D();
     InitDirectDraw(*Screen);
     if (!InitScreenMode(*Screen, gs)) FATAL_AT(SHELL_PATH);
     // The screen palette from the start, so that the pointer and the first
