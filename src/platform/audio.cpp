@@ -1,6 +1,7 @@
 // The audio service's common part: the drivers and handles, our mixer and
 // our XMIDI sequencer. A backend only moves the mixed output to a device and
 // the sequencer's channel messages to a synthesiser.
+#include "platform/registry.h"
 #include "platform/audio.h"
 
 #include <algorithm>
@@ -20,21 +21,12 @@ namespace {
 
 std::recursive_mutex lock;
 
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"headless", &HeadlessAudioBackend},
     {"sdl", &SdlAudioBackend},
 };
 
-Backend* Chosen() {
-  const char* name = os::BackendName();
-  for (const Registered& r : kBackends)
-    if (name != nullptr && std::strcmp(name, r.name) == 0) return r.get();
-  return nullptr;
-}
+Backend* Chosen() { return platform::FollowOsBackend(kBackends); }
 
 // One of each driver at a time, as the game opens them.
 DigitalDriver* digital = nullptr;

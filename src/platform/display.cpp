@@ -1,6 +1,7 @@
 // The display service's common part: the DirectDraw objects over CPU frame
 // buffers. A backend only says which drivers and modes exist and shows the
 // primary's picture.
+#include "platform/registry.h"
 #include "platform/display.h"
 
 #include <algorithm>
@@ -20,12 +21,8 @@ namespace internal {
 
 namespace {
 
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
 
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"headless", &HeadlessDisplayBackend},
     {"sdl", &SdlDisplayBackend},
 };
@@ -34,12 +31,7 @@ const Registered kBackends[] = {
 std::vector<Device*> devices;
 Backend* devicesBackend = nullptr;
 
-Backend* ChosenBackend() {
-  const char* name = os::BackendName();
-  for (const Registered& r : kBackends)
-    if (name != nullptr && std::strcmp(name, r.name) == 0) return r.get();
-  return nullptr;
-}
+Backend* ChosenBackend() { return platform::FollowOsBackend(kBackends); }
 
 }  // namespace
 

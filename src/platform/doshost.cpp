@@ -1,6 +1,7 @@
 // The doshost service's common part: the emulated DOS machine. Memory, the
 // DPMI functions, the VESA BIOS and the VGA registers live here; a backend
 // only says how time passes and when the display is in retrace.
+#include "platform/registry.h"
 #include "platform/doshost.h"
 
 #include <algorithm>
@@ -18,12 +19,8 @@ using internal::Mapping;
 
 namespace {
 
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
 
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"emulated", &internal::EmulatedDosBackend},
     {"headless", &internal::HeadlessDosBackend},
 };
@@ -275,9 +272,7 @@ Machine* CurrentMachine() { return machine.get(); }
 bool Start(bool headless, std::string* why) {
   Stop();
   const char* name = headless ? "headless" : "emulated";
-  Backend* b = nullptr;
-  for (const Registered& r : kBackends)
-    if (std::strcmp(r.name, name) == 0) b = r.get();
+  Backend* b = platform::FindBackend(kBackends, name);
   if (b == nullptr) {
     if (why != nullptr) *why = std::string("no doshost backend \"") + name + "\"";
     return false;

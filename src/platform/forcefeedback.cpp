@@ -1,5 +1,6 @@
 // The force-feedback service's common part: each call goes to the backend
 // of the running os service; before os::Start the calls do nothing.
+#include "platform/registry.h"
 #include "platform/forcefeedback.h"
 
 #include <cstring>
@@ -21,21 +22,11 @@ const char* CallName(Call c) {
 }
 
 namespace {
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"sdl", &SdlForceBackend},
     {"headless", &HeadlessForceBackend},
 };
-Backend* Current() {
-  const char* name = os::BackendName();
-  if (name == nullptr) return nullptr;
-  for (const Registered& r : kBackends)
-    if (std::strcmp(name, r.name) == 0) return r.get();
-  return nullptr;
-}
+Backend* Current() { return platform::FollowOsBackend(kBackends); }
 int Send(Call call, int a = 0, int b = 0, int c = 0, int* status = nullptr) {
   Backend* be = Current();
   return be != nullptr ? be->Play(call, a, b, c, status) : 0;

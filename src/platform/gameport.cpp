@@ -1,5 +1,6 @@
 // The game-port service's common part: the emulated port. At each write the
 // backend says what is plugged in; the reads that follow play it out.
+#include "platform/registry.h"
 #include "platform/gameport.h"
 
 #include <cstring>
@@ -11,23 +12,13 @@ namespace gameport {
 
 namespace internal {
 namespace {
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"sdl", &SdlPortBackend},
     {"headless", &HeadlessPortBackend},
 };
 }  // namespace
 
-Backend* CurrentPortBackend() {
-  const char* name = os::BackendName();
-  if (name == nullptr) return nullptr;
-  for (const Registered& r : kBackends)
-    if (std::strcmp(name, r.name) == 0) return r.get();
-  return nullptr;
-}
+Backend* CurrentPortBackend() { return platform::FollowOsBackend(kBackends); }
 
 // Counts the headless control reads.
 std::uint64_t writes = 0, reads = 0, readsWithInterrupts = 0;

@@ -1,5 +1,6 @@
 // The joystick service's common part: the multimedia structures filled from
 // the backend's stick state.
+#include "platform/registry.h"
 #include "platform/joystick.h"
 
 #include <algorithm>
@@ -16,23 +17,13 @@ namespace joy {
 namespace internal {
 
 namespace {
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"sdl", &SdlJoystickBackend},
     {"headless", &HeadlessJoystickBackend},
 };
 }  // namespace
 
-Backend* CurrentJoystickBackend() {
-  const char* name = os::BackendName();
-  if (name == nullptr) return nullptr;
-  for (const Registered& r : kBackends)
-    if (std::strcmp(name, r.name) == 0) return r.get();
-  return nullptr;
-}
+Backend* CurrentJoystickBackend() { return platform::FollowOsBackend(kBackends); }
 
 }  // namespace internal
 

@@ -1,5 +1,6 @@
 // The movie service's common part: FFmpeg opens and decodes the file, this
 // keeps the frame count, the timing, the palette and the sound stream.
+#include "platform/registry.h"
 #include "platform/movie.h"
 
 extern "C" {
@@ -55,12 +56,12 @@ namespace {
 
 ail::HDIGDRIVER movieDriver = nullptr;
 
-internal::Backend* Chosen() {
-  const char* name = os::BackendName();
-  if (name != nullptr && std::strcmp(name, "headless") == 0) return internal::HeadlessMovieBackend();
-  if (name != nullptr && std::strcmp(name, "sdl") == 0) return internal::SdlMovieBackend();
-  return nullptr;
-}
+const platform::BackendEntry<internal::Backend> kBackends[] = {
+    {"headless", &internal::HeadlessMovieBackend},
+    {"sdl", &internal::SdlMovieBackend},
+};
+
+internal::Backend* Chosen() { return platform::FollowOsBackend(kBackends); }
 
 AVCodecContext* OpenDecoder(AVStream* st) {
   const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);

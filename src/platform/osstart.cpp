@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry.h"
 #include "platform/backend.h"
 #include "platform/ospaths.h"
 
@@ -12,12 +13,8 @@ namespace os {
 
 namespace {
 
-struct Registered {
-  const char* name;
-  Backend* (*get)();
-};
 
-const Registered kBackends[] = {
+const platform::BackendEntry<Backend> kBackends[] = {
     {"headless", &HeadlessBackend},
     {"sdl", &SdlBackend},
 };
@@ -103,10 +100,7 @@ const char* PlatformOptionsHelp() {
 bool Start(const Options& options, std::string* why) {
   Stop();
   const char* want = options.headless ? "headless" : "sdl";
-  Backend* chosen = nullptr;
-  for (const Registered& r : kBackends) {
-    if (std::strcmp(r.name, want) == 0) chosen = r.get();
-  }
+  Backend* chosen = platform::FindBackend(kBackends, want);
   if (chosen == nullptr) {
     if (why) *why = std::string("no backend named ") + want;
     return false;
