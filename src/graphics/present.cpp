@@ -1,7 +1,6 @@
 // The frame present: it waits for the frame's earliest moment, shows the
 // picture with the pointer in it, uploads a changed palette, takes the new
 // drawing address and holds the frame for the game clock's base step.
-#include <chrono>
 #include <utility>
 
 #include "general/gameclock.h"
@@ -16,11 +15,7 @@ namespace {
 
 PresentHooks hooks;
 
-std::uint64_t SteadyMillis() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
+std::uint64_t SteadyMillis() { return os::GetTickCount64(); }
 
 // One millisecond given up per poll: a real sleep with a timer thread, and
 // on a manual clock the step that lets the wait end.

@@ -94,6 +94,10 @@ struct Options {
   std::string error;       // an unknown --option, or an option without its value
 };
 
+// Milliseconds since some fixed moment, from the system's monotonic clock
+// (never the calendar): what real-time waits and watchdogs measure.
+std::uint64_t GetTickCount64();
+
 // The platform's options, one per line, for --help.
 const char* PlatformOptionsHelp();
 

@@ -1,4 +1,5 @@
 // Start-up of the os service: the platform's own options and the choice of backend.
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,12 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
   // (written only inside the caller's argc entries).
   if (kept < argc) argv[kept] = nullptr;
   return rest;
+}
+
+std::uint64_t GetTickCount64() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 const char* PlatformOptionsHelp() {

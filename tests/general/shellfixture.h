@@ -10,7 +10,7 @@
 
 #include "general/gameclock.h"
 #include "general/winerror.h"
-#include "general/winmain.h"
+#include "shell/winmain.h"
 #include "platform/headless.h"
 #include "platform/os.h"
 #include "common/headlessworld.h"

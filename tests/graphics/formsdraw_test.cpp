@@ -6,7 +6,7 @@
 
 #include "../files/filefixture.h"
 #include "general/gameclock.h"
-#include "general/winmain.h"
+#include "shell/winmain.h"
 #include "graphics/draw2d.h"
 #include "graphics/grab.h"
 #include "graphics/lbm.h"

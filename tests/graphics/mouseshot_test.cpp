@@ -15,7 +15,7 @@
 
 #include "drawfixture.h"
 #include "general/gameclock.h"
-#include "general/winmain.h"
+#include "shell/winmain.h"
 #include "graphics/draw2d.h"
 #include "graphics/pointer.h"
 #include "graphics/wrapper.h"

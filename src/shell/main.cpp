@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "general/winmain.h"
+#include "shell/winmain.h"
 #include "platform/os.h"
 
 #ifndef SKYDUEL_VERSION

@@ -1,4 +1,4 @@
-#include "general/winmain.h"
+#include "shell/winmain.h"
 
 #include <algorithm>
 #include <cctype>
