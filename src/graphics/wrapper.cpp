@@ -11,8 +11,6 @@
 
 #define WRAPPER_PATH "C:graphics\\wrapper"
 
-ScreenRecord* Screen = nullptr;
-
 namespace {
 
 void CopyFromParent(WindowNode& w, const WindowNode& parent) {
@@ -77,39 +75,6 @@ std::int32_t AlignStart(int alignment, std::int32_t size, std::int32_t parentVal
 }
 
 }  // namespace
-
-void PointerSaveInit(PointerSave& save) {
-  save = PointerSave{};
-  save.current = &save;
-}
-
-void ScreenRecordInit(ScreenRecord& s) {
-  s.head = &s;
-  s.next = nullptr;
-  s.fontSlot = &s.currentFont;
-  s.imageSetSlot = &s.pointerFile;
-  s.rampTableSlot = s.rampTable;
-  s.paletteChangedSlot = &s.paletteChanged;
-  s.paletteSlot = &s.palette;
-  for (PointerSave& save : s.pointerSaves) PointerSaveInit(save);
-  s.deviceWorkBuffer = new (std::nothrow) std::uint8_t[DEVICE_WORK_BUFFER_SIZE]();
-  s.origin = nullptr;
-  s.movie = nullptr;
-  s.currentFont = nullptr;
-  s.pointerFile = nullptr;
-  s.palette = nullptr;
-  s.currentPointerImage = 1;
-  s.pictureCache.lastFile = -1;
-}
-
-ScreenRecord::ScreenRecord() { ScreenRecordInit(*this); }
-
-ScreenRecord::~ScreenRecord() {
-  CloseDirectDraw(*this);
-  delete[] deviceWorkBuffer;
-  delete palette;
-  delete[] frameMemory;
-}
 
 WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect,
                        std::int16_t multiplier) {

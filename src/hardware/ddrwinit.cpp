@@ -7,7 +7,7 @@
 #include <new>
 
 #include "general/winerror.h"
-#include "graphics/wrapper.h"
+#include "hardware/screenrec.h"
 #include "hardware/frameaddr.h"
 #include "hardware/hardpub.h"
 

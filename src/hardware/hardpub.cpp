@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "graphics/wrapper.h"
+#include "hardware/screenrec.h"
 #include "hardware/frameaddr.h"
 
 namespace {

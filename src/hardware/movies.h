@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "files/fileman.h"
-#include "graphics/wrapper.h"
+#include "hardware/screenrec.h"
 #include "platform/movie.h"
 
 smk::Smack* OpenMovie(WindowNode& window, FileNum file);
