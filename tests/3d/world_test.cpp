@@ -9,6 +9,7 @@
 #include "common/headlessworld.h"
 #include "general/winerror.h"
 #include "platform/os.h"
+#include "common/fataltext.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ class WorldTest : public ::testing::Test {
     item.Z = z;
     return item;
   }
-  static std::string FatalText(const std::function<void()>& fn) {
-    std::string text;
-    try {
-      fn();
-    } catch (const os::FatalExit& e) {
-      text = e.text;
-    }
-    ResetFatalState();
-    return text;
-  }
+  static std::string FatalText(const std::function<void()>& fn) { return FatalTextOf(fn); }
   std::vector<Item*> List(std::uint16_t sector) {
     std::vector<Item*> out;
     for (Item* i = SectorHead(world, sector); i; i = i->NextInSector) out.push_back(i);

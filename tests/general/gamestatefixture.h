@@ -29,6 +29,7 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "writers.h"
+#include "common/fataltext.h"
 
 class GameStateTest : public ::testing::Test {
  protected:
@@ -102,17 +103,7 @@ class GameStateTest : public ::testing::Test {
   }
 
   // The fatal text of fn, or "" when it returns.
-  static std::string FatalText(const std::function<void()>& fn) {
-    ResetFatalState();
-    std::string text;
-    try {
-      fn();
-    } catch (const os::FatalExit& e) {
-      text = e.text;
-    }
-    ResetFatalState();
-    return text;
-  }
+  static std::string FatalText(const std::function<void()>& fn) { return FatalTextOf(fn); }
 
   // Permanent strings in use on the text system's own page.
   static int PermStringsInUse() {

@@ -10,6 +10,7 @@
 #include "graphics/sprites.h"
 #include "graphics/wrapper.h"
 #include "platform/os.h"
+#include "common/fataltext.h"
 
 struct MemoryWindow {
   std::vector<std::uint8_t> pixels;
@@ -94,15 +95,3 @@ inline SpriteImage Block(int width, int height, std::uint8_t colour, std::int8_t
   return s;
 }
 
-template <typename F>
-std::string FatalTextOf(F f) {
-  os::SetExitThrows(true);
-  ResetFatalState();
-  try {
-    f();
-  } catch (const os::FatalExit& e) {
-    ResetFatalState();
-    return e.text;
-  }
-  return "";
-}

@@ -13,6 +13,7 @@
 #include "platform/displayheadless.h"
 #include "platform/headless.h"
 #include "platform/os.h"
+#include "common/fataltext.h"
 
 class DisplayFixture : public ::testing::Test {
  protected:
@@ -53,16 +54,7 @@ class DisplayFixture : public ::testing::Test {
 
   // The text of the fatal error that `f` ends in ("" when it returns).
   template <typename F>
-  std::string FatalText(F f) {
-    ResetFatalState();
-    try {
-      f();
-    } catch (const os::FatalExit& e) {
-      ResetFatalState();
-      return e.text;
-    }
-    return "";
-  }
+  std::string FatalText(F f) { return FatalTextOf(f); }
 
   // Pixel (x, y) of a window, as the drawing code reaches it.
   static std::uint8_t* PixelOf(const WindowNode& w, int x, int y) {

@@ -11,6 +11,7 @@
 #include "input/devicefixture.h"
 #include "platform/osfile.h"
 #include "writers.h"
+#include "common/fataltext.h"
 
 namespace {
 
@@ -102,17 +103,7 @@ class LoaderTest : public DeviceTest {
     std::string why;
     ASSERT_TRUE(mkdata::WriteFileAtomic(data_ + "/" + rel, bytes, &why)) << why;
   }
-  static std::string FatalText(const std::function<void()>& fn) {
-    ResetFatalState();
-    std::string text;
-    try {
-      fn();
-    } catch (const os::FatalExit& e) {
-      text = e.text;
-    }
-    ResetFatalState();
-    return text;
-  }
+  static std::string FatalText(const std::function<void()>& fn) { return FatalTextOf(fn); }
   std::string Load(FileNum file) {
     return FatalText([&] { LoadPluginLibrary(slot_.lock, 7, stubstart2(), file, stubstart(), slot_); });
   }

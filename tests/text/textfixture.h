@@ -20,6 +20,7 @@
 #include "text/textref.h"
 #include "textc.h"
 #include "common/headlessworld.h"
+#include "common/fataltext.h"
 
 class TextTest : public ::testing::Test {
  protected:
@@ -111,17 +112,7 @@ class TextTest : public ::testing::Test {
   }
 
   // The fatal text of fn, or "" when it returns.
-  static std::string FatalText(const std::function<void()>& fn) {
-    ResetFatalState();
-    std::string text;
-    try {
-      fn();
-    } catch (const os::FatalExit& e) {
-      text = e.text;
-    }
-    ResetFatalState();
-    return text;
-  }
+  static std::string FatalText(const std::function<void()>& fn) { return FatalTextOf(fn); }
 
   // The text of a built string, freed as a printer would free it.
   static std::string Take(TextRef ref) {

@@ -17,6 +17,7 @@
 #include "text/textref.h"
 #include "text/textrefs.h"
 #include "uifixture.h"
+#include "common/fataltext.h"
 
 namespace {
 
@@ -77,16 +78,7 @@ class DialogsTest : public UITest {
     AttachChildSheet(nullptr, s, screen);
     return s;
   }
-  static std::string FatalText(const std::function<void()>& fn) {
-    ResetFatalState();
-    try {
-      fn();
-    } catch (const os::FatalExit& e) {
-      ResetFatalState();
-      return e.text;
-    }
-    return "";
-  }
+  static std::string FatalText(const std::function<void()>& fn) { return FatalTextOf(fn); }
   int Inked() const {
     int n = 0;
     for (std::uint8_t p : frame) n += p != 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "writers.h"
+
 namespace {
 
 std::uint32_t Crc(const std::uint8_t* p, std::size_t n, std::uint32_t c = 0xFFFFFFFFu) {
@@ -121,14 +123,9 @@ int main(int argc, char** argv) {
   Chunk(png, "IHDR", ihdr);
   Chunk(png, "IDAT", Zlib(raw));
   Chunk(png, "IEND", {});
-  const std::string tmp = std::string(argv[2]) + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr || std::fwrite(png.data(), 1, png.size(), f) != png.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "mkicon: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  if (std::rename(tmp.c_str(), argv[2]) != 0) {
-    std::fprintf(stderr, "mkicon: cannot write %s\n", argv[2]);
+  std::string why;
+  if (!mkdata::WriteFileAtomic(argv[2], std::string(png.begin(), png.end()), &why)) {
+    std::fprintf(stderr, "mkicon: %s\n", why.c_str());
     return 1;
   }
   return 0;

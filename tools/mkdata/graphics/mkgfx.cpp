@@ -20,6 +20,7 @@
 
 #include "fontface.h"
 #include "picture.h"
+#include "writers.h"
 
 namespace {
 
@@ -115,13 +116,7 @@ int main(int argc, char** argv) {
   } else if (!(endsWith(".font") ? Font(in, out) : Images(in, out))) {
     return 1;
   }
-  const std::string temp = std::string(argv[2]) + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return Fail("cannot write " + temp), 1;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), argv[2]) != 0) {
-    std::remove(temp.c_str());
-    return Fail("cannot write " + std::string(argv[2])), 1;
-  }
+  std::string why;
+  if (!mkdata::WriteFileAtomic(argv[2], std::string(out.begin(), out.end()), &why)) return Fail(why), 1;
   return 0;
 }

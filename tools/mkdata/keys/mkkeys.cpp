@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "H/keyval3d.h"
+#include "writers.h"
 
 namespace {
 
@@ -148,20 +149,9 @@ int main(int argc, char** argv) {
   if (kind == "events") out.insert(out.end(), {0, 0, 5, 0});
   if (kind == "codes")
     for (std::uint16_t c : codes) Put16(out, c);
-  // Written beside the output and renamed over it: never half a file.
-  const std::string tmp = std::string(argv[2]) + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    if (!f) {
-      std::cerr << "mkkeys: cannot write " << tmp << "\n";
-      return 1;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, argv[2], ec);
-  if (ec) {
-    std::cerr << "mkkeys: cannot rename to " << argv[2] << ": " << ec.message() << "\n";
+  std::string why;
+  if (!mkdata::WriteFileAtomic(argv[2], std::string(out.begin(), out.end()), &why)) {
+    std::cerr << "mkkeys: " << why << "\n";
     return 1;
   }
   return 0;

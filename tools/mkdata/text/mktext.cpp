@@ -18,6 +18,7 @@
 #include "fontface.h"
 #include "manifest.h"
 #include "textc.h"
+#include "writers.h"
 
 namespace fs = std::filesystem;
 
@@ -33,18 +34,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 bool WriteFile(const fs::path& path, const void* data, std::size_t size) {
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  std::string why;
+  return mkdata::WriteFileAtomic(path.string(), std::string(static_cast<const char*>(data), size), &why);
 }
 
 int Usage() {
