@@ -1,7 +1,6 @@
 // The audio service's common part: the drivers and handles, our mixer and
 // our XMIDI sequencer. A backend only moves the mixed output to a device and
 // the sequencer's channel messages to a synthesiser.
-#include "platform/registry.h"
 #include "platform/audio.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "platform/audiobackend.h"
 #include "platform/os.h"
+#include "platform/registry.h"
 
 namespace ail {
 

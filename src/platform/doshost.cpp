@@ -1,7 +1,6 @@
 // The doshost service's common part: the emulated DOS machine. Memory, the
 // DPMI functions, the VESA BIOS and the VGA registers live here; a backend
 // only says how time passes and when the display is in retrace.
-#include "platform/registry.h"
 #include "platform/doshost.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "platform/doshostbackend.h"
+#include "platform/registry.h"
 
 namespace dos {
 

@@ -1,12 +1,12 @@
 // The force-feedback service's common part: each call goes to the backend
 // of the running os service; before os::Start the calls do nothing.
-#include "platform/registry.h"
 #include "platform/forcefeedback.h"
 
 #include <cstring>
 
 #include "platform/forcefeedbackbackend.h"
 #include "platform/os.h"
+#include "platform/registry.h"
 
 namespace ff {
 

@@ -1,12 +1,12 @@
 // The game-port service's common part: the emulated port. At each write the
 // backend says what is plugged in; the reads that follow play it out.
-#include "platform/registry.h"
 #include "platform/gameport.h"
 
 #include <cstring>
 
 #include "platform/gameportbackend.h"
 #include "platform/os.h"
+#include "platform/registry.h"
 
 namespace gameport {
 

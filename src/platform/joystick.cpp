@@ -1,6 +1,5 @@
 // The joystick service's common part: the multimedia structures filled from
 // the backend's stick state.
-#include "platform/registry.h"
 #include "platform/joystick.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "platform/gameport.h"
 #include "platform/joystickbackend.h"
 #include "platform/os.h"
+#include "platform/registry.h"
 
 namespace joy {
 

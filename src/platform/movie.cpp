@@ -1,6 +1,5 @@
 // The movie service's common part: FFmpeg opens and decodes the file, this
 // keeps the frame count, the timing, the palette and the sound stream.
-#include "platform/registry.h"
 #include "platform/movie.h"
 
 extern "C" {
@@ -19,6 +18,7 @@ extern "C" {
 #include "platform/moviebackend.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
+#include "platform/registry.h"
 
 namespace smk {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry.h"
 #include "platform/backend.h"
 #include "platform/ospaths.h"
+#include "platform/registry.h"
 
 namespace os {
 
