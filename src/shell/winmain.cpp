@@ -33,6 +33,8 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "ui/forms.h"
+#include "ui/frontend.h"
+#include "ui/mainmenu.h"
 
 #define SHELL_PATH "C:general\\winmain"
 
@@ -565,6 +567,9 @@ int WinMain(const char* commandLine, int showCommand) {
   StartInputDevices(Controls);
   InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
+  SetMinimiseRequest(RequestMinimise);
+  // The first root sheet: the front door, unless something is already queued.
+  if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 
   os::MSG msg;
   while (!Shell.quit) {

@@ -1,0 +1,30 @@
+// The front door: the first root sheet and the full-screen movie player
+// that plays one movie and then launches the next screen.
+#pragma once
+
+#include <cstdint>
+
+#include "files/fileman.h"
+#include "ui/forms.h"
+
+namespace smk { struct Smack; }
+
+inline constexpr FileNum FIL_INTRO_MOVIE = 0xC801;
+
+// The first builder of the UI frame: the intro, then the main menu (at once
+// when a monitor command is already waiting).
+Sheet* StartFrontEnd();
+
+struct VideoSheet : Sheet {
+  ~VideoSheet() override;
+  std::uint16_t movie = 0;
+  smk::Smack* openMovie = nullptr;
+  // Opening is tried once: a movie that cannot open ends on its first frame.
+  bool tried = false;
+  SheetBuilder next = nullptr;
+};
+
+Sheet* MakeVideoSheet(FileNum movie, SheetBuilder next);
+smk::Smack* OpenSheetMovie(Sheet* sheet, FileNum movie);
+// 0 when the movie has ended, does not fit the window or is not there.
+int ShowSheetMovieFrame(Sheet* sheet, smk::Smack* movie);
