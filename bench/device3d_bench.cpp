@@ -39,7 +39,9 @@ std::vector<Tri> Triangles(int area) {
     const float x = static_cast<float>((i * 97) % spanX), y = static_cast<float>((i * 61) % spanY);
     const D3DCOLOR c0 = 0xC0FF8040, c1 = 0xC040FF80, c2 = 0xC08040FF;
     const D3DCOLOR fog0 = 0x40FFFFFF, fog1 = 0xC0FFFFFF, fog2 = 0xFFFFFFFF;
-    Tri t{{{x, y, 0.5f, 1, c0, fog0, 0, 0}, {x + leg, y, 0.5f, 1, c1, fog1, 2, 0}, {x, y + leg, 0.5f, 1, c2, fog2, 0, 2}}};
+    Tri t{{{x, y, 0.5f, 1, c0, fog0, 0, 0},
+           {x + leg, y, 0.5f, 1, c1, fog1, 2, 0},
+           {x, y + leg, 0.5f, 1, c2, fog2, 0, 2}}};
     list.push_back(t);
   }
   return list;
@@ -56,7 +58,7 @@ struct Texture64 {
         texels[static_cast<std::size_t>(y * 64 + x)] =
             static_cast<std::uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
         rgba[static_cast<std::size_t>(y * 64 + x)] = 0xFF000000u | static_cast<std::uint32_t>(b) << 16 |
-                                                      static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(r);
+                                                     static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(r);
       }
     t.width = t.height = 64;
     t.bits = 16;
@@ -104,8 +106,10 @@ void Ours(benchmark::State& st) {
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
-  st.counters["tris/s"] = benchmark::Counter(static_cast<double>(list.size()), benchmark::Counter::kIsIterationInvariantRate);
-  st.counters["pixels/s"] = benchmark::Counter(static_cast<double>(list.size()) * area, benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["tris/s"] =
+      benchmark::Counter(static_cast<double>(list.size()), benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(list.size()) * area, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The peer: Mesa's software OpenGL into a 5:6:5 buffer with a 16-bit depth buffer.
@@ -177,8 +181,10 @@ void Mesa(benchmark::State& st) {
     glDrawArrays(GL_TRIANGLES, 0, vertices);
     glFinish();
   }
-  st.counters["tris/s"] = benchmark::Counter(static_cast<double>(list.size()), benchmark::Counter::kIsIterationInvariantRate);
-  st.counters["pixels/s"] = benchmark::Counter(static_cast<double>(list.size()) * area, benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["tris/s"] =
+      benchmark::Counter(static_cast<double>(list.size()), benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(list.size()) * area, benchmark::Counter::kIsIterationInvariantRate);
   if (name != 0) glDeleteTextures(1, &name);
   OSMesaDestroyContext(ctx);
 }

@@ -285,9 +285,7 @@ BENCHMARK(BM_MemcpyGlyph);
 
 // The present ---------------------------------------------------------------
 
-os::LRESULT BenchProc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM lp) {
-  return os::DefWindowProc(w, m, wp, lp);
-}
+os::LRESULT BenchProc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM lp) { return os::DefWindowProc(w, m, wp, lp); }
 
 // One flip of a 640 x 480 x 8 flip chain on the sdl backend: the palette
 // conversion of the frame, its upload into the window's texture and the

@@ -16,7 +16,8 @@ struct Frame {
   std::vector<std::uint8_t> blend;
   std::vector<std::uint8_t> texture;  // an image map of 64 x 64
 
-  Frame(int width_, int height_) : width(width_), height(height_), pixels(static_cast<std::size_t>(width_ * height_), 0) {
+  Frame(int width_, int height_)
+      : width(width_), height(height_), pixels(static_cast<std::size_t>(width_ * height_), 0) {
     w.origin = pixels.data();
     w.bytesPerPixel = 1;
     w.pitch = static_cast<std::uint16_t>(width);
@@ -29,7 +30,8 @@ struct Frame {
     w.unitsX = w.unitsY = 40;
     blend.resize(65536);
     for (int a = 0; a < 256; ++a)
-      for (int b = 0; b < 256; ++b) blend[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>((a + b) / 2);
+      for (int b = 0; b < 256; ++b)
+        blend[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>((a + b) / 2);
     SetBlendTable(blend.data());
     texture.resize(1 + 64 * 64);
     texture[0] = 0x66;
@@ -96,8 +98,10 @@ void Polygons(benchmark::State& state) {
   for (auto _ : state) {
     for (int y = 0; y + size <= f.height; y += size) {
       for (int x = 0; x + size <= f.width; x += size) {
-        if (textured) SetPolyImagePtr(p, f.texture.data());
-        else SetPolyColour(p, static_cast<std::uint8_t>(x + y));
+        if (textured)
+          SetPolyImagePtr(p, f.texture.data());
+        else
+          SetPolyColour(p, static_cast<std::uint8_t>(x + y));
         const ProjectedPoint a{0, 0, 8 << 16, x, y, 0}, b{0, 0, 8 << 16, x + size - 1, y, 0},
             c{0, 0, 8 << 16, x, y + size - 1, 0};
         AddPolyVertexUV(p, a, 0, 0);

@@ -23,23 +23,51 @@ using ULong = std::uint32_t;
 
 // What an axis drives; also the index into the 32 axes.
 enum AxisUses : UByte {
-  AU_AILERON = 0, AU_ELEVATOR = 1, AU_RUDDER = 2, AU_THROTTLE = 3,
-  AU_UI_X = 4, AU_UI_Y = 5, AU_COLLECTIVE = 6, AU_COOLIEHAT = 7,
-  AU_VIEWH = 8, AU_VIEWP = 9, AU_VIEWR = 10, AU_VIEWZ = 11,
-  AU_GUNH = 12, AU_GUNP = 13, AU_WALKSPEED = 14, AU_WALKTURN = 15,
-  AU_FLAPS = 16, AU_BRAKE = 17, AU_TRIM_ELEV = 18, AU_ABSTEPS = 19,
+  AU_AILERON = 0,
+  AU_ELEVATOR = 1,
+  AU_RUDDER = 2,
+  AU_THROTTLE = 3,
+  AU_UI_X = 4,
+  AU_UI_Y = 5,
+  AU_COLLECTIVE = 6,
+  AU_COOLIEHAT = 7,
+  AU_VIEWH = 8,
+  AU_VIEWP = 9,
+  AU_VIEWR = 10,
+  AU_VIEWZ = 11,
+  AU_GUNH = 12,
+  AU_GUNP = 13,
+  AU_WALKSPEED = 14,
+  AU_WALKTURN = 15,
+  AU_FLAPS = 16,
+  AU_BRAKE = 17,
+  AU_TRIM_ELEV = 18,
+  AU_ABSTEPS = 19,
   // Not axes: the channels of force-feedback commands to a device.
-  AU_FB_CTRLFORCE = 28, AU_FB_CTRLSTIFF = 29, AU_FB_CTRLSHAKE = 30, AU_FB_PILOTFORCES = 31,
-  AU_NOAXES_FAKE_1 = 28, AU_NOAXES_FAKE_2 = 29, AU_NOAXES_FAKE_3 = 30, AU_NOAXES_FAKE_4 = 31,
-  AU_MIN = 0, AU_MAX = 31, AU_ILLEGAL = 255,
+  AU_FB_CTRLFORCE = 28,
+  AU_FB_CTRLSTIFF = 29,
+  AU_FB_CTRLSHAKE = 30,
+  AU_FB_PILOTFORCES = 31,
+  AU_NOAXES_FAKE_1 = 28,
+  AU_NOAXES_FAKE_2 = 29,
+  AU_NOAXES_FAKE_3 = 30,
+  AU_NOAXES_FAKE_4 = 31,
+  AU_MIN = 0,
+  AU_MAX = 31,
+  AU_ILLEGAL = 255,
 };
 inline constexpr int AU_ARRSIZE = 32;
 
 // The calibration state of an axis.
 enum AxisErrors : UByte {
-  AE_CORRECT = 0, AE_LOW = 1, AE_MED = 2, AE_HIGH = 3, AE_AUTO = 4,
+  AE_CORRECT = 0,
+  AE_LOW = 1,
+  AE_MED = 2,
+  AE_HIGH = 3,
+  AE_AUTO = 4,
   AE_WARNING = 8,  // or-ed onto AE_LOW or AE_HIGH: one side more than twice the other
-  AE_DIS_DEV = 112, AE_ALIGNMENT = 255,
+  AE_DIS_DEV = 112,
+  AE_ALIGNMENT = 255,
 };
 
 // An axis value that says "no value".
@@ -48,9 +76,7 @@ inline constexpr SWord AXIS_NOVALUE = static_cast<SWord>(0x8000);
 inline constexpr bool UsesHas(AxisUsesField f, int use) {
   return use >= 0 && use < AU_ARRSIZE && ((f >> use) & 1u) != 0;
 }
-inline constexpr AxisUsesField UsesBit(int use) {
-  return use >= 0 && use < AU_ARRSIZE ? 1u << use : 0u;
-}
+inline constexpr AxisUsesField UsesBit(int use) { return use >= 0 && use < AU_ARRSIZE ? 1u << use : 0u; }
 
 // The force-feedback names of an axis's scale words. The record is packed,
 // so a word may lie on an odd address: it is reached through this handle,
@@ -93,8 +119,7 @@ struct DeviceOps {
   void (*PreCalib)(DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesTable& table);
   Bool (*CalibCenter)(DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses);
   Bool (*CalibExtreme)(DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses);
-  Bool (*ReadPosition)(DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses,
-                       keytests* keys);
+  Bool (*ReadPosition)(DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses, keytests* keys);
   const void* entry6tail;
 };
 static_assert(sizeof(DeviceOps) == 8 * sizeof(void*));
@@ -141,7 +166,9 @@ constexpr StubBlock MakeStubBlock(const DeviceOps& entries) {
 #ifndef SKYDUEL_STUB_DATE
 #define SKYDUEL_STUB_DATE "Oct 02 1997"
 #endif
-inline constexpr char STUBNAME_TEXT[] = "TOVAKLIB" "C:input\\analpub" SKYDUEL_STUB_DATE;
+inline constexpr char STUBNAME_TEXT[] =
+    "TOVAKLIB"
+    "C:input\\analpub" SKYDUEL_STUB_DATE;
 
 // The hook each plug-in exports: null when it bound the device, else its own
 // identity text. ELF names cannot carry the stdcall decoration, so the

@@ -2,6 +2,8 @@
 // battlefield file, and the kinds of the battlefield compiler's words and
 // nodes. Shared by the compiler and the game's battlefield loader, so it is
 // plain standard C++ with no dependencies.
+// Tables laid out by hand: the formatter leaves this file alone.
+// clang-format off
 #ifndef SKYDUEL_H_BFTOKENS_H
 #define SKYDUEL_H_BFTOKENS_H
 
@@ -177,3 +179,4 @@ inline constexpr BFTokenElements BFElementLists[] = {
 };
 
 #endif
+// clang-format on

@@ -4,6 +4,8 @@
 // The battlefield compiler reads the enum and const declarations of this
 // header, so it keeps to plain forms: one value per constant, no
 // expressions, and no constant named like a one-letter script keyword.
+// Tables laid out by hand: the formatter leaves this file alone.
+// clang-format off
 #ifndef SKYDUEL_H_BFTYPES_H
 #define SKYDUEL_H_BFTYPES_H
 
@@ -229,3 +231,4 @@ const IntConst SKILL_ACE = 14;
 const IntConst END_TIMEUP = 12;
 
 #endif
+// clang-format on

@@ -24,6 +24,8 @@
 //      entries, K count byte of at least 1, Z switch word of at least 1
 //   (...) the tail: its operands repeated by the last count
 // Opcodes with an empty layout have loadLength unread operand bytes.
+// Tables laid out by hand: the formatter leaves this file alone.
+// clang-format off
 #ifndef SKYDUEL_H_SHAPEOPS_H
 #define SKYDUEL_H_SHAPEOPS_H
 
@@ -393,3 +395,4 @@ OperandWalk WalkOperands(Op op, const std::uint8_t* p, std::int32_t available, V
 }  // namespace shapeops
 
 #endif
+// clang-format on

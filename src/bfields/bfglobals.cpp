@@ -2,7 +2,7 @@
 // its lines takes the address of GR_<name>, bound here to the variable.
 #include "bfields/bfglobals.h"
 
-#include <cstddef> // NULL, which ends the generated table
+#include <cstddef>  // NULL, which ends the generated table
 
 #include "bfields/bfglobalvars.h"
 
@@ -10,7 +10,7 @@ namespace {
 #define BFIELD_BIND_GLOBAL(name, initial) std::int32_t& GR_##name = name;
 BFIELD_GLOBALS(BFIELD_BIND_GLOBAL)
 #undef BFIELD_BIND_GLOBAL
-} // namespace
+}  // namespace
 
 // The sound request is a field of 16 bits; the generated line can only name
 // an address, so its name carries the width into the initialiser.

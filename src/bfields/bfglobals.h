@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-struct GlobalRef
-{
-    void* address;           // a 32-bit word of the program
-    std::uint16_t bits = 0;  // bits 0-4 width w, 5-9 shift; w 0 is the whole word
+struct GlobalRef {
+  void* address;           // a 32-bit word of the program
+  std::uint16_t bits = 0;  // bits 0-4 width w, 5-9 shift; w 0 is the whole word
 };
 
 inline constexpr int BFIELDGLOBALS = 130;

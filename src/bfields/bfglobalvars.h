@@ -1,6 +1,8 @@
 // The game variables that battlefield scripts set through the
 // BFieldGlobalTable. Until the subsystems that own them exist, they are
 // plain 32-bit words here, with the initial values the loader expects.
+// Tables laid out by hand: the formatter leaves this file alone.
+// clang-format off
 #ifndef SKYDUEL_BFIELDS_BFGLOBALVARS_H
 #define SKYDUEL_BFIELDS_BFGLOBALVARS_H
 
@@ -145,3 +147,4 @@ BFIELD_GLOBALS(BFIELD_DECLARE_GLOBAL)
 #undef BFIELD_DECLARE_GLOBAL
 
 #endif
+// clang-format on

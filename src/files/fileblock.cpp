@@ -107,9 +107,7 @@ struct SizeHint {
 constexpr int SIZE_HINTS = 64;
 SizeHint sizeHints[SIZE_HINTS];
 
-SizeHint& HintSlot(std::int32_t size) {
-  return sizeHints[(static_cast<std::uint32_t>(size) * 2654435761u) >> 26];
-}
+SizeHint& HintSlot(std::int32_t size) { return sizeHints[(static_cast<std::uint32_t>(size) * 2654435761u) >> 26]; }
 
 // A block leaves the global list: a hint on it moves to the block before it,
 // which keeps the hint's property.
@@ -192,8 +190,8 @@ bool CacheFileBlock(FileBlockHeader* h) {
 
 // A cached block that answers this request. The key is (file, offset, whole
 // or size): a part at offset 0 never stands in for the whole file.
-FileBlockHeader* FindCachedBlock(DirEntry& de, FileNum file, std::int32_t size,
-                                 std::int32_t offset, bool whole, MyTrans trans) {
+FileBlockHeader* FindCachedBlock(DirEntry& de, FileNum file, std::int32_t size, std::int32_t offset, bool whole,
+                                 MyTrans trans) {
   // The key's chain holds its blocks in directory-list order; without a
   // table (it could never be made) the directory's list is walked.
   const bool chained = bucketCount != 0;
@@ -218,8 +216,7 @@ FileBlockHeader* FindCachedBlock(DirEntry& de, FileNum file, std::int32_t size,
 
 [[noreturn]] void ReadFailed(FileNum file, std::size_t got, std::int32_t wanted) {
   const char* path = FILEMAN.FileNameFromNumber(file);
-  FATAL_MSG(FILEMAN_SRC, "File read failed (%x=%s): %d of %d bytes", file, path,
-            static_cast<int>(got), wanted);
+  FATAL_MSG(FILEMAN_SRC, "File read failed (%x=%s): %d of %d bytes", file, path, static_cast<int>(got), wanted);
 }
 
 }  // namespace
@@ -334,8 +331,7 @@ bool FileBlockCached(FileNum file) {
   return false;
 }
 
-void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans, std::int32_t size,
-                   std::int32_t offset) {
+void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans, std::int32_t size, std::int32_t offset) {
   CloseFileBlock(handle);
   FILE_CHECK(size >= 0 && offset >= 0, "Negative size or offset for file block!");
   const int di = DirectoryOf(file);

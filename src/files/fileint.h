@@ -11,9 +11,9 @@ inline constexpr const char* FILEMAN_SRC = "C:files\\fileman";
 
 // A failed consistency check: the text is the check itself, then the reason,
 // so that the message says both what was tested and why it matters.
-#define FILE_CHECK(cond, reason)                                    \
-  do {                                                              \
-    if (!(cond)) FATAL_MSG(FILEMAN_SRC, "%s", #cond " " reason);    \
+#define FILE_CHECK(cond, reason)                                 \
+  do {                                                           \
+    if (!(cond)) FATAL_MSG(FILEMAN_SRC, "%s", #cond " " reason); \
   } while (0)
 
 struct BlockLink {
@@ -27,9 +27,9 @@ struct FileBlockHeader {
   BlockLink dirLink;        // the directory's open or cached list
   BlockLink globalLink;     // FILEMAN's open or cached list
   std::int32_t size = 0;
-  void* data = nullptr;  // nullptr while it is being loaded
-  bool whole = false;    // the whole file, not a part of it
-  MyTrans trans = nullptr;  // the translation its data went through (null: the file's own bytes)
+  void* data = nullptr;                // nullptr while it is being loaded
+  bool whole = false;                  // the whole file, not a part of it
+  MyTrans trans = nullptr;             // the translation its data went through (null: the file's own bytes)
   FileBlockHeader* keyNext = nullptr;  // next cached block with the same (file, offset) hash
 };
 
@@ -37,8 +37,14 @@ struct FileBlockHeader {
 template <BlockLink FileBlockHeader::*L>
 void ListUnlink(BlockList& list, FileBlockHeader* h) {
   BlockLink& link = h->*L;
-  if (link.prev) (link.prev->*L).next = link.next; else list.first = link.next;
-  if (link.next) (link.next->*L).prev = link.prev; else list.last = link.prev;
+  if (link.prev)
+    (link.prev->*L).next = link.next;
+  else
+    list.first = link.next;
+  if (link.next)
+    (link.next->*L).prev = link.prev;
+  else
+    list.last = link.prev;
   link = {};
 }
 
@@ -48,8 +54,14 @@ void ListInsertBefore(BlockList& list, FileBlockHeader* before, FileBlockHeader*
   BlockLink& link = h->*L;
   link.next = before;
   link.prev = before ? (before->*L).prev : list.last;
-  if (link.prev) (link.prev->*L).next = h; else list.first = h;
-  if (before) (before->*L).prev = h; else list.last = h;
+  if (link.prev)
+    (link.prev->*L).next = h;
+  else
+    list.first = h;
+  if (before)
+    (before->*L).prev = h;
+  else
+    list.last = h;
 }
 
 // Directory-list translations: the parser (fills the directory entries and

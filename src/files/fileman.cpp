@@ -41,8 +41,7 @@ ExcerptText Excerpt(const char* p, std::int32_t len) {
 
 // A name that stays inside its directory: no separators, no drive.
 bool PlainName(const char* name) {
-  return name[0] != '\0' && !std::strpbrk(name, "\\/:") && std::strcmp(name, ".") != 0 &&
-         std::strcmp(name, "..") != 0;
+  return name[0] != '\0' && !std::strpbrk(name, "\\/:") && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
 // The directory-list parser. fill: define the directories (ROOTS.DIR and the
@@ -116,8 +115,7 @@ void ParseList(void** data, std::int32_t* size, bool fill) {
       // Each directory keeps a one-byte offset of its step: the compacted
       // steps must fit in the first 255 bytes of the list.
       if (out + len + 1 > MAX_COMPACT) {
-        FATAL_MSG(FILEMAN_SRC, "Path steps of list %04X pass %i bytes at line %i (%s)", list,
-                  MAX_COMPACT, line, step);
+        FATAL_MSG(FILEMAN_SRC, "Path steps of list %04X pass %i bytes at line %i (%s)", list, MAX_COMPACT, line, step);
       }
       std::memmove(t + out, step, len);
       t[out + len] = '\0';
@@ -324,9 +322,9 @@ int MemoryRequestFailed(std::size_t request) {
     return 1;
   }
   if (PurgeCachedBlocks(request)) return 1;
-  FATAL_MSG(FILEMAN_SRC, "Memory request failed for %ibytes (%2iM%4iK%4iB)",
-            static_cast<int>(request), static_cast<int>(request >> 20),
-            static_cast<int>((request >> 10) & 1023), static_cast<int>(request & 1023));
+  FATAL_MSG(FILEMAN_SRC, "Memory request failed for %ibytes (%2iM%4iK%4iB)", static_cast<int>(request),
+            static_cast<int>(request >> 20), static_cast<int>((request >> 10) & 1023),
+            static_cast<int>(request & 1023));
 }
 
 void SetAccessLog(std::FILE* stream) { FILEMAN.accessLog = stream; }
@@ -374,8 +372,7 @@ void FileMan::FileManStart() {
 
   for (int r = 1; r < 4; r++) {
     DirEntry& de = direntries[r];
-    if (rootBuffer[ROOT_OFFSETS[r]] == '\0' && de.source == DIRSOURCE_ROOTBUFFER &&
-        de.stepOffset == ROOT_OFFSETS[r]) {
+    if (rootBuffer[ROOT_OFFSETS[r]] == '\0' && de.source == DIRSOURCE_ROOTBUFFER && de.stepOffset == ROOT_OFFSETS[r]) {
       de.source = DIRSOURCE_UNKNOWN;
       de.stepOffset = DIR_NOSTEP;
     }
@@ -433,9 +430,7 @@ const char* FileMan::FileNameFromNumber(FileNum file) {
   return pathBuffer + pathStart;
 }
 
-std::FILE* FileMan::OpenFileForReading(FileNum file) {
-  return os::FileOpen(FileNameFromNumber(file), "rb");
-}
+std::FILE* FileMan::OpenFileForReading(FileNum file) { return os::FileOpen(FileNameFromNumber(file), "rb"); }
 
 bool FileMan::FileExists(FileNum file) {
   std::FILE* f = OpenFileForReading(file);
@@ -535,12 +530,11 @@ void FileMan::WildEnumPattern(WildEnumList& list, FileNum file, const char* patt
 const char* FileMan::PathInEnum(const WildEnumList& list, const char* name) {
   const std::size_t len = std::strlen(name);
   if (len > MAX_ENUM_NAME) {
-    FATAL_MSG(FILEMAN_SRC, "Name in directory %02x longer than %i characters: (%s)",
-              DirectoryOf(list.file), MAX_ENUM_NAME, name);
+    FATAL_MSG(FILEMAN_SRC, "Name in directory %02x longer than %i characters: (%s)", DirectoryOf(list.file),
+              MAX_ENUM_NAME, name);
   }
   if (!PlainName(name)) {
-    FATAL_MSG(FILEMAN_SRC, "Name in directory %02x is not a plain file name: (%s)",
-              DirectoryOf(list.file), name);
+    FATAL_MSG(FILEMAN_SRC, "Name in directory %02x is not a plain file name: (%s)", DirectoryOf(list.file), name);
   }
   BuildDirectoryPath(DirectoryOf(list.file), PATH_END);
   std::memset(pathBuffer + PATH_END, 0, sizeof pathBuffer - PATH_END);

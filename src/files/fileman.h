@@ -53,8 +53,7 @@ struct FileBlockHeader;
 class FileBlock {
  public:
   FileBlock() = default;
-  explicit FileBlock(FileNum file, MyTrans trans = nullptr, std::int32_t size = WHOLEFILE,
-                     std::int32_t offset = 0);
+  explicit FileBlock(FileNum file, MyTrans trans = nullptr, std::int32_t size = WHOLEFILE, std::int32_t offset = 0);
   ~FileBlock();
   FileBlock(const FileBlock&) = delete;
   FileBlock& operator=(const FileBlock&) = delete;
@@ -77,8 +76,8 @@ class FileBlock {
 // Fills the handle (releasing what it held). size WHOLEFILE means the whole
 // file; an offset needs a size smaller than the file. Directory 0xFF: a
 // memory block of `size` bytes filled by `trans`.
-void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans = nullptr,
-                   std::int32_t size = WHOLEFILE, std::int32_t offset = 0);
+void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans = nullptr, std::int32_t size = WHOLEFILE,
+                   std::int32_t offset = 0);
 // Releases the block into the cache; the handle becomes empty.
 void CloseFileBlock(FileBlock& handle);
 // handle takes over other's block (releasing its own); other becomes empty.
@@ -114,8 +113,8 @@ void SetImageMapPurgeHook(void (*releaseImageMaps)());
 
 // Counts for tests and the frame's statistics.
 struct FileBlockStats {
-  std::uint32_t discOpens;   // files opened from disc by OpenFileBlock
-  std::uint32_t discReads;   // reads from disc into blocks
+  std::uint32_t discOpens;  // files opened from disc by OpenFileBlock
+  std::uint32_t discReads;  // reads from disc into blocks
   std::uint32_t cachedBlocks;
   std::uint32_t openBlocks;
   std::uint32_t cacheSteps;  // cached blocks looked at by lookups and releases

@@ -11,9 +11,7 @@ namespace {
 constexpr const char* kModule = "C:files\\loadlib";
 
 // The ELF symbol of the hook's stdcall name: the one place the two meet.
-const char* ExportSymbol(const char* name) {
-  return std::string(name) == DEVICEHOOK_NAME ? DEVICEHOOK_SYMBOL : name;
-}
+const char* ExportSymbol(const char* name) { return std::string(name) == DEVICEHOOK_NAME ? DEVICEHOOK_SYMBOL : name; }
 }  // namespace
 
 std::intptr_t LoadPluginLibrary(StubLock& lock, std::intptr_t passThrough, const char* identity, FileNum file,

@@ -203,8 +203,7 @@ void* ReadCDStreamBlock(FileNum file, std::int32_t size, std::int32_t offset, in
 
   s.pending = static_cast<std::uint32_t>(offset) | CD_PENDING;
   if (static_cast<std::int64_t>(offset) + size >= s.currentSize) {
-    FATAL_MSG(WINFILE_SRC, "Streamed request past the end of CD stream %x (%d, %d bytes)", file,
-              offset, size);
+    FATAL_MSG(WINFILE_SRC, "Streamed request past the end of CD stream %x (%d, %d bytes)", file, offset, size);
   }
   if (s.readPosition == -1) s.readPosition = offset;
   return nullptr;

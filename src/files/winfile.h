@@ -30,8 +30,8 @@ struct CDStreamState {
   std::int32_t currentStart = 0;
   std::int32_t currentSize = 0;  // 0 while none is selected
   std::FILE* currentHandle = nullptr;
-  std::uint32_t pending = 0;       // offset, CD_PENDING while a request is outstanding
-  std::int32_t readPosition = -1;  // -1: unknown
+  std::uint32_t pending = 0;          // offset, CD_PENDING while a request is outstanding
+  std::int32_t readPosition = -1;     // -1: unknown
   std::int32_t seekDelay = 0;         // frames
   std::int32_t readAheadCounter = 0;  // frames
   std::uint16_t sectorReads = 0;

@@ -8,17 +8,17 @@
 inline constexpr int SESSION_NAME_CHARS = 20;
 
 struct CommsSession {
-  std::int32_t inputDelay;         // lock-step input delay in frames (-B); 1 after construction
-  std::uint8_t linkClass;          // -R; 2 for a lobby launch; 1 after construction
-  std::uint8_t gameType;           // 2 for group play (-G Squadnet), else 0
-  std::int32_t careerPosition;     // copy of the mission record's career position (-S)
-  std::int32_t timeLimit;          // copy of the settings' time-limit index (-T)
-  std::uint8_t lobbyLaunch;        // 1 when started by the online lobby (-W)
+  std::int32_t inputDelay;      // lock-step input delay in frames (-B); 1 after construction
+  std::uint8_t linkClass;       // -R; 2 for a lobby launch; 1 after construction
+  std::uint8_t gameType;        // 2 for group play (-G Squadnet), else 0
+  std::int32_t careerPosition;  // copy of the mission record's career position (-S)
+  std::int32_t timeLimit;       // copy of the settings' time-limit index (-T)
+  std::uint8_t lobbyLaunch;     // 1 when started by the online lobby (-W)
   char ownName[SESSION_NAME_CHARS + 1];
   char hostName[SESSION_NAME_CHARS + 1];
-  std::uint8_t playerCount;        // -W
-  std::uint8_t shellStarted;       // set by WinMain before the window exists; the main menu tests it
-  std::uint8_t multiplayer;        // nonzero while a multiplayer game is set up or running
+  std::uint8_t playerCount;   // -W
+  std::uint8_t shellStarted;  // set by WinMain before the window exists; the main menu tests it
+  std::uint8_t multiplayer;   // nonzero while a multiplayer game is set up or running
 };
 
 extern CommsSession Session;

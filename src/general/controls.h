@@ -18,7 +18,7 @@ struct Axis {
   std::int16_t centre;
   std::int16_t min;
   std::int16_t max;
-  std::int16_t scale[6];  // scale1 .. scale6
+  std::int16_t scale[6];   // scale1 .. scale6
   std::uint16_t axisname;  // TextRefs
   std::uint16_t centerreq;
   std::uint16_t extremereq;
@@ -43,9 +43,9 @@ inline constexpr std::int32_t CONTROL_FIRSTDEVICE = 7;  // current device index 
 using AxisUsesField = std::uint32_t;
 
 // Device file numbers of a slot.
-inline constexpr std::uint16_t DEVFILE_FREE = 0xFFFF;     // nothing in the slot
-inline constexpr std::uint16_t DEVFILE_BUILTIN = 0;       // a device of the program itself
-inline constexpr int DEVFILE_DIRECTORY = 0xC9;            // plug-ins live in this directory
+inline constexpr std::uint16_t DEVFILE_FREE = 0xFFFF;      // nothing in the slot
+inline constexpr std::uint16_t DEVFILE_BUILTIN = 0;        // a device of the program itself
+inline constexpr int DEVFILE_DIRECTORY = 0xC9;             // plug-ins live in this directory
 inline constexpr std::uint16_t DEVFILE_STANDARD = 0xC913;  // the device slot 0 starts with
 // A slot saved with, or currently holding, this device keeps its current
 // values when the settings are read.

@@ -121,8 +121,8 @@ void UnpackDeadWorld(const DeadWorldData& data) {
     std::uint16_t uidWord = 0;
     if (!Take16(data, uidWord, at) || uidWord == 0) return;
     DeadWorldItem item;
-    const bool found = hooks.findItem && hooks.findItem(uidWord & 0xFFF, item) && item.uidWord &&
-                       item.classByte && item.damageByte;
+    const bool found =
+        hooks.findItem && hooks.findItem(uidWord & 0xFFF, item) && item.uidWord && item.classByte && item.damageByte;
     std::uint16_t cls = 0, length = 0;
     if (!Take16(data, cls, at)) return;
     if (found) {

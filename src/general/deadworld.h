@@ -28,7 +28,7 @@ struct DeadWorldData {
   DeadWorldData& operator=(const DeadWorldData&) = delete;
 
   std::uint8_t* blocks[DEADWORLD_BLOCKS] = {};  // nullptr when absent
-  std::uint32_t time = 0;  // seconds of the game calendar when last aged
+  std::uint32_t time = 0;                       // seconds of the game calendar when last aged
 };
 
 extern DeadWorldData DeadWorld;
@@ -55,11 +55,11 @@ bool SkipDeadWorld(const DeadWorldData& data, int length, DeadWorldCursor& at);
 // The world items as the dead-world data sees them; the world module
 // registers how it finds an item by UID and gives an item animation data.
 struct DeadWorldItem {
-  std::uint16_t* uidWord = nullptr;   // the item's first word: UID and item flags
-  std::uint8_t* classByte = nullptr;  // class code
-  std::uint8_t* damageByte = nullptr; // damage level bits 0-4, status pair bits 5-6
-  std::uint8_t* animData = nullptr;   // nullptr when the item has none
-  int animSize = 0;                   // the AnimDataSize of its shape
+  std::uint16_t* uidWord = nullptr;    // the item's first word: UID and item flags
+  std::uint8_t* classByte = nullptr;   // class code
+  std::uint8_t* damageByte = nullptr;  // damage level bits 0-4, status pair bits 5-6
+  std::uint8_t* animData = nullptr;    // nullptr when the item has none
+  int animSize = 0;                    // the AnimDataSize of its shape
 };
 inline constexpr std::uint8_t DEADWORLD_CLASS_WAYPOINT = 1;
 inline constexpr std::uint8_t DEADWORLD_CLASS_AIRITEM = 12;

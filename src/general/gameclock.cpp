@@ -7,13 +7,10 @@ GameClock Clock;
 namespace {
 
 // The count is a signed 15-bit value: bit 14 is its sign.
-std::int32_t StepCount(std::uint16_t position) {
-  return static_cast<std::int16_t>(position << 1) >> 1;
-}
+std::int32_t StepCount(std::uint16_t position) { return static_cast<std::int16_t>(position << 1) >> 1; }
 
 std::uint16_t WithStepCount(std::uint16_t position, std::int32_t count) {
-  return static_cast<std::uint16_t>((position & STEP_DUE) |
-                                    (static_cast<std::uint32_t>(count) & STEP_COUNT_MASK));
+  return static_cast<std::uint16_t>((position & STEP_DUE) | (static_cast<std::uint32_t>(count) & STEP_COUNT_MASK));
 }
 
 }  // namespace
@@ -22,9 +19,7 @@ std::uint32_t ElapsedHundredths(const GameClock& clock) {
   return (clock.now.load(std::memory_order_relaxed) - clock.last) / 10;
 }
 
-std::uint32_t ElapsedMillis(const GameClock& clock) {
-  return clock.now.load(std::memory_order_relaxed) - clock.last;
-}
+std::uint32_t ElapsedMillis(const GameClock& clock) { return clock.now.load(std::memory_order_relaxed) - clock.last; }
 
 bool ClockTryStep(GameClock& clock) {
   // The simulation poll never steps a paused game; saying so here keeps game
@@ -43,8 +38,7 @@ bool ClockTryStep(GameClock& clock) {
 
 std::int32_t ClockLag(const GameClock& clock) {
   if (clock.paused) return 0;
-  const std::int64_t behind =
-      StepCount(clock.stepPosition) - static_cast<std::int64_t>(clock.stepLength);
+  const std::int64_t behind = StepCount(clock.stepPosition) - static_cast<std::int64_t>(clock.stepLength);
   return static_cast<std::int32_t>(std::int64_t{ElapsedMillis(clock)} - behind * 10);
 }
 
@@ -64,8 +58,7 @@ bool ClockFrameStep(GameClock& clock) {
     if (clock.accumulator >= 0) {
       clock.frameGap = 0;
       clock.last += m;
-      clock.accumulator =
-          static_cast<std::int32_t>(clock.accumulator - std::int64_t{clock.pace} * h);
+      clock.accumulator = static_cast<std::int32_t>(clock.accumulator - std::int64_t{clock.pace} * h);
     }
     clock.accumulator += clock.frameDelta;
     clock.stepPosition = WithStepCount(clock.stepPosition, -1);  // a step is due at once
@@ -122,21 +115,18 @@ void SetClockFixedStep(GameClock& clock, std::uint8_t value) {
   clock.fixedStep = value;
 }
 
-void SunFromTimeOfDay(GameClock& clock, std::int32_t sunrise, std::int32_t sunset,
-                      std::int32_t sunHeight) {
+void SunFromTimeOfDay(GameClock& clock, std::int32_t sunrise, std::int32_t sunset, std::int32_t sunHeight) {
   const std::int64_t t = clock.missionTime / 100;
   const std::int64_t day = std::int64_t{sunset} - sunrise;
   // Before sunrise the angle wraps below 0: the sun is under the horizon.
-  clock.sunDayAngle =
-      day == 0 ? 0x4000 : static_cast<std::uint16_t>((t - sunrise) * 32768 / day);
+  clock.sunDayAngle = day == 0 ? 0x4000 : static_cast<std::uint16_t>((t - sunrise) * 32768 / day);
   std::int16_t s, c;
   Maths.SinCosFine(clock.sunDayAngle, s, c);
   clock.sunY = static_cast<std::int32_t>((std::int64_t{s} * 0x48000) >> 15);
   clock.sunX = static_cast<std::int32_t>((std::int64_t{c} * 0x48000) >> 15);
   clock.sunZ = -sunHeight;
   std::int32_t range;
-  Maths.RangeHeadingPitch(clock.sunX, clock.sunY, clock.sunZ, range, clock.sunHeading,
-                          clock.sunPitch);
+  Maths.RangeHeadingPitch(clock.sunX, clock.sunY, clock.sunZ, range, clock.sunHeading, clock.sunPitch);
 }
 
 void ClockReset(GameClock& clock) {

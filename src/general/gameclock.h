@@ -21,31 +21,29 @@ struct GameClock {
   std::int32_t pace = 60;              // fixed step: taken off per elapsed hundredth
   std::int32_t accumulator = 0;        // fixed step: balance of real against stepped time
   std::uint16_t stepPosition = 0;
-  std::uint32_t gameTime = 0;          // hundredths: the sum of the steps taken
-  std::uint32_t stepLength = 3;        // hundredths per simulation step
-  std::uint32_t baseStepLength = 3;    // the step length of normal play
+  std::uint32_t gameTime = 0;        // hundredths: the sum of the steps taken
+  std::uint32_t stepLength = 3;      // hundredths per simulation step
+  std::uint32_t baseStepLength = 3;  // the step length of normal play
   std::uint8_t paused = 0;
   std::uint8_t fixedStep = 0;
-  std::uint32_t stepGap = 0;           // ms between last and now at the last step
-  std::uint16_t frameDelta = 0;        // hundredths the last frame added to missionTime
-  std::uint16_t frameGap = 0;          // hundredths between last and now at the last frame
-  std::uint16_t lastPresentTime = 0;   // ElapsedHundredths at the last present
+  std::uint32_t stepGap = 0;          // ms between last and now at the last step
+  std::uint16_t frameDelta = 0;       // hundredths the last frame added to missionTime
+  std::uint16_t frameGap = 0;         // hundredths between last and now at the last frame
+  std::uint16_t lastPresentTime = 0;  // ElapsedHundredths at the last present
   std::uint32_t frameCount = 0;
   std::uint16_t sunHeading = 0x8000;
   std::uint16_t sunPitch = 0x2000;
-  std::uint16_t sunDayAngle = 0;       // 0 at sunrise, 0x8000 at sunset
+  std::uint16_t sunDayAngle = 0;  // 0 at sunrise, 0x8000 at sunset
   std::int32_t sunX = 0;
   std::int32_t sunY = 0;
   std::int32_t sunZ = 0;
-  std::uint32_t missionTime = 0;       // hundredths: what events, simulation and time-outs read
+  std::uint32_t missionTime = 0;  // hundredths: what events, simulation and time-outs read
 };
 
 extern GameClock Clock;
 
 // The timer callback's whole work.
-inline void TimerAddMillisecond(GameClock& clock) {
-  clock.now.fetch_add(1, std::memory_order_relaxed);
-}
+inline void TimerAddMillisecond(GameClock& clock) { clock.now.fetch_add(1, std::memory_order_relaxed); }
 
 std::uint32_t ElapsedHundredths(const GameClock& clock);
 std::uint32_t ElapsedMillis(const GameClock& clock);
@@ -67,8 +65,7 @@ void SetClockFixedStep(GameClock& clock, std::uint8_t value);
 // Sun direction from the mission time of day, with the mission's sunrise and
 // sunset (seconds since midnight) and its sun height value. A day of no
 // length (sunset == sunrise) keeps the sun at its noon angle.
-void SunFromTimeOfDay(GameClock& clock, std::int32_t sunrise, std::int32_t sunset,
-                      std::int32_t sunHeight);
+void SunFromTimeOfDay(GameClock& clock, std::int32_t sunrise, std::int32_t sunset, std::int32_t sunHeight);
 
 // Back to the state of a fresh start (tests, and a new game).
 void ClockReset(GameClock& clock);

@@ -20,13 +20,13 @@ inline constexpr std::uint8_t GM_CAREER0 = 0;  // 0 to 3: the four careers
 inline constexpr std::uint8_t GM_CAREER1 = 1;
 inline constexpr std::uint8_t GM_CAREER2 = 2;
 inline constexpr std::uint8_t GM_CAREER3 = 3;
-inline constexpr std::uint8_t GM_UNSAVED4 = 4;      // 4 to 7: kinds that are not saved
+inline constexpr std::uint8_t GM_UNSAVED4 = 4;  // 4 to 7: kinds that are not saved
 inline constexpr std::uint8_t GM_QUICKFLIGHT = 5;
 inline constexpr std::uint8_t GM_MULTIPLAYER = 6;
-inline constexpr std::uint8_t GM_FILEFLIGHT = 7;    // a battlefield file chosen by name
-inline constexpr std::uint8_t GM_CAMPAIGN8 = 8;     // 8 and 9: campaigns from campaign files
+inline constexpr std::uint8_t GM_FILEFLIGHT = 7;  // a battlefield file chosen by name
+inline constexpr std::uint8_t GM_CAMPAIGN8 = 8;   // 8 and 9: campaigns from campaign files
 inline constexpr std::uint8_t GM_CAMPAIGN9 = 9;
-inline constexpr std::uint8_t GM_REFUSED = 11;      // a saved game was refused
+inline constexpr std::uint8_t GM_REFUSED = 11;  // a saved game was refused
 inline constexpr int GAMEMODE_COUNT = 10;
 
 // ---------------------------------------------------------------------------
@@ -42,82 +42,82 @@ inline constexpr int PR_PAINT = 14;      // 6 bytes, 0 to 7 each
 // ---------------------------------------------------------------------------
 // MissionRecord offsets.
 inline constexpr int MISSIONRECORD_SIZE = 2695;
-inline constexpr int MR_LENGTH = 0;                // 32-bit, always 2695
-inline constexpr int MR_WORD4 = 4;                 // 32-bit
-inline constexpr int MR_PRESENTATIONVIDEO = 4;     //   its low half: the kind's presentation video
-inline constexpr int MR_PRESENTATIONPICTURE = 6;   //   its high half: the kind's presentation picture
-inline constexpr int MR_ENTRY = 8;                 // 32-bit: index of the current MissionEntry
-inline constexpr int MR_ENTRY2 = 12;               // 32-bit: the same, a second copy
-inline constexpr int MR_SAVEDFROM = 16;            // saved games keep bytes 16 to 2694
-inline constexpr int MR_OVERRIDE16 = 16;           // 16-bit, from the entry (with 18 and 157)
-inline constexpr int MR_OVERRIDE18 = 18;           // 16-bit
+inline constexpr int MR_LENGTH = 0;               // 32-bit, always 2695
+inline constexpr int MR_WORD4 = 4;                // 32-bit
+inline constexpr int MR_PRESENTATIONVIDEO = 4;    //   its low half: the kind's presentation video
+inline constexpr int MR_PRESENTATIONPICTURE = 6;  //   its high half: the kind's presentation picture
+inline constexpr int MR_ENTRY = 8;                // 32-bit: index of the current MissionEntry
+inline constexpr int MR_ENTRY2 = 12;              // 32-bit: the same, a second copy
+inline constexpr int MR_SAVEDFROM = 16;           // saved games keep bytes 16 to 2694
+inline constexpr int MR_OVERRIDE16 = 16;          // 16-bit, from the entry (with 18 and 157)
+inline constexpr int MR_OVERRIDE18 = 18;          // 16-bit
 inline constexpr int MR_MISSIONWORD = 18;
-inline constexpr int MR_OVERRIDE20 = 20;           // 16-bit
+inline constexpr int MR_OVERRIDE20 = 20;  // 16-bit
 inline constexpr int MR_MAPWORD = 20;
-inline constexpr int MR_OVERRIDE22 = 22;           // byte
+inline constexpr int MR_OVERRIDE22 = 22;  // byte
 inline constexpr int MR_PLAYERSIDE = 22;
-inline constexpr int MR_DATE = 23;                 // 32-bit: seconds since 00:00, 1 January 1900
-inline constexpr int MR_TIMEOFDAY = 27;            // 32-bit: seconds of the day
+inline constexpr int MR_DATE = 23;       // 32-bit: seconds since 00:00, 1 January 1900
+inline constexpr int MR_TIMEOFDAY = 27;  // 32-bit: seconds of the day
 inline constexpr int MR_DEADWORLDDATEOFFSET = 27;
-inline constexpr int MR_DAWN = 31;                 // 32-bit: seconds of the day
-inline constexpr int MR_DUSK = 35;                 // 32-bit
-inline constexpr int MR_WINDSPEED = 43;            // 16-bit
+inline constexpr int MR_DAWN = 31;       // 32-bit: seconds of the day
+inline constexpr int MR_DUSK = 35;       // 32-bit
+inline constexpr int MR_WINDSPEED = 43;  // 16-bit
 inline constexpr int MR_WEATHER = 43;
-inline constexpr int MR_WIND2 = 45;                // 16-bit, the entry's second wind value
-inline constexpr int MR_WINDX = 47;                // 16-bit signed
-inline constexpr int MR_WINDZ = 49;                // 16-bit signed
-inline constexpr int MR_WINDHEADING = 51;          // 16-bit, 65536 a turn
-inline constexpr int MR_ROLE = 53;                 // byte: role of the squadron; the player's place
+inline constexpr int MR_WIND2 = 45;        // 16-bit, the entry's second wind value
+inline constexpr int MR_WINDX = 47;        // 16-bit signed
+inline constexpr int MR_WINDZ = 49;        // 16-bit signed
+inline constexpr int MR_WINDHEADING = 51;  // 16-bit, 65536 a turn
+inline constexpr int MR_ROLE = 53;         // byte: role of the squadron; the player's place
 inline constexpr int MR_CAREERPROGRESS = 53;
-inline constexpr int MR_SQUADRONAVERAGE = 54;      // byte, written by the combat report
-inline constexpr int MR_CASUALTYLIMIT = 57;        // 16-bit
-inline constexpr int MR_PLAYERPILOT = 59;          // 16-bit: roster index of the player's pilot
-inline constexpr int MR_PLAYERPILOTTO = 61;        // 16-bit: where the player's pilot is to go
-inline constexpr int MR_PLAYERNAME = 63;           // 60 characters, NUL-terminated
+inline constexpr int MR_SQUADRONAVERAGE = 54;  // byte, written by the combat report
+inline constexpr int MR_CASUALTYLIMIT = 57;    // 16-bit
+inline constexpr int MR_PLAYERPILOT = 59;      // 16-bit: roster index of the player's pilot
+inline constexpr int MR_PLAYERPILOTTO = 61;    // 16-bit: where the player's pilot is to go
+inline constexpr int MR_PLAYERNAME = 63;       // 60 characters, NUL-terminated
 inline constexpr int MR_CAMPAIGNNAMETEXT = 63;
 inline constexpr int MR_PLAYERNAME_SIZE = 60;
-inline constexpr int MR_OVERRIDE123 = 123;         // 16-bit
+inline constexpr int MR_OVERRIDE123 = 123;  // 16-bit
 inline constexpr int MR_BATTLEFIELDFILE = 123;
-inline constexpr int MR_SQUADRONMAX = 125;         // 32-bit: most aircraft the squadron can put up
-inline constexpr int MR_AIRCRAFT = 129;            // 32-bit: aircraft in the mission
-inline constexpr int MR_FLIGHTSIZES = 133;         // 4 x 16-bit
-inline constexpr int MR_FLIGHTFORMATIONS = 141;    // 4 x 16-bit
-inline constexpr int MR_FORMATION = 149;           // 16-bit
-inline constexpr int MR_FLIGHTSTRIDE = 155;        // 16-bit
-inline constexpr int MR_OVERRIDE157 = 157;         // byte
+inline constexpr int MR_SQUADRONMAX = 125;       // 32-bit: most aircraft the squadron can put up
+inline constexpr int MR_AIRCRAFT = 129;          // 32-bit: aircraft in the mission
+inline constexpr int MR_FLIGHTSIZES = 133;       // 4 x 16-bit
+inline constexpr int MR_FLIGHTFORMATIONS = 141;  // 4 x 16-bit
+inline constexpr int MR_FORMATION = 149;         // 16-bit
+inline constexpr int MR_FLIGHTSTRIDE = 155;      // 16-bit
+inline constexpr int MR_OVERRIDE157 = 157;       // byte
 inline constexpr int MR_AIRCRAFTTYPE = 157;
-inline constexpr int MR_ROSTER = 158;              // 24 x PilotRecord
-inline constexpr int MR_RESERVES = 692;            // 20 x PilotRecord
-inline constexpr int MR_REPLACEMENTPOOL = 692;     //   the first 12 of them
-inline constexpr int MR_RESERVEPOOL = 932;         //   the last 8
-inline constexpr int MR_WARDATA = 1092;            // to 1235
-inline constexpr int MR_WARTIME = 1092;            // 32-bit (game mode 3: 4 hours)
-inline constexpr int MR_WARWORDS = 1100;           // 8 x 16-bit (game mode 3)
-inline constexpr int MR_DEFAULTCOUNT = 1116;       // 32-bit: 6 with the default positions
-inline constexpr int MR_POSITION1 = 1186;          // 3 x 32-bit X, Y, Z in centimetres
-inline constexpr int MR_POSITION2 = 1212;          // 3 x 32-bit
-inline constexpr int MR_WAREVENTS = 1236;          // 12 x 6 bytes
-inline constexpr int MR_WOUNDED = 1308;            // 20 x PilotRecord
-inline constexpr int MR_DEAD = 1708;               // 20 x PilotRecord
-inline constexpr int MR_FLIGHTCOUNT = 2138;        // 16-bit
-inline constexpr int MR_WORKROSTER = 2141;         // 24 x PilotRecord
-inline constexpr int MR_OBJECTIVEUIDS = 2621;      // 5 x 16-bit: main, sub, waypoints 1 to 3
+inline constexpr int MR_ROSTER = 158;           // 24 x PilotRecord
+inline constexpr int MR_RESERVES = 692;         // 20 x PilotRecord
+inline constexpr int MR_REPLACEMENTPOOL = 692;  //   the first 12 of them
+inline constexpr int MR_RESERVEPOOL = 932;      //   the last 8
+inline constexpr int MR_WARDATA = 1092;         // to 1235
+inline constexpr int MR_WARTIME = 1092;         // 32-bit (game mode 3: 4 hours)
+inline constexpr int MR_WARWORDS = 1100;        // 8 x 16-bit (game mode 3)
+inline constexpr int MR_DEFAULTCOUNT = 1116;    // 32-bit: 6 with the default positions
+inline constexpr int MR_POSITION1 = 1186;       // 3 x 32-bit X, Y, Z in centimetres
+inline constexpr int MR_POSITION2 = 1212;       // 3 x 32-bit
+inline constexpr int MR_WAREVENTS = 1236;       // 12 x 6 bytes
+inline constexpr int MR_WOUNDED = 1308;         // 20 x PilotRecord
+inline constexpr int MR_DEAD = 1708;            // 20 x PilotRecord
+inline constexpr int MR_FLIGHTCOUNT = 2138;     // 16-bit
+inline constexpr int MR_WORKROSTER = 2141;      // 24 x PilotRecord
+inline constexpr int MR_OBJECTIVEUIDS = 2621;   // 5 x 16-bit: main, sub, waypoints 1 to 3
 inline constexpr int MR_SETUPVARIANT = 2621;
-inline constexpr int MR_CAREERPOSITION = 2641;     // 16-bit: index into the mode's mission table
-inline constexpr int MR_VARIANTSELECTOR = 2643;    // 16-bit
-inline constexpr int MR_VARIANT = 2645;            // 16-bit: variant 0 to 2 (game mode 0)
+inline constexpr int MR_CAREERPOSITION = 2641;   // 16-bit: index into the mode's mission table
+inline constexpr int MR_VARIANTSELECTOR = 2643;  // 16-bit
+inline constexpr int MR_VARIANT = 2645;          // 16-bit: variant 0 to 2 (game mode 0)
 inline constexpr int MR_MISSIONCHOICE = 2645;
-inline constexpr int MR_SQUADRONSCORE = 2647;      // 16-bit
-inline constexpr int MR_MISSIONCATEGORY = 2651;    // 16-bit
-inline constexpr int MR_NEWSPILOTS = 2657;         // 3 x 16-bit TextRefs
-inline constexpr int MR_MISSIONFILE = 2665;        // 16-bit: the entry's data file, from SetupMission
+inline constexpr int MR_SQUADRONSCORE = 2647;    // 16-bit
+inline constexpr int MR_MISSIONCATEGORY = 2651;  // 16-bit
+inline constexpr int MR_NEWSPILOTS = 2657;       // 3 x 16-bit TextRefs
+inline constexpr int MR_MISSIONFILE = 2665;      // 16-bit: the entry's data file, from SetupMission
 inline constexpr int MR_BRIEFINGWORD = 2665;
-inline constexpr int MR_PLAYERNAMEREF = 2667;      // 16-bit: permanent TextRef of the player's name
-inline constexpr int MR_RESULTFLAGS = 2669;        // 32-bit; with 2673 the outcome flags (8 bytes)
-inline constexpr int MR_OUTCOMEFLAGS = 2673;       // 32-bit
-inline constexpr int MR_NEWSSET = 2677;            // 32-bit
-inline constexpr int MR_CAMPAIGNBLOCK = 2681;      // 14 bytes
-inline constexpr int MR_COUNTERS = 2685;           // 5 x 16-bit career counters
+inline constexpr int MR_PLAYERNAMEREF = 2667;  // 16-bit: permanent TextRef of the player's name
+inline constexpr int MR_RESULTFLAGS = 2669;    // 32-bit; with 2673 the outcome flags (8 bytes)
+inline constexpr int MR_OUTCOMEFLAGS = 2673;   // 32-bit
+inline constexpr int MR_NEWSSET = 2677;        // 32-bit
+inline constexpr int MR_CAMPAIGNBLOCK = 2681;  // 14 bytes
+inline constexpr int MR_COUNTERS = 2685;       // 5 x 16-bit career counters
 
 inline constexpr int ROSTER_PILOTS = 24;
 inline constexpr int RESERVE_PILOTS = 20;
@@ -140,27 +140,27 @@ struct MissionRecord {
 // MissionEntry: a built-in mission of the mission tables (44 bytes).
 #pragma pack(push, 1)
 struct MissionEntry {
-  std::uint16_t movie;         // 0: briefing movie (directory 0xC8); 51202 none
-  std::uint16_t title;         // 2: TextRef (the news text), filled in at start
-  std::uint16_t text;          // 4: TextRef (the mission's name: a text or a value list)
-  std::uint32_t date;          // 6: seconds since 1 January 1900, a midnight
-  std::uint32_t timeOfDay;     // 10: seconds
-  std::uint32_t startList;     // 14: index of the start-position list (0 none)
-  std::uint16_t battlefield;   // 18: the mission's battlefield file (directories 0x78 to 0x7A)
-  std::uint16_t aircraft;      // 20
-  std::uint16_t flightSize;    // 22
-  std::int8_t formation;       // 24
-  std::uint16_t windSpeed;     // 25: 0 to 3
-  std::uint16_t wind2;         // 27
-  std::uint16_t windHeading;   // 29
-  std::uint16_t picture;       // 31: directory 0x65
-  std::uint16_t override33;    // 33: to record 20 (0 none)
-  std::uint8_t value35;        // 35: to record 157 with the override at 36
-  std::uint16_t override36;    // 36: to record 16 and 18 (0 none)
-  std::uint16_t word38;        // 38
-  std::uint16_t override40;    // 40: to record 123 (0 none)
-  std::uint8_t override42;     // 42: to record 22 (0 none)
-  std::uint8_t byte43;         // 43
+  std::uint16_t movie;        // 0: briefing movie (directory 0xC8); 51202 none
+  std::uint16_t title;        // 2: TextRef (the news text), filled in at start
+  std::uint16_t text;         // 4: TextRef (the mission's name: a text or a value list)
+  std::uint32_t date;         // 6: seconds since 1 January 1900, a midnight
+  std::uint32_t timeOfDay;    // 10: seconds
+  std::uint32_t startList;    // 14: index of the start-position list (0 none)
+  std::uint16_t battlefield;  // 18: the mission's battlefield file (directories 0x78 to 0x7A)
+  std::uint16_t aircraft;     // 20
+  std::uint16_t flightSize;   // 22
+  std::int8_t formation;      // 24
+  std::uint16_t windSpeed;    // 25: 0 to 3
+  std::uint16_t wind2;        // 27
+  std::uint16_t windHeading;  // 29
+  std::uint16_t picture;      // 31: directory 0x65
+  std::uint16_t override33;   // 33: to record 20 (0 none)
+  std::uint8_t value35;       // 35: to record 157 with the override at 36
+  std::uint16_t override36;   // 36: to record 16 and 18 (0 none)
+  std::uint16_t word38;       // 38
+  std::uint16_t override40;   // 40: to record 123 (0 none)
+  std::uint8_t override42;    // 42: to record 22 (0 none)
+  std::uint8_t byte43;        // 43
 };
 #pragma pack(pop)
 static_assert(sizeof(MissionEntry) == 44);

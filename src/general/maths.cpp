@@ -45,10 +45,18 @@ constexpr std::int16_t SineEntry(int i) {
   const int q = (i / 256) % 4, r = i % 256;
   double s = 0;
   switch (q) {
-    case 0: s = QuarterSin(r); break;
-    case 1: s = QuarterSin(256 - r); break;
-    case 2: s = -QuarterSin(r); break;
-    default: s = -QuarterSin(256 - r); break;
+    case 0:
+      s = QuarterSin(r);
+      break;
+    case 1:
+      s = QuarterSin(256 - r);
+      break;
+    case 2:
+      s = -QuarterSin(r);
+      break;
+    default:
+      s = -QuarterSin(256 - r);
+      break;
   }
   return static_cast<std::int16_t>(32767 * s);  // conversion truncates toward zero
 }
@@ -79,16 +87,15 @@ constexpr double SeriesAtan(double x) {
 // that interpolation may read one past.
 constexpr auto MakeArcTanTable() {
   std::array<std::uint16_t, 258> t{};
-  for (int i = 0; i <= 256; ++i)
-    t[i] = static_cast<std::uint16_t>(SeriesAtan(i / 256.0) * 32768 / PI + 0.5);
+  for (int i = 0; i <= 256; ++i) t[i] = static_cast<std::uint16_t>(SeriesAtan(i / 256.0) * 32768 / PI + 0.5);
   t[257] = t[256];
   return t;
 }
 
 constexpr auto SineData = MakeSineTable();
 constexpr auto ArcTanData = MakeArcTanTable();
-static_assert(SineData[0] == 0 && SineData[256] == 32767 && SineData[512] == 0 &&
-              SineData[768] == -32767 && SineData[1024] == 0 && SineData[1279] == SineData[255]);
+static_assert(SineData[0] == 0 && SineData[256] == 32767 && SineData[512] == 0 && SineData[768] == -32767 &&
+              SineData[1024] == 0 && SineData[1279] == SineData[255]);
 static_assert(ArcTanData[0] == 0 && ArcTanData[256] == 8192 && ArcTanData[257] == 8192);
 
 }  // namespace
@@ -99,41 +106,32 @@ constinit const std::array<std::uint16_t, 258> ArcTanTable = ArcTanData;
 // Tangent-shaped: about 256 * tan(i * 90 / 256 degrees), its top end pinned at
 // 32767. These values are the program's own data, not a formula.
 constinit const std::array<std::int16_t, 256> QuarterTable = {
-    0,     1,     3,     4,     6,     7,     9,     10,    11,    13,    14,    16,    17,
-    19,    20,    22,    23,    25,    26,    28,    29,    31,    32,    34,    35,    37,
-    39,    40,    42,    43,    45,    46,    48,    50,    51,    53,    55,    56,    58,
-    60,    61,    63,    65,    66,    68,    70,    72,    73,    75,    77,    79,    80,
-    82,    84,    86,    88,    90,    92,    93,    95,    97,    99,    101,   103,   105,
-    107,   109,   111,   112,   114,   116,   118,   120,   122,   124,   126,   128,   130,
-    132,   134,   136,   138,   140,   142,   144,   146,   148,   150,   153,   155,   157,
-    159,   161,   163,   166,   168,   170,   173,   175,   177,   180,   182,   184,   187,
-    189,   192,   194,   197,   199,   202,   204,   207,   210,   212,   215,   218,   220,
-    223,   226,   229,   232,   235,   238,   241,   244,   247,   250,   253,   256,   259,
-    262,   266,   269,   272,   276,   279,   283,   286,   290,   293,   297,   301,   305,
-    309,   312,   316,   320,   325,   329,   333,   337,   342,   346,   351,   355,   360,
-    365,   369,   374,   379,   384,   390,   395,   400,   406,   411,   417,   423,   429,
-    435,   441,   447,   454,   461,   467,   474,   481,   488,   496,   503,   511,   519,
-    527,   536,   544,   553,   562,   571,   581,   591,   601,   611,   622,   634,   646,
-    658,   671,   684,   697,   711,   726,   741,   757,   773,   790,   807,   825,   844,
-    863,   884,   905,   927,   950,   974,   1000,  1026,  1054,  1083,  1114,  1146,  1180,
-    1216,  1255,  1295,  1338,  1384,  1432,  1484,  1540,  1600,  1664,  1733,  1808,  1890,
-    1979,  2076,  2183,  2302,  2433,  2580,  2745,  2966,  3218,  3509,  3848,  4250,  4731,
-    5319,  6054,  6998,  8258,  10461, 13766, 20650, 32767, 32767,
+    0,     1,     3,     4,     6,    7,    9,    10,   11,   13,   14,   16,   17,   19,   20,   22,   23,   25,
+    26,    28,    29,    31,    32,   34,   35,   37,   39,   40,   42,   43,   45,   46,   48,   50,   51,   53,
+    55,    56,    58,    60,    61,   63,   65,   66,   68,   70,   72,   73,   75,   77,   79,   80,   82,   84,
+    86,    88,    90,    92,    93,   95,   97,   99,   101,  103,  105,  107,  109,  111,  112,  114,  116,  118,
+    120,   122,   124,   126,   128,  130,  132,  134,  136,  138,  140,  142,  144,  146,  148,  150,  153,  155,
+    157,   159,   161,   163,   166,  168,  170,  173,  175,  177,  180,  182,  184,  187,  189,  192,  194,  197,
+    199,   202,   204,   207,   210,  212,  215,  218,  220,  223,  226,  229,  232,  235,  238,  241,  244,  247,
+    250,   253,   256,   259,   262,  266,  269,  272,  276,  279,  283,  286,  290,  293,  297,  301,  305,  309,
+    312,   316,   320,   325,   329,  333,  337,  342,  346,  351,  355,  360,  365,  369,  374,  379,  384,  390,
+    395,   400,   406,   411,   417,  423,  429,  435,  441,  447,  454,  461,  467,  474,  481,  488,  496,  503,
+    511,   519,   527,   536,   544,  553,  562,  571,  581,  591,  601,  611,  622,  634,  646,  658,  671,  684,
+    697,   711,   726,   741,   757,  773,  790,  807,  825,  844,  863,  884,  905,  927,  950,  974,  1000, 1026,
+    1054,  1083,  1114,  1146,  1180, 1216, 1255, 1295, 1338, 1384, 1432, 1484, 1540, 1600, 1664, 1733, 1808, 1890,
+    1979,  2076,  2183,  2302,  2433, 2580, 2745, 2966, 3218, 3509, 3848, 4250, 4731, 5319, 6054, 6998, 8258, 10461,
+    13766, 20650, 32767, 32767,
 };
 
 namespace {
 
-constexpr std::array<std::int32_t, 12> MonthTable = {31, 28, 31, 30, 31, 30,
-                                                     31, 31, 30, 31, 30, 31};
+constexpr std::array<std::int32_t, 12> MonthTable = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 constexpr RandomTable InitialRandomTable = {
-    23,
-    54,
-    {899,   456,   143,   65000, 7543,  19837, 34509, 34,    23056, 4582,  19003,
-     37032, 18954, 274,   4873,  59341, 40087, 39024, 2984,  19823, 30182, 39261,
-     21998, 453,   58191, 53195, 1984,  24219, 23652, 49735, 27428, 19824, 35674,
-     58778, 21127, 45420, 56109, 46663, 9415,  45778, 12944, 24972, 23459, 43876,
-     1435,  27684, 17698, 55536, 32475, 9577,  59072, 5701,  11770, 19560, 13950}};
+    23, 54, {899,   456,   143,   65000, 7543,  19837, 34509, 34,    23056, 4582,  19003, 37032, 18954, 274,
+             4873,  59341, 40087, 39024, 2984,  19823, 30182, 39261, 21998, 453,   58191, 53195, 1984,  24219,
+             23652, 49735, 27428, 19824, 35674, 58778, 21127, 45420, 56109, 46663, 9415,  45778, 12944, 24972,
+             23459, 43876, 1435,  27684, 17698, 55536, 32475, 9577,  59072, 5701,  11770, 19560, 13950}};
 
 RandomTable Random = InitialRandomTable;
 
@@ -179,8 +177,7 @@ std::int64_t Length2D64(std::int64_t x, std::int64_t y) {
   const std::int64_t ax = std::llabs(x), ay = std::llabs(y);
   const std::int64_t k = ((ax > ay ? ax : ay) >> 15) + 1;
   // Both quotients are below 32768, so they fit the short routine.
-  return k * Maths.Distance2DShort(static_cast<std::uint16_t>(ax / k),
-                                   static_cast<std::uint16_t>(ay / k));
+  return k * Maths.Distance2DShort(static_cast<std::uint16_t>(ax / k), static_cast<std::uint16_t>(ay / k));
 }
 
 // a / sine or b / cosine, in 1.15, through whichever of the two is larger in
@@ -198,8 +195,7 @@ void MathsObject::SinCos(std::uint16_t angle, std::int16_t& sine, std::int16_t& 
   cosine = SineTable[i + 256];
 }
 
-void MathsObject::SinCosFine(std::uint16_t angle, std::int16_t& sine,
-                             std::int16_t& cosine) const {
+void MathsObject::SinCosFine(std::uint16_t angle, std::int16_t& sine, std::int16_t& cosine) const {
   std::int16_t s, c;
   SinCos(angle, s, c);
   const std::int32_t f = angle & 63;
@@ -208,13 +204,9 @@ void MathsObject::SinCosFine(std::uint16_t angle, std::int16_t& sine,
   sine = static_cast<std::int16_t>(s + (c * f * 25) / 262144);
 }
 
-std::uint16_t MathsObject::ArcTan2Coarse(std::int32_t x, std::int32_t z) const {
-  return ArcTanCoarse64(x, z);
-}
+std::uint16_t MathsObject::ArcTan2Coarse(std::int32_t x, std::int32_t z) const { return ArcTanCoarse64(x, z); }
 
-std::uint16_t MathsObject::ArcTan2(std::int32_t x, std::int32_t z) const {
-  return ArcTanFine64(x, z);
-}
+std::uint16_t MathsObject::ArcTan2(std::int32_t x, std::int32_t z) const { return ArcTanFine64(x, z); }
 
 std::int16_t MathsObject::QuarterTableValue(std::uint16_t angle) const {
   const int i = (angle >> 6) & 255;
@@ -241,25 +233,20 @@ std::int32_t MathsObject::Distance2DShort(std::uint16_t x, std::uint16_t y) cons
   // A linear stand-in for atan(a / b), exact at 0 and 45 degrees.
   std::int16_t s, c;
   SinCos(static_cast<std::uint16_t>(a * 8192 / b), s, c);
-  return static_cast<std::int32_t>(((std::int64_t{a} * s + 0x4000) >> 15) +
-                                   ((std::int64_t{b} * c + 0x4000) >> 15));
+  return static_cast<std::int32_t>(((std::int64_t{a} * s + 0x4000) >> 15) + ((std::int64_t{b} * c + 0x4000) >> 15));
 }
 
-std::int32_t MathsObject::Distance2D(std::int32_t x, std::int32_t y) const {
-  return Saturate(Length2D64(x, y));
-}
+std::int32_t MathsObject::Distance2D(std::int32_t x, std::int32_t y) const { return Saturate(Length2D64(x, y)); }
 
-void MathsObject::RangeHeadingPitch(std::int32_t x, std::int32_t y, std::int32_t z,
-                                    std::int32_t& range, std::uint16_t& heading,
-                                    std::uint16_t& pitch) const {
+void MathsObject::RangeHeadingPitch(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& range,
+                                    std::uint16_t& heading, std::uint16_t& pitch) const {
   range = Distance3D(x, y, z);
   heading = ArcTanCoarse64(x, z);
   pitch = ArcTanCoarse64(y, Length2D64(x, z));
 }
 
-void MathsObject::RangeHeadingPitchExact(std::int32_t x, std::int32_t y, std::int32_t z,
-                                         std::int32_t& range, std::uint16_t& heading,
-                                         std::uint16_t& pitch) const {
+void MathsObject::RangeHeadingPitchExact(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& range,
+                                         std::uint16_t& heading, std::uint16_t& pitch) const {
   std::int16_t s, c;
   heading = ArcTanFine64(x, z);
   SinCosFine(heading, s, c);
@@ -271,8 +258,7 @@ void MathsObject::RangeHeadingPitchExact(std::int32_t x, std::int32_t y, std::in
 
 std::uint32_t MathsObject::ParseDecimal(const char*& cursor) const {
   std::uint32_t value = 0;
-  while (*cursor >= '0' && *cursor <= '9')
-    value = value * 10 + static_cast<std::uint32_t>(*cursor++ - '0');
+  while (*cursor >= '0' && *cursor <= '9') value = value * 10 + static_cast<std::uint32_t>(*cursor++ - '0');
   return value;
 }
 
@@ -285,8 +271,7 @@ std::uint32_t MathsObject::ParseDecimalCounted(const char*& cursor, std::int32_t
   return value;
 }
 
-void MathsObject::MonthOfYear(std::int32_t dayOfYear, bool leap, std::int32_t& month,
-                              std::int32_t& daysBefore) const {
+void MathsObject::MonthOfYear(std::int32_t dayOfYear, bool leap, std::int32_t& month, std::int32_t& daysBefore) const {
   month = 0;
   daysBefore = 0;
   for (; month < 11; ++month) {
@@ -297,8 +282,7 @@ void MathsObject::MonthOfYear(std::int32_t dayOfYear, bool leap, std::int32_t& m
   }
 }
 
-void MathsObject::YearFromDay(std::uint32_t day, std::int32_t& year, std::uint32_t& firstDay,
-                              bool& leap) const {
+void MathsObject::YearFromDay(std::uint32_t day, std::int32_t& year, std::uint32_t& firstDay, bool& leap) const {
   // 1900 stands alone (no leap day); from 1901 on, cycles of 1461 days end in
   // their leap year (1904, 1908, ...), which holds up to 2099.
   if (day < 365) {
@@ -315,8 +299,8 @@ void MathsObject::YearFromDay(std::uint32_t day, std::int32_t& year, std::uint32
   leap = term == 3;
 }
 
-void MathsObject::DateFromSeconds(std::uint32_t seconds, std::int32_t& dayOfMonth,
-                                  std::int32_t& month, std::int32_t& year) const {
+void MathsObject::DateFromSeconds(std::uint32_t seconds, std::int32_t& dayOfMonth, std::int32_t& month,
+                                  std::int32_t& year) const {
   const std::uint32_t n = seconds / 86400;
   std::uint32_t firstDay;
   bool leap;
@@ -327,8 +311,7 @@ void MathsObject::DateFromSeconds(std::uint32_t seconds, std::int32_t& dayOfMont
   dayOfMonth = dayOfYear - daysBefore;
 }
 
-void MathsObject::HoursMinutes(std::uint32_t seconds, std::int32_t& hours,
-                               std::int32_t& minutes) const {
+void MathsObject::HoursMinutes(std::uint32_t seconds, std::int32_t& hours, std::int32_t& minutes) const {
   hours = static_cast<std::int32_t>(seconds / 3600);
   minutes = static_cast<std::int32_t>((seconds - seconds / 3600 * 3600) / 60);
 }

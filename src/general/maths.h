@@ -50,13 +50,12 @@ struct MathsObject {
   std::int32_t Distance2DShort(std::uint16_t x, std::uint16_t y) const;
   std::int32_t Distance2D(std::int32_t x, std::int32_t y) const;
 
-  void RangeHeadingPitch(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& range,
-                         std::uint16_t& heading, std::uint16_t& pitch) const;
+  void RangeHeadingPitch(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& range, std::uint16_t& heading,
+                         std::uint16_t& pitch) const;
   // Range divided out through sine and cosine; the zero vector gives range,
   // heading and pitch 0.
-  void RangeHeadingPitchExact(std::int32_t x, std::int32_t y, std::int32_t z,
-                              std::int32_t& range, std::uint16_t& heading,
-                              std::uint16_t& pitch) const;
+  void RangeHeadingPitchExact(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& range,
+                              std::uint16_t& heading, std::uint16_t& pitch) const;
 
   // Reads the digits at the cursor and leaves it on the first non-digit.
   // The value wraps modulo 2^32 on overflow.
@@ -70,13 +69,10 @@ struct MathsObject {
   // 2099 (1900 is no leap year; 1904, 1908, ... are). Years count from 1900.
   // dayOfYear is 1-based; month is 0-based; daysBefore is the days of the
   // months before it. A day past the year's end stays in December.
-  void MonthOfYear(std::int32_t dayOfYear, bool leap, std::int32_t& month,
-                   std::int32_t& daysBefore) const;
+  void MonthOfYear(std::int32_t dayOfYear, bool leap, std::int32_t& month, std::int32_t& daysBefore) const;
   // day is 0-based from 1 January 1900.
-  void YearFromDay(std::uint32_t day, std::int32_t& year, std::uint32_t& firstDay,
-                   bool& leap) const;
-  void DateFromSeconds(std::uint32_t seconds, std::int32_t& dayOfMonth, std::int32_t& month,
-                       std::int32_t& year) const;
+  void YearFromDay(std::uint32_t day, std::int32_t& year, std::uint32_t& firstDay, bool& leap) const;
+  void DateFromSeconds(std::uint32_t seconds, std::int32_t& dayOfMonth, std::int32_t& month, std::int32_t& year) const;
   void HoursMinutes(std::uint32_t seconds, std::int32_t& hours, std::int32_t& minutes) const;
 
   // One of the 55 values; an index outside 0-54 reads 0 and writes nothing.

@@ -223,8 +223,7 @@ void SetupMission(MissionRecord& r, const MissionEntry& e, std::uint8_t gameMode
 }
 
 const MissionEntry* SelectMissionEntry(MissionRecord& record, std::uint8_t gameMode) {
-  const MissionEntry* e =
-      MissionEntryFor(gameMode, record.I16(MR_CAREERPOSITION), record.I16(MR_VARIANT));
+  const MissionEntry* e = MissionEntryFor(gameMode, record.I16(MR_CAREERPOSITION), record.I16(MR_VARIANT));
   if (e) {
     record.Set32(MR_ENTRY, MissionEntryRef(e));
     record.Set32(MR_ENTRY2, MissionEntryRef(e));

@@ -12,7 +12,7 @@
 inline constexpr int MISSIONTABLE_ENTRIES = 114;                     // the tables' own entries
 inline constexpr int MISSIONENTRY_COUNT = MISSIONTABLE_ENTRIES + 1;  // and the file-flight entry
 inline constexpr int FILEFLIGHT_ENTRY = MISSIONTABLE_ENTRIES;        // index of the game mode 7 entry
-inline constexpr int MISSIONTABLE0_SIZE = 63;  // game mode 0: position x 3 + variant
+inline constexpr int MISSIONTABLE0_SIZE = 63;                        // game mode 0: position x 3 + variant
 inline constexpr int MISSIONTABLE1_SIZE = 22;
 inline constexpr int MISSIONTABLE3_SIZE = 16;
 inline constexpr int MISSIONTABLE2_SIZE = 15;  // game modes 2, 8 and 9

@@ -16,9 +16,7 @@ namespace {
 
 bool (*campaignLoader)(const char*) = nullptr;
 
-bool SavedMode(std::uint8_t mode) {
-  return mode <= GM_CAREER3 || mode == GM_CAMPAIGN8 || mode == GM_CAMPAIGN9;
-}
+bool SavedMode(std::uint8_t mode) { return mode <= GM_CAREER3 || mode == GM_CAMPAIGN8 || mode == GM_CAMPAIGN9; }
 
 // Everything a file holds, checked, before any of it is used.
 struct ParsedGame {
@@ -57,7 +55,9 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, ParsedGame& g) {
   if (!in.ok()) return false;
 
   // The indices the record holds into the mission tables and the roster.
-  auto word = [&g](int at) { return static_cast<std::int16_t>(Get16At(g.body, static_cast<std::size_t>(at - MR_SAVEDFROM))); };
+  auto word = [&g](int at) {
+    return static_cast<std::int16_t>(Get16At(g.body, static_cast<std::size_t>(at - MR_SAVEDFROM)));
+  };
   if (MissionSlot(g.mode, word(MR_CAREERPOSITION), g.mode == GM_CAREER0 ? word(MR_VARIANT) : 0) < 0) return false;
   for (int at : {MR_PLAYERPILOT, MR_PLAYERPILOTTO})
     if (word(at) < 0 || word(at) >= ROSTER_PILOTS) return false;

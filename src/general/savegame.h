@@ -21,9 +21,8 @@
 #include "general/deadworld.h"
 #include "general/gamestate.h"
 
-inline constexpr std::size_t SAVEGAME_MAXSIZE =
-    1 + CAMPAIGNNAME_SAVED + 2 + SAVEGAME_HEADER_SIZE + 4 + SAVED_RECORD_BYTES + 4 +
-    DEADWORLD_BLOCKS * (1 + DEADWORLD_BLOCKSIZE);
+inline constexpr std::size_t SAVEGAME_MAXSIZE = 1 + CAMPAIGNNAME_SAVED + 2 + SAVEGAME_HEADER_SIZE + 4 +
+                                                SAVED_RECORD_BYTES + 4 + DEADWORLD_BLOCKS * (1 + DEADWORLD_BLOCKSIZE);
 
 // The bytes of a saved game of the current GameMode, campaign and dead world.
 std::vector<std::uint8_t> SaveGameBytes(const MissionRecord& record);

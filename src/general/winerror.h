@@ -18,8 +18,7 @@ extern ErrorObject Error;
 // Holds 255 characters and the terminator; longer texts are cut.
 inline constexpr int ERROR_BUFFER_SIZE = 256;
 
-[[noreturn]] void FatalError(ErrorObject& obj, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+[[noreturn]] void FatalError(ErrorObject& obj, const char* format, ...) __attribute__((format(printf, 2, 3)));
 [[noreturn]] void FatalErrorV(ErrorObject& obj, const char* format, std::va_list args);
 // An empty hook run just before FatalError (a place for a debugger break).
 void ErrorBreak(ErrorObject& obj);

@@ -35,8 +35,8 @@ struct DrawBracket {
 // Window origins may lie outside the frame buffer (offset and aligned
 // windows): rows are reached by address arithmetic on plain numbers.
 std::uint8_t* PixelAt(WindowNode& w, int x, int y) {
-  return OffsetAddress(w.origin, static_cast<std::intptr_t>(y) * w.pitch +
-                                     static_cast<std::intptr_t>(x) * w.bytesPerPixel);
+  return OffsetAddress(w.origin,
+                       static_cast<std::intptr_t>(y) * w.pitch + static_cast<std::intptr_t>(x) * w.bytesPerPixel);
 }
 
 bool Inside(const WindowNode& w, int x, int y) {
@@ -54,10 +54,24 @@ bool ClipRect(const WindowNode& w, int& x, int& y, int& width, int& height, int&
     bits = 12;
     return false;
   }
-  if (y < w.y) { height -= w.y - y; y = w.y; bits |= 1; }
-  if (y + height > w.y + w.height) { height = w.y + w.height - y; bits |= 2; }
-  if (x < w.x) { width -= w.x - x; x = w.x; bits |= 4; }
-  if (x + width > w.x + w.width) { width = w.x + w.width - x; bits |= 8; }
+  if (y < w.y) {
+    height -= w.y - y;
+    y = w.y;
+    bits |= 1;
+  }
+  if (y + height > w.y + w.height) {
+    height = w.y + w.height - y;
+    bits |= 2;
+  }
+  if (x < w.x) {
+    width -= w.x - x;
+    x = w.x;
+    bits |= 4;
+  }
+  if (x + width > w.x + w.width) {
+    width = w.x + w.width - x;
+    bits |= 8;
+  }
   return width > 0 && height > 0;
 }
 
@@ -106,12 +120,17 @@ void LineInside(WindowNode& w, int x1, int y1, int x2, int y2, Pixel v) {
   }
   if (dy == 0) {
     std::uint8_t* p = PixelAt(w, std::min(x1, x2), y1);
-    if constexpr (bpp == 1) Run8(p, dx, v);
-    else Run16(p, dx, v);
+    if constexpr (bpp == 1)
+      Run8(p, dx, v);
+    else
+      Run16(p, dx, v);
     return;
   }
   if (dx >= dy) {
-    if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
     const std::ptrdiff_t step = y2 > y1 ? pitch : -pitch;
     std::uint8_t* p = PixelAt(w, x1, y1);
     Put(p, v);
@@ -131,7 +150,10 @@ void LineInside(WindowNode& w, int x1, int y1, int x2, int y2, Pixel v) {
       Put(p, v);
     }
   } else {
-    if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
     const std::ptrdiff_t step = x2 > x1 ? bpp : -bpp;
     std::uint8_t* p = PixelAt(w, x1, y1);
     Put(p, v);
@@ -152,8 +174,10 @@ void LineInside(WindowNode& w, int x1, int y1, int x2, int y2, Pixel v) {
 // Both ends inside: drawn at the window's depth (other depths draw nothing).
 void DrawClipped(WindowNode& w, int x1, int y1, int x2, int y2) {
   if (w.origin == nullptr) return;
-  if (w.bytesPerPixel == 1) LineInside<std::uint8_t>(w, x1, y1, x2, y2, w.colour);
-  else if (w.bytesPerPixel == 2) LineInside<std::uint16_t>(w, x1, y1, x2, y2, Colour565(w));
+  if (w.bytesPerPixel == 1)
+    LineInside<std::uint8_t>(w, x1, y1, x2, y2, w.colour);
+  else if (w.bytesPerPixel == 2)
+    LineInside<std::uint16_t>(w, x1, y1, x2, y2, Colour565(w));
 }
 
 // The integer clip: false when the line misses the window. Products are
@@ -168,14 +192,30 @@ bool ClipLine(const WindowNode& window, int& x1, int& y1, int& x2, int& y2) {
     const int c = first ? c1 : c2;
     const std::int64_t dx = static_cast<std::int64_t>(x2) - x1, dy = static_cast<std::int64_t>(y2) - y1;
     std::int64_t x = 0, y = 0;
-    if (c & 8) { y = window.bottom; x = x1 + dx * (y - y1) / dy; }
-    else if (c & 4) { y = window.y; x = x1 + dx * (y - y1) / dy; }
-    else if (c & 2) { x = window.right; y = y1 + dy * (x - x1) / dx; }
-    else { x = window.x; y = y1 + dy * (x - x1) / dx; }
+    if (c & 8) {
+      y = window.bottom;
+      x = x1 + dx * (y - y1) / dy;
+    } else if (c & 4) {
+      y = window.y;
+      x = x1 + dx * (y - y1) / dy;
+    } else if (c & 2) {
+      x = window.right;
+      y = y1 + dy * (x - x1) / dx;
+    } else {
+      x = window.x;
+      y = y1 + dy * (x - x1) / dx;
+    }
     const int nx = static_cast<int>(std::clamp<std::int64_t>(x, INT32_MIN / 2, INT32_MAX / 2));
     const int ny = static_cast<int>(std::clamp<std::int64_t>(y, INT32_MIN / 2, INT32_MAX / 2));
-    if (first) { x1 = nx; y1 = ny; c1 = OutCode(window, x1, y1); }
-    else { x2 = nx; y2 = ny; c2 = OutCode(window, x2, y2); }
+    if (first) {
+      x1 = nx;
+      y1 = ny;
+      c1 = OutCode(window, x1, y1);
+    } else {
+      x2 = nx;
+      y2 = ny;
+      c2 = OutCode(window, x2, y2);
+    }
   }
   return false;
 }
@@ -239,8 +279,10 @@ void SetTextureImage(WindowNode& window, int image) {
 int PlotPixel(WindowNode& window, int x, int y, std::uint8_t colour) {
   if (!Inside(window, x, y) || window.origin == nullptr) return -1;
   int at = 0;
-  if (window.bytesPerPixel == 2 || window.bytesPerPixel == 4) at = 1;
-  else if (window.bytesPerPixel != 1) return -1;
+  if (window.bytesPerPixel == 2 || window.bytesPerPixel == 4)
+    at = 1;
+  else if (window.bytesPerPixel != 1)
+    return -1;
   DrawBracket bracket(window);
   std::uint8_t* p = PixelAt(window, x, y);
   const int old = p[at];
@@ -288,10 +330,14 @@ void ClearWindow(WindowNode& window, std::uint8_t colour) {
 
 int OutCode(const WindowNode& w, int x, int y) {
   int c = 0;
-  if (y > w.bottom) c |= 8;
-  else if (y < w.y) c |= 4;
-  if (x > w.right) c |= 2;
-  else if (x < w.x) c |= 1;
+  if (y > w.bottom)
+    c |= 8;
+  else if (y < w.y)
+    c |= 4;
+  if (x > w.right)
+    c |= 2;
+  else if (x < w.x)
+    c |= 1;
   return c;
 }
 
@@ -334,8 +380,8 @@ void ClipCode(WindowNode& window, float x1, float y1, float x2, float y2) {
     if ((c1 | c2) != 0) return;
   }
   DrawBracket bracket(window);
-  DrawClipped(window, static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
-              static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
+  DrawClipped(window, static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
+              static_cast<std::int16_t>(y2));
 }
 
 // The depth's own line. Callers hand over clipped ends; ends outside the
@@ -401,8 +447,10 @@ void DiscRow(WindowNode& w, int n, int k, int r, int cx, int cy) {
       }
     }
     // Brightest (8-bit) or darkest (16-bit) at the centre.
-    if (w.bytesPerPixel == 1) level = rising ? std::min(255, level + h) : std::max(0, level - h);
-    else level = rising ? std::max(0, level - h) : std::min(255, level + h);
+    if (w.bytesPerPixel == 1)
+      level = rising ? std::min(255, level + h) : std::max(0, level - h);
+    else
+      level = rising ? std::max(0, level - h) : std::min(255, level + h);
   }
 }
 
@@ -418,8 +466,14 @@ void DrawCircle(WindowNode& window, int, int, int radius, int cx, int cy) {
     DiscRow(window, y, x, radius, cx, cy);
     DiscRow(window, x, -y, radius, cx, cy);
     DiscRow(window, x, y, radius, cx, cy);
-    if (d < 0) { d += 4 * x + 6; ++x; }
-    else { d += 4 * (x - y) + 10; ++x; --y; }
+    if (d < 0) {
+      d += 4 * x + 6;
+      ++x;
+    } else {
+      d += 4 * (x - y) + 10;
+      ++x;
+      --y;
+    }
     if (x > y) break;
     if (x == y) {
       DiscRow(window, y, -x, radius, cx, cy);

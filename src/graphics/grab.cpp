@@ -75,9 +75,7 @@ void PackByteRun1(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out
       continue;
     }
     int k = 1;
-    while (k < 127 && i + k < w - 2 &&
-           !(row[i + k] == row[i + k - 1] && row[i + k] == row[i + k + 1]))
-      ++k;
+    while (k < 127 && i + k < w - 2 && !(row[i + k] == row[i + k - 1] && row[i + k] == row[i + k + 1])) ++k;
     out.push_back(static_cast<std::uint8_t>(k - 1));
     out.insert(out.end(), row + i, row + i + k);
     i += k;
@@ -104,8 +102,8 @@ namespace {
 
 // Row r of the window's rectangle.
 const std::uint8_t* GrabRow(const WindowNode& w, int r) {
-  return OffsetAddress(w.origin, static_cast<std::intptr_t>(w.y + r) * w.pitch +
-                                     static_cast<std::intptr_t>(w.x) * w.bytesPerPixel);
+  return OffsetAddress(
+      w.origin, static_cast<std::intptr_t>(w.y + r) * w.pitch + static_cast<std::intptr_t>(w.x) * w.bytesPerPixel);
 }
 
 }  // namespace
@@ -142,8 +140,10 @@ void GrabScreenPBM(WindowNode& window) {
   PutTag(f, "CMAP");
   Put32be(f, 768);
   const Palette* pal = window.paletteSlot != nullptr ? *window.paletteSlot : nullptr;
-  if (pal != nullptr) f.insert(f.end(), pal->rgb, pal->rgb + 768);
-  else f.resize(f.size() + 768, 0);
+  if (pal != nullptr)
+    f.insert(f.end(), pal->rgb, pal->rgb + 768);
+  else
+    f.resize(f.size() + 768, 0);
   PutTag(f, "BODY");
   Put32be(f, static_cast<std::uint32_t>(body.size()));
   f.insert(f.end(), body.begin(), body.end());

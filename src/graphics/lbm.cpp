@@ -21,8 +21,7 @@ PictureCache& CacheOf(WindowNode& w) { return w.head != nullptr ? w.head->pictur
 
 void SetPicturePoll(void (*poll)(int)) { picturePoll = poll; }
 
-const std::uint8_t* FindChunk(const char* name, const std::uint8_t* data, std::int32_t size,
-                              std::uint32_t* length) {
+const std::uint8_t* FindChunk(const char* name, const std::uint8_t* data, std::int32_t size, std::uint32_t* length) {
   if (data == nullptr || size < 8) return nullptr;
   const std::uint8_t* end = data + size;
   const auto found = [&](const std::uint8_t* c) {

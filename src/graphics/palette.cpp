@@ -35,8 +35,7 @@ void PaletteToHiColour(WindowNode& window) {
   const Palette* p = window.paletteSlot != nullptr ? *window.paletteSlot : nullptr;
   if (p == nullptr) return;
   HiColour.tag = -1;
-  for (int i = 0; i < 256; ++i)
-    HiColour.entries[i] = Pack565(p->rgb[i * 3], p->rgb[i * 3 + 1], p->rgb[i * 3 + 2]);
+  for (int i = 0; i < 256; ++i) HiColour.entries[i] = Pack565(p->rgb[i * 3], p->rgb[i * 3 + 1], p->rgb[i * 3 + 2]);
 }
 
 void ColourRampToHiColour(WindowNode& window) {
@@ -52,8 +51,7 @@ void ColourRampToHiColour(WindowNode& window) {
     return static_cast<std::uint16_t>(r << 11 | g << 5 | b);
   };
   // From black up to nearly the colour; shade 0 is the colour itself.
-  for (std::int32_t i = 0; i < 128; ++i)
-    HiColour.entries[i] = pack((i * sr) >> 8, (i * sg) >> 8, (i * sb) >> 8);
+  for (std::int32_t i = 0; i < 128; ++i) HiColour.entries[i] = pack((i * sr) >> 8, (i * sg) >> 8, (i * sb) >> 8);
   HiColour.entries[0] = HiColour.entries[127];
   // From white down to near the colour.
   std::int32_t r = 0x1FFF, g = 0x3FFF, b = 0x1FFF;

@@ -20,8 +20,8 @@ int PlotFrame(ScreenRecord& s, int x, int y, std::uint8_t v) { return PlotPixel(
 // One row of image codes drawn at (left, row): codes are copied into the save
 // buffer, each literal pixel replaced by the pixel it covered. Repeat codes
 // cannot be saved this way: they are copied and their columns left alone.
-void DrawPointerRow(ScreenRecord& s, const std::uint8_t*& c, const std::uint8_t* end,
-                    PointerSave& rec, std::uint16_t& at, int row, Plot plot) {
+void DrawPointerRow(ScreenRecord& s, const std::uint8_t*& c, const std::uint8_t* end, PointerSave& rec,
+                    std::uint16_t& at, int row, Plot plot) {
   int col = rec.left;
   int left = rec.width;
   const auto keep = [&](std::uint8_t b) {
@@ -136,8 +136,7 @@ void PlacePointer(ScreenRecord& s, int save, std::uint16_t image, std::int32_t x
 const std::uint8_t* PointerImageData(ScreenRecord& s, std::uint16_t image) {
   if (SpriteAt(s.pointerFile, image) == nullptr) return nullptr;
   const std::uint8_t* here = SpriteRows(s.pointerFile, image);
-  const std::uint8_t* next =
-      image + 1 < SpriteCount(s.pointerFile) ? SpriteRows(s.pointerFile, image + 1) : here;
+  const std::uint8_t* next = image + 1 < SpriteCount(s.pointerFile) ? SpriteRows(s.pointerFile, image + 1) : here;
   if (next > here && next - here > s.pointerSaves[0].bufferSize)
     FATAL_MSG("C:graphics\\wrapper", "Mouse character too big for buffer!");
   return here;
@@ -192,8 +191,7 @@ void DrawIcon(WindowNode& window, std::int32_t x, std::int32_t y, int n) {
   const SpriteEntry* e = SpriteAt(set, n);
   if (e == nullptr) return;
   PaletteToHiColour(window);
-  DrawSpriteImage(window, SpriteRows(set, n), SpriteEnd(set),
-                  static_cast<std::int16_t>(x / window.unitsX) - e->advance,
+  DrawSpriteImage(window, SpriteRows(set, n), SpriteEnd(set), static_cast<std::int16_t>(x / window.unitsX) - e->advance,
                   static_cast<std::int16_t>(y / window.unitsY) + e->voffset, e->width, e->height, false);
 }
 

@@ -42,8 +42,8 @@ void Finish(PolygonObject& p, ScanRoutine scan, ScanRoutine row) {
 }
 
 // Steps 1 to 5 of every vertex variant; the caller sets u, v and shade.
-PolyVertex& Append(PolygonObject& p, int line, std::int32_t x, std::int32_t y, std::int32_t z,
-                   std::int32_t sx, std::int32_t sy, std::int16_t e) {
+PolyVertex& Append(PolygonObject& p, int line, std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t sx,
+                   std::int32_t sy, std::int16_t e) {
   if (p.vertexCount >= POLY_MAX_VERTICES) PolygonFatal(line);
   if (p.nextFree >= p.poolEnd) PolygonFatal(3339);
   PolyVertex& v = *p.nextFree++;
@@ -343,10 +343,12 @@ void BuildPolyEdgeTable(PolygonObject& p) {
     if (c % 4 == 0) {
       first = top;
       end = bottom;
-      if (pixel(c, first) == TRANSPARENT_COLOUR)
-        do ++first; while (first < end && pixel(c, first) == TRANSPARENT_COLOUR);
-      if (pixel(c, end - 1) == TRANSPARENT_COLOUR)
-        do --end; while (end > first && pixel(c, end - 1) == TRANSPARENT_COLOUR);
+      if (pixel(c, first) == TRANSPARENT_COLOUR) do
+          ++first;
+        while (first < end && pixel(c, first) == TRANSPARENT_COLOUR);
+      if (pixel(c, end - 1) == TRANSPARENT_COLOUR) do
+          --end;
+        while (end > first && pixel(c, end - 1) == TRANSPARENT_COLOUR);
     }
     p.columnLimits[c] = {first, end};
   }

@@ -89,7 +89,7 @@ struct PolygonObject {
   std::int16_t primitiveKind = 0;
   std::int16_t handOverCount = 0;
   PolyVertex** handOverList = nullptr;
-  std::int16_t colourOrImage = 0;       // colour, image number, or -1 for an image by address
+  std::int16_t colourOrImage = 0;  // colour, image number, or -1 for an image by address
   const std::uint8_t* imageData = nullptr;
 
   const std::uint8_t* blendTable = nullptr;
@@ -109,9 +109,9 @@ struct PolygonObject {
 
   WindowNode* target = nullptr;
   std::int32_t clipLeft = 0, clipRight = 0, clipTop = 0, clipBottom = 0;  // inclusive
-  std::int32_t nearLimit = 0;    // 0x10000 >> e
-  std::int32_t farLimit = 0;     // far distance << (16 - e)
-  std::int32_t farDistance = 0;  // world units; 0: no far plane
+  std::int32_t nearLimit = 0;                                             // 0x10000 >> e
+  std::int32_t farLimit = 0;                                              // far distance << (16 - e)
+  std::int32_t farDistance = 0;                                           // world units; 0: no far plane
   std::int32_t vertexCount = 0;
   PolyVertex pool[POLY_POOL_SIZE] = {};
 
@@ -162,8 +162,7 @@ int AddPolyVertexUVShade(PolygonObject& p, const ProjectedPoint& point, std::int
 int AddPolyPoint(PolygonObject& p, const LandVertex& vertex);
 int AddPolyPointShaded(PolygonObject& p, const LandVertex& vertex, std::int16_t shade);
 int AddPolyPointUV(PolygonObject& p, const LandVertex& vertex, std::int16_t u, std::int16_t v);
-int AddPolyPointUVShade(PolygonObject& p, const LandVertex& vertex, std::int16_t u, std::int16_t v,
-                        std::int16_t shade);
+int AddPolyPointUVShade(PolygonObject& p, const LandVertex& vertex, std::int16_t u, std::int16_t v, std::int16_t shade);
 
 void DrawPolygon(PolygonObject& p);
 // Adds n << 16 to v of every vertex (texture scrolling).
@@ -189,8 +188,7 @@ bool HiddenByColumnLimits(PolygonObject& p);  // true: skipped
 // Chooses the chains and calls the fill's scan (or single-row) routine.
 void ScanPolygon(PolygonObject& p);
 void ClipAtRow(PolygonObject& p, std::int32_t row, const PolyVertex& a, const PolyVertex& b, PolyVertex& out);
-void ClipAtColumn(PolygonObject& p, std::int32_t column, const PolyVertex& a, const PolyVertex& b,
-                  PolyVertex& out);
+void ClipAtColumn(PolygonObject& p, std::int32_t column, const PolyVertex& a, const PolyVertex& b, PolyVertex& out);
 void BisectAtRow(const PolyVertex& a, const PolyVertex& b, PolyVertex& out);
 void BisectAtColumn(const PolyVertex& a, const PolyVertex& b, PolyVertex& out);
 

@@ -111,8 +111,10 @@ void Bisect(const PolyVertex& a, const PolyVertex& b, PolyVertex& out) {
   const std::int32_t target = Row ? out.sy : out.sx;
   auto at = [](const PolyVertex& v) { return Row ? v.sy : v.sx; };
   const PolyVertex* found = nullptr;
-  if (target == at(a)) found = &a;
-  else if (target == at(b)) found = &b;
+  if (target == at(a))
+    found = &a;
+  else if (target == at(b))
+    found = &b;
   PolyVertex m{};
   if (found == nullptr) {
     PolyVertex t = at(a) < at(b) ? a : b;
@@ -127,8 +129,10 @@ void Bisect(const PolyVertex& a, const PolyVertex& b, PolyVertex& out) {
       m.shade = static_cast<std::int32_t>(t.shade + ((static_cast<std::int64_t>(u.shade) - t.shade) >> 1));
       Trans3D.ProjectToScreen(m.x, m.y, m.z, m.sx, m.sy);
       if (at(m) == target) break;
-      if (at(m) < target) t = m;
-      else u = m;
+      if (at(m) < target)
+        t = m;
+      else
+        u = m;
     }
     found = &m;
   }
@@ -165,10 +169,14 @@ enum class Edge { Top, Bottom, Left, Right };
 
 bool Inside(const PolygonObject& p, const PolyVertex& v, Edge e) {
   switch (e) {
-    case Edge::Top: return v.sy >= p.clipTop;
-    case Edge::Bottom: return v.sy <= p.clipBottom;
-    case Edge::Left: return v.sx >= p.clipLeft;
-    case Edge::Right: return v.sx <= p.clipRight;
+    case Edge::Top:
+      return v.sy >= p.clipTop;
+    case Edge::Bottom:
+      return v.sy <= p.clipBottom;
+    case Edge::Left:
+      return v.sx >= p.clipLeft;
+    case Edge::Right:
+      return v.sx <= p.clipRight;
   }
   return true;
 }
@@ -179,10 +187,18 @@ PolyVertex* Between(PolygonObject& p, const PolyVertex& inside, const PolyVertex
   *v = inside;
   v->e = c.e;
   switch (e) {
-    case Edge::Top: ClipAtRow(p, p.clipTop, inside, outside, *v); break;
-    case Edge::Bottom: ClipAtRow(p, p.clipBottom, inside, outside, *v); break;
-    case Edge::Left: ClipAtColumn(p, p.clipLeft, inside, outside, *v); break;
-    case Edge::Right: ClipAtColumn(p, p.clipRight, inside, outside, *v); break;
+    case Edge::Top:
+      ClipAtRow(p, p.clipTop, inside, outside, *v);
+      break;
+    case Edge::Bottom:
+      ClipAtRow(p, p.clipBottom, inside, outside, *v);
+      break;
+    case Edge::Left:
+      ClipAtColumn(p, p.clipLeft, inside, outside, *v);
+      break;
+    case Edge::Right:
+      ClipAtColumn(p, p.clipRight, inside, outside, *v);
+      break;
   }
   return v;
 }
@@ -211,8 +227,7 @@ int Wrap(int pos, int n) {
 // (a 64-bit division costs several times as much, and small polygons are
 // mostly edge set-ups).
 std::int32_t Slope(std::int64_t difference, std::int32_t dy) {
-  if (difference > INT32_MIN && difference <= INT32_MAX)
-    return static_cast<std::int32_t>(difference) / dy;
+  if (difference > INT32_MIN && difference <= INT32_MAX) return static_cast<std::int32_t>(difference) / dy;
   return static_cast<std::int32_t>(difference / dy);
 }
 
@@ -349,8 +364,10 @@ void OneRow(PolygonObject& p, const ScanFrame& f) {
   int lo = 1, hi = 1;
   for (int i = 2; i <= p.vertexCount; ++i) {
     const std::int32_t x = p.Vertex(i)->sx;
-    if (x < p.Vertex(lo)->sx) lo = i;
-    else if (x > p.Vertex(hi)->sx) hi = i;
+    if (x < p.Vertex(lo)->sx)
+      lo = i;
+    else if (x > p.Vertex(hi)->sx)
+      hi = i;
   }
   if (lo == hi) return;
   auto edge = [&](const PolyVertex& v) {
@@ -397,9 +414,7 @@ bool ClipPolygonFarZ(PolygonObject& p) {
   return ClipZ(p, true, lines);
 }
 
-bool PolyFacesViewer(PolygonObject& p) {
-  return Transform3D::EdgeSide(*p.Vertex(1), *p.Vertex(2), *p.Vertex(3));
-}
+bool PolyFacesViewer(PolygonObject& p) { return Transform3D::EdgeSide(*p.Vertex(1), *p.Vertex(2), *p.Vertex(3)); }
 
 bool ClipPolygonToWindow(PolygonObject& p) {
   bool all = true;
@@ -441,8 +456,7 @@ void ClipAtRow(PolygonObject& p, std::int32_t row, const PolyVertex& a, const Po
   ClipAt<true>(p, row, a, b, out);
 }
 
-void ClipAtColumn(PolygonObject& p, std::int32_t column, const PolyVertex& a, const PolyVertex& b,
-                  PolyVertex& out) {
+void ClipAtColumn(PolygonObject& p, std::int32_t column, const PolyVertex& a, const PolyVertex& b, PolyVertex& out) {
   ClipAt<false>(p, column, a, b, out);
 }
 

@@ -54,8 +54,7 @@ const PresentHooks& CurrentPresentHooks() { return hooks; }
 void PresentFrame(ScreenRecord& s) {
   std::uint8_t* old = s.origin;
   const std::uint16_t image = s.currentPointerImage;
-  const std::uint8_t* codes =
-      hooks.pointerImageData != nullptr ? hooks.pointerImageData(s, image) : nullptr;
+  const std::uint8_t* codes = hooks.pointerImageData != nullptr ? hooks.pointerImageData(s, image) : nullptr;
   const bool pointer = codes != nullptr && hooks.placePointer != nullptr && hooks.drawPointer != nullptr;
 
   WaitFor(s, 2);

@@ -60,8 +60,7 @@ constexpr int SampleShift() {
 
 // First sample and sample count of a span; false when it is empty.
 template <int W>
-inline bool Samples(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, std::uint8_t*& p,
-                    std::int32_t& n) {
+inline bool Samples(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, std::uint8_t*& p, std::int32_t& n) {
   constexpr int shift = SampleShift<W>();
   const std::int32_t first = l.sx >> shift;
   n = (r.sx >> shift) - first + 1;
@@ -183,13 +182,11 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
         Put<W>(p, W == 1 ? shaded : RemapTable[shaded]);
       });
     } else if constexpr (K == SpanShadeDither || R == Row::Translucent) {
-      WalkSpan<W, kShade>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
-        Put<W>(p, a[c + level]);
-      });
+      WalkSpan<W, kShade>(row, l, r,
+                          [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
     } else {
-      WalkSpan<W, Walk{.shade = true}>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
-        Put<W>(p, a[c + level]);
-      });
+      WalkSpan<W, Walk{.shade = true}>(
+          row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
     }
   } else if constexpr (K == SpanTexture || K == SpanTexture5 || K == SpanTextureKey) {
     constexpr bool key = K == SpanTextureKey;
@@ -217,8 +214,7 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
     static_assert(K == SpanShadedTextureDither || K == SpanShadedTexture);
     if constexpr (R == Row::Remap) {
       // The shade raises the texel within its ramp, then the remap.
-      WalkSpan<W, Walk{.uv = true, .shade = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t,
-                                                                 std::uint32_t level) {
+      WalkSpan<W, Walk{.uv = true, .shade = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t level) {
         Put<W>(p, RemapTable[(t & 0xF0) + std::min<std::uint32_t>(15, (t & 0x0Fu) + level)]);
       });
     } else if constexpr (K == SpanShadedTextureDither || R == Row::Translucent) {
@@ -235,10 +231,12 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
 }  // namespace
 
 const SpanRoutineTable SpanRoutines = {
-#define SPAN_ROW(R, W)                                                                                   \
-  {&SpanFill<W, R, 0>, &SpanFill<W, R, 1>, &SpanFill<W, R, 2>, &SpanFill<W, R, 3>, &SpanFill<W, R, 4>, \
-   &SpanFill<W, R, 5>, &SpanFill<W, R, 6>, &SpanFill<W, R, 7>, &SpanFill<1, Row::Plain, 8>,          \
-   &SpanFill<1, Row::Plain, 9>}
+#define SPAN_ROW(R, W)                                                                                  \
+  {                                                                                                     \
+    &SpanFill<W, R, 0>, &SpanFill<W, R, 1>, &SpanFill<W, R, 2>, &SpanFill<W, R, 3>, &SpanFill<W, R, 4>, \
+        &SpanFill<W, R, 5>, &SpanFill<W, R, 6>, &SpanFill<W, R, 7>, &SpanFill<1, Row::Plain, 8>,        \
+        &SpanFill<1, Row::Plain, 9>                                                                     \
+  }
     SPAN_ROW(Row::Plain, 1),       SPAN_ROW(Row::Plain, 2),       SPAN_ROW(Row::Plain, 4),
     SPAN_ROW(Row::Remap, 1),       SPAN_ROW(Row::Remap, 2),       SPAN_ROW(Row::Remap, 4),
     SPAN_ROW(Row::Translucent, 1), SPAN_ROW(Row::Translucent, 2), SPAN_ROW(Row::Translucent, 4),
@@ -248,8 +246,10 @@ const SpanRoutineTable SpanRoutines = {
 SpanRoutine SelectSpanRoutine(int kind) {
   if (kind < 0 || kind >= SPAN_KINDS) return nullptr;
   int group = 0;
-  if (Spans.shadeLevel != 0) group = 3;
-  else if (Spans.translucent != 0) group = 6;
+  if (Spans.shadeLevel != 0)
+    group = 3;
+  else if (Spans.translucent != 0)
+    group = 6;
   const int width = Spans.width == 1 ? 0 : (Spans.width == 2 ? 1 : 2);
   return SpanRoutines[group + width][kind];
 }
@@ -258,10 +258,9 @@ void InstallSpans() { SetSpanRoutineSelector(&SelectSpanRoutine); }
 
 void BuildShadeTable(const std::uint8_t* blend, std::uint8_t target, std::uint8_t* out) {
   // A repeated halving of the way from c to the target.
-  static constexpr std::uint8_t mixes[15][3] = {
-      {8, 0, 16},  {4, 0, 8},    {2, 0, 4},    {1, 0, 2},    {3, 2, 4},
-      {6, 4, 8},   {5, 4, 6},    {7, 6, 8},    {12, 8, 16},  {10, 8, 12},
-      {9, 8, 10},  {11, 10, 12}, {14, 12, 16}, {13, 12, 14}, {15, 14, 16}};
+  static constexpr std::uint8_t mixes[15][3] = {{8, 0, 16}, {4, 0, 8},    {2, 0, 4},    {1, 0, 2},    {3, 2, 4},
+                                                {6, 4, 8},  {5, 4, 6},    {7, 6, 8},    {12, 8, 16},  {10, 8, 12},
+                                                {9, 8, 10}, {11, 10, 12}, {14, 12, 16}, {13, 12, 14}, {15, 14, 16}};
   for (int c = 0; c < 256; ++c) {
     std::uint8_t r[17];
     r[0] = static_cast<std::uint8_t>(c);

@@ -20,8 +20,8 @@ std::uint32_t FileSize(const std::uint8_t* file) { return Read32(file); }
 
 enum class RowMode { Palette, Shade };
 
-const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint8_t* end, int width,
-                           int x, int row, int clipLeft, int clipRight, RowMode mode) {
+const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint8_t* end, int width, int x, int row,
+                           int clipLeft, int clipRight, RowMode mode) {
   clipLeft = std::max(clipLeft, static_cast<int>(w.x));
   clipRight = std::min(clipRight, w.x + w.width - 1);
   const bool rowInside = row >= w.y && row < w.y + w.height && w.origin != nullptr;
@@ -37,7 +37,8 @@ const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint
       std::uint8_t* p = line + a;
       if (mode == RowMode::Shade) {
         const std::uint8_t c = w.colour;
-        if (repeat) std::memset(p, static_cast<std::uint8_t>(*src + c), static_cast<std::size_t>(count));
+        if (repeat)
+          std::memset(p, static_cast<std::uint8_t>(*src + c), static_cast<std::size_t>(count));
         else
           for (int i = 0; i < count; ++i) p[i] = static_cast<std::uint8_t>(src[i] + c);
       } else if (repeat) {
@@ -95,10 +96,12 @@ const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint
 void DrawGlyphImage(WindowNode& w, const std::uint8_t* font, int index, bool shade) {
   const SpriteEntry* e = SpriteAt(font, index);
   if (e == nullptr) return;
-  if (shade) ColourRampToHiColour(w);
-  else PaletteToHiColour(w);
-  DrawSpriteImage(w, SpriteRows(font, index), SpriteEnd(font), w.textCursorX,
-                  w.textCursorY + e->voffset, e->width, e->height, shade);
+  if (shade)
+    ColourRampToHiColour(w);
+  else
+    PaletteToHiColour(w);
+  DrawSpriteImage(w, SpriteRows(font, index), SpriteEnd(font), w.textCursorX, w.textCursorY + e->voffset, e->width,
+                  e->height, shade);
 }
 
 }  // namespace
@@ -164,14 +167,13 @@ const std::uint8_t* SpriteRows(const std::uint8_t* file, int i) {
 
 const std::uint8_t* SpriteEnd(const std::uint8_t* file) { return file + FileSize(file); }
 
-const std::uint8_t* DrawRow(WindowNode& window, const std::uint8_t* data, const std::uint8_t* end,
-                            int width, int x, int row, int clipLeft, int clipRight) {
+const std::uint8_t* DrawRow(WindowNode& window, const std::uint8_t* data, const std::uint8_t* end, int width, int x,
+                            int row, int clipLeft, int clipRight) {
   return Decode(window, data, end, width, x, row, clipLeft, clipRight, RowMode::Palette);
 }
 
-const std::uint8_t* DrawShadeRow(WindowNode& window, const std::uint8_t* data,
-                                 const std::uint8_t* end, int width, int x, int row, int clipLeft,
-                                 int clipRight) {
+const std::uint8_t* DrawShadeRow(WindowNode& window, const std::uint8_t* data, const std::uint8_t* end, int width,
+                                 int x, int row, int clipLeft, int clipRight) {
   return Decode(window, data, end, width, x, row, clipLeft, clipRight, RowMode::Shade);
 }
 
@@ -192,8 +194,8 @@ const std::uint8_t* SkipRow(const std::uint8_t* d, const std::uint8_t* end, int 
   return d;
 }
 
-void DrawSpriteImage(WindowNode& w, const std::uint8_t* rows, const std::uint8_t* end, int x,
-                     int top, int width, int height, bool shade) {
+void DrawSpriteImage(WindowNode& w, const std::uint8_t* rows, const std::uint8_t* end, int x, int top, int width,
+                     int height, bool shade) {
   int row = top;
   const int last = std::min(top + height - 1, w.y + w.height - 1);
   for (; row < w.y && row <= top + height - 1; ++row) rows = SkipRow(rows, end, width);
@@ -202,8 +204,7 @@ void DrawSpriteImage(WindowNode& w, const std::uint8_t* rows, const std::uint8_t
                  : DrawRow(w, rows, end, width, x, row, x, x + width - 1);
 }
 
-int SetFont(WindowNode& window, std::uint16_t file, std::int16_t* advance, std::int16_t* top,
-            std::int16_t* height) {
+int SetFont(WindowNode& window, std::uint16_t file, std::int16_t* advance, std::int16_t* top, std::int16_t* height) {
   if (fontBlock.IsOpen()) fontBlock.Close();
   if (window.fontSlot != nullptr) *window.fontSlot = nullptr;
   if (DisplayWord(Settings) == 6) {
@@ -222,8 +223,7 @@ void ReleaseFont(WindowNode& window) {
   if (window.fontSlot != nullptr) *window.fontSlot = nullptr;
 }
 
-void GetFontSize(const WindowNode& window, std::int16_t* advance, std::int16_t* top,
-                 std::int16_t* height) {
+void GetFontSize(const WindowNode& window, std::int16_t* advance, std::int16_t* top, std::int16_t* height) {
   const std::uint8_t* font = window.fontSlot != nullptr ? *window.fontSlot : nullptr;
   const SpriteEntry* space = SpriteAt(font, 0);
   const int a = space != nullptr ? space->advance : 0;

@@ -40,22 +40,19 @@ const std::uint8_t* SpriteEnd(const std::uint8_t* file);
 
 // Each returns the address after the row; never reads at or past `end`.
 // Columns clipLeft .. clipRight (and the window's own) are written.
-const std::uint8_t* DrawRow(WindowNode& window, const std::uint8_t* data, const std::uint8_t* end,
-                            int width, int x, int row, int clipLeft, int clipRight);
-const std::uint8_t* DrawShadeRow(WindowNode& window, const std::uint8_t* data,
-                                 const std::uint8_t* end, int width, int x, int row, int clipLeft,
-                                 int clipRight);
+const std::uint8_t* DrawRow(WindowNode& window, const std::uint8_t* data, const std::uint8_t* end, int width, int x,
+                            int row, int clipLeft, int clipRight);
+const std::uint8_t* DrawShadeRow(WindowNode& window, const std::uint8_t* data, const std::uint8_t* end, int width,
+                                 int x, int row, int clipLeft, int clipRight);
 const std::uint8_t* SkipRow(const std::uint8_t* data, const std::uint8_t* end, int width);
 
 // Draws `height` rows from window pixel (x, top), clipped to the window.
-void DrawSpriteImage(WindowNode& window, const std::uint8_t* rows, const std::uint8_t* end, int x,
-                     int top, int width, int height, bool shade);
+void DrawSpriteImage(WindowNode& window, const std::uint8_t* rows, const std::uint8_t* end, int x, int top, int width,
+                     int height, bool shade);
 
 // The resident font.
-int SetFont(WindowNode& window, std::uint16_t file, std::int16_t* advance, std::int16_t* top,
-            std::int16_t* height);
-void GetFontSize(const WindowNode& window, std::int16_t* advance, std::int16_t* top,
-                 std::int16_t* height);
+int SetFont(WindowNode& window, std::uint16_t file, std::int16_t* advance, std::int16_t* top, std::int16_t* height);
+void GetFontSize(const WindowNode& window, std::int16_t* advance, std::int16_t* top, std::int16_t* height);
 int CharWidth(const WindowNode& window, int c);
 int FontGlyphCount(const WindowNode& window);
 void DrawGlyph(WindowNode& window, int c);

@@ -52,13 +52,11 @@ int SpaceAdvance(const WindowNode& w) {
   return a;
 }
 
-int LetterWidth(const WindowNode& w, const Token& t) {
-  return t.code > 255 ? SpaceAdvance(w) : CharWidth(w, t.code);
-}
+int LetterWidth(const WindowNode& w, const Token& t) { return t.code > 255 ? SpaceAdvance(w) : CharWidth(w, t.code); }
 
 [[noreturn]] void WordTooWide(const char* start, const char* reached) {
-  const int shown = static_cast<int>(std::min<std::size_t>(std::strlen(start),
-                                                           static_cast<std::size_t>(reached - start) + 20));
+  const int shown =
+      static_cast<int>(std::min<std::size_t>(std::strlen(start), static_cast<std::size_t>(reached - start) + 20));
   FATAL_MSG(LAYOUT_PATH, "Can't fit this word in box: %.*s", shown, start);
 }
 
@@ -135,8 +133,8 @@ int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int W
           break;
         }
         if (width > W) {
-          const int shown = static_cast<int>(std::min<std::size_t>(
-              std::strlen(rec.start), static_cast<std::size_t>(p - rec.start) + 11));
+          const int shown = static_cast<int>(
+              std::min<std::size_t>(std::strlen(rec.start), static_cast<std::size_t>(p - rec.start) + 11));
           FATAL_MSG(LAYOUT_PATH, "Can't fit TAB in box: end of: (%.*s)", shown, rec.start);
         }
       } else if (t.kind == Tok::Newline) {
@@ -176,8 +174,13 @@ Printed PrintLines(WindowNode& window, int printable, LogicalPoint pos, LogicalP
   for (int i = 0; i < printable; ++i, y += step) {
     const LineRecord& line = lineTable[i];
     int base = pos.x, x = pos.x;
-    if (align == 0x10) { base = pos.x + size.x / 2; x = base - line.width / 2; }
-    else if (align == 0x20) { base = pos.x + size.x; x = base - line.width; }
+    if (align == 0x10) {
+      base = pos.x + size.x / 2;
+      x = base - line.width / 2;
+    } else if (align == 0x20) {
+      base = pos.x + size.x;
+      x = base - line.width;
+    }
     int spaceStep = space;
     if (align == 0x30) {
       if (line.gaps <= 0) {
@@ -209,7 +212,10 @@ Printed PrintLines(WindowNode& window, int printable, LogicalPoint pos, LogicalP
         x += spaceStep;
         if (r != 0) {
           counter -= r;
-          if (counter <= 0) { x += unit; counter += unit; }
+          if (counter <= 0) {
+            x += unit;
+            counter += unit;
+          }
         }
         out.lastX = x;
       } else if (t.kind == Tok::Tab) {
@@ -238,9 +244,12 @@ void CutSingleLine(WindowNode& window, const char* text, int W, int S, int escap
     const Token t = Next(window, p, escape);
     if (t.kind == Tok::End || t.kind == Tok::Newline) break;
     int next = width;
-    if (t.kind == Tok::Letter) next += LetterWidth(window, t);
-    else if (t.kind == Tok::Space || t.kind == Tok::HardSpace) next += S;
-    else if (t.kind == Tok::Tab) next = (width / 800 + 1) * 800;
+    if (t.kind == Tok::Letter)
+      next += LetterWidth(window, t);
+    else if (t.kind == Tok::Space || t.kind == Tok::HardSpace)
+      next += S;
+    else if (t.kind == Tok::Tab)
+      next = (width / 800 + 1) * 800;
     if (next > room) break;
     width = next;
     ++chars;
@@ -262,18 +271,34 @@ void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos
   GetFontSize(window, &S, &top, &height);
   int step = height;
   switch (flags & 0x700) {
-    case 0x200: step += 80; break;
-    case 0x400: step += 160; break;
-    case 0x600: step += 320; break;
-    case 0x700: step -= 160; break;
-    default: break;
+    case 0x200:
+      step += 80;
+      break;
+    case 0x400:
+      step += 160;
+      break;
+    case 0x600:
+      step += 320;
+      break;
+    case 0x700:
+      step -= 160;
+      break;
+    default:
+      break;
   }
   int space = S;
   switch (flags & 0xC000) {
-    case 0x4000: space = S * 2; break;
-    case 0x8000: space = S / 2; break;
-    case 0xC000: space = 0; break;
-    default: break;
+    case 0x4000:
+      space = S * 2;
+      break;
+    case 0x8000:
+      space = S / 2;
+      break;
+    case 0xC000:
+      space = 0;
+      break;
+    default:
+      break;
   }
   const int escape = (flags & LAYOUT_NO_ESCAPES) != 0 ? -1 : '\\';
   const int m = flags & 15;
@@ -341,8 +366,10 @@ void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos
     if (markWidth <= W) {
       const int unit = std::max<int>(1, window.unitsX);
       int start = pos.x;
-      if (lineAlign == 0x10) start = pos.x + size.x / 2 - line.width / 2;
-      else if (lineAlign == 0x20) start = pos.x + size.x - line.width;
+      if (lineAlign == 0x10)
+        start = pos.x + size.x / 2 - line.width / 2;
+      else if (lineAlign == 0x20)
+        start = pos.x + size.x - line.width;
       int x = start + line.width - markWidth;
       for (const char* c = CUT_MARK; *c != 0; ++c) {
         window.textCursorX = static_cast<std::int16_t>(x / unit);
@@ -364,8 +391,8 @@ TextSource SourceOfText(TextRef ref) {
   return page >= TEXTPAGE_PERMFIRST && page <= TEXTPAGE_PERMLAST ? TextSource::Outside : TextSource::Program;
 }
 
-void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
-                    LogicalPoint size, std::uint16_t flags, TextRef ref) {
+void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                    std::uint16_t flags, TextRef ref) {
   JustifyTextInBox(result, window, position, size, flags, TextOfRef(TEXTSYSTEM, ref), SourceOfText(ref));
   FreeTempString(TEXTSYSTEM, ref);
 }
@@ -376,21 +403,21 @@ void PrintTypedText(LogicalPoint& result, WindowNode& window, LogicalPoint posit
                    TextSource::Outside);
 }
 
-void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
-               std::uint16_t flags, TextRef ref) {
+void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size, std::uint16_t flags,
+               TextRef ref) {
   PrintBuiltText(result, window, position, size, flags, ref);
 }
 
-void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
-                std::uint16_t flags, TextRef ref) {
+void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size, std::uint16_t flags,
+                TextRef ref) {
   TextBlock* block = OnResidentPage(ref) ? nullptr : GetTextBlock(TEXTSYSTEM, ref);
   if (block == nullptr || block->kind != TK_SNIP0)
     FATAL_MSG(LAYOUT_PATH, "Input to print was not actually Snip0! (%04X)", ref);
   JustifyTextInBox(result, window, position, size, flags, TextElement(TEXTSYSTEM, block, ref));
 }
 
-void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position,
-                  LogicalPoint size, std::uint16_t flags, TextRef ref) {
+void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                  std::uint16_t flags, TextRef ref) {
   if (OnResidentPage(ref)) {
     PrintBuiltText(result, window, position, size, flags, ref);
     return;

@@ -34,24 +34,23 @@ enum class TextSource { Program, Outside };
 // By the page: the permanent pages hold the outside texts.
 TextSource SourceOfText(TextRef ref);
 
-int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int width, int spaceWidth,
-                  int escape, TextSource source = TextSource::Program);
-void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint position,
-                      LogicalPoint size, std::uint16_t flags, const char* text,
-                      TextSource source = TextSource::Program);
+int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int width, int spaceWidth, int escape,
+                  TextSource source = TextSource::Program);
+void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                      std::uint16_t flags, const char* text, TextSource source = TextSource::Program);
 
 // Texts by reference, laid out as JustifyTextInBox does. PrintBuiltText (and
 // PrintText) take a text on a resident page (a built text) and free it when
 // it is temporary; PrintSnip0 takes a Snip0 element straight from its page;
 // PrintTextRef takes either.
-void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
-                    LogicalPoint size, std::uint16_t flags, TextRef ref);
-void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
-               std::uint16_t flags, TextRef ref);
-void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
-                std::uint16_t flags, TextRef ref);
-void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position,
-                  LogicalPoint size, std::uint16_t flags, TextRef ref);
+void PrintBuiltText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                    std::uint16_t flags, TextRef ref);
+void PrintText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size, std::uint16_t flags,
+               TextRef ref);
+void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size, std::uint16_t flags,
+                TextRef ref);
+void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                  std::uint16_t flags, TextRef ref);
 // What the player typed, shown as typed: no escapes, an outside text.
-void PrintTypedText(LogicalPoint& result, WindowNode& window, LogicalPoint position,
-                    LogicalPoint size, std::uint16_t flags, const char* text);
+void PrintTypedText(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
+                    std::uint16_t flags, const char* text);

@@ -76,15 +76,13 @@ std::int32_t AlignStart(int alignment, std::int32_t size, std::int32_t parentVal
 
 }  // namespace
 
-WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect,
-                       std::int16_t multiplier) {
+WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect, std::int16_t multiplier) {
   ASSERT_FATAL(parent.unitsX > 0 && parent.unitsY > 0, WRAPPER_PATH);
   const std::int32_t x = rect.x / parent.unitsX;
   const std::int32_t y = rect.y / parent.unitsY;
   const std::int32_t width = rect.width / parent.unitsX;
   const std::int32_t height = rect.height / parent.unitsY;
-  if (x < parent.x || y < parent.y || x + width > parent.x + parent.width ||
-      y + height > parent.y + parent.height)
+  if (x < parent.x || y < parent.y || x + width > parent.x + parent.width || y + height > parent.y + parent.height)
     FATAL_MSG(WRAPPER_PATH, "Window is outside source screen area");
   CopyFromParent(window, parent);
   window.x = static_cast<std::int16_t>(x);
@@ -95,8 +93,8 @@ WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect
   return window;
 }
 
-WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_t dx,
-                             std::int16_t dy, std::int16_t multiplier) {
+WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_t dx, std::int16_t dy,
+                             std::int16_t multiplier) {
   ASSERT_FATAL(parent.unitsX > 0 && parent.unitsY > 0, WRAPPER_PATH);
   const std::int32_t dxp = dx / parent.unitsX;
   const std::int32_t dyp = dy / parent.unitsY;
@@ -111,11 +109,9 @@ WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_
   return window;
 }
 
-WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX, int alignY,
-                              std::int16_t multiplier) {
-  std::uint8_t* topLeft =
-      OffsetAddress(parent.origin, static_cast<std::intptr_t>(parent.y) * parent.pitch +
-                                       static_cast<std::intptr_t>(parent.x) * parent.bytesPerPixel);
+WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX, int alignY, std::int16_t multiplier) {
+  std::uint8_t* topLeft = OffsetAddress(parent.origin, static_cast<std::intptr_t>(parent.y) * parent.pitch +
+                                                           static_cast<std::intptr_t>(parent.x) * parent.bytesPerPixel);
   CopyFromParent(window, parent);
   window.width = parent.width;
   window.height = parent.height;
@@ -152,8 +148,7 @@ void BuildRampTable(ScreenRecord& s) {
       s.rampTable[r * 32 + k] = static_cast<std::uint16_t>((k * ((4096 - 256 * r) / 32)) >> 8);
 }
 
-LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point,
-                                 const std::uint8_t* otherOrigin) {
+LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point, const std::uint8_t* otherOrigin) {
   // The last conversion is kept. Its key holds the window's pitch and scale
   // as well as the byte difference: windows of another scale, or a new mode,
   // turn the same difference into other units.
@@ -168,8 +163,7 @@ LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point,
   std::int32_t dx = 0, dy = 0;
   if (d != 0 && window.pitch != 0 && window.bytesPerPixel != 0) {
     if (last.valid && last.difference == d && last.pitch == window.pitch &&
-        last.bytesPerPixel == window.bytesPerPixel && last.unitsX == window.unitsX &&
-        last.unitsY == window.unitsY) {
+        last.bytesPerPixel == window.bytesPerPixel && last.unitsX == window.unitsX && last.unitsY == window.unitsY) {
       dx = last.dx;
       dy = last.dy;
     } else {
@@ -183,11 +177,10 @@ LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point,
   return point;
 }
 
-bool PointInWindowRect(const WindowNode& window, LogicalPoint point, LogicalPoint rectPosition,
-                       LogicalPoint rectSize) {
+bool PointInWindowRect(const WindowNode& window, LogicalPoint point, LogicalPoint rectPosition, LogicalPoint rectSize) {
   WindowToScreenPoint(window, point, window.head->origin);
-  return rectPosition.x <= point.x && point.x <= rectPosition.x + rectSize.x &&
-         rectPosition.y <= point.y && point.y <= rectPosition.y + rectSize.y;
+  return rectPosition.x <= point.x && point.x <= rectPosition.x + rectSize.x && rectPosition.y <= point.y &&
+         point.y <= rectPosition.y + rectSize.y;
 }
 
 // ---------------------------------------------------------------------------
@@ -215,8 +208,7 @@ void WindowNode::DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
   ::DrawLine(*this, x1 / unitsX, y1 / unitsY, x2 / unitsX, y2 / unitsY);
 }
 
-void WindowNode::DrawCircle(std::int32_t a, std::int32_t b, std::int32_t radius, std::int32_t cx,
-                            std::int32_t cy) {
+void WindowNode::DrawCircle(std::int32_t a, std::int32_t b, std::int32_t radius, std::int32_t cx, std::int32_t cy) {
   if (!Scaled(*this)) return;
   ::DrawCircle(*this, a, b, radius / unitsX, cx / unitsX, cy / unitsY);
 }

@@ -9,12 +9,10 @@
 #include "hardware/screenrec.h"
 
 // The window list.
-WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect,
-                       std::int16_t multiplier);
-WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_t dx,
-                             std::int16_t dy, std::int16_t multiplier);
-WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX, int alignY,
-                              std::int16_t multiplier);
+WindowNode& MakeWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect, std::int16_t multiplier);
+WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_t dx, std::int16_t dy,
+                             std::int16_t multiplier);
+WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX, int alignY, std::int16_t multiplier);
 void FreeWindow(WindowNode& window, int flags = 0);
 
 // Scale and the logical calls of this module.
@@ -23,10 +21,8 @@ void SetTextCursor(WindowNode& window, std::int32_t x, std::int32_t y);
 std::int16_t GetTextCursor(const WindowNode& window);
 void SetRemapBase(WindowNode& window, std::uint8_t colour);
 void BuildRampTable(ScreenRecord& s);
-LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point,
-                                 const std::uint8_t* otherOrigin);
-bool PointInWindowRect(const WindowNode& window, LogicalPoint point, LogicalPoint rectPosition,
-                       LogicalPoint rectSize);
+LogicalPoint WindowToScreenPoint(const WindowNode& window, LogicalPoint& point, const std::uint8_t* otherOrigin);
+bool PointInWindowRect(const WindowNode& window, LogicalPoint point, LogicalPoint rectPosition, LogicalPoint rectSize);
 
 // Palettes and the hi-colour table.
 struct HiColourTable {
@@ -49,8 +45,7 @@ struct PresentHooks {
   // The pointer: the image's row codes (fatal when too big), placing it for a
   // save record at a logical position, drawing it, restoring a save record.
   const std::uint8_t* (*pointerImageData)(ScreenRecord& s, std::uint16_t image) = nullptr;
-  void (*placePointer)(ScreenRecord& s, int save, std::uint16_t image, std::int32_t x,
-                       std::int32_t y) = nullptr;
+  void (*placePointer)(ScreenRecord& s, int save, std::uint16_t image, std::int32_t x, std::int32_t y) = nullptr;
   void (*drawPointer)(ScreenRecord& s, const std::uint8_t* codes, int save) = nullptr;
   void (*restorePointer)(ScreenRecord& s, int save) = nullptr;
   void (*pointerPosition)(std::int32_t* x, std::int32_t* y) = nullptr;

@@ -37,9 +37,8 @@ int main(int argc, char** argv) {
   hw.setupScreen(s);
   hw.uploadPalette(s);
   hw.present(s);
-  std::printf("hardvesa: %ux%ux%u, %u pages, pitch %u, page %u bytes, display start %s\n", s.width,
-              s.height, s.bytesPerPixel, s.bufferingMode, s.pitch,
-              static_cast<unsigned>(s.pageSize),
+  std::printf("hardvesa: %ux%ux%u, %u pages, pitch %u, page %u bytes, display start %s\n", s.width, s.height,
+              s.bytesPerPixel, s.bufferingMode, s.pitch, static_cast<unsigned>(s.pageSize),
               s.page1Line == 0                     ? "through the CRTC"
               : s.modeWord == vesa::StartInRetrace ? "set in retrace"
               : s.modeWord == vesa::StartThenWait  ? "set, then a retrace wait"

@@ -13,7 +13,7 @@ namespace {
 // The block's instructions.
 constexpr std::uint8_t kRet = 0xC3;
 constexpr std::uint8_t kFill = 0x90;
-constexpr std::uint8_t kJump = 0xE9;  // + 32-bit displacement from the end of the jump
+constexpr std::uint8_t kJump = 0xE9;                      // + 32-bit displacement from the end of the jump
 constexpr std::uint8_t kExtend0 = 0x0F, kExtend1 = 0xB7;  // + argument number: keep its low 16 bits
 constexpr std::uint8_t kBody = 0xCD;                      // + body number: the slot's work
 
@@ -88,17 +88,13 @@ std::uint32_t RunBody(std::uint8_t body, ScreenRecord& s, const std::uint32_t a[
       HwUploadPalette(s);
       return 0;
     case 4:
-      return HwPlotPixel(s, static_cast<std::uint16_t>(a[0]), static_cast<std::uint16_t>(a[1]),
-                         a[2]);
+      return HwPlotPixel(s, static_cast<std::uint16_t>(a[0]), static_cast<std::uint16_t>(a[1]), a[2]);
     default:
-      return HwCopyRect(s, a[0], static_cast<std::int32_t>(a[1]), static_cast<std::int32_t>(a[2]))
-                 ? 1
-                 : 0;
+      return HwCopyRect(s, a[0], static_cast<std::int32_t>(a[1]), static_cast<std::int32_t>(a[2])) ? 1 : 0;
   }
 }
 
-std::uint32_t Call(std::size_t n, ScreenRecord& s, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
-                   std::uint32_t a2 = 0) {
+std::uint32_t Call(std::size_t n, ScreenRecord& s, std::uint32_t a0 = 0, std::uint32_t a1 = 0, std::uint32_t a2 = 0) {
   const std::uint32_t args[3] = {a0, a1, a2};
   std::uint32_t result = 0;
   CallSlot(kBlock.data(), kBlock.size(), n, s, args, &result);
@@ -113,8 +109,7 @@ std::uint32_t PlotSlot(ScreenRecord& s, std::uint32_t x, std::uint32_t y, std::u
   return Call(4, s, x, y, colour);
 }
 bool CopySlot(ScreenRecord& s, std::uint32_t destination, std::int32_t width, std::int32_t rows) {
-  return Call(5, s, destination, static_cast<std::uint32_t>(width),
-              static_cast<std::uint32_t>(rows)) != 0;
+  return Call(5, s, destination, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows)) != 0;
 }
 
 const SlotTable kSlots = {&ClearSlot, &SetupSlot, &PresentSlot, &PaletteSlot, &PlotSlot, &CopySlot};
@@ -126,8 +121,8 @@ std::size_t CodeBlockSize() { return kBlock.size(); }
 std::size_t SlotEntryOffset(std::size_t n) { return EntryOffset(n < kSlotCount ? n : kSlotCount); }
 const SlotTable& Slots() { return kSlots; }
 
-bool CallSlot(const std::uint8_t* block, std::size_t size, std::size_t n, ScreenRecord& s,
-              const std::uint32_t args[3], std::uint32_t* result) {
+bool CallSlot(const std::uint8_t* block, std::size_t size, std::size_t n, ScreenRecord& s, const std::uint32_t args[3],
+              std::uint32_t* result) {
   if (block == nullptr || n >= kSlotCount) return false;
   std::uint32_t a[3] = {args[0], args[1], args[2]};
   std::size_t pc = EntryOffset(n);

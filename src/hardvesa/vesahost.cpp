@@ -10,8 +10,7 @@ constexpr std::uint16_t kLinearFrameBuffer = 0x4000;
 
 bool DosBlock(std::uint32_t bytes, std::uint32_t* linear) {
   std::uint16_t segment = 0, selector = 0;
-  if (!dos::AllocateDosMemory(static_cast<std::uint16_t>((bytes + 15) / 16), &segment, &selector))
-    return false;
+  if (!dos::AllocateDosMemory(static_cast<std::uint16_t>((bytes + 15) / 16), &segment, &selector)) return false;
   *linear = static_cast<std::uint32_t>(segment) << 4;
   return true;
 }
@@ -20,8 +19,7 @@ bool DosBlock(std::uint32_t bytes, std::uint32_t* linear) {
 
 bool PrepareScreenRecord(std::uint16_t mode, std::uint16_t pages, ScreenRecord* s) {
   *s = ScreenRecord{};
-  if (!DosBlock(DEVICE_WORK_BUFFER_SIZE, &s->deviceWorkBuffer) || !DosBlock(768, &s->palette))
-    return false;
+  if (!DosBlock(DEVICE_WORK_BUFFER_SIZE, &s->deviceWorkBuffer) || !DosBlock(768, &s->palette)) return false;
   // The mode information block goes to the bottom of the work area; the
   // real-mode stack is at its top.
   dos::RealModeRegs r{};
@@ -40,8 +38,7 @@ bool PrepareScreenRecord(std::uint16_t mode, std::uint16_t pages, ScreenRecord* 
   s->frameBuffer = dos::PeekLong(info + 0x28);
   s->modeWord = static_cast<std::uint16_t>(mode | kLinearFrameBuffer);
   s->bufferingMode = pages;
-  for (std::uint32_t i = 0; i < 768; ++i)
-    dos::PokeByte(s->palette + i, static_cast<std::uint8_t>(i / 3));
+  for (std::uint32_t i = 0; i < 768; ++i) dos::PokeByte(s->palette + i, static_cast<std::uint8_t>(i / 3));
   return true;
 }
 

@@ -12,8 +12,8 @@ namespace {
 // Real-mode interrupt 0x10 through the DPMI host, with the register image
 // here and the real-mode stack at the top of the work area. The host's own
 // success flag says nothing about the BIOS and is not looked at.
-dos::RealModeRegs Vesa(const ScreenRecord& s, std::uint16_t ax, std::uint16_t bx,
-                       std::uint16_t cx = 0, std::uint16_t dx = 0) {
+dos::RealModeRegs Vesa(const ScreenRecord& s, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0,
+                       std::uint16_t dx = 0) {
   dos::RealModeRegs r{};
   r.eax = ax;
   r.ebx = bx;
@@ -77,8 +77,7 @@ bool ProbeCrtc(const ScreenRecord& s, std::uint8_t* v) {
   if (ReadCrtc(dos::CRTC_START_LOW) != 0) return false;
   const std::uint8_t high = ReadCrtc(dos::CRTC_START_HIGH);
   if (high == 0) return false;
-  Vesa(s, 0x4F07, 0x80, static_cast<std::uint16_t>(2 * column),
-       static_cast<std::uint16_t>(2 * line));
+  Vesa(s, 0x4F07, 0x80, static_cast<std::uint16_t>(2 * column), static_cast<std::uint16_t>(2 * line));
   WaitRetrace();
   if (ReadCrtc(dos::CRTC_START_LOW) != 0) return false;
   if (ReadCrtc(dos::CRTC_START_HIGH) != 2 * high) return false;  // so high is below 128
@@ -93,8 +92,7 @@ bool ProbeCrtc(const ScreenRecord& s, std::uint8_t* v) {
 
 // The page on display: the one drawn before the current one.
 std::uint32_t ShownPage(const ScreenRecord& s) {
-  if (s.currentPage == 0)
-    return s.origin + static_cast<std::uint32_t>(s.bufferingMode - 1) * s.pageSize;
+  if (s.currentPage == 0) return s.origin + static_cast<std::uint32_t>(s.bufferingMode - 1) * s.pageSize;
   return s.origin - s.pageSize;
 }
 
@@ -129,8 +127,7 @@ void HwSetupScreen(ScreenRecord& s) {
     s.pageSize = static_cast<std::uint32_t>(rounded) * 4;
     s.modeWord = 1;
     while (s.pageSize % 1024 != 0) s.pageSize += s.pitch;
-    s.page1Column =
-        static_cast<std::uint16_t>(static_cast<std::uint16_t>(s.pageSize) / s.bytesPerPixel);
+    s.page1Column = static_cast<std::uint16_t>(static_cast<std::uint16_t>(s.pageSize) / s.bytesPerPixel);
     s.page1Line = 0;
   }
 
@@ -155,13 +152,11 @@ void HwSetupScreen(ScreenRecord& s) {
 
   Vesa(s, 0x4F07, 0, 0, 0);
 
-  const std::uint32_t size = threePages
-                                 ? static_cast<std::uint32_t>(s.pitch) * s.height + 2 * s.pageSize
-                                 : 2 * (static_cast<std::uint32_t>(s.height) + 5) * s.pitch;
+  const std::uint32_t size = threePages ? static_cast<std::uint32_t>(s.pitch) * s.height + 2 * s.pageSize
+                                        : 2 * (static_cast<std::uint32_t>(s.height) + 5) * s.pitch;
   std::uint16_t bx = static_cast<std::uint16_t>(s.frameBuffer >> 16);
   std::uint16_t cx = static_cast<std::uint16_t>(s.frameBuffer);
-  dos::PhysicalAddressMapping(bx, cx, static_cast<std::uint16_t>(size >> 16),
-                              static_cast<std::uint16_t>(size));
+  dos::PhysicalAddressMapping(bx, cx, static_cast<std::uint16_t>(size >> 16), static_cast<std::uint16_t>(size));
   s.frameBuffer = static_cast<std::uint32_t>(bx) << 16 | cx;
 
   s.currentPage = 1;
@@ -178,12 +173,10 @@ void HwPresent(ScreenRecord& s) {
   }
   if (s.page1Line == 0) {
     const std::uint16_t address = static_cast<std::uint16_t>(s.page1Column * k);
-    dos::outpw(dos::VGA_CRTC_INDEX,
-               static_cast<std::uint16_t>((address & 0xFF00) | dos::CRTC_START_HIGH));
+    dos::outpw(dos::VGA_CRTC_INDEX, static_cast<std::uint16_t>((address & 0xFF00) | dos::CRTC_START_HIGH));
     dos::outpw(dos::VGA_CRTC_INDEX, dos::CRTC_START_LOW);
   } else {
-    Vesa(s, 0x4F07, static_cast<std::uint8_t>(s.modeWord),
-         static_cast<std::uint16_t>(s.page1Column * k),
+    Vesa(s, 0x4F07, static_cast<std::uint8_t>(s.modeWord), static_cast<std::uint16_t>(s.page1Column * k),
          static_cast<std::uint16_t>(s.page1Line * k));
     if (s.modeWord == StartThenWait) WaitRetrace();
   }
@@ -198,8 +191,8 @@ void HwUploadPalette(ScreenRecord& s) {
 }
 
 std::uint32_t HwPlotPixel(ScreenRecord& s, std::uint16_t x, std::uint16_t y, std::uint32_t colour) {
-  const std::uint32_t at = ShownPage(s) + static_cast<std::uint32_t>(y) * s.pitch +
-                           static_cast<std::uint32_t>(x) * s.bytesPerPixel;
+  const std::uint32_t at =
+      ShownPage(s) + static_cast<std::uint32_t>(y) * s.pitch + static_cast<std::uint32_t>(x) * s.bytesPerPixel;
   const std::uint8_t old = dos::PeekByte(at);
   dos::PokeByte(at, static_cast<std::uint8_t>(colour));
   return old;

@@ -79,8 +79,8 @@ std::size_t SlotEntryOffset(std::size_t n);
 // its jump to the body. Arguments after the record are 32-bit; the result is
 // the body's, zero-extended (true is 1). Returns false, running nothing, when
 // the entry or the body it leads to is not well formed.
-bool CallSlot(const std::uint8_t* block, std::size_t size, std::size_t n, ScreenRecord& s,
-              const std::uint32_t args[3], std::uint32_t* result);
+bool CallSlot(const std::uint8_t* block, std::size_t size, std::size_t n, ScreenRecord& s, const std::uint32_t args[3],
+              std::uint32_t* result);
 
 // The slots through this module's block, as a binder would call them.
 struct SlotTable {
@@ -88,10 +88,8 @@ struct SlotTable {
   void (*setupScreen)(ScreenRecord& s);
   void (*present)(ScreenRecord& s);
   void (*uploadPalette)(ScreenRecord& s);
-  std::uint32_t (*plotPixel)(ScreenRecord& s, std::uint32_t x, std::uint32_t y,
-                             std::uint32_t colour);
-  bool (*copyRect)(ScreenRecord& s, std::uint32_t destination, std::int32_t width,
-                   std::int32_t rows);
+  std::uint32_t (*plotPixel)(ScreenRecord& s, std::uint32_t x, std::uint32_t y, std::uint32_t colour);
+  bool (*copyRect)(ScreenRecord& s, std::uint32_t destination, std::int32_t width, std::int32_t rows);
 };
 const SlotTable& Slots();
 

@@ -44,9 +44,7 @@ void ReleaseObject(dd::DirectDraw*& object) {
   object = nullptr;
 }
 
-const dd::GUID* GuidOf(const DriverList& list, int driver) {
-  return driver < 0 ? nullptr : &list.drivers[driver].guid;
-}
+const dd::GUID* GuidOf(const DriverList& list, int driver) { return driver < 0 ? nullptr : &list.drivers[driver].guid; }
 
 bool CreateOn(const DriverList& list, int driver, dd::DirectDraw** one, dd::DirectDraw** two) {
   *one = *two = nullptr;
@@ -118,8 +116,7 @@ int ModeCallback(dd::DDSURFACEDESC* desc, void* context) {
   const dd::DWORD height = desc->dwHeight;
   const dd::DWORD bits = desc->ddpfPixelFormat.dwRGBBitCount;
   // Whole logical units per pixel and the 4:3 shape only.
-  if (width == 0 || SCREEN_LOGICAL_WIDTH % width != 0 || width * 3 != height * 4)
-    return dd::DDENUMRET_OK;
+  if (width == 0 || SCREEN_LOGICAL_WIDTH % width != 0 || width * 3 != height * 4) return dd::DDENUMRET_OK;
   if (list.eightBitOnly != 0 && bits != 8) return dd::DDENUMRET_OK;
   for (int i = 0; i < list.modeCount; ++i) {
     const DriverMode& m = list.modes[i];
@@ -144,8 +141,8 @@ int ModeCallback(dd::DDSURFACEDESC* desc, void* context) {
   return list.modeCount >= MAX_SCREEN_MODES ? dd::DDENUMRET_CANCEL : dd::DDENUMRET_OK;
 }
 
-int Device3DCallback(dd::GUID*, const char*, const char*, dd::D3DDEVICEDESC* hardware,
-                     dd::D3DDEVICEDESC*, void* context) {
+int Device3DCallback(dd::GUID*, const char*, const char*, dd::D3DDEVICEDESC* hardware, dd::D3DDEVICEDESC*,
+                     void* context) {
   DriverList& list = *static_cast<DriverList*>(context);
   if (hardware == nullptr || hardware->dcmColorModel == 0) return dd::DDENUMRET_OK;
   list.primary3D = 1;
@@ -170,16 +167,14 @@ struct FrameGeometry {
   std::int32_t pitch, bytesPerPixel, unitsX, unitsY;
 };
 
-FrameGeometry GeometryOf(const ScreenRecord& s) {
-  return {s.origin, s.pitch, s.bytesPerPixel, s.unitsX, s.unitsY};
-}
+FrameGeometry GeometryOf(const ScreenRecord& s) { return {s.origin, s.pitch, s.bytesPerPixel, s.unitsX, s.unitsY}; }
 
 // Every window keeps its logical rectangle and moves to the same place of
 // the screen's new frame buffer, at the new scale; only its pixels change.
 void RescaleWindows(ScreenRecord& s, const FrameGeometry& old) {
   for (WindowNode* w = s.next; w != nullptr; w = w->next) {
-    if (old.origin != nullptr && old.origin != kNoFrame && old.pitch > 0 && old.bytesPerPixel > 0 &&
-        s.unitsX > 0 && s.unitsY > 0) {
+    if (old.origin != nullptr && old.origin != kNoFrame && old.pitch > 0 && old.bytesPerPixel > 0 && s.unitsX > 0 &&
+        s.unitsY > 0) {
       if (w->origin == old.origin) {
         w->origin = s.origin;
       } else {
@@ -259,9 +254,7 @@ void ParkWindows(ScreenRecord& s) {
   s.frameMemory = park;
 }
 
-bool IsStartMode(const ScreenMode& m) {
-  return (m.width == 640 || m.width == -640) && m.bits == 8 && m.driver == -1;
-}
+bool IsStartMode(const ScreenMode& m) { return (m.width == 640 || m.width == -640) && m.bits == 8 && m.driver == -1; }
 
 }  // namespace
 
@@ -302,8 +295,7 @@ void EnumerateDrivers(DriverList& list) {
     std::uint32_t frame = 0;
     if (dd::SUCCEEDED(two->GetDisplayMode(&desktop)))
       frame = desktop.dwHeight * static_cast<std::uint32_t>(desktop.lPitch);
-    list.primaryVideoMemory =
-        static_cast<std::int32_t>(TotalVideoMemory(two, dd::DDSCAPS_VIDEOMEMORY) + frame);
+    list.primaryVideoMemory = static_cast<std::int32_t>(TotalVideoMemory(two, dd::DDSCAPS_VIDEOMEMORY) + frame);
     list.eightBitOnly = list.primary3D == 0 ? 1 : 0;
     two->EnumDisplayModes(dd::DDEDM_REFRESHRATES, nullptr, &list, &ModeCallback);
     ReleaseObject(two);
@@ -340,8 +332,7 @@ void BuildModeList(ScreenRecord& s) {
   dc.modeCount = static_cast<std::uint16_t>(list.modeCount);
   for (int i = 0; i < list.modeCount; ++i) {
     const DriverMode& m = list.modes[i];
-    dc.modes[i] = {m.width, m.height, static_cast<std::int16_t>(m.bits),
-                   static_cast<std::int16_t>(m.driver)};
+    dc.modes[i] = {m.width, m.height, static_cast<std::int16_t>(m.bits), static_cast<std::int16_t>(m.driver)};
   }
 }
 
@@ -447,8 +438,7 @@ void SetDisplayMode(ScreenRecord& s, ScreenMode request) {
     device = mode.driver < 0 ? list->primaryDevice != 0
                              : mode.driver < list->driverCount && list->drivers[mode.driver].has3D != 0;
   dc.renderer = nullptr;
-  if (device && mode.bits != 8 && Renderer3DCalls().create != nullptr)
-    dc.renderer = Renderer3DCalls().create(dc);
+  if (device && mode.bits != 8 && Renderer3DCalls().create != nullptr) dc.renderer = Renderer3DCalls().create(dc);
 
   ASSERT_FATAL(SetUpScreen(s), DDRWINIT_PATH);
   if (dc.renderer != nullptr && Renderer3DCalls().init != nullptr) Renderer3DCalls().init(s);
@@ -464,9 +454,8 @@ void SetDisplayMode(ScreenRecord& s, ScreenMode request) {
 
 bool SelectDriver(DriverList& list, int mode) {
   if (mode < 0 || mode >= list.modeCount || mode == list.currentMode) return false;
-  const int oldDriver = list.currentMode >= 0 && list.currentMode < list.modeCount
-                            ? list.modes[list.currentMode].driver
-                            : list.currentDriver;
+  const int oldDriver = list.currentMode >= 0 && list.currentMode < list.modeCount ? list.modes[list.currentMode].driver
+                                                                                   : list.currentDriver;
   const int newDriver = list.modes[mode].driver;
   list.currentMode = mode;
   list.currentDriver = newDriver;
@@ -493,9 +482,8 @@ bool ModeFits(ScreenRecord& s, ScreenMode mode) {
   if (list == nullptr) return false;
   // The mode comes from the settings file: a driver not listed fits nowhere.
   if (mode.driver < -1 || mode.driver >= list->driverCount) return false;
-  const std::int64_t memory = mode.driver < 0
-                                  ? static_cast<std::uint32_t>(list->primaryVideoMemory)
-                                  : list->drivers[mode.driver].videoMemory;
+  const std::int64_t memory =
+      mode.driver < 0 ? static_cast<std::uint32_t>(list->primaryVideoMemory) : list->drivers[mode.driver].videoMemory;
   const std::int64_t w = mode.width < 0 ? -static_cast<std::int64_t>(mode.width) : mode.width;
   const std::int64_t h = w * 3 / 4;
   if (mode.bits == 8) return true;

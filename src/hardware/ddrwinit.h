@@ -84,7 +84,7 @@ struct DisplayContext {
   dd::DirectDrawPalette* paletteObject;
   dd::DDCAPS* driverCaps;
   dd::DDCAPS* emulationCaps;
-  dd::DDSURFACEDESC* surfaceDesc;  // shared by every creation and lock
+  dd::DDSURFACEDESC* surfaceDesc;    // shared by every creation and lock
   dd::PALETTEENTRY* paletteEntries;  // 256, from the first set-up to CloseDirectDraw
   std::uint16_t currentMode;
   std::uint16_t modeCount;

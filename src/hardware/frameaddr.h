@@ -11,6 +11,5 @@ inline std::uint8_t* OffsetAddress(std::uint8_t* address, std::intptr_t bytes) {
 }
 
 inline std::intptr_t AddressDifference(const std::uint8_t* a, const std::uint8_t* b) {
-  return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(a) -
-                                    reinterpret_cast<std::uintptr_t>(b));
+  return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(a) - reinterpret_cast<std::uintptr_t>(b));
 }

@@ -29,8 +29,7 @@ bool LockRetried(dd::DirectDrawSurface* surface, dd::DDSURFACEDESC* desc) {
   return false;
 }
 
-std::uint32_t PlotPixelSlot(ScreenRecord& s, std::uint16_t x, std::uint16_t y,
-                            std::uint32_t value) {
+std::uint32_t PlotPixelSlot(ScreenRecord& s, std::uint16_t x, std::uint16_t y, std::uint32_t value) {
   return HwPlotPixel(s, x, y, value);
 }
 
@@ -40,8 +39,7 @@ std::uint8_t LockLevel = 0;
 
 const HwModule HardpubModule = {
     "TOVAKLIBHEADCODE",
-    {&HwClearScreenPointer, &HwSetupScreen, &HwPresent, &HwUploadPalette, &PlotPixelSlot,
-     &HwCopyRect},
+    {&HwClearScreenPointer, &HwSetupScreen, &HwPresent, &HwUploadPalette, &PlotPixelSlot, &HwCopyRect},
     "TOVAKLIBREALCODE",
 };
 
@@ -49,8 +47,7 @@ const char* HardpubIdentity() { return "TOVAKLIBC:hardware\\hardpubOct 02 1997";
 
 bool LoadHardwareLibrary(std::uint16_t fileNumber) {
   if (fileNumber != LINKED_HARDWARE_MODULE) return false;
-  if (std::memcmp(HardpubModule.head, "TOVAKLIBHEADCODE", sizeof HardpubModule.head) != 0)
-    return false;
+  if (std::memcmp(HardpubModule.head, "TOVAKLIBHEADCODE", sizeof HardpubModule.head) != 0) return false;
   bound = &HardpubModule.slots;
   return true;
 }
@@ -120,8 +117,7 @@ void HwUploadPalette(ScreenRecord& s) {
   DisplayContext& dc = s.display;
   if (s.palette == nullptr || dc.paletteEntries == nullptr) return;
   for (int i = 0; i < 256; ++i) {
-    dc.paletteEntries[i] = {s.palette->rgb[i * 3], s.palette->rgb[i * 3 + 1],
-                            s.palette->rgb[i * 3 + 2], 0};
+    dc.paletteEntries[i] = {s.palette->rgb[i * 3], s.palette->rgb[i * 3 + 1], s.palette->rgb[i * 3 + 2], 0};
   }
   if (dc.renderer != nullptr) {
     if (rendererHooks.uploadPalette != nullptr) rendererHooks.uploadPalette(dc, *s.palette);
@@ -162,8 +158,7 @@ bool HwCopyRect(ScreenRecord& s, std::uint8_t* address, int width, int height) {
   const std::int32_t row = static_cast<std::int32_t>(offset / s.pitch);
   const std::int32_t column = static_cast<std::int32_t>((offset % s.pitch) / s.bytesPerPixel);
   const dd::RECT r{column, row, column + width, row + height};
-  if (dd::SUCCEEDED(dc.back->Blt(&r, dc.primary, &r, dd::DDBLT_WAIT | dd::DDBLT_KEYSRC, nullptr)))
-    return true;
+  if (dd::SUCCEEDED(dc.back->Blt(&r, dc.primary, &r, dd::DDBLT_WAIT | dd::DDBLT_KEYSRC, nullptr))) return true;
   dd::DDSURFACEDESC front, back;
   if (!LockRetried(dc.primary, &front)) return true;
   dc.primary->Unlock(nullptr);
@@ -183,8 +178,8 @@ bool HwCopyRect(ScreenRecord& s, std::uint8_t* address, int width, int height) {
     std::size_t bytes = words * 4;
     if (at + bytes > backSize) bytes = backSize - at;
     if (at + bytes > frontSize) bytes = frontSize - at;
-    std::memcpy(static_cast<std::uint8_t*>(back.lpSurface) + at,
-                static_cast<const std::uint8_t*>(front.lpSurface) + at, bytes);
+    std::memcpy(static_cast<std::uint8_t*>(back.lpSurface) + at, static_cast<const std::uint8_t*>(front.lpSurface) + at,
+                bytes);
   }
   return true;
 }
@@ -195,14 +190,13 @@ bool HwCopyRect(ScreenRecord& s, std::uint8_t* address, int width, int height) {
 int CreateScreenSurfaces(ScreenRecord& s, const ScreenModeEntry& mode) {
   DisplayContext& dc = s.display;
   if (dc.directDraw == nullptr || dc.surfaceDesc == nullptr) return 2;
-  const bool bankSwitched =
-      dc.driverCaps != nullptr && (dc.driverCaps->dwCaps & dd::DDCAPS_BANKSWITCHED) != 0;
+  const bool bankSwitched = dc.driverCaps != nullptr && (dc.driverCaps->dwCaps & dd::DDCAPS_BANKSWITCHED) != 0;
   s.bufferingMode = bankSwitched ? BufferBlit : BufferFlip;
   const dd::DWORD bits = static_cast<dd::DWORD>(mode.bits);
   dc.directDraw->SetCooperativeLevel(dc.window, dd::DDSCL_EXCLUSIVE | dd::DDSCL_FULLSCREEN);
   if (dd::FAILED(dc.directDraw->SetDisplayMode(640, 480, bits, 0, 0))) return 2;
-  if (dd::FAILED(dc.directDraw->SetDisplayMode(static_cast<dd::DWORD>(mode.width),
-                                               static_cast<dd::DWORD>(mode.height), bits, 0, 0)))
+  if (dd::FAILED(dc.directDraw->SetDisplayMode(static_cast<dd::DWORD>(mode.width), static_cast<dd::DWORD>(mode.height),
+                                               bits, 0, 0)))
     return 2;
 
   dd::DDSURFACEDESC& desc = *dc.surfaceDesc;
@@ -219,16 +213,14 @@ int CreateScreenSurfaces(ScreenRecord& s, const ScreenModeEntry& mode) {
     desc.dwFlags = dd::DDSD_CAPS | dd::DDSD_HEIGHT | dd::DDSD_WIDTH;
     desc.dwWidth = static_cast<dd::DWORD>(mode.width);
     desc.dwHeight = static_cast<dd::DWORD>(mode.height);
-    desc.ddsCaps.dwCaps = dc.renderer != nullptr
-                              ? dd::DDSCAPS_3DDEVICE | dd::DDSCAPS_OFFSCREENPLAIN
-                              : dd::DDSCAPS_SYSTEMMEMORY | dd::DDSCAPS_OFFSCREENPLAIN;
+    desc.ddsCaps.dwCaps = dc.renderer != nullptr ? dd::DDSCAPS_3DDEVICE | dd::DDSCAPS_OFFSCREENPLAIN
+                                                 : dd::DDSCAPS_SYSTEMMEMORY | dd::DDSCAPS_OFFSCREENPLAIN;
     if (dd::FAILED(dc.directDraw->CreateSurface(&desc, &dc.back, nullptr))) return 4;
   } else {
     std::memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
     desc.dwFlags = dd::DDSD_CAPS | dd::DDSD_BACKBUFFERCOUNT;
-    desc.ddsCaps.dwCaps =
-        dd::DDSCAPS_PRIMARYSURFACE | dd::DDSCAPS_FLIP | dd::DDSCAPS_COMPLEX | extra;
+    desc.ddsCaps.dwCaps = dd::DDSCAPS_PRIMARYSURFACE | dd::DDSCAPS_FLIP | dd::DDSCAPS_COMPLEX | extra;
     desc.dwBackBufferCount = 1;
     if (dd::FAILED(dc.directDraw->CreateSurface(&desc, &dc.primary, nullptr))) return 3;
     ClearSurface(dc.primary);
@@ -238,8 +230,8 @@ int CreateScreenSurfaces(ScreenRecord& s, const ScreenModeEntry& mode) {
   if (dc.paletteEntries == nullptr) dc.paletteEntries = new dd::PALETTEENTRY[256];
   std::memset(dc.paletteEntries, 0, 256 * sizeof(dd::PALETTEENTRY));
   if (dc.renderer == nullptr) {
-    dc.directDraw->CreatePalette(dd::DDPCAPS_8BIT | dd::DDPCAPS_ALLOW256, dc.paletteEntries,
-                                 &dc.paletteObject, nullptr);
+    dc.directDraw->CreatePalette(dd::DDPCAPS_8BIT | dd::DDPCAPS_ALLOW256, dc.paletteEntries, &dc.paletteObject,
+                                 nullptr);
     if (dc.paletteObject != nullptr) dc.primary->SetPalette(dc.paletteObject);
   }
   return 0;
@@ -315,8 +307,8 @@ bool FillRectHw(ScreenRecord& s, WindowNode& window, int x, int y, int width, in
   const dd::PALETTEENTRY& e = dc.paletteEntries[window.colour];
   const std::uint16_t v = Pack565(e.peRed, e.peGreen, e.peBlue);
   for (int row = top; row < bottom; ++row) {
-    std::uint8_t* p = OffsetAddress(window.origin, static_cast<std::intptr_t>(row) * window.pitch +
-                                                       static_cast<std::intptr_t>(left) * 2);
+    std::uint8_t* p = OffsetAddress(
+        window.origin, static_cast<std::intptr_t>(row) * window.pitch + static_cast<std::intptr_t>(left) * 2);
     for (int col = left; col < right; ++col, p += 2) {
       p[0] = static_cast<std::uint8_t>(v);
       p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -367,9 +359,7 @@ void DrawSight(ScreenRecord& s, float scaleX, float scaleY, std::uint8_t colour)
 
 void SetFogLevel(ScreenRecord& s, std::uint16_t level) { Forward(s, rendererHooks.setFogLevel, level); }
 
-void SetRenderGlobalFlag(ScreenRecord& s, std::uint8_t value) {
-  Forward(s, rendererHooks.setRenderGlobalFlag, value);
-}
+void SetRenderGlobalFlag(ScreenRecord& s, std::uint8_t value) { Forward(s, rendererHooks.setRenderGlobalFlag, value); }
 
 std::uint8_t SetRenderOption(ScreenRecord& s, std::uint8_t option) {
   return ForwardOr(s, option, rendererHooks.setRenderOption, option);
@@ -392,9 +382,7 @@ bool SubmitShapePrimitive(ScreenRecord& s, const ShapePrimitive& dot) {
   return ForwardOr(s, false, rendererHooks.submitShapePrimitive, dot);
 }
 
-void SetProjection(ScreenRecord& s, WindowNode& window) {
-  Forward(s, rendererHooks.setProjection, window);
-}
+void SetProjection(ScreenRecord& s, WindowNode& window) { Forward(s, rendererHooks.setProjection, window); }
 
 std::uint8_t SetRenderMode(ScreenRecord& s, std::uint8_t mode) {
   return ForwardOr(s, mode, rendererHooks.setRenderMode, mode);

@@ -101,14 +101,12 @@ struct Renderer3DHooks {
   void (*projectPoint)(Renderer3D& r, DisplayContext& dc, std::int16_t scaleX, std::int16_t scaleY,
                        ProjectedPoint& point) = nullptr;
   void (*initRenderStates)(Renderer3D& r, DisplayContext& dc) = nullptr;
-  void (*drawSight)(Renderer3D& r, DisplayContext& dc, float scaleX, float scaleY,
-                    std::uint8_t colour) = nullptr;
+  void (*drawSight)(Renderer3D& r, DisplayContext& dc, float scaleX, float scaleY, std::uint8_t colour) = nullptr;
   void (*setFogLevel)(Renderer3D& r, DisplayContext& dc, std::uint16_t level) = nullptr;
   void (*setRenderGlobalFlag)(Renderer3D& r, DisplayContext& dc, std::uint8_t value) = nullptr;
   std::uint8_t (*setRenderOption)(Renderer3D& r, DisplayContext& dc, std::uint8_t option) = nullptr;
   void (*setFogColour)(Renderer3D& r, DisplayContext& dc, std::uint8_t colour, int level) = nullptr;
-  void (*rendererEyePosition)(Renderer3D& r, DisplayContext& dc, std::int32_t* x,
-                              std::int32_t* z) = nullptr;
+  void (*rendererEyePosition)(Renderer3D& r, DisplayContext& dc, std::int32_t* x, std::int32_t* z) = nullptr;
   bool (*submitShapePolygon)(Renderer3D& r, DisplayContext& dc, const ShapePrimitive& line) = nullptr;
   bool (*submitShapePrimitive)(Renderer3D& r, DisplayContext& dc, const ShapePrimitive& dot) = nullptr;
   void (*setProjection)(Renderer3D& r, DisplayContext& dc, WindowNode& window) = nullptr;
@@ -116,12 +114,10 @@ struct Renderer3DHooks {
   void (*setRenderBytes)(Renderer3D& r, DisplayContext& dc, const std::uint8_t bytes[6]) = nullptr;
   std::uint8_t (*setBatchMode)(Renderer3D& r, DisplayContext& dc, std::uint8_t mode) = nullptr;
   void (*forceTextureUpload)(Renderer3D& r, DisplayContext& dc) = nullptr;
-  void (*uploadLandTextures)(Renderer3D& r, DisplayContext& dc, std::int32_t eyeX,
-                             std::int32_t eyeZ) = nullptr;
+  void (*uploadLandTextures)(Renderer3D& r, DisplayContext& dc, std::int32_t eyeX, std::int32_t eyeZ) = nullptr;
   void (*drawLandPolygons)(Renderer3D& r, DisplayContext& dc, int level, int columns, int rows,
                            const LandVertex* vertices) = nullptr;
-  bool (*setViewDepth)(Renderer3D& r, DisplayContext& dc, std::int32_t distance,
-                       std::uint16_t value) = nullptr;
+  bool (*setViewDepth)(Renderer3D& r, DisplayContext& dc, std::int32_t distance, std::uint16_t value) = nullptr;
   void (*setFlatColour)(Renderer3D& r, DisplayContext& dc, std::uint8_t colour, std::int32_t start,
                         std::int32_t end) = nullptr;
   void (*beginScene)(Renderer3D& r, DisplayContext& dc) = nullptr;
@@ -138,8 +134,7 @@ const Renderer3DHooks& Renderer3DCalls();
 bool DrawPolygonHw(ScreenRecord& s, const PolygonObject& polygon);
 void SetRenderFlag(ScreenRecord& s, std::uint8_t flag);
 void HwProjectPoint(ScreenRecord& s, std::int16_t scaleX, std::int16_t scaleY, ProjectedPoint& point);
-inline void ProjectPoint(ScreenRecord& s, std::int16_t scaleX, std::int16_t scaleY,
-                         ProjectedPoint& point) {
+inline void ProjectPoint(ScreenRecord& s, std::int16_t scaleX, std::int16_t scaleY, ProjectedPoint& point) {
   HwProjectPoint(s, scaleX, scaleY, point);
 }
 void InitRenderStates(ScreenRecord& s);

@@ -23,13 +23,9 @@ constexpr FileNum kIdleSample = 0x7446;
 constexpr FileNum kSpeedBurstA = 0x743C;
 constexpr FileNum kSpeedBurstB = 0x743D;
 
-std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
-  return v < lo ? lo : (v > hi ? hi : v);
-}
+std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-bool IsRiff(const std::uint8_t* p, std::int32_t size) {
-  return size >= 12 && std::memcmp(p, "RIFF", 4) == 0;
-}
+bool IsRiff(const std::uint8_t* p, std::int32_t size) { return size >= 12 && std::memcmp(p, "RIFF", 4) == 0; }
 bool IsVoc(const std::uint8_t* p, std::int32_t size) {
   return size >= 20 && std::memcmp(p, "Creative Voice File", 19) == 0;
 }
@@ -39,9 +35,8 @@ bool IsVoc(const std::uint8_t* p, std::int32_t size) {
 std::int32_t RiffRate(const std::uint8_t* p, std::int32_t size) {
   std::int64_t at = 12;
   for (int chunk = 0; chunk < 4 && at + 8 <= size; ++chunk) {
-    const std::uint32_t length =
-        static_cast<std::uint32_t>(p[at + 4] | p[at + 5] << 8 | p[at + 6] << 16) |
-        static_cast<std::uint32_t>(p[at + 7]) << 24;
+    const std::uint32_t length = static_cast<std::uint32_t>(p[at + 4] | p[at + 5] << 8 | p[at + 6] << 16) |
+                                 static_cast<std::uint32_t>(p[at + 7]) << 24;
     if (std::memcmp(p + at, "fmt ", 4) == 0) {
       if (at + 16 > size) break;
       return static_cast<std::int32_t>(p[at + 12] | p[at + 13] << 8 | p[at + 14] << 16 |
@@ -104,11 +99,20 @@ void SoundObject::InitSound() {
   if (result != ail::MMSYSERR_NOERROR) {
     const char* text = "Undefined Error Code";
     switch (result) {
-      case ail::MMSYSERR_BADDEVICEID: text = "Your midi device cannot be identified."; break;
-      case ail::MMSYSERR_INVALPARAM: text = "The specified pointer or structure is invalid."; break;
-      case ail::MMSYSERR_NODRIVER: text = "The driver is not installed."; break;
-      case ail::MMSYSERR_NOMEM: text = "The system is unable to load mapper string description."; break;
-      default: break;
+      case ail::MMSYSERR_BADDEVICEID:
+        text = "Your midi device cannot be identified.";
+        break;
+      case ail::MMSYSERR_INVALPARAM:
+        text = "The specified pointer or structure is invalid.";
+        break;
+      case ail::MMSYSERR_NODRIVER:
+        text = "The driver is not installed.";
+        break;
+      case ail::MMSYSERR_NOMEM:
+        text = "The system is unable to load mapper string description.";
+        break;
+      default:
+        break;
     }
     os::MessageBox(nullptr, text, "MIDI", os::MB_OK);
   }
@@ -213,8 +217,8 @@ bool SoundObject::DigitalForGame() {
   return true;
 }
 
-void SoundObject::SetVolumes(std::int32_t digitalVolume, std::int32_t musicVolume,
-                             std::int32_t engine, std::int32_t movie, bool noMusicChange) {
+void SoundObject::SetVolumes(std::int32_t digitalVolume, std::int32_t musicVolume, std::int32_t engine,
+                             std::int32_t movie, bool noMusicChange) {
   if (digital != nullptr) {
     if (digitalVolume > 0) ail::AIL_set_digital_master_volume(digital, digitalVolume);
     if (digitalVolume >= 0) Settings.sampleVolume = static_cast<std::uint16_t>(Clamp(digitalVolume, 0, 127));
@@ -295,8 +299,7 @@ void SoundObject::FreeVoice(int v) {
   voice.flags = 0;
 }
 
-std::int32_t SoundObject::PositionVolume(std::int32_t volume256, const SoundPosition& at,
-                                         std::int32_t* pan) const {
+std::int32_t SoundObject::PositionVolume(std::int32_t volume256, const SoundPosition& at, std::int32_t* pan) const {
   SoundPosition eye{};
   std::uint16_t eyeHeading = 0;
   if (worldHooks.eye == nullptr || !worldHooks.eye(&eye, &eyeHeading)) {
@@ -307,8 +310,7 @@ std::int32_t SoundObject::PositionVolume(std::int32_t volume256, const SoundPosi
   std::uint16_t heading = 0, pitch = 0;
   Maths.RangeHeadingPitch(static_cast<std::int32_t>(static_cast<std::int64_t>(at.x) - eye.x),
                           static_cast<std::int32_t>(static_cast<std::int64_t>(at.y) - eye.y),
-                          static_cast<std::int32_t>(static_cast<std::int64_t>(at.z) - eye.z), range,
-                          heading, pitch);
+                          static_cast<std::int32_t>(static_cast<std::int64_t>(at.z) - eye.z), range, heading, pitch);
   std::int32_t bearing = static_cast<std::int16_t>(static_cast<std::uint16_t>(heading - eyeHeading));
   if (range < 100) bearing = 0;
   if (bearing > 0x3FFF)
@@ -358,8 +360,8 @@ void SoundObject::StartVoice(int v, int slot, std::int32_t volume, std::int32_t 
 }
 
 int SoundObject::Play(FileNum sound, const Item* item, const SoundPosition* at, std::int32_t volume,
-                      std::int32_t bearing, std::int32_t loops, bool held, bool refuse, FileNum low,
-                      FileNum high, bool anyItem) {
+                      std::int32_t bearing, std::int32_t loops, bool held, bool refuse, FileNum low, FileNum high,
+                      bool anyItem) {
   if (Settings.sampleVolume == 0 || digital == nullptr) return -1;
   if (sampleBudget <= 0) return 0;
   const int slot = SampleSlotOf(sound);
@@ -446,8 +448,8 @@ int SoundObject::PlayLoopingSample(FileNum sound, const Item* item, std::int32_t
   return Play(sound, item, nullptr, volume, 0, loops, true, false, 0, 0, false);
 }
 
-int SoundObject::PlaySampleUnlessPlayingAt(FileNum sound, const Item* item, std::int32_t volume,
-                                           FileNum low, FileNum high) {
+int SoundObject::PlaySampleUnlessPlayingAt(FileNum sound, const Item* item, std::int32_t volume, FileNum low,
+                                           FileNum high) {
   return Play(sound, item, nullptr, volume, 0, 1, false, true, low, high, false);
 }
 
@@ -610,8 +612,7 @@ void SoundObject::RefreshEngine() {
   Voice& v = voices[0];
   if ((engineState & ENGINE_DAMAGED) != 0) {
     const std::uint32_t played = ail::AIL_sample_position(v.handle);
-    const bool sputterOn = sputtering != 0 && VoicePlays(0) &&
-                           static_cast<std::int64_t>(played) < sputterVoiceEnd;
+    const bool sputterOn = sputtering != 0 && VoicePlays(0) && static_cast<std::int64_t>(played) < sputterVoiceEnd;
     if (sputterOn) return;
     const std::int32_t spread = engineDamage + (engineKind == 2 ? 4 : 5);
     const std::int32_t idx = static_cast<std::int32_t>((static_cast<std::int64_t>(spread) * Random16()) >> 16);

@@ -161,8 +161,8 @@ struct SoundObject {
   bool OpenDigitalOutput(std::int32_t rate, std::int32_t voices, bool mono);
   bool DigitalForMovie();
   bool DigitalForGame();
-  void SetVolumes(std::int32_t digital, std::int32_t music, std::int32_t engine,
-                  std::int32_t movie, bool noMusicChange);
+  void SetVolumes(std::int32_t digital, std::int32_t music, std::int32_t engine, std::int32_t movie,
+                  bool noMusicChange);
   void CloseSound();
 
   // Samples. The play calls answer the voice, -1 when nothing plays, 0 when
@@ -171,8 +171,7 @@ struct SoundObject {
   int PlaySampleAtPosition(FileNum sound, const SoundPosition& at, std::int32_t volume);
   int PlaySample(FileNum sound, std::int32_t volume, std::int32_t bearing);
   int PlayLoopingSample(FileNum sound, const Item* item, std::int32_t volume, std::int32_t loops);
-  int PlaySampleUnlessPlayingAt(FileNum sound, const Item* item, std::int32_t volume, FileNum low,
-                                FileNum high);
+  int PlaySampleUnlessPlayingAt(FileNum sound, const Item* item, std::int32_t volume, FileNum low, FileNum high);
   int PlaySampleUnlessPlaying(FileNum sound, std::int32_t volume);
   void UpdateSpeedSample(FileNum sound, const Item* item, std::int32_t speed);
   void ReleaseSpeedSample();
@@ -209,9 +208,8 @@ struct SoundObject {
 
  private:
   bool LoadSample(int slot);
-  int Play(FileNum sound, const Item* item, const SoundPosition* at, std::int32_t volume,
-           std::int32_t bearing, std::int32_t loops, bool held, bool refuse, FileNum low, FileNum high,
-           bool anyItem);
+  int Play(FileNum sound, const Item* item, const SoundPosition* at, std::int32_t volume, std::int32_t bearing,
+           std::int32_t loops, bool held, bool refuse, FileNum low, FileNum high, bool anyItem);
   void StartVoice(int voice, int slot, std::int32_t volume, std::int32_t pan, std::int32_t loops);
   bool VoicePlays(int voice) const;
   void FreeVoice(int voice);

@@ -72,8 +72,8 @@ smk::Smack* OpenMovie(WindowNode& window, FileNum file) {
   }
   FreeFrameBuffer();
   if (movie != nullptr && window.bufferingMode > 1 && window.pitch > 0 && window.height > 0)
-    frameBuffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(window.pitch) *
-                                                  static_cast<std::size_t>(window.height)]();
+    frameBuffer = new (std::nothrow)
+        std::uint8_t[static_cast<std::size_t>(window.pitch) * static_cast<std::size_t>(window.height)]();
   if (screen != nullptr && movie != nullptr) screen->movie = movie;
   firstDone = nullptr;
   return movie;

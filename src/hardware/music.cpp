@@ -81,8 +81,7 @@ void SoundObject::LoadSequence(FileNum sound) {
 }
 
 void SoundObject::StartMusicLayers(std::int32_t volume) {
-  if (Settings.musicVolume == 0 || midi == nullptr || musicStarted != 0 || Playing(music[0].handles[0]))
-    return;
+  if (Settings.musicVolume == 0 || midi == nullptr || musicStarted != 0 || Playing(music[0].handles[0])) return;
   for (FileNum f : {0x7301, 0x7303, 0x7302, 0x7304, 0x7307, 0x7306}) LoadSequence(f);
   if (midiViaMapper == 0) LoadSequence(0x7309);
   AudioLock guard;
@@ -129,8 +128,8 @@ void SoundObject::ChangeMusic(FileNum sound, std::int32_t volume, std::int32_t f
     }
     case 2:
       if (Playing(m.handles[0]) || musicStarted == 0) break;
-      state.flags = static_cast<std::uint8_t>(state.flags & (MUSIC_CHANGING | MUSIC_LAYER_SWITCH |
-                                                             MUSIC_STINGER | MUSIC_FADE_WATCH));
+      state.flags = static_cast<std::uint8_t>(state.flags &
+                                              (MUSIC_CHANGING | MUSIC_LAYER_SWITCH | MUSIC_STINGER | MUSIC_FADE_WATCH));
       state.theme = m.handles[0];
       state.themeVolume = volume;
       state.themeFade = fade;
@@ -196,7 +195,8 @@ void SoundObject::ReleaseSequences(int keep) {
     }
     if (s != keep) {
       m.file.Close();
-      if (m.kind == 3) for (ail::HSEQUENCE& x : m.handles) x = nullptr;
+      if (m.kind == 3)
+        for (ail::HSEQUENCE& x : m.handles) x = nullptr;
     }
   }
   state.pieceFlags = static_cast<std::uint8_t>(state.pieceFlags & ~2);
@@ -218,8 +218,7 @@ void SoundObject::XMidiTrigger(std::int32_t x) {
     return;
   }
   if (x > 50) {
-    if ((state.flags & MUSIC_CUE_WATCH) != 0 && x == state.awaited &&
-        (state.flags & MUSIC_CUE_CAPTURED) == 0) {
+    if ((state.flags & MUSIC_CUE_WATCH) != 0 && x == state.awaited && (state.flags & MUSIC_CUE_CAPTURED) == 0) {
       state.flags |= MUSIC_AWAITED_SEEN;
     } else if (x == 126) {
       state.section = 1;
@@ -230,8 +229,8 @@ void SoundObject::XMidiTrigger(std::int32_t x) {
         ail::AIL_start_sequence(state.theme);
         ail::AIL_set_sequence_volume(state.theme, state.themeVolume, state.themeFade);
         state.ending = state.theme;
-        state.flags = static_cast<std::uint8_t>(state.flags & ~(MUSIC_THEME_READY | MUSIC_CUE_WATCH |
-                                                                MUSIC_CUE_CAPTURED));
+        state.flags =
+            static_cast<std::uint8_t>(state.flags & ~(MUSIC_THEME_READY | MUSIC_CUE_WATCH | MUSIC_CUE_CAPTURED));
         RecomputeChanging();
       }
     } else if ((state.flags & MUSIC_AWAITED_SEEN) != 0) {
@@ -275,8 +274,7 @@ static int CueIndex(std::int32_t cue) {
 void SoundObject::UpdateMusic() {
   if (midi == nullptr || Settings.musicVolume == 0) return;
   AudioLock guard;
-  if ((state.flags & MUSIC_CUE_CAPTURED) != 0 && state.section == 0 &&
-      (state.flags & MUSIC_THEME_READY) == 0) {
+  if ((state.flags & MUSIC_CUE_CAPTURED) != 0 && state.section == 0 && (state.flags & MUSIC_THEME_READY) == 0) {
     const int themeSlot = state.awaited - 99 + 4;
     if (themeSlot >= 4 && themeSlot <= 6 && music[themeSlot].file.IsOpen() && state.theme != nullptr) {
       MusicSlot& m = music[themeSlot];

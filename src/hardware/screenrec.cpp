@@ -39,4 +39,3 @@ ScreenRecord::~ScreenRecord() {
   delete palette;
   delete[] frameMemory;
 }
-

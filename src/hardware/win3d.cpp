@@ -190,7 +190,8 @@ bool Init3DRenderer(Renderer3D& r, DisplayContext& dc) {
     }
   if (r.chosenDevice < 0) return false;
   r.currentDevice = r.devices[r.chosenDevice];
-  if (!CreateDevice3D(r, r.chosenDevice, dc)) FatalError(Error, "C:hardware\\win3d%i ", 1319);  // "Failed to create D3DDevice"
+  if (!CreateDevice3D(r, r.chosenDevice, dc))
+    FatalError(Error, "C:hardware\\win3d%i ", 1319);  // "Failed to create D3DDevice"
   if (r.device != nullptr) {
     r.direct3D->CreateViewport(&r.viewport, nullptr);
     r.device->AddViewport(r.viewport);
@@ -198,7 +199,8 @@ bool Init3DRenderer(Renderer3D& r, DisplayContext& dc) {
     SetViewport(r, dc);
     SetupDeviceStates(r, dc);
   }
-  if (r.textureBudget < 0x80000u) FatalError(Error, "C:hardware\\win3d%i ", 1363);  // "Not enough texture RAM for landscape"
+  if (r.textureBudget < 0x80000u)
+    FatalError(Error, "C:hardware\\win3d%i ", 1363);  // "Not enough texture RAM for landscape"
   const std::uint32_t reserve = r.textureBudget > 0x100000u ? r.textureBudget / 2 : 0x80000u;
   // The level textures' bytes come off the budget (not the reserve less them,
   // which would give the budget back more than the landscape took).
@@ -289,8 +291,7 @@ bool SetupDeviceStates(Renderer3D& r, DisplayContext& dc) {
   projection.m[3][3] = 0.0f;
   d3d::D3DMATRIXHANDLE hView = 0, hProjection = 0, hWorld = 0;
   if (d3d::FAILED(r.device->CreateMatrix(&hView)) || d3d::FAILED(r.device->SetMatrix(hView, &view)) ||
-      d3d::FAILED(r.device->CreateMatrix(&hProjection)) ||
-      d3d::FAILED(r.device->SetMatrix(hProjection, &projection)) ||
+      d3d::FAILED(r.device->CreateMatrix(&hProjection)) || d3d::FAILED(r.device->SetMatrix(hProjection, &projection)) ||
       d3d::FAILED(r.device->CreateMatrix(&hWorld)) || d3d::FAILED(r.device->SetMatrix(hWorld, &world)))
     return false;
 

@@ -75,10 +75,10 @@ struct TextureCacheEntry {
 
 struct BatchTriangle {
   std::int16_t kind;
-  std::uint16_t key;                  // kind 0: palette index; 2 and 5: image number
-  d3d::D3DTEXTUREHANDLE landHandle;   // kind 4: the landscape level's handle
-  const std::uint8_t* imageAddress;   // kinds 2 and 5
-  TextureCacheEntry* texture;         // kinds 2 and 5
+  std::uint16_t key;                 // kind 0: palette index; 2 and 5: image number
+  d3d::D3DTEXTUREHANDLE landHandle;  // kind 4: the landscape level's handle
+  const std::uint8_t* imageAddress;  // kinds 2 and 5
+  TextureCacheEntry* texture;        // kinds 2 and 5
   std::uint32_t index1, index2, index3;
   std::uint32_t flags;  // D3DTRIFLAG_START for a polygon's first triangle, EVEN after
 };
@@ -221,20 +221,17 @@ void DrawSight3D(Renderer3D& r, DisplayContext& dc, std::uint8_t colour);
 // the vertices after the batch's own, triangles from `kind`/`key`/texture,
 // counts and size estimate (`perVertex` x n + `fixed`). Returns true when the
 // batch has passed a flush threshold. A polygon that does not fit is refused.
-bool AddFan(PrimitiveBatch& batch, const d3d::D3DTLVERTEX* vertices, int n, std::int16_t kind,
-            std::uint16_t key, const std::uint8_t* image, TextureCacheEntry* texture,
-            std::uint32_t perVertex, std::uint32_t fixed);
+bool AddFan(PrimitiveBatch& batch, const d3d::D3DTLVERTEX* vertices, int n, std::int16_t kind, std::uint16_t key,
+            const std::uint8_t* image, TextureCacheEntry* texture, std::uint32_t perVertex, std::uint32_t fixed);
 bool BatchFull(const PrimitiveBatch& batch);
 
 // Every execute buffer the renderer runs passes here first when set (the
 // tests read the bytes the renderer built).
-using ExecuteObserver = void (*)(const std::uint8_t* bytes, std::size_t length,
-                                 const d3d::D3DEXECUTEDATA& data);
+using ExecuteObserver = void (*)(const std::uint8_t* bytes, std::size_t length, const d3d::D3DEXECUTEDATA& data);
 void SetExecuteObserver(ExecuteObserver observer);
 
 // Texture cache.
-TextureCacheEntry* LoadTexture(Renderer3D& r, std::int16_t number, const std::uint8_t* address,
-                               DisplayContext& dc);
+TextureCacheEntry* LoadTexture(Renderer3D& r, std::int16_t number, const std::uint8_t* address, DisplayContext& dc);
 std::int32_t SubstituteImage(const Renderer3D& r, std::int16_t number);
 void SetSubstituteImages(Renderer3D& r, const std::uint8_t bytes[6]);
 std::uint8_t TextureBlendFlag(const Renderer3D& r, std::int16_t key);

@@ -37,7 +37,8 @@ void FlushAll(Renderer3D& r, DisplayContext& dc) {
 bool SameRun(const BatchTriangle& current, const BatchTriangle& t) {
   if (t.kind != current.kind) return false;
   if (t.kind == KIND_FLAT) return (t.key & 0xFF) == (current.key & 0xFF);
-  if (t.kind == KIND_WRAP || t.kind == KIND_CLAMP) return t.key == current.key && t.imageAddress == current.imageAddress;
+  if (t.kind == KIND_WRAP || t.kind == KIND_CLAMP)
+    return t.key == current.key && t.imageAddress == current.imageAddress;
   return true;
 }
 
@@ -356,7 +357,8 @@ void ClearViewport3D(Renderer3D& r, DisplayContext&, std::uint8_t fill) {
     red = r.palette[223].peRed, green = r.palette[223].peGreen, blue = r.palette[223].peBlue;
   }
   const float fr = red / 255.0f, fg = green / 255.0f, fb = blue / 255.0f;
-  const bool changed = r.materialData.diffuse.r != fr || r.materialData.diffuse.g != fg || r.materialData.diffuse.b != fb;
+  const bool changed =
+      r.materialData.diffuse.r != fr || r.materialData.diffuse.g != fg || r.materialData.diffuse.b != fb;
   if (r.material == nullptr && r.direct3D != nullptr) {
     r.direct3D->CreateMaterial(&r.material, nullptr);
     r.materialData = {};
@@ -378,15 +380,28 @@ void ClearViewport3D(Renderer3D& r, DisplayContext&, std::uint8_t fill) {
 }
 
 void DrawSight3D(Renderer3D& r, DisplayContext& dc, std::uint8_t colour) {
-  static constexpr float kPoints[9][2] = {{0, 0},           {0.009375f, -0.05f},  {0.05f, -0.009375f},
-                                          {0.05f, 0.009375f}, {0.009375f, 0.05f},   {-0.009375f, 0.05f},
-                                          {-0.05f, 0.009375f}, {-0.05f, -0.009375f}, {-0.009375f, -0.05f}};
+  static constexpr float kPoints[9][2] = {{0, 0},
+                                          {0.009375f, -0.05f},
+                                          {0.05f, -0.009375f},
+                                          {0.05f, 0.009375f},
+                                          {0.009375f, 0.05f},
+                                          {-0.009375f, 0.05f},
+                                          {-0.05f, 0.009375f},
+                                          {-0.05f, -0.009375f},
+                                          {-0.009375f, -0.05f}};
   const dd::PALETTEENTRY& p = r.palette[colour];
-  const D3DCOLOR c = 0xFF000000u | static_cast<D3DCOLOR>(p.peRed) << 16 | static_cast<D3DCOLOR>(p.peGreen) << 8 | p.peBlue;
+  const D3DCOLOR c =
+      0xFF000000u | static_cast<D3DCOLOR>(p.peRed) << 16 | static_cast<D3DCOLOR>(p.peGreen) << 8 | p.peBlue;
   D3DTLVERTEX v[9];
   for (int i = 0; i < 9; ++i)
-    v[i] = {view.centreX + view.scaleX * kPoints[i][0], view.centreY + view.scaleY * kPoints[i][1], 0, 0, c,
-            0xFFFFFFFFu, 0, 0};
+    v[i] = {view.centreX + view.scaleX * kPoints[i][0],
+            view.centreY + view.scaleY * kPoints[i][1],
+            0,
+            0,
+            c,
+            0xFFFFFFFFu,
+            0,
+            0};
   ExecuteBuffer3D buffer(r, 1024);
   ExecuteWriter& w = buffer.writer;
   const std::uint32_t vertexBytes = VertexBytes(w, v, 9);

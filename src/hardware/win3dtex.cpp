@@ -18,11 +18,10 @@ struct Substitution {
 
 // Searched in this order; image 0 with slot -1 ends it.
 constexpr Substitution kSubstitutions[] = {
-    {26, 0},   {43, 0},   {53, 0},   {27, 1},   {44, 1},   {54, 1},   {28, 2},  {45, 2},  {55, 2},
-    {29, 3},   {46, 3},   {56, 3},   {30, 4},   {47, 4},   {57, 4},   {61, 0},  {70, 0},  {79, 0},
-    {62, 1},   {71, 1},   {80, 1},   {63, 2},   {72, 2},   {81, 2},   {64, 3},  {73, 3},  {82, 3},
-    {65, 4},   {74, 4},   {83, 4},   {92, 0},   {187, 0},  {97, 1},   {188, 1}, {98, 2},  {189, 2},
-    {175, 3},  {190, 3},  {95, 4},   {191, 4},  {-278, 5}, {-279, 5}, {0, -1}};
+    {26, 0},  {43, 0}, {53, 0},  {27, 1},  {44, 1},  {54, 1}, {28, 2},  {45, 2},   {55, 2},   {29, 3},  {46, 3},
+    {56, 3},  {30, 4}, {47, 4},  {57, 4},  {61, 0},  {70, 0}, {79, 0},  {62, 1},   {71, 1},   {80, 1},  {63, 2},
+    {72, 2},  {81, 2}, {64, 3},  {73, 3},  {82, 3},  {65, 4}, {74, 4},  {83, 4},   {92, 0},   {187, 0}, {97, 1},
+    {188, 1}, {98, 2}, {189, 2}, {175, 3}, {190, 3}, {95, 4}, {191, 4}, {-278, 5}, {-279, 5}, {0, -1}};
 
 // Which of the six stored values each slot takes.
 constexpr int kSlotValue[6] = {4, 0, 2, 1, 3, 5};
@@ -33,8 +32,14 @@ bool Linked(const Renderer3D& r, const TextureCacheEntry& e) {
 
 void Unlink(Renderer3D& r, TextureCacheEntry& e) {
   if (!Linked(r, e)) return;
-  if (e.older != nullptr) e.older->newer = e.newer; else r.oldest = e.newer;
-  if (e.newer != nullptr) e.newer->older = e.older; else r.newest = e.older;
+  if (e.older != nullptr)
+    e.older->newer = e.newer;
+  else
+    r.oldest = e.newer;
+  if (e.newer != nullptr)
+    e.newer->older = e.older;
+  else
+    r.newest = e.older;
   e.older = e.newer = nullptr;
 }
 

@@ -39,11 +39,11 @@ Bool StubReadPosition(DeviceSlot& d, UByte* w, Axis* a, const AxisUsesField& u, 
 
 }  // namespace
 
-const DeviceOps NoDeviceOps = {NoInitialise, NoLoadGame, NoCloseDown, NoPreCalib,
+const DeviceOps NoDeviceOps = {NoInitialise, NoLoadGame, NoCloseDown,    NoPreCalib,
                                NoCalib,      NoCalib,    NoReadPosition, nullptr};
 
-const StubBlock ProgramStub = MakeStubBlock({StubInitialise, StubLoadGame, StubCloseDown, StubPreCalib,
-                                             StubCalibCenter, StubCalibExtreme, StubReadPosition, nullptr});
+const StubBlock ProgramStub = MakeStubBlock({StubInitialise, StubLoadGame, StubCloseDown, StubPreCalib, StubCalibCenter,
+                                             StubCalibExtreme, StubReadPosition, nullptr});
 
 const char* stubstart2() { return STUBNAME_TEXT; }
 const void* stubstart() { return ProgramStub.headcode; }

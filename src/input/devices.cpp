@@ -166,8 +166,7 @@ UByte ControlCalibration(const ControlRecord& c, int control, int use, UWord* de
   return a != nullptr ? a->status : static_cast<UByte>(AE_AUTO);
 }
 
-UByte ControlAxisValues(const ControlRecord& c, int control, int use, UWord* name, UWord* minName,
-                        UWord* maxName) {
+UByte ControlAxisValues(const ControlRecord& c, int control, int use, UWord* name, UWord* minName, UWord* maxName) {
   const Axis* a = UseAxis(c, control, use);
   if (name != nullptr) *name = a != nullptr ? a->axisname : 0;
   if (minName != nullptr) *minName = a != nullptr ? a->minname : 0;

@@ -36,8 +36,7 @@ UByte ControlAxis(const ControlRecord& c, int control, int use);
 UByte ControlCalibration(const ControlRecord& c, int control, int use, UWord* deviceKind, UWord* centreReq,
                          UWord* extremeReq);
 // ...and the axis's name, min name and max name (0 when none).
-UByte ControlAxisValues(const ControlRecord& c, int control, int use, UWord* name, UWord* minName,
-                        UWord* maxName);
+UByte ControlAxisValues(const ControlRecord& c, int control, int use, UWord* name, UWord* minName, UWord* maxName);
 
 // One operation of the current device on the control's axes: its result, and
 // the four positions (AXIS_NOVALUE for a use without an axis).

@@ -160,11 +160,20 @@ bool SetKeyState(keytests&, KeyVal3D action, bool held, bool latch) {
 void keytests::TrackModifier(std::uint8_t scan, bool extended, bool down) {
   std::uint8_t bit = 0;
   switch (scan) {
-    case SCAN_SHIFTL: bit = MOD_SHIFTL; break;
-    case SCAN_SHIFTR: bit = MOD_SHIFTR; break;
-    case SCAN_CTRL: bit = extended ? MOD_CTRLR : MOD_CTRLL; break;
-    case SCAN_ALT: bit = extended ? MOD_ALTR : MOD_ALTL; break;
-    default: return;
+    case SCAN_SHIFTL:
+      bit = MOD_SHIFTL;
+      break;
+    case SCAN_SHIFTR:
+      bit = MOD_SHIFTR;
+      break;
+    case SCAN_CTRL:
+      bit = extended ? MOD_CTRLR : MOD_CTRLL;
+      break;
+    case SCAN_ALT:
+      bit = extended ? MOD_ALTR : MOD_ALTL;
+      break;
+    default:
+      return;
   }
   mods = static_cast<std::uint8_t>(down ? (mods | bit) : (mods & ~bit));
 }

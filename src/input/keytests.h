@@ -33,8 +33,14 @@ enum KeyShifts : std::uint8_t {
 
 // Bit numbers of the KeyShifts.
 enum KeyShift_BN : std::uint8_t {
-  KEYSHBN_norm = 0, KEYSHBN_extsh, KEYSHBN_AltL, KEYSHBN_AltGR,
-  KEYSHBN_CtrlL, KEYSHBN_CtrlR, KEYSHBN_ShiftL, KEYSHBN_ShiftR,
+  KEYSHBN_norm = 0,
+  KEYSHBN_extsh,
+  KEYSHBN_AltL,
+  KEYSHBN_AltGR,
+  KEYSHBN_CtrlL,
+  KEYSHBN_CtrlR,
+  KEYSHBN_ShiftL,
+  KEYSHBN_ShiftR,
 };
 
 // The key code a left-button event carries.
@@ -98,8 +104,14 @@ static_assert(sizeof(KeyMapping) == 4);
 
 // Shift-state index of a key-map word.
 enum KeyMapShift : std::uint8_t {
-  KMS_PLAIN = 0, KMS_EXTENDED = 1, KMS_ALT = 2, KMS_ALT_EXT = 3,
-  KMS_CTRL = 4, KMS_CTRL_EXT = 5, KMS_SHIFT = 6, KMS_UNUSED = 7,
+  KMS_PLAIN = 0,
+  KMS_EXTENDED = 1,
+  KMS_ALT = 2,
+  KMS_ALT_EXT = 3,
+  KMS_CTRL = 4,
+  KMS_CTRL_EXT = 5,
+  KMS_SHIFT = 6,
+  KMS_UNUSED = 7,
 };
 
 class keytests;
@@ -131,7 +143,10 @@ class keytests {
   // The modifier keys as the key messages left them (the messages carry no shift state).
   bool ShiftHeld() const { return (mods & (MOD_SHIFTL | MOD_SHIFTR)) != 0; }
   bool CtrlHeld() const { return (mods & (MOD_CTRLL | MOD_CTRLR)) != 0; }
-  void ForgetModifiers() { mods = 0; buttonDown = false; }
+  void ForgetModifiers() {
+    mods = 0;
+    buttonDown = false;
+  }
 
  private:
   enum : std::uint8_t { MOD_SHIFTL = 1, MOD_SHIFTR = 2, MOD_CTRLL = 4, MOD_CTRLR = 8, MOD_ALTL = 16, MOD_ALTR = 32 };

@@ -8,12 +8,30 @@ namespace {
 
 // Text numbers of the calibration screen.
 enum : UWord {
-  JOYSTICK_X_NAME = 4, JOYSTICK_X_CENTER = 5, JOYSTICK_X_EXTREME = 6, JOYSTICK_X_MIN = 7, JOYSTICK_X_MAX = 8,
-  JOYSTICK_Y_NAME = 9, JOYSTICK_Y_MIN = 12, JOYSTICK_Y_MAX = 13,
-  JOYSTICK2_X_NAME = 14, JOYSTICK2_X_CENTER = 15, JOYSTICK2_X_EXTREME = 16,
-  TROTTLE_NAME = 17, TROTTLE_CENTER = 18, TROTTLE_EXTREME = 19, TROTTLE_MAX = 20,
-  RUDDER_NAME = 21, RUDDER_CENTER = 22, RUDDER_EXTREME = 23, RUDDER_MIN = 24, RUDDER_MAX = 25,
-  COOLIE_NAME = 26, COOLIE_CENTER = 27, COOLIE_EXTREME = 28, COOLIE_MAX = 29,
+  JOYSTICK_X_NAME = 4,
+  JOYSTICK_X_CENTER = 5,
+  JOYSTICK_X_EXTREME = 6,
+  JOYSTICK_X_MIN = 7,
+  JOYSTICK_X_MAX = 8,
+  JOYSTICK_Y_NAME = 9,
+  JOYSTICK_Y_MIN = 12,
+  JOYSTICK_Y_MAX = 13,
+  JOYSTICK2_X_NAME = 14,
+  JOYSTICK2_X_CENTER = 15,
+  JOYSTICK2_X_EXTREME = 16,
+  TROTTLE_NAME = 17,
+  TROTTLE_CENTER = 18,
+  TROTTLE_EXTREME = 19,
+  TROTTLE_MAX = 20,
+  RUDDER_NAME = 21,
+  RUDDER_CENTER = 22,
+  RUDDER_EXTREME = 23,
+  RUDDER_MIN = 24,
+  RUDDER_MAX = 25,
+  COOLIE_NAME = 26,
+  COOLIE_CENTER = 27,
+  COOLIE_EXTREME = 28,
+  COOLIE_MAX = 29,
 };
 
 void Texts(Axis& a, UWord name, UWord centre, UWord extreme, UWord min, UWord max) {
@@ -85,11 +103,9 @@ StickRoles StickPreCalib(DeviceSlot& dev, Axis* axes, const AxisUsesTable& table
   }
   if (r.rudder >= 0) Texts(axes[r.rudder], RUDDER_NAME, RUDDER_CENTER, RUDDER_EXTREME, RUDDER_MIN, RUDDER_MAX);
   if (r.throttle == AU_COOLIEHAT) Texts(axes[r.throttle], COOLIE_NAME, COOLIE_CENTER, COOLIE_EXTREME, 0, COOLIE_MAX);
-  if (r.throttle == AU_THROTTLE)
-    Texts(axes[r.throttle], TROTTLE_NAME, TROTTLE_CENTER, TROTTLE_EXTREME, 0, TROTTLE_MAX);
+  if (r.throttle == AU_THROTTLE) Texts(axes[r.throttle], TROTTLE_NAME, TROTTLE_CENTER, TROTTLE_EXTREME, 0, TROTTLE_MAX);
   if (r.second >= 0) {
-    Texts(axes[r.second], JOYSTICK2_X_NAME, JOYSTICK2_X_CENTER, JOYSTICK2_X_EXTREME, JOYSTICK_X_MIN,
-          JOYSTICK_X_MAX);
+    Texts(axes[r.second], JOYSTICK2_X_NAME, JOYSTICK2_X_CENTER, JOYSTICK2_X_EXTREME, JOYSTICK_X_MIN, JOYSTICK_X_MAX);
     Texts(axes[r.second + 1], JOYSTICK2_X_NAME, 0, 0, JOYSTICK_Y_MIN, JOYSTICK_Y_MAX);
   }
 
@@ -107,8 +123,7 @@ StickRoles StickPreCalib(DeviceSlot& dev, Axis* axes, const AxisUsesTable& table
   return r;
 }
 
-Bool StickCalibCenter(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
-                      const AxisUsesField& uses) {
+Bool StickCalibCenter(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses) {
   if (hw.beforeCalibrationRead != nullptr) hw.beforeCalibrationRead();
   ULong raw = DeviceWord(dev, 2);
   const bool read = hw.readHardware(dev, work, axes, &raw);
@@ -148,8 +163,7 @@ Bool StickCalibCenter(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axi
   return StickReadButtons(hw, dev, axes, nullptr);
 }
 
-Bool StickCalibExtreme(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
-                       const AxisUsesField& uses) {
+Bool StickCalibExtreme(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses) {
   if (hw.beforeCalibrationRead != nullptr) hw.beforeCalibrationRead();
   ULong raw = DeviceWord(dev, 2);
   const bool read = hw.readHardware(dev, work, axes, &raw);
@@ -223,8 +237,8 @@ void StickScale(DeviceSlot& dev, Axis* axes) {
   }
 }
 
-Bool StickReadPosition(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
-                       const AxisUsesField& uses, keytests* keys) {
+Bool StickReadPosition(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses,
+                       keytests* keys) {
   const UByte xUse = DeviceAxisUse(dev, 0), yUse = DeviceAxisUse(dev, 1);
   const AxisUsesField reading = UsesBit(xUse) | UsesBit(AU_AILERON) | UsesBit(AU_UI_X) | UsesBit(AU_THROTTLE) |
                                 UsesBit(AU_RUDDER) | UsesBit(AU_COOLIEHAT);

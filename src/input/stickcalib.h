@@ -31,12 +31,10 @@ struct StickRoles {
 // PreCalib's shared steps: statuses, roles, the uses table, the texts and
 // LastButtons words 0-3.
 StickRoles StickPreCalib(DeviceSlot& dev, Axis* axes, const AxisUsesTable& table);
-Bool StickCalibCenter(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
-                      const AxisUsesField& uses);
-Bool StickCalibExtreme(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
-                       const AxisUsesField& uses);
-Bool StickReadPosition(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes,
-                       const AxisUsesField& uses, keytests* keys);
+Bool StickCalibCenter(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses);
+Bool StickCalibExtreme(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses);
+Bool StickReadPosition(const StickHardware& hw, DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField& uses,
+                       keytests* keys);
 void StickScale(DeviceSlot& dev, Axis* axes);
 // Shapes the raw word 2 into the button word (hat included) and reports it.
 Bool StickReadButtons(const StickHardware& hw, DeviceSlot& dev, Axis* axes, keytests* keys);

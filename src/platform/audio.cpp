@@ -144,10 +144,9 @@ int SynthChannel(const Sequence& q, int channel) { return q.id * 16 + (channel &
 // The volume a channel sounds at: its own controller 7, the sequence's
 // volume, the driver's master and the layer mark.
 void SendChannelVolume(Sequence& q, int channel, bool always) {
-  const std::int64_t v = q.layer[channel] >= 64
-                             ? 0
-                             : static_cast<std::int64_t>(q.channelVolume[channel]) *
-                                   (q.volume >> 16) * q.driver->master / (127 * 127);
+  const std::int64_t v = q.layer[channel] >= 64 ? 0
+                                                : static_cast<std::int64_t>(q.channelVolume[channel]) *
+                                                      (q.volume >> 16) * q.driver->master / (127 * 127);
   const std::uint8_t value = static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 127));
   if (!always && value == q.sentVolume[channel]) return;
   q.sentVolume[channel] = value;
@@ -159,8 +158,7 @@ void SendAllVolumes(Sequence& q, bool always) {
 }
 
 void NotesOff(Sequence& q) {
-  for (const SequenceNote& n : q.notes)
-    q.driver->backend->Synth(q.driver, 0x80, SynthChannel(q, n.channel), n.key, 0);
+  for (const SequenceNote& n : q.notes) q.driver->backend->Synth(q.driver, 0x80, SynthChannel(q, n.channel), n.key, 0);
   q.notes.clear();
 }
 
@@ -222,7 +220,14 @@ std::size_t RunEvent(Sequence& q, std::size_t index) {
         case 119:
           if (q.trigger != nullptr) q.trigger(&q, ch, e.data2);
           break;
-        case 110: case 111: case 112: case 113: case 114: case 115: case 118: case 120:
+        case 110:
+        case 111:
+        case 112:
+        case 113:
+        case 114:
+        case 115:
+        case 118:
+        case 120:
           break;  // channel locks, banks and branch marks: nothing for one synthesiser
         default:
           b->Synth(q.driver, 0xB0, SynthChannel(q, ch), e.data1, e.data2);
@@ -364,8 +369,8 @@ S32 AIL_waveOutOpen(HDIGDRIVER* driver, void*, S32 device, const PCMWAVEFORMAT* 
   *driver = nullptr;
   Record(b, "AIL_waveOutOpen %d %u %u", device, f ? f->nSamplesPerSec : 0, f ? f->nChannels : 0);
   if (b == nullptr || f == nullptr || digital != nullptr || f->wFormatTag != WAVE_FORMAT_PCM ||
-      f->wBitsPerSample != 16 || (f->nChannels != 1 && f->nChannels != 2) ||
-      f->nSamplesPerSec < 4000 || f->nSamplesPerSec > 96000)
+      f->wBitsPerSample != 16 || (f->nChannels != 1 && f->nChannels != 2) || f->nSamplesPerSec < 4000 ||
+      f->nSamplesPerSec > 96000)
     return -1;
   DigitalDriver* d = new DigitalDriver;
   d->backend = b;
@@ -643,8 +648,7 @@ S32 AIL_init_sequence(HSEQUENCE q, const void* file, S32 size, S32 index) {
   const std::uint8_t* events;
   std::size_t length;
   const auto* bytes = static_cast<const std::uint8_t*>(file);
-  if (size <= 0 || !XmidiFindEvents(bytes, static_cast<std::size_t>(size), index, &events, &length))
-    return 0;
+  if (size <= 0 || !XmidiFindEvents(bytes, static_cast<std::size_t>(size), index, &events, &length)) return 0;
   if (!XmidiReadEvents(events, length, &q->events, nullptr)) return 0;
   q->status = SEQ_STOPPED;
   ResetChannels(*q);
@@ -717,8 +721,7 @@ S32 AIL_sequence_volume(HSEQUENCE q) {
 
 void AIL_send_channel_voice_message(HMDIDRIVER m, HSEQUENCE q, S32 status, S32 data1, S32 data2) {
   if (m == nullptr) return;
-  Record(m->backend, "AIL_send_channel_voice_message %d %02X %d %d", q ? q->id : -1, status & 0xFF,
-         data1, data2);
+  Record(m->backend, "AIL_send_channel_voice_message %d %02X %d %d", q ? q->id : -1, status & 0xFF, data1, data2);
   std::lock_guard<std::recursive_mutex> guard(lock);
   const int ch = status & 15;
   data1 &= 0x7F;

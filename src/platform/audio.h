@@ -155,8 +155,7 @@ U32 AIL_sequence_status(HSEQUENCE seq);
 // Volume 0 to 127, reached linearly over ms milliseconds (0: at once).
 void AIL_set_sequence_volume(HSEQUENCE seq, S32 volume, S32 ms);
 S32 AIL_sequence_volume(HSEQUENCE seq);
-void AIL_send_channel_voice_message(HMDIDRIVER driver, HSEQUENCE seq, S32 status, S32 data1,
-                                    S32 data2);
+void AIL_send_channel_voice_message(HMDIDRIVER driver, HSEQUENCE seq, S32 status, S32 data1, S32 data2);
 AILTRIGGERCB AIL_register_trigger_callback(HSEQUENCE seq, AILTRIGGERCB callback);
 AILSEQUENCECB AIL_register_sequence_callback(HSEQUENCE seq, AILSEQUENCECB callback);
 

@@ -29,8 +29,8 @@ bool ParseVoc(const std::uint8_t* file, std::size_t size, Pcm* out);
 // XMIDI: the sequence count of a file ("FORM XDIR" with its INFO chunk, or a
 // lone "FORM XMID" that holds one), and the event data of sequence `index`.
 bool XmidiSequenceCount(const std::uint8_t* file, std::size_t size, int* count);
-bool XmidiFindEvents(const std::uint8_t* file, std::size_t size, int index,
-                     const std::uint8_t** events, std::size_t* length);
+bool XmidiFindEvents(const std::uint8_t* file, std::size_t size, int index, const std::uint8_t** events,
+                     std::size_t* length);
 
 // One event of a sequence, delay in ticks (120 a second) before it.
 struct XmiEvent {
@@ -42,8 +42,7 @@ struct XmiEvent {
 inline constexpr std::size_t kMaxXmiEvents = 1u << 20;
 // Reads an event stream (intervals, channel messages with note durations,
 // sysex and meta events skipped, an end-of-track meta or the data's end).
-bool XmidiReadEvents(const std::uint8_t* data, std::size_t length, std::vector<XmiEvent>* out,
-                     std::string* why);
+bool XmidiReadEvents(const std::uint8_t* data, std::size_t length, std::vector<XmiEvent>* out, std::string* why);
 
 inline constexpr int kSequencerHz = 120;
 inline constexpr int kMaxSequences = 16;  // per MIDI driver; each has 16 synth channels
@@ -113,7 +112,7 @@ struct Sequence {
   };
   Loop loops[4] = {};
   int loopDepth = 0;
-  std::uint64_t ticks = 0;  // since the start
+  std::uint64_t ticks = 0;          // since the start
   std::int64_t volume = 127 << 16;  // 16.16
   std::int64_t target = 127 << 16;
   std::int64_t step = 0;  // per tick while fading

@@ -13,15 +13,14 @@ U32 Le16(const std::uint8_t* p) { return static_cast<U32>(p[0] | p[1] << 8); }
 U32 Le24(const std::uint8_t* p) { return Le16(p) | static_cast<U32>(p[2]) << 16; }
 U32 Le32(const std::uint8_t* p) { return Le24(p) | static_cast<U32>(p[3]) << 24; }
 U32 Be32(const std::uint8_t* p) {
-  return static_cast<U32>(p[0]) << 24 | static_cast<U32>(p[1]) << 16 |
-         static_cast<U32>(p[2]) << 8 | p[3];
+  return static_cast<U32>(p[0]) << 24 | static_cast<U32>(p[1]) << 16 | static_cast<U32>(p[2]) << 8 | p[3];
 }
 
 bool Tag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 bool PlausiblePcm(const Pcm& p) {
-  return p.data != nullptr && (p.channels == 1 || p.channels == 2) &&
-         (p.bits == 8 || p.bits == 16) && p.rate >= 1000 && p.rate <= 192000;
+  return p.data != nullptr && (p.channels == 1 || p.channels == 2) && (p.bits == 8 || p.bits == 16) && p.rate >= 1000 &&
+         p.rate <= 192000;
 }
 
 }  // namespace
@@ -138,8 +137,8 @@ bool ReadChunk(const std::uint8_t* file, std::size_t at, std::size_t end, Chunk*
 std::size_t After(const Chunk& c) { return c.body + c.length + (c.length & 1); }
 
 // The EVNT chunk of one "FORM XMID" whose body is [at, end).
-bool EventsOfForm(const std::uint8_t* file, std::size_t at, std::size_t end,
-                  const std::uint8_t** events, std::size_t* length) {
+bool EventsOfForm(const std::uint8_t* file, std::size_t at, std::size_t end, const std::uint8_t** events,
+                  std::size_t* length) {
   Chunk c;
   while (ReadChunk(file, at, end, &c)) {
     if (Tag(c.tag, "EVNT")) {
@@ -153,12 +152,9 @@ bool EventsOfForm(const std::uint8_t* file, std::size_t at, std::size_t end,
 }
 
 // The top chunk: a lone FORM XMID, or FORM XDIR with its count, then CAT XMID.
-bool Directory(const std::uint8_t* file, std::size_t size, int* count, std::size_t* catBody,
-               std::size_t* catEnd) {
+bool Directory(const std::uint8_t* file, std::size_t size, int* count, std::size_t* catBody, std::size_t* catEnd) {
   Chunk form;
-  if (file == nullptr || !ReadChunk(file, 0, size, &form) || !Tag(form.tag, "FORM") ||
-      form.length < 4)
-    return false;
+  if (file == nullptr || !ReadChunk(file, 0, size, &form) || !Tag(form.tag, "FORM") || form.length < 4) return false;
   if (Tag(file + form.body, "XMID")) {
     *count = 1;
     *catBody = 0;
@@ -167,8 +163,7 @@ bool Directory(const std::uint8_t* file, std::size_t size, int* count, std::size
   }
   if (!Tag(file + form.body, "XDIR")) return false;
   Chunk info;
-  if (!ReadChunk(file, form.body + 4, form.body + form.length, &info) || !Tag(info.tag, "INFO") ||
-      info.length < 2)
+  if (!ReadChunk(file, form.body + 4, form.body + form.length, &info) || !Tag(info.tag, "INFO") || info.length < 2)
     return false;
   *count = static_cast<int>(Le16(file + info.body));
   Chunk cat;
@@ -187,8 +182,8 @@ bool XmidiSequenceCount(const std::uint8_t* file, std::size_t size, int* count) 
   return Directory(file, size, count, &body, &end);
 }
 
-bool XmidiFindEvents(const std::uint8_t* file, std::size_t size, int index,
-                     const std::uint8_t** events, std::size_t* length) {
+bool XmidiFindEvents(const std::uint8_t* file, std::size_t size, int index, const std::uint8_t** events,
+                     std::size_t* length) {
   int count = 0;
   std::size_t at, end;
   if (!Directory(file, size, &count, &at, &end) || index < 0 || index >= count) return false;
@@ -204,8 +199,7 @@ bool XmidiFindEvents(const std::uint8_t* file, std::size_t size, int index,
   return false;
 }
 
-bool XmidiReadEvents(const std::uint8_t* data, std::size_t length, std::vector<XmiEvent>* out,
-                     std::string* why) {
+bool XmidiReadEvents(const std::uint8_t* data, std::size_t length, std::vector<XmiEvent>* out, std::string* why) {
   out->clear();
   std::size_t at = 0;
   U32 delay = 0;

@@ -74,8 +74,8 @@ void ResetAtomState();
 // Show commands that make the window the active one.
 inline bool ShowActivates(int showCmd) {
   constexpr int kShowMaximized = 3, kShow = 5, kShowDefault = 10;
-  return showCmd == SW_SHOWNORMAL || showCmd == kShowMaximized || showCmd == kShow ||
-         showCmd == SW_RESTORE || showCmd == kShowDefault;
+  return showCmd == SW_SHOWNORMAL || showCmd == kShowMaximized || showCmd == kShow || showCmd == SW_RESTORE ||
+         showCmd == kShowDefault;
 }
 
 // The button a box takes when nobody answers, and whether an answer is one of its buttons.

@@ -61,8 +61,8 @@ void FillDescription(const dd::D3DDEVICEDESC& from, D3DDEVICEDESC* to) {
   caps.dwShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB;
   caps.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE;
   caps.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR;
-  caps.dwTextureBlendCaps = from.dpcTriCaps.dwTextureBlendCaps | D3DPTBLENDCAPS_DECAL |
-                            D3DPTBLENDCAPS_MODULATE | D3DPTBLENDCAPS_DECALALPHA;
+  caps.dwTextureBlendCaps =
+      from.dpcTriCaps.dwTextureBlendCaps | D3DPTBLENDCAPS_DECAL | D3DPTBLENDCAPS_MODULATE | D3DPTBLENDCAPS_DECALALPHA;
   caps.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP;
   to->dpcLineCaps = caps;
   to->dpcTriCaps = caps;
@@ -77,8 +77,8 @@ struct EnumForward {
   void* context;
 };
 
-int ForwardDevice(dd::GUID* guid, const char* description, const char* name,
-                  dd::D3DDEVICEDESC* hardware, dd::D3DDEVICEDESC* emulation, void* context) {
+int ForwardDevice(dd::GUID* guid, const char* description, const char* name, dd::D3DDEVICEDESC* hardware,
+                  dd::D3DDEVICEDESC* emulation, void* context) {
   auto* f = static_cast<EnumForward*>(context);
   D3DDEVICEDESC hw, em;
   FillDescription(*hardware, &hw);
@@ -91,16 +91,13 @@ struct GuidSearch {
   bool found = false;
 };
 
-int FindGuid(dd::GUID* guid, const char*, const char*, dd::D3DDEVICEDESC*, dd::D3DDEVICEDESC*,
-             void* context) {
+int FindGuid(dd::GUID* guid, const char*, const char*, dd::D3DDEVICEDESC*, dd::D3DDEVICEDESC*, void* context) {
   auto* s = static_cast<GuidSearch*>(context);
   if (guid != nullptr && SameGuid(*guid, s->guid)) s->found = true;
   return s->found ? dd::DDENUMRET_CANCEL : dd::DDENUMRET_OK;
 }
 
-bool Is16BitRGB(const dd::DDPIXELFORMAT& f) {
-  return (f.dwFlags & dd::DDPF_RGB) != 0 && f.dwRGBBitCount == 16;
-}
+bool Is16BitRGB(const dd::DDPIXELFORMAT& f) { return (f.dwFlags & dd::DDPF_RGB) != 0 && f.dwRGBBitCount == 16; }
 
 template <typename T>
 T ReadAt(const std::uint8_t* p) {
@@ -162,8 +159,7 @@ HRESULT Direct3D::CreateMaterial(Direct3DMaterial** out, void*) {
 // ---------------------------------------------------------------------------
 // The device
 
-HRESULT QueryDevice(dd::DirectDrawSurface* target, const dd::GUID& guid, Direct3D* direct3D,
-                    Direct3DDevice** out) {
+HRESULT QueryDevice(dd::DirectDrawSurface* target, const dd::GUID& guid, Direct3D* direct3D, Direct3DDevice** out) {
   if (out == nullptr) return dd::DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (target == nullptr || direct3D == nullptr) return dd::DDERR_INVALIDPARAMS;
@@ -413,7 +409,11 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
     const std::uint8_t* item = bytes + pos;
     switch (in.bOpcode) {
       case D3DOP_STATERENDER:
-        if (in.bSize < sizeof(D3DSTATE) && in.wCount != 0) { result = dd::DDERR_INVALIDPARAMS; running = false; break; }
+        if (in.bSize < sizeof(D3DSTATE) && in.wCount != 0) {
+          result = dd::DDERR_INVALIDPARAMS;
+          running = false;
+          break;
+        }
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto st = ReadAt<D3DSTATE>(item);
           if (st.dtstType >= kRenderStateCount) continue;
@@ -422,7 +422,11 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
         }
         break;
       case D3DOP_PROCESSVERTICES:
-        if (in.bSize < sizeof(D3DPROCESSVERTICES) && in.wCount != 0) { result = dd::DDERR_INVALIDPARAMS; running = false; break; }
+        if (in.bSize < sizeof(D3DPROCESSVERTICES) && in.wCount != 0) {
+          result = dd::DDERR_INVALIDPARAMS;
+          running = false;
+          break;
+        }
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto pv = ReadAt<D3DPROCESSVERTICES>(item);
           // Vertices arrive transformed and lit: only the copy is done.
@@ -435,12 +439,17 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
           if (vertices.size() < static_cast<std::size_t>(pv.wDest) + pv.dwCount)
             vertices.resize(static_cast<std::size_t>(pv.wDest) + pv.dwCount);
           if (pv.dwCount != 0)
-            std::memcpy(&vertices[pv.wDest], bytes + data.dwVertexOffset + static_cast<std::size_t>(pv.wStart) * sizeof(D3DTLVERTEX),
+            std::memcpy(&vertices[pv.wDest],
+                        bytes + data.dwVertexOffset + static_cast<std::size_t>(pv.wStart) * sizeof(D3DTLVERTEX),
                         static_cast<std::size_t>(pv.dwCount) * sizeof(D3DTLVERTEX));
         }
         break;
       case D3DOP_TRIANGLE:
-        if (in.bSize < sizeof(D3DTRIANGLE) && in.wCount != 0) { result = dd::DDERR_INVALIDPARAMS; running = false; break; }
+        if (in.bSize < sizeof(D3DTRIANGLE) && in.wCount != 0) {
+          result = dd::DDERR_INVALIDPARAMS;
+          running = false;
+          break;
+        }
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto t = ReadAt<D3DTRIANGLE>(item);
           const D3DTLVERTEX *a = vertex(t.v1), *b = vertex(t.v2), *c = vertex(t.v3);
@@ -448,7 +457,11 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
         }
         break;
       case D3DOP_LINE:
-        if (in.bSize < sizeof(D3DLINE) && in.wCount != 0) { result = dd::DDERR_INVALIDPARAMS; running = false; break; }
+        if (in.bSize < sizeof(D3DLINE) && in.wCount != 0) {
+          result = dd::DDERR_INVALIDPARAMS;
+          running = false;
+          break;
+        }
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto l = ReadAt<D3DLINE>(item);
           const D3DTLVERTEX *a = vertex(l.v1), *b = vertex(l.v2);
@@ -456,7 +469,11 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
         }
         break;
       case D3DOP_POINT:
-        if (in.bSize < sizeof(D3DPOINT) && in.wCount != 0) { result = dd::DDERR_INVALIDPARAMS; running = false; break; }
+        if (in.bSize < sizeof(D3DPOINT) && in.wCount != 0) {
+          result = dd::DDERR_INVALIDPARAMS;
+          running = false;
+          break;
+        }
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto p = ReadAt<D3DPOINT>(item);
           for (DWORD k = 0; k < p.wCount; ++k) {
@@ -493,8 +510,7 @@ HRESULT QueryTexture(dd::DirectDrawSurface* surface, Direct3DTexture** out) {
   *out = nullptr;
   if (surface == nullptr) return dd::DDERR_INVALIDPARAMS;
   dd::DDSCAPS caps{};
-  if (dd::FAILED(surface->GetCaps(&caps)) || (caps.dwCaps & dd::DDSCAPS_TEXTURE) == 0)
-    return dd::DDERR_NOINTERFACE;
+  if (dd::FAILED(surface->GetCaps(&caps)) || (caps.dwCaps & dd::DDSCAPS_TEXTURE) == 0) return dd::DDERR_NOINTERFACE;
   *out = new Direct3DTexture(surface);
   return D3D_OK;
 }

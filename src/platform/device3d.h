@@ -30,8 +30,8 @@
 namespace d3d {
 
 using dd::DWORD;
-using dd::HRESULT;
 using dd::FAILED;
+using dd::HRESULT;
 using dd::SUCCEEDED;
 using WORD = std::uint16_t;
 using BYTE = std::uint8_t;
@@ -55,22 +55,19 @@ inline constexpr DWORD D3DDEVCAPS_SORTEXACT = 0x10;
 inline constexpr DWORD D3DDEVCAPS_FLOATTLVERTEX = 0x1;
 
 inline constexpr DWORD D3DPCMPCAPS_NEVER = 0x1, D3DPCMPCAPS_LESS = 0x2, D3DPCMPCAPS_EQUAL = 0x4,
-                       D3DPCMPCAPS_LESSEQUAL = 0x8, D3DPCMPCAPS_GREATER = 0x10,
-                       D3DPCMPCAPS_NOTEQUAL = 0x20, D3DPCMPCAPS_GREATEREQUAL = 0x40,
-                       D3DPCMPCAPS_ALWAYS = 0x80;
+                       D3DPCMPCAPS_LESSEQUAL = 0x8, D3DPCMPCAPS_GREATER = 0x10, D3DPCMPCAPS_NOTEQUAL = 0x20,
+                       D3DPCMPCAPS_GREATEREQUAL = 0x40, D3DPCMPCAPS_ALWAYS = 0x80;
 inline constexpr DWORD D3DPTEXTURECAPS_PERSPECTIVE = 0x1;
 inline constexpr DWORD D3DPRASTERCAPS_DITHER = 0x1;
 inline constexpr DWORD D3DPRASTERCAPS_FOGVERTEX = dd::D3DPRASTERCAPS_FOGVERTEX;
 inline constexpr DWORD D3DPRASTERCAPS_FOGTABLE = dd::D3DPRASTERCAPS_FOGTABLE;
-inline constexpr DWORD D3DPTBLENDCAPS_DECAL = 0x1, D3DPTBLENDCAPS_MODULATE = 0x2,
-                       D3DPTBLENDCAPS_DECALALPHA = 0x4,
+inline constexpr DWORD D3DPTBLENDCAPS_DECAL = 0x1, D3DPTBLENDCAPS_MODULATE = 0x2, D3DPTBLENDCAPS_DECALALPHA = 0x4,
                        D3DPTBLENDCAPS_MODULATEALPHA = dd::D3DPTBLENDCAPS_MODULATEALPHA;
 inline constexpr DWORD D3DPTFILTERCAPS_NEAREST = 0x1, D3DPTFILTERCAPS_LINEAR = 0x2;
 inline constexpr DWORD D3DPTADDRESSCAPS_WRAP = 0x1, D3DPTADDRESSCAPS_CLAMP = 0x4;
 inline constexpr DWORD D3DPSHADECAPS_COLORGOURAUDRGB = 0x8;
-inline constexpr DWORD D3DPBLENDCAPS_ZERO = 0x1, D3DPBLENDCAPS_ONE = 0x2,
-                       D3DPBLENDCAPS_SRCCOLOR = 0x4, D3DPBLENDCAPS_INVSRCCOLOR = 0x8,
-                       D3DPBLENDCAPS_SRCALPHA = 0x10, D3DPBLENDCAPS_INVSRCALPHA = 0x20;
+inline constexpr DWORD D3DPBLENDCAPS_ZERO = 0x1, D3DPBLENDCAPS_ONE = 0x2, D3DPBLENDCAPS_SRCCOLOR = 0x4,
+                       D3DPBLENDCAPS_INVSRCCOLOR = 0x8, D3DPBLENDCAPS_SRCALPHA = 0x10, D3DPBLENDCAPS_INVSRCALPHA = 0x20;
 
 #pragma pack(push, 4)
 struct D3DPRIMCAPS {
@@ -215,10 +212,9 @@ inline constexpr DWORD D3DDEB_BUFSIZE = 0x1, D3DDEB_CAPS = 0x2, D3DDEB_LPDATA = 
 
 // Opcodes.
 inline constexpr BYTE D3DOP_POINT = 1, D3DOP_LINE = 2, D3DOP_TRIANGLE = 3, D3DOP_MATRIXLOAD = 4,
-                      D3DOP_MATRIXMULTIPLY = 5, D3DOP_STATETRANSFORM = 6, D3DOP_STATELIGHT = 7,
-                      D3DOP_STATERENDER = 8, D3DOP_PROCESSVERTICES = 9, D3DOP_TEXTURELOAD = 10,
-                      D3DOP_EXIT = 11, D3DOP_BRANCHFORWARD = 12, D3DOP_SPAN = 13,
-                      D3DOP_SETSTATUS = 14;
+                      D3DOP_MATRIXMULTIPLY = 5, D3DOP_STATETRANSFORM = 6, D3DOP_STATELIGHT = 7, D3DOP_STATERENDER = 8,
+                      D3DOP_PROCESSVERTICES = 9, D3DOP_TEXTURELOAD = 10, D3DOP_EXIT = 11, D3DOP_BRANCHFORWARD = 12,
+                      D3DOP_SPAN = 13, D3DOP_SETSTATUS = 14;
 
 // Render states.
 enum D3DRENDERSTATETYPE : DWORD {
@@ -258,25 +254,21 @@ enum D3DRENDERSTATETYPE : DWORD {
 };
 inline constexpr DWORD kRenderStateCount = 64;
 
-inline constexpr DWORD D3DTRANSFORMSTATE_WORLD = 1, D3DTRANSFORMSTATE_VIEW = 2,
-                       D3DTRANSFORMSTATE_PROJECTION = 3;
-inline constexpr DWORD D3DLIGHTSTATE_MATERIAL = 1, D3DLIGHTSTATE_AMBIENT = 2,
-                       D3DLIGHTSTATE_COLORMODEL = 3, D3DLIGHTSTATE_FOGMODE = 4;
+inline constexpr DWORD D3DTRANSFORMSTATE_WORLD = 1, D3DTRANSFORMSTATE_VIEW = 2, D3DTRANSFORMSTATE_PROJECTION = 3;
+inline constexpr DWORD D3DLIGHTSTATE_MATERIAL = 1, D3DLIGHTSTATE_AMBIENT = 2, D3DLIGHTSTATE_COLORMODEL = 3,
+                       D3DLIGHTSTATE_FOGMODE = 4;
 
-inline constexpr DWORD D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCCOLOR = 3,
-                       D3DBLEND_INVSRCCOLOR = 4, D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6,
-                       D3DBLEND_DESTALPHA = 7, D3DBLEND_INVDESTALPHA = 8, D3DBLEND_DESTCOLOR = 9,
-                       D3DBLEND_INVDESTCOLOR = 10;
+inline constexpr DWORD D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCCOLOR = 3, D3DBLEND_INVSRCCOLOR = 4,
+                       D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6, D3DBLEND_DESTALPHA = 7,
+                       D3DBLEND_INVDESTALPHA = 8, D3DBLEND_DESTCOLOR = 9, D3DBLEND_INVDESTCOLOR = 10;
 inline constexpr DWORD D3DTBLEND_DECAL = 1, D3DTBLEND_MODULATE = 2, D3DTBLEND_DECALALPHA = 3,
                        D3DTBLEND_MODULATEALPHA = 4, D3DTBLEND_COPY = 7;
-inline constexpr DWORD D3DFILTER_NEAREST = 1, D3DFILTER_LINEAR = 2, D3DFILTER_MIPNEAREST = 3,
-                       D3DFILTER_MIPLINEAR = 4, D3DFILTER_LINEARMIPNEAREST = 5,
-                       D3DFILTER_LINEARMIPLINEAR = 6;
+inline constexpr DWORD D3DFILTER_NEAREST = 1, D3DFILTER_LINEAR = 2, D3DFILTER_MIPNEAREST = 3, D3DFILTER_MIPLINEAR = 4,
+                       D3DFILTER_LINEARMIPNEAREST = 5, D3DFILTER_LINEARMIPLINEAR = 6;
 inline constexpr DWORD D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3;
 inline constexpr DWORD D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2, D3DSHADE_PHONG = 3;
-inline constexpr DWORD D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4,
-                       D3DCMP_GREATER = 5, D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7,
-                       D3DCMP_ALWAYS = 8;
+inline constexpr DWORD D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4, D3DCMP_GREATER = 5,
+                       D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
 inline constexpr DWORD D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3;
 inline constexpr DWORD D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
 inline constexpr DWORD D3DFOG_NONE = 0, D3DFOG_EXP = 1, D3DFOG_EXP2 = 2, D3DFOG_LINEAR = 3;
@@ -296,16 +288,14 @@ class Direct3DViewport;
 class Direct3DMaterial;
 
 using LPD3DENUMDEVICESCALLBACK = int (*)(dd::GUID* guid, const char* description, const char* name,
-                                         D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulation,
-                                         void* context);
+                                         D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulation, void* context);
 using LPD3DENUMTEXTUREFORMATSCALLBACK = HRESULT (*)(dd::DDSURFACEDESC* desc, void* context);
 
 // QueryInterface(IID_IDirect3D) on a DirectDraw object: DDERR_NOINTERFACE when
 // the driver has no 3-D side.
 HRESULT QueryDirect3D(dd::DirectDraw* directDraw, Direct3D** out);
 // QueryInterface with a device's GUID on a 16-bit surface: the device draws into it.
-HRESULT QueryDevice(dd::DirectDrawSurface* target, const dd::GUID& guid, Direct3D* direct3D,
-                    Direct3DDevice** out);
+HRESULT QueryDevice(dd::DirectDrawSurface* target, const dd::GUID& guid, Direct3D* direct3D, Direct3DDevice** out);
 // QueryInterface(IID_IDirect3DTexture) on a texture surface.
 HRESULT QueryTexture(dd::DirectDrawSurface* surface, Direct3DTexture** out);
 
@@ -333,7 +323,7 @@ class Direct3D {
 namespace internal {
 struct DeviceState;
 struct TextureData;
-}
+}  // namespace internal
 
 class Direct3DDevice {
  public:
@@ -343,8 +333,7 @@ class Direct3DDevice {
   DWORD Release();
   // 8-bit palettised, then 16-bit 1:5:5:5 with alpha, then 16-bit 5:6:5.
   HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callback, void* context);
-  HRESULT CreateExecuteBuffer(D3DEXECUTEBUFFERDESC* desc, Direct3DExecuteBuffer** out,
-                              void* outer);
+  HRESULT CreateExecuteBuffer(D3DEXECUTEBUFFERDESC* desc, Direct3DExecuteBuffer** out, void* outer);
   HRESULT Execute(Direct3DExecuteBuffer* buffer, Direct3DViewport* viewport, DWORD flags);
   HRESULT AddViewport(Direct3DViewport* viewport);
   HRESULT DeleteViewport(Direct3DViewport* viewport);
@@ -486,8 +475,8 @@ struct Target {
   std::uint8_t* pixels = nullptr;
   std::int32_t pitch = 0;
   int width = 0, height = 0;
-  dd::DDPIXELFORMAT format{};  // 16-bit RGB
-  float* depth = nullptr;      // width x height, or null
+  dd::DDPIXELFORMAT format{};                                    // 16-bit RGB
+  float* depth = nullptr;                                        // width x height, or null
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // right, bottom outside
 };
 
@@ -497,8 +486,8 @@ struct State {
   State();
 };
 
-void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a,
-                  const D3DTLVERTEX& b, const D3DTLVERTEX& c);
+void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+                  const D3DTLVERTEX& c);
 void DrawLine(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b);
 void DrawPoint(const Target& target, const State& state, const D3DTLVERTEX& v);
 

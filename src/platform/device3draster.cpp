@@ -74,10 +74,10 @@ struct PixelFormat {
     const int rr = Widen((p >> r.shift) & ((1u << r.width) - 1), r.width);
     const int gg = Widen((p >> g.shift) & ((1u << g.width) - 1), g.width);
     const int bb = Widen((p >> b.shift) & ((1u << b.width) - 1), b.width);
-    const int aa = alpha ? ((p >> a.shift) & ((1u << a.width) - 1)) != 0
-                               ? Widen((p >> a.shift) & ((1u << a.width) - 1), a.width)
-                               : 0
-                         : 255;
+    const int aa =
+        alpha
+            ? ((p >> a.shift) & ((1u << a.width) - 1)) != 0 ? Widen((p >> a.shift) & ((1u << a.width) - 1), a.width) : 0
+            : 255;
     return static_cast<std::uint32_t>(aa) << 24 | static_cast<std::uint32_t>(rr) << 16 |
            static_cast<std::uint32_t>(gg) << 8 | static_cast<std::uint32_t>(bb);
   }
@@ -97,14 +97,22 @@ inline int Clamp255(float v) {
 
 inline bool DepthPasses(DWORD func, float z, float stored) {
   switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return z < stored;
-    case D3DCMP_EQUAL: return z == stored;
-    case D3DCMP_LESSEQUAL: return z <= stored;
-    case D3DCMP_GREATER: return z > stored;
-    case D3DCMP_NOTEQUAL: return z != stored;
-    case D3DCMP_GREATEREQUAL: return z >= stored;
-    default: return true;
+    case D3DCMP_NEVER:
+      return false;
+    case D3DCMP_LESS:
+      return z < stored;
+    case D3DCMP_EQUAL:
+      return z == stored;
+    case D3DCMP_LESSEQUAL:
+      return z <= stored;
+    case D3DCMP_GREATER:
+      return z > stored;
+    case D3DCMP_NOTEQUAL:
+      return z != stored;
+    case D3DCMP_GREATEREQUAL:
+      return z >= stored;
+    default:
+      return true;
   }
 }
 
@@ -121,8 +129,8 @@ struct Sampler {
     if (t == nullptr) return;
     wrap = s.values[D3DRENDERSTATE_TEXTUREADDRESS] != D3DTADDRESS_CLAMP;
     const DWORD mag = s.values[D3DRENDERSTATE_TEXTUREMAG];
-    bilinear = mag == D3DFILTER_LINEAR || mag == D3DFILTER_MIPLINEAR ||
-               mag == D3DFILTER_LINEARMIPLINEAR || mag == D3DFILTER_LINEARMIPNEAREST;
+    bilinear = mag == D3DFILTER_LINEAR || mag == D3DFILTER_MIPLINEAR || mag == D3DFILTER_LINEARMIPLINEAR ||
+               mag == D3DFILTER_LINEARMIPNEAREST;
     pow2 = (t->width & (t->width - 1)) == 0 && (t->height & (t->height - 1)) == 0;
   }
 
@@ -213,8 +221,7 @@ struct Pipeline {
   DWORD depthFunc, mapBlend, srcBlend, destBlend;
   int fogR, fogG, fogB;
 
-  Pipeline(const Target& tg, const State& s)
-      : target(tg), state(s), out(tg.format), sampler(s.texture, s) {
+  Pipeline(const Target& tg, const State& s) : target(tg), state(s), out(tg.format), sampler(s.texture, s) {
     depthTest = tg.depth != nullptr && s.values[D3DRENDERSTATE_ZENABLE] != 0;
     depthWrite = depthTest && s.values[D3DRENDERSTATE_ZWRITEENABLE] != 0;
     depthFunc = s.values[D3DRENDERSTATE_ZFUNC];
@@ -231,17 +238,29 @@ struct Pipeline {
 
   static int Factor(DWORD f, int channel, int srcC, int srcA, int dstC) {
     switch (f) {
-      case D3DBLEND_ZERO: return 0;
-      case D3DBLEND_ONE: return 255;
-      case D3DBLEND_SRCCOLOR: return srcC;
-      case D3DBLEND_INVSRCCOLOR: return 255 - srcC;
-      case D3DBLEND_SRCALPHA: return srcA;
-      case D3DBLEND_INVSRCALPHA: return 255 - srcA;
-      case D3DBLEND_DESTALPHA: return 255;  // the target keeps no alpha
-      case D3DBLEND_INVDESTALPHA: return 0;
-      case D3DBLEND_DESTCOLOR: return dstC;
-      case D3DBLEND_INVDESTCOLOR: return 255 - dstC;
-      default: (void)channel; return 255;
+      case D3DBLEND_ZERO:
+        return 0;
+      case D3DBLEND_ONE:
+        return 255;
+      case D3DBLEND_SRCCOLOR:
+        return srcC;
+      case D3DBLEND_INVSRCCOLOR:
+        return 255 - srcC;
+      case D3DBLEND_SRCALPHA:
+        return srcA;
+      case D3DBLEND_INVSRCALPHA:
+        return 255 - srcA;
+      case D3DBLEND_DESTALPHA:
+        return 255;  // the target keeps no alpha
+      case D3DBLEND_INVDESTALPHA:
+        return 0;
+      case D3DBLEND_DESTCOLOR:
+        return dstC;
+      case D3DBLEND_INVDESTCOLOR:
+        return 255 - dstC;
+      default:
+        (void)channel;
+        return 255;
     }
   }
 
@@ -317,8 +336,8 @@ constexpr float kCoordinateLimit = 1.0e6f;
 
 }  // namespace
 
-void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a,
-                  const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
+void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+                  const D3DTLVERTEX& c) {
   if (!Finite(a) || !Finite(b) || !Finite(c)) return;
   const D3DTLVERTEX* v[3] = {&a, &b, &c};
   for (const D3DTLVERTEX* p : v)
@@ -343,8 +362,8 @@ void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a
 
   Pipeline pipe(target, state);
   const bool textured = state.texture != nullptr;
-  const bool perspective = textured && state.values[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0 &&
-                           a.rhw > 0 && b.rhw > 0 && c.rhw > 0;
+  const bool perspective =
+      textured && state.values[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0 && a.rhw > 0 && b.rhw > 0 && c.rhw > 0;
   const bool flat = state.values[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
 
   // Attributes: z, r, g, b, a, fog, u (or u*w), v (or v*w), w.
@@ -441,8 +460,8 @@ void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a
 
 void DrawLine(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
   if (!Finite(a) || !Finite(b)) return;
-  if (std::fabs(a.sx) > kCoordinateLimit || std::fabs(a.sy) > kCoordinateLimit ||
-      std::fabs(b.sx) > kCoordinateLimit || std::fabs(b.sy) > kCoordinateLimit)
+  if (std::fabs(a.sx) > kCoordinateLimit || std::fabs(a.sy) > kCoordinateLimit || std::fabs(b.sx) > kCoordinateLimit ||
+      std::fabs(b.sy) > kCoordinateLimit)
     return;
   Pipeline pipe(target, state);
   const int x0 = static_cast<int>(std::floor(a.sx + 0.5f)), y0 = static_cast<int>(std::floor(a.sy + 0.5f));
@@ -469,8 +488,8 @@ void DrawPoint(const Target& target, const State& state, const D3DTLVERTEX& v) {
   const int x = static_cast<int>(std::floor(v.sx + 0.5f)), y = static_cast<int>(std::floor(v.sy + 0.5f));
   if (x < target.clipLeft || x >= target.clipRight || y < target.clipTop || y >= target.clipBottom) return;
   Pipeline pipe(target, state);
-  pipe.Pixel(x, y, v.sz, ChannelOf(v.color, 16), ChannelOf(v.color, 8), ChannelOf(v.color, 0),
-             ChannelOf(v.color, 24), ChannelOf(v.specular, 24), v.tu, v.tv);
+  pipe.Pixel(x, y, v.sz, ChannelOf(v.color, 16), ChannelOf(v.color, 8), ChannelOf(v.color, 0), ChannelOf(v.color, 24),
+             ChannelOf(v.specular, 24), v.tu, v.tv);
 }
 
 }  // namespace d3d::raster

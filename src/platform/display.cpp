@@ -22,7 +22,6 @@ namespace internal {
 
 namespace {
 
-
 const platform::BackendEntry<Backend> kBackends[] = {
     {"headless", &HeadlessDisplayBackend},
     {"sdl", &SdlDisplayBackend},
@@ -120,8 +119,7 @@ DriverInfo StandardPrimaryDriver(DWORD videoMemory) {
   }
   d.devices.push_back({"Software rasteriser", "RGB Emulation", 0, 0, 0});
   d.devices.push_back({"Frame-buffer 3-D device", "Hardware", D3DCOLOR_RGB,
-                       D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE,
-                       D3DPTBLENDCAPS_MODULATEALPHA});
+                       D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE, D3DPTBLENDCAPS_MODULATEALPHA});
   return d;
 }
 
@@ -179,7 +177,6 @@ bool AcceptFormat(const DDPIXELFORMAT& f, DDPIXELFORMAT* out) {
   return true;
 }
 
-
 void FillModeDesc(const internal::ModeInfo& m, DDSURFACEDESC* d) {
   std::memset(d, 0, sizeof *d);
   d->dwSize = sizeof *d;
@@ -191,12 +188,7 @@ void FillModeDesc(const internal::ModeInfo& m, DDSURFACEDESC* d) {
   d->ddpfPixelFormat = FormatOfBits(m.bits);
 }
 
-
-
-
-
-SurfaceData* NewSurfaceData(Device* device, DWORD width, DWORD height,
-                            const DDPIXELFORMAT& format, DWORD caps) {
+SurfaceData* NewSurfaceData(Device* device, DWORD width, DWORD height, const DDPIXELFORMAT& format, DWORD caps) {
   const int bpp = static_cast<int>(format.dwRGBBitCount / 8);
   const std::int32_t pitch = static_cast<std::int32_t>((width * static_cast<DWORD>(bpp) + 3) & ~3u);
   std::uint8_t* memory = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pitch) * height]();
@@ -247,17 +239,15 @@ void FillDesc(const SurfaceData& s, DDSURFACEDESC* d) {
 }
 
 bool RectInside(const RECT& r, const SurfaceData& s) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         static_cast<DWORD>(r.right) <= s.width && static_cast<DWORD>(r.bottom) <= s.height;
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<DWORD>(r.right) <= s.width &&
+         static_cast<DWORD>(r.bottom) <= s.height;
 }
 
 RECT WholeOf(const SurfaceData& s) {
   return RECT{0, 0, static_cast<std::int32_t>(s.width), static_cast<std::int32_t>(s.height)};
 }
 
-DWORD ReadPixel(const std::uint8_t* p, int bpp) {
-  return bpp == 1 ? p[0] : static_cast<DWORD>(p[0] | (p[1] << 8));
-}
+DWORD ReadPixel(const std::uint8_t* p, int bpp) { return bpp == 1 ? p[0] : static_cast<DWORD>(p[0] | (p[1] << 8)); }
 
 void WritePixel(std::uint8_t* p, int bpp, DWORD v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -300,8 +290,7 @@ HRESULT DirectDrawEnumerate(LPDDENUMCALLBACK callback, void* context) {
   first->Unref();
   for (internal::DriverInfo& d : drivers) {
     GUID guid = d.guid;
-    if (callback(d.primary ? nullptr : &guid, d.description.c_str(), d.name.c_str(), context) ==
-        DDENUMRET_CANCEL)
+    if (callback(d.primary ? nullptr : &guid, d.description.c_str(), d.name.c_str(), context) == DDENUMRET_CANCEL)
       break;
   }
   return DD_OK;
@@ -318,8 +307,7 @@ HRESULT DirectDrawCreate(const GUID* guid, DirectDraw** out, void*) {
   int index = -1;
   for (std::size_t i = 0; i < drivers.size(); ++i) {
     const bool match = guid == nullptr ? drivers[i].primary
-                                       : !drivers[i].primary &&
-                                             std::memcmp(&drivers[i].guid, guid, sizeof *guid) == 0;
+                                       : !drivers[i].primary && std::memcmp(&drivers[i].guid, guid, sizeof *guid) == 0;
     if (match) {
       index = static_cast<int>(i);
       break;
@@ -381,10 +369,9 @@ HRESULT DirectDraw::GetCaps(DDCAPS* driver, DDCAPS* emulation) {
     driver->dwCaps = device_->info.caps | common;
     driver->dwVidMemTotal = device_->info.videoMemory;
     driver->dwVidMemFree = device_->info.videoMemory - device_->videoUsed;
-    driver->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP |
-                             DDSCAPS_FRONTBUFFER | DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PALETTE |
-                             DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE |
-                             DDSCAPS_VIDEOMEMORY | DDSCAPS_ZBUFFER |
+    driver->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_FRONTBUFFER |
+                             DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PALETTE | DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY |
+                             DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY | DDSCAPS_ZBUFFER |
                              ((device_->info.caps & DDCAPS_3D) != 0 ? DDSCAPS_3DDEVICE : 0);
   }
   if (emulation != nullptr) {
@@ -398,10 +385,9 @@ HRESULT DirectDraw::GetCaps(DDCAPS* driver, DDCAPS* emulation) {
 
 HRESULT DirectDraw::GetAvailableVidMem(const DDSCAPS* caps, DWORD* total, DWORD* free) {
   if (caps == nullptr) return DDERR_INVALIDPARAMS;
-  if ((caps->dwCaps & DDSCAPS_TEXTURE) != 0 && device_->info.textureQueryFails)
-    return DDERR_NODIRECTDRAWHW;
-  if ((caps->dwCaps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE |
-                       DDSCAPS_OFFSCREENPLAIN | DDSCAPS_ZBUFFER)) == 0)
+  if ((caps->dwCaps & DDSCAPS_TEXTURE) != 0 && device_->info.textureQueryFails) return DDERR_NODIRECTDRAWHW;
+  if ((caps->dwCaps &
+       (DDSCAPS_VIDEOMEMORY | DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE | DDSCAPS_OFFSCREENPLAIN | DDSCAPS_ZBUFFER)) == 0)
     return DDERR_INVALIDCAPS;
   if (total != nullptr) *total = device_->info.videoMemory;
   if (free != nullptr) *free = device_->info.videoMemory - device_->videoUsed;
@@ -429,19 +415,15 @@ HRESULT DirectDraw::EnumDisplayModes(DWORD flags, const DDSURFACEDESC* filter, v
       // Without refresh rates a mode is listed once.
       bool seen = false;
       for (std::size_t j = 0; j < i; ++j)
-        seen = seen || (modes[j].width == m.width && modes[j].height == m.height &&
-                        modes[j].bits == m.bits);
+        seen = seen || (modes[j].width == m.width && modes[j].height == m.height && modes[j].bits == m.bits);
       if (seen) continue;
       m.refresh = 0;
     }
     if (filter != nullptr) {
       if ((filter->dwFlags & DDSD_WIDTH) != 0 && filter->dwWidth != m.width) continue;
       if ((filter->dwFlags & DDSD_HEIGHT) != 0 && filter->dwHeight != m.height) continue;
-      if ((filter->dwFlags & DDSD_PIXELFORMAT) != 0 &&
-          filter->ddpfPixelFormat.dwRGBBitCount != m.bits)
-        continue;
-      if ((filter->dwFlags & DDSD_REFRESHRATE) != 0 && filter->dwRefreshRate != m.refresh)
-        continue;
+      if ((filter->dwFlags & DDSD_PIXELFORMAT) != 0 && filter->ddpfPixelFormat.dwRGBBitCount != m.bits) continue;
+      if ((filter->dwFlags & DDSD_REFRESHRATE) != 0 && filter->dwRefreshRate != m.refresh) continue;
     }
     DDSURFACEDESC d;
     FillModeDesc(m, &d);
@@ -491,21 +473,18 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, 
   DWORD caps = desc->ddsCaps.dwCaps;
   const bool threeD = (caps & DDSCAPS_3DDEVICE) != 0;
   if (threeD && (d->info.caps & DDCAPS_3D) == 0) return DDERR_INVALIDCAPS;
-  if ((caps & DDSCAPS_SYSTEMMEMORY) != 0 && (caps & DDSCAPS_VIDEOMEMORY) != 0)
-    return DDERR_INVALIDCAPS;
+  if ((caps & DDSCAPS_SYSTEMMEMORY) != 0 && (caps & DDSCAPS_VIDEOMEMORY) != 0) return DDERR_INVALIDCAPS;
 
   if ((caps & DDSCAPS_PRIMARYSURFACE) != 0) {
     if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != 0) return DDERR_INVALIDPARAMS;
-    if ((caps & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER)) != 0)
-      return DDERR_INVALIDCAPS;
+    if ((caps & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER)) != 0) return DDERR_INVALIDCAPS;
     if (d->visible != nullptr) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     // The desktop is not ours to draw into: a primary needs a mode of our own.
     if ((level_ & DDSCL_EXCLUSIVE) == 0 || d->mode.bits == 0) return DDERR_NOEXCLUSIVEMODE;
     if (d->mode.bits != 8 && d->mode.bits != 16) return DDERR_INVALIDMODE;
     const bool chain = (caps & DDSCAPS_FLIP) != 0;
     if (chain) {
-      if ((caps & DDSCAPS_COMPLEX) == 0 || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) == 0 ||
-          desc->dwBackBufferCount != 1)
+      if ((caps & DDSCAPS_COMPLEX) == 0 || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) == 0 || desc->dwBackBufferCount != 1)
         return DDERR_INVALIDPARAMS;
     } else if ((caps & DDSCAPS_COMPLEX) != 0 || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) != 0) {
       return DDERR_INVALIDPARAMS;
@@ -514,15 +493,14 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, 
     const DWORD frame = FrameBytes(d->mode.width, d->mode.height, format);
     const DWORD need = chain ? 2 * frame : frame;
     if (d->info.videoMemory - d->videoUsed < need) return DDERR_OUTOFVIDEOMEMORY;
-    SurfaceData* front = NewSurfaceData(d, d->mode.width, d->mode.height, format,
-                                        (caps & ~DDSCAPS_BACKBUFFER) | DDSCAPS_VIDEOMEMORY |
-                                            (chain ? DDSCAPS_FRONTBUFFER : 0));
+    SurfaceData* front =
+        NewSurfaceData(d, d->mode.width, d->mode.height, format,
+                       (caps & ~DDSCAPS_BACKBUFFER) | DDSCAPS_VIDEOMEMORY | (chain ? DDSCAPS_FRONTBUFFER : 0));
     if (front == nullptr) return DDERR_OUTOFMEMORY;
     if (chain) {
       SurfaceData* back = NewSurfaceData(
           d, d->mode.width, d->mode.height, format,
-          DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY |
-              (threeD ? DDSCAPS_3DDEVICE : 0));
+          DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY | (threeD ? DDSCAPS_3DDEVICE : 0));
       if (back == nullptr) {
         Device::DestroySurface(front);
         return DDERR_OUTOFMEMORY;
@@ -542,14 +520,12 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, 
     return DD_OK;
   }
 
-  if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) ||
-      desc->dwWidth == 0 || desc->dwHeight == 0 || desc->dwWidth > kMaxSurfaceSide ||
-      desc->dwHeight > kMaxSurfaceSide)
+  if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) || desc->dwWidth == 0 ||
+      desc->dwHeight == 0 || desc->dwWidth > kMaxSurfaceSide || desc->dwHeight > kMaxSurfaceSide)
     return DDERR_INVALIDPARAMS;
   if ((caps & (DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER)) != 0)
     return DDERR_INVALIDCAPS;
-  if ((caps & (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER)) == 0)
-    return DDERR_INVALIDCAPS;
+  if ((caps & (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER)) == 0) return DDERR_INVALIDCAPS;
 
   DDPIXELFORMAT format{};
   if ((caps & DDSCAPS_ZBUFFER) != 0) {
@@ -578,8 +554,7 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, 
   } else {
     video = fits;  // a plain surface goes to system memory when video memory is full
   }
-  caps = (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) |
-         (video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+  caps = (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) | (video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
   SurfaceData* s = NewSurfaceData(d, desc->dwWidth, desc->dwHeight, format, caps);
   if (s == nullptr) return DDERR_OUTOFMEMORY;
   if (video) {
@@ -595,8 +570,7 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, 
   return DD_OK;
 }
 
-HRESULT DirectDraw::CreatePalette(DWORD flags, const PALETTEENTRY* entries,
-                                  DirectDrawPalette** out, void*) {
+HRESULT DirectDraw::CreatePalette(DWORD flags, const PALETTEENTRY* entries, DirectDrawPalette** out, void*) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if ((flags & DDPCAPS_8BIT) == 0 || entries == nullptr) return DDERR_INVALIDPARAMS;
@@ -649,9 +623,7 @@ HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) 
     emulation.dwDeviceRenderBitDepth = 16;
     emulation.dwDeviceZBufferBitDepth = 16;
     std::string description = info.description, name = info.name;
-    if (callback(&guid, description.c_str(), name.c_str(), &hardware, &emulation, context) ==
-        DDENUMRET_CANCEL)
-      break;
+    if (callback(&guid, description.c_str(), name.c_str(), &hardware, &emulation, context) == DDENUMRET_CANCEL) break;
   }
   return DD_OK;
 }

@@ -206,12 +206,10 @@ class DirectDrawSurface;
 class DirectDrawPalette;
 class Direct3D;
 
-using LPDDENUMCALLBACK = int (*)(GUID* guid, const char* description, const char* name,
-                                 void* context);
+using LPDDENUMCALLBACK = int (*)(GUID* guid, const char* description, const char* name, void* context);
 using LPDDENUMMODESCALLBACK = int (*)(DDSURFACEDESC* desc, void* context);
-using LPD3DENUMDEVICESCALLBACK = int (*)(GUID* guid, const char* description, const char* name,
-                                         D3DDEVICEDESC* hardware, D3DDEVICEDESC* emulation,
-                                         void* context);
+using LPD3DENUMDEVICESCALLBACK = int (*)(GUID* guid, const char* description, const char* name, D3DDEVICEDESC* hardware,
+                                         D3DDEVICEDESC* emulation, void* context);
 
 // Lists the display drivers; the primary display driver comes first, with a null GUID.
 HRESULT DirectDrawEnumerate(LPDDENUMCALLBACK callback, void* context);
@@ -237,14 +235,12 @@ class DirectDraw {
   HRESULT GetCaps(DDCAPS* driver, DDCAPS* emulation);
   HRESULT GetAvailableVidMem(const DDSCAPS* caps, DWORD* total, DWORD* free);
   HRESULT GetDisplayMode(DDSURFACEDESC* desc);
-  HRESULT EnumDisplayModes(DWORD flags, const DDSURFACEDESC* filter, void* context,
-                           LPDDENUMMODESCALLBACK callback);
+  HRESULT EnumDisplayModes(DWORD flags, const DDSURFACEDESC* filter, void* context, LPDDENUMMODESCALLBACK callback);
   HRESULT SetCooperativeLevel(os::HWND window, DWORD flags);
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD flags);
   HRESULT RestoreDisplayMode();
   HRESULT CreateSurface(DDSURFACEDESC* desc, DirectDrawSurface** out, void* outer);
-  HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, DirectDrawPalette** out,
-                        void* outer);
+  HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, DirectDrawPalette** out, void* outer);
   HRESULT FlipToGDISurface();
 
  private:
@@ -264,8 +260,7 @@ class DirectDrawSurface {
   ULONG Release();
   HRESULT Lock(const RECT* rect, DDSURFACEDESC* desc, DWORD flags, void* event);
   HRESULT Unlock(void* pointer);
-  HRESULT Blt(const RECT* destRect, DirectDrawSurface* source, const RECT* sourceRect,
-              DWORD flags, const DDBLTFX* fx);
+  HRESULT Blt(const RECT* destRect, DirectDrawSurface* source, const RECT* sourceRect, DWORD flags, const DDBLTFX* fx);
   HRESULT Flip(DirectDrawSurface* target, DWORD flags);
   // The back buffer of a flip chain lives and dies with its front: it is lent
   // without a reference, and releasing it alone does nothing.

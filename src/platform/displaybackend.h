@@ -27,8 +27,8 @@ struct DriverInfo {
   bool primary = false;  // the primary display driver: no GUID
   GUID guid{};
   std::string description, name;
-  DWORD caps = 0;               // DDCAPS_*
-  DWORD videoMemory = 0;        // bytes of video memory for surfaces
+  DWORD caps = 0;         // DDCAPS_*
+  DWORD videoMemory = 0;  // bytes of video memory for surfaces
   bool textureQueryFails = false;
   bool createFails = false;     // DirectDrawCreate refuses this driver
   bool capsFail = false;        // GetCaps fails
@@ -73,7 +73,7 @@ struct Device {
   Backend* backend = nullptr;
   int index = 0;  // 0: the primary driver
   DriverInfo info;
-  ModeInfo mode{};        // the current display mode; bits 0 while the desktop's
+  ModeInfo mode{};  // the current display mode; bits 0 while the desktop's
   DirectDraw* modeOwner = nullptr;
   DWORD videoUsed = 0;
   SurfaceData* visible = nullptr;  // the primary (front) surface

@@ -13,12 +13,10 @@ namespace dd::sdl {
 struct Placement {
   int x, y, w, h;
 };
-Placement PlacePicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight,
-                       bool integer);
+Placement PlacePicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight, bool integer);
 // The picture pixel under an output pixel: the inverse of the placement.
 // Positions in the bars map to the nearest edge pixel.
-void OutputToPicture(const Placement& p, int pictureWidth, int pictureHeight, int ox, int oy,
-                     int* px, int* py);
+void OutputToPicture(const Placement& p, int pictureWidth, int pictureHeight, int ox, int oy, int* px, int* py);
 
 // A position in the window (as its mouse events give it) as a pixel of the
 // display mode, through the placement of the last picture shown and the

@@ -60,8 +60,8 @@ HRESULT DirectDrawSurface::Unlock(void*) {
   return DD_OK;
 }
 
-HRESULT DirectDrawSurface::Blt(const RECT* destRect, DirectDrawSurface* source,
-                               const RECT* sourceRect, DWORD flags, const DDBLTFX* fx) {
+HRESULT DirectDrawSurface::Blt(const RECT* destRect, DirectDrawSurface* source, const RECT* sourceRect, DWORD flags,
+                               const DDBLTFX* fx) {
   SurfaceData* d = data_;
   const RECT dr = destRect != nullptr ? *destRect : WholeOf(*d);
   if (!RectInside(dr, *d)) return DDERR_INVALIDRECT;
@@ -89,8 +89,7 @@ HRESULT DirectDrawSurface::Blt(const RECT* destRect, DirectDrawSurface* source,
     std::vector<std::uint8_t> copy(static_cast<std::size_t>(sw * bpp) * static_cast<std::size_t>(sh));
     for (int y = 0; y < sh; ++y)
       std::memcpy(copy.data() + static_cast<std::size_t>(y * sw * bpp),
-                  s->memory.get() + (sr.top + y) * s->pitch + sr.left * bpp,
-                  static_cast<std::size_t>(sw * bpp));
+                  s->memory.get() + (sr.top + y) * s->pitch + sr.left * bpp, static_cast<std::size_t>(sw * bpp));
     for (int y = 0; y < dh; ++y) {
       const int sy = static_cast<int>(static_cast<std::int64_t>(y) * sh / dh);
       const std::uint8_t* from = copy.data() + static_cast<std::size_t>(sy * sw * bpp);
@@ -102,8 +101,7 @@ HRESULT DirectDrawSurface::Blt(const RECT* destRect, DirectDrawSurface* source,
       for (int x = 0; x < dw; ++x) {
         const int sx = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw);
         const DWORD v = ReadPixel(from + sx * bpp, bpp);
-        if (keyed && v >= s->key.dwColorSpaceLowValue && v <= s->key.dwColorSpaceHighValue)
-          continue;
+        if (keyed && v >= s->key.dwColorSpaceLowValue && v <= s->key.dwColorSpaceHighValue) continue;
         WritePixel(to + x * bpp, bpp, v);
       }
     }
@@ -149,8 +147,8 @@ HRESULT DirectDrawSurface::AddAttachedSurface(DirectDrawSurface* zbuffer) {
   SurfaceData* s = data_;
   SurfaceData* z = zbuffer->data_;
   if (s->zbuffer != nullptr) return DDERR_SURFACEALREADYATTACHED;
-  if (z == s || (z->caps & DDSCAPS_ZBUFFER) == 0 || (s->caps & DDSCAPS_ZBUFFER) != 0 ||
-      z->width != s->width || z->height != s->height || z->front != nullptr)
+  if (z == s || (z->caps & DDSCAPS_ZBUFFER) == 0 || (s->caps & DDSCAPS_ZBUFFER) != 0 || z->width != s->width ||
+      z->height != s->height || z->front != nullptr)
     return DDERR_CANNOTATTACHSURFACE;
   ++z->refs;
   s->zbuffer = z;
@@ -159,8 +157,7 @@ HRESULT DirectDrawSurface::AddAttachedSurface(DirectDrawSurface* zbuffer) {
 
 HRESULT DirectDrawSurface::DeleteAttachedSurface(DWORD, DirectDrawSurface* zbuffer) {
   SurfaceData* s = data_;
-  if (s->zbuffer == nullptr || (zbuffer != nullptr && zbuffer->data_ != s->zbuffer))
-    return DDERR_NOTFOUND;
+  if (s->zbuffer == nullptr || (zbuffer != nullptr && zbuffer->data_ != s->zbuffer)) return DDERR_NOTFOUND;
   SurfaceData* z = s->zbuffer;
   s->zbuffer = nullptr;
   z->object->Release();
@@ -187,8 +184,7 @@ HRESULT DirectDrawSurface::GetCaps(DDSCAPS* caps) {
 
 HRESULT DirectDrawSurface::SetPalette(DirectDrawPalette* palette) {
   SurfaceData* s = data_;
-  if (palette != nullptr && (s->format.dwFlags & DDPF_PALETTEINDEXED8) == 0)
-    return DDERR_INVALIDPIXELFORMAT;
+  if (palette != nullptr && (s->format.dwFlags & DDPF_PALETTEINDEXED8) == 0) return DDERR_INVALIDPIXELFORMAT;
   PaletteData* p = palette != nullptr ? palette->data_ : nullptr;
   if (p != nullptr) ++p->refs;
   if (s->palette != nullptr) Device::ReleasePalette(s->palette);
@@ -249,8 +245,7 @@ HRESULT DirectDrawPalette::GetEntries(DWORD, DWORD start, DWORD count, PALETTEEN
   return DD_OK;
 }
 
-HRESULT DirectDrawPalette::SetEntries(DWORD, DWORD start, DWORD count,
-                                      const PALETTEENTRY* entries) {
+HRESULT DirectDrawPalette::SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* entries) {
   if (entries == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
   std::memcpy(data_->entries + start, entries, count * sizeof(PALETTEENTRY));
   Device* d = data_->device;

@@ -19,7 +19,6 @@ using internal::Mapping;
 
 namespace {
 
-
 const platform::BackendEntry<Backend> kBackends[] = {
     {"emulated", &internal::EmulatedDosBackend},
     {"headless", &internal::HeadlessDosBackend},
@@ -53,11 +52,9 @@ void Keep(std::deque<T>& records, const T& r) {
 
 // The BIOS data area's tick count as the timer interrupt would have left it.
 void RefreshTickCount(Machine& m) {
-  const std::uint64_t total =
-      static_cast<std::uint64_t>(m.startTick) + m.backend->Now() / internal::kSubticksPerTick;
+  const std::uint64_t total = static_cast<std::uint64_t>(m.startTick) + m.backend->Now() / internal::kSubticksPerTick;
   const std::uint32_t count = static_cast<std::uint32_t>(total % TICKS_PER_DAY);
-  for (int i = 0; i < 4; ++i)
-    m.conventional[BIOS_TICK_COUNT + i] = static_cast<std::uint8_t>(count >> (8 * i));
+  for (int i = 0; i < 4; ++i) m.conventional[BIOS_TICK_COUNT + i] = static_cast<std::uint8_t>(count >> (8 * i));
   if (total >= TICKS_PER_DAY) m.conventional[BIOS_MIDNIGHT_FLAG] = 1;
 }
 
@@ -70,8 +67,7 @@ std::uint8_t* Resolve(Machine& m, std::uint32_t linear, std::uint32_t size) {
   }
   for (const Mapping& map : m.mappings) {
     if (linear < map.linear || end > static_cast<std::uint64_t>(map.linear) + map.size) continue;
-    const std::uint64_t at =
-        static_cast<std::uint64_t>(map.physical - m.frameBufferPhysical) + (linear - map.linear);
+    const std::uint64_t at = static_cast<std::uint64_t>(map.physical - m.frameBufferPhysical) + (linear - map.linear);
     if (at + size > m.video.size()) return nullptr;
     return m.video.data() + at;
   }
@@ -259,9 +255,8 @@ namespace internal {
 
 std::uint32_t Machine::DisplayStart() const {
   if (!backend->MachineSetup().displayStartInCrtc) return biosStart;
-  const std::uint32_t address = (startExtension << 16) |
-                                (static_cast<std::uint32_t>(crtc[CRTC_START_HIGH]) << 8) |
-                                crtc[CRTC_START_LOW];
+  const std::uint32_t address =
+      (startExtension << 16) | (static_cast<std::uint32_t>(crtc[CRTC_START_HIGH]) << 8) | crtc[CRTC_START_LOW];
   return address * 4;
 }
 
@@ -319,8 +314,7 @@ bool AllocateDosMemory(std::uint16_t bx, std::uint16_t* ax, std::uint16_t* dx) {
   return true;
 }
 
-bool SimulateRealModeInterrupt(std::uint8_t bl, std::uint8_t bh, std::uint16_t cx,
-                               RealModeRegs& regs) {
+bool SimulateRealModeInterrupt(std::uint8_t bl, std::uint8_t bh, std::uint16_t cx, RealModeRegs& regs) {
   (void)bh;
   if (!machine) return false;
   Machine& m = *machine;
@@ -352,8 +346,7 @@ bool SimulateRealModeInterrupt(std::uint8_t bl, std::uint8_t bh, std::uint16_t c
   return ok;
 }
 
-bool PhysicalAddressMapping(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t si,
-                            std::uint16_t di) {
+bool PhysicalAddressMapping(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t si, std::uint16_t di) {
   if (!machine) return false;
   Machine& m = *machine;
   m.backend->Spend(Cost::BiosCall);
@@ -361,8 +354,7 @@ bool PhysicalAddressMapping(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t 
   const std::uint32_t size = (static_cast<std::uint32_t>(si) << 16) | di;
   // Only the video memory stands behind physical addresses above conventional memory.
   if (size == 0 || physical < m.frameBufferPhysical ||
-      static_cast<std::uint64_t>(physical) + size >
-          static_cast<std::uint64_t>(m.frameBufferPhysical) + m.video.size())
+      static_cast<std::uint64_t>(physical) + size > static_cast<std::uint64_t>(m.frameBufferPhysical) + m.video.size())
     return false;
   if (m.mappings.empty()) m.nextLinear = 0x40000000u;
   const std::uint32_t linear = m.nextLinear;

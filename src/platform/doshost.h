@@ -34,9 +34,7 @@ inline std::uint16_t Low16(std::uint32_t r) { return static_cast<std::uint16_t>(
 inline std::uint8_t Low8(std::uint32_t r) { return static_cast<std::uint8_t>(r); }
 inline void SetLow16(std::uint32_t& r, std::uint16_t v) { r = (r & 0xFFFF0000u) | v; }
 inline void SetLow8(std::uint32_t& r, std::uint8_t v) { r = (r & 0xFFFFFF00u) | v; }
-inline void SetHigh8(std::uint32_t& r, std::uint8_t v) {
-  r = (r & 0xFFFF00FFu) | (static_cast<std::uint32_t>(v) << 8);
-}
+inline void SetHigh8(std::uint32_t& r, std::uint8_t v) { r = (r & 0xFFFF00FFu) | (static_cast<std::uint32_t>(v) << 8); }
 
 // Start-up: "headless" when asked for, else "emulated". Each start brings up a
 // fresh machine (memory cleared, no mode set, nothing mapped). Returns false
@@ -51,12 +49,10 @@ const char* BackendName();  // "" before Start
 bool AllocateDosMemory(std::uint16_t bx, std::uint16_t* ax, std::uint16_t* dx);
 // 0300h: simulate a real-mode interrupt: bl the interrupt, bh the flags, cx the
 // words to copy from the protected-mode stack, regs the register image.
-bool SimulateRealModeInterrupt(std::uint8_t bl, std::uint8_t bh, std::uint16_t cx,
-                               RealModeRegs& regs);
+bool SimulateRealModeInterrupt(std::uint8_t bl, std::uint8_t bh, std::uint16_t cx, RealModeRegs& regs);
 // 0800h: map the physical range at bx:cx of si:di bytes; bx:cx receives the
 // linear address (left as it was when the call fails).
-bool PhysicalAddressMapping(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t si,
-                            std::uint16_t di);
+bool PhysicalAddressMapping(std::uint16_t& bx, std::uint16_t& cx, std::uint16_t si, std::uint16_t di);
 // 0801h: free the mapping whose linear address is bx:cx.
 bool FreePhysicalAddressMapping(std::uint16_t bx, std::uint16_t cx);
 

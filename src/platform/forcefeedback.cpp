@@ -14,9 +14,9 @@ namespace internal {
 
 const char* CallName(Call c) {
   static const char* const names[] = {
-      "SetJoystickPort", "InitStick", "CloseStick", "GetStickStatus", "EnableForces", "ClearForces",
-      "XSpring", "YSpring", "XVibration", "YVibration", "XVibrationClear", "YVibrationClear",
-      "Buffeting", "BuffetingClear", "XYVectorForce", "VectorForceClear",
+      "SetJoystickPort", "InitStick",      "CloseStick",    "GetStickStatus",   "EnableForces",    "ClearForces",
+      "XSpring",         "YSpring",        "XVibration",    "YVibration",       "XVibrationClear", "YVibrationClear",
+      "Buffeting",       "BuffetingClear", "XYVectorForce", "VectorForceClear",
   };
   return names[static_cast<int>(c)];
 }

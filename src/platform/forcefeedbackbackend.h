@@ -5,9 +5,22 @@
 namespace ff::internal {
 
 enum class Call {
-  SetJoystickPort, InitStick, CloseStick, GetStickStatus, EnableForces, ClearForces,
-  XSpring, YSpring, XVibration, YVibration, XVibrationClear, YVibrationClear,
-  Buffeting, BuffetingClear, XYVectorForce, VectorForceClear,
+  SetJoystickPort,
+  InitStick,
+  CloseStick,
+  GetStickStatus,
+  EnableForces,
+  ClearForces,
+  XSpring,
+  YSpring,
+  XVibration,
+  YVibration,
+  XVibrationClear,
+  YVibrationClear,
+  Buffeting,
+  BuffetingClear,
+  XYVectorForce,
+  VectorForceClear,
 };
 const char* CallName(Call c);
 

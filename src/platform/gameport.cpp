@@ -30,9 +30,7 @@ internal::PortDevice device;
 bool fired = false;
 std::uint64_t sinceWrite = 0;
 
-std::uint8_t ButtonLines(std::uint8_t pressed) {
-  return static_cast<std::uint8_t>((~pressed & 0x0F) << 4);
-}
+std::uint8_t ButtonLines(std::uint8_t pressed) { return static_cast<std::uint8_t>((~pressed & 0x0F) << 4); }
 
 std::uint8_t PadRead(std::uint64_t n) {
   const std::uint64_t period = 2 * internal::kPadHalfPeriod;
@@ -99,8 +97,7 @@ std::vector<std::uint8_t> EncodeStickFrame(const StickFrame& f) {
   put(36, 6, f.rudder);
   put(42, 4, f.hat);
   std::vector<std::uint8_t> pulses(16);
-  for (int p = 0; p < 16; ++p)
-    pulses[p] = static_cast<std::uint8_t>(s[3 * p] | s[3 * p + 1] << 1 | s[3 * p + 2] << 2);
+  for (int p = 0; p < 16; ++p) pulses[p] = static_cast<std::uint8_t>(s[3 * p] | s[3 * p + 1] << 1 | s[3 * p + 2] << 2);
   return pulses;
 }
 

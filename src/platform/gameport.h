@@ -34,10 +34,10 @@ const char* BackendName();  // "" before os::Start
 // buttons are sent inverted, 1 = pressed here): the three data bits of each
 // pulse, pulse 1 first, bit 0 of each value on port bit 5.
 struct StickFrame {
-  std::uint8_t buttons = 0;  // buttons 1-5 in bits 0-4
-  std::uint16_t x = 512, y = 512;  // 10 bits
+  std::uint8_t buttons = 0;                // buttons 1-5 in bits 0-4
+  std::uint16_t x = 512, y = 512;          // 10 bits
   std::uint8_t throttle = 0, rudder = 32;  // 6 bits
-  std::uint8_t hat = 0;  // 4 bits, 0 centred
+  std::uint8_t hat = 0;                    // 4 bits, 0 centred
 };
 std::vector<std::uint8_t> EncodeStickFrame(const StickFrame& f);
 

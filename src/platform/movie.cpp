@@ -92,8 +92,7 @@ void PushSound(Player& p) {
     const int made = swr_alloc_set_opts2(&p.resampler, &out, AV_SAMPLE_FMT_S16, f->sample_rate, &in,
                                          static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
-    if (made < 0 ||
-        swr_init(p.resampler) < 0) {
+    if (made < 0 || swr_init(p.resampler) < 0) {
       swr_free(&p.resampler);
       p.soundOn = false;
       return;
@@ -101,8 +100,8 @@ void PushSound(Player& p) {
   }
   std::vector<std::int16_t> pcm(static_cast<std::size_t>(f->nb_samples + 32) * p.outChannels);
   std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pcm.data())};
-  const int got = swr_convert(p.resampler, out, f->nb_samples + 32,
-                              const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
+  const int got = swr_convert(p.resampler, out, f->nb_samples + 32, const_cast<const std::uint8_t**>(f->extended_data),
+                              f->nb_samples);
   if (got > 0) ail::internal::PushStream(p.stream, pcm.data(), static_cast<std::size_t>(got));
 }
 
@@ -225,8 +224,7 @@ Smack* SmackOpen(const char* path, U32 flags, U32) {
     if (p->audio != nullptr) {
       p->outChannels = p->audio->ch_layout.nb_channels >= 2 ? 2 : 1;
       p->driver = movieDriver;
-      p->stream = ail::internal::OpenStream(movieDriver, static_cast<U32>(p->audio->sample_rate),
-                                            p->outChannels);
+      p->stream = ail::internal::OpenStream(movieDriver, static_cast<U32>(p->audio->sample_rate), p->outChannels);
       p->soundOn = p->stream != nullptr;
     }
   }

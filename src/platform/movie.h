@@ -26,9 +26,9 @@ struct Smack {
   U32 Height;
   U32 Frames;
   U32 MSPerFrame;
-  U32 NewPalette;           // the frame just done brought a palette
+  U32 NewPalette;             // the frame just done brought a palette
   std::uint8_t Palette[772];  // 256 triples of 8-bit red, green, blue
-  U32 FrameNum;             // the frame the next SmackDoFrame decodes
+  U32 FrameNum;               // the frame the next SmackDoFrame decodes
   Player* player;
 };
 

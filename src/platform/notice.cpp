@@ -31,8 +31,8 @@ bool Send(const std::string& path, const std::string& text) {
   if (!MakeAddress(path, &addr)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  ssize_t n = ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL,
-                       reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+  ssize_t n =
+      ::sendto(fd, text.data(), text.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
   ::close(fd);
   return n == static_cast<ssize_t>(text.size());
 }

@@ -85,13 +85,13 @@ inline constexpr int IDNO = 7;
 // ---------------------------------------------------------------------------
 // Start-up: the platform's own command-line options and the backend choice.
 struct Options {
-  bool headless = false;   // --headless, SKYDUEL_HEADLESS=1
-  bool windowed = false;   // --windowed, SKYDUEL_WINDOWED=1 (sdl: a window, not full screen)
-  std::string dataDir;     // --data DIR, SKYDUEL_DATA
-  std::string script;      // --script FILE, SKYDUEL_SCRIPT (headless input script)
-  bool help = false;       // --help: print the options and end
-  bool version = false;    // --version: print the version and end
-  std::string error;       // an unknown --option, or an option without its value
+  bool headless = false;  // --headless, SKYDUEL_HEADLESS=1
+  bool windowed = false;  // --windowed, SKYDUEL_WINDOWED=1 (sdl: a window, not full screen)
+  std::string dataDir;    // --data DIR, SKYDUEL_DATA
+  std::string script;     // --script FILE, SKYDUEL_SCRIPT (headless input script)
+  bool help = false;      // --help: print the options and end
+  bool version = false;   // --version: print the version and end
+  std::string error;      // an unknown --option, or an option without its value
 };
 
 // Milliseconds since some fixed moment, from the system's monotonic clock
@@ -137,8 +137,8 @@ struct WINDOWPLACEMENT {
 
 bool RegisterClass(const WNDCLASS& wc);
 // Runs the window procedure's WM_CREATE before it returns, as the window system does.
-HWND CreateWindowEx(UINT exStyle, const char* className, const char* title, UINT style, int x,
-                    int y, int width, int height);
+HWND CreateWindowEx(UINT exStyle, const char* className, const char* title, UINT style, int x, int y, int width,
+                    int height);
 bool DestroyWindow(HWND w);
 bool ShowWindow(HWND w, int showCmd);
 bool UpdateWindow(HWND w);
@@ -172,8 +172,7 @@ struct TIMECAPS {
   UINT wPeriodMin = 0;
   UINT wPeriodMax = 0;
 };
-using TIMECALLBACK = void (*)(UINT id, UINT msg, std::uintptr_t user, std::uintptr_t dw1,
-                              std::uintptr_t dw2);
+using TIMECALLBACK = void (*)(UINT id, UINT msg, std::uintptr_t user, std::uintptr_t dw1, std::uintptr_t dw2);
 inline constexpr UINT TIMERR_NOERROR = 0;
 inline constexpr UINT TIMERR_NOCANDO = 97;  // any refused timer call
 inline constexpr UINT TIME_PERIODIC = 1;
@@ -181,8 +180,7 @@ inline constexpr UINT TIME_PERIODIC = 1;
 UINT timeGetDevCaps(TIMECAPS* caps, UINT size);
 UINT timeBeginPeriod(UINT period);
 UINT timeEndPeriod(UINT period);
-UINT timeSetEvent(UINT delay, UINT resolution, TIMECALLBACK callback, std::uintptr_t user,
-                  UINT flags);
+UINT timeSetEvent(UINT delay, UINT resolution, TIMECALLBACK callback, std::uintptr_t user, UINT flags);
 UINT timeKillEvent(UINT id);
 
 // ---------------------------------------------------------------------------

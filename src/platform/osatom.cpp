@@ -32,9 +32,7 @@ constexpr ATOM kFirstLocalAtom = 0xC100;
 
 // Atom names compare without case, as the window system's do.
 struct NoCase {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 };
 
 struct LocalAtom {
@@ -46,7 +44,7 @@ std::mutex atomLock;
 std::map<std::string, LocalAtom, NoCase> localAtoms;
 ATOM nextLocal = kFirstLocalAtom;
 
-int instanceFd = -1;   // our lock, held while instanceRefs > 0
+int instanceFd = -1;  // our lock, held while instanceRefs > 0
 int instanceRefs = 0;
 std::string instanceFailure;  // why the lock file could not be made
 

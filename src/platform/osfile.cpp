@@ -352,8 +352,7 @@ std::vector<FindEntry> FindFiles(const char* gamePattern) {
     out.push_back(std::move(fe));
   }
   ::closedir(d);
-  std::sort(out.begin(), out.end(),
-            [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
+  std::sort(out.begin(), out.end(), [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
   return out;
 }
 

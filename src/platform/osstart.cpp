@@ -14,7 +14,6 @@ namespace os {
 
 namespace {
 
-
 const platform::BackendEntry<Backend> kBackends[] = {
     {"headless", &HeadlessBackend},
     {"sdl", &SdlBackend},
@@ -88,9 +87,9 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
 }
 
 std::uint64_t GetTickCount64() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 const char* PlatformOptionsHelp() {
@@ -140,8 +139,6 @@ const char* BackendName() { return runningName; }
 
 Backend* CurrentBackend() { return running; }
 
-Capabilities GetCapabilities() {
-  return Capabilities{running != nullptr && running->Interactive()};
-}
+Capabilities GetCapabilities() { return Capabilities{running != nullptr && running->Interactive()}; }
 
 }  // namespace os

@@ -73,8 +73,7 @@ bool RegisterClass(const WNDCLASS& wc) {
   return true;
 }
 
-HWND CreateWindowEx(UINT, const char* className, const char* title, UINT, int, int, int width,
-                    int height) {
+HWND CreateWindowEx(UINT, const char* className, const char* title, UINT, int, int, int width, int height) {
   Backend* b = CurrentBackend();
   // Class names compare without case, as the window system's do.
   if (b == nullptr || state.window != nullptr || state.proc == nullptr || className == nullptr ||
@@ -207,9 +206,7 @@ LRESULT SendMessage(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   return state.proc(w, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode) {
-  PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
-}
+void PostQuitMessage(int exitCode) { PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
 LRESULT DefWindowProc(HWND w, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(w);

@@ -59,9 +59,7 @@ inline constexpr int TEXTPAGE_OFFSET = 0xD2;
 // File numbers: the page p file, and the three locale numbers.
 inline constexpr std::uint16_t TEXTFILE_FIRST = 0x7101;
 inline constexpr std::uint16_t TEXTFILE_LOCALE = 0x7131;
-inline constexpr std::uint16_t TextPageFile(int page) {
-  return static_cast<std::uint16_t>(TEXTFILE_FIRST + page);
-}
+inline constexpr std::uint16_t TextPageFile(int page) { return static_cast<std::uint16_t>(TEXTFILE_FIRST + page); }
 
 // Block kinds (byte 0 of every block).
 enum TextKind : std::uint8_t {

@@ -8,8 +8,7 @@
 
 TextSystem TEXTSYSTEM;
 
-TextSystem::TextSystem()
-    : pages{}, temporarypage(nullptr), loaded{}, currentpermpage(0), indirect{}, equates{} {
+TextSystem::TextSystem() : pages{}, temporarypage(nullptr), loaded{}, currentpermpage(0), indirect{}, equates{} {
   TextSystemInit(*this);
 }
 
@@ -29,8 +28,7 @@ void CheckPage(const TextFileBlock& b) {
   switch (b.kind) {
     case TK_SNIP0:
     case TK_SNIPN:
-      if (b.kind == TK_SNIPN && b.params > TEXT_SNIPN_MAXPARAMS)
-        Damaged(b.page, "more parameters than a text takes");
+      if (b.kind == TK_SNIPN && b.params > TEXT_SNIPN_MAXPARAMS) Damaged(b.page, "more parameters than a text takes");
       if (size <= SNIP_TEXTAREA) Damaged(b.page, "no text area");
       for (int e = 0; e <= b.lastelement; ++e)
         if (SNIP_TEXTAREA + std::uint32_t{Read16(p + SNIP_OFFSETS + 2 * e)} >= size)
@@ -52,7 +50,8 @@ void CheckPage(const TextFileBlock& b) {
       // Every list starts inside the area and the area ends with an end mark, so every list ends.
       if (Read16(p + size - 2) != SEQ_END) Damaged(b.page, "the last value list is not terminated");
       return;
-    default: Damaged(b.page, "not a kind of page file");
+    default:
+      Damaged(b.page, "not a kind of page file");
   }
 }
 
@@ -109,11 +108,9 @@ const char* TextElement(TextSystem&, TextBlock* block, TextRef ref) {
     case TK_SNIP0:
     case TK_SNIPN: {
       if (e > block->lastelement)
-        FATAL_MSG(TEXT_SRC, "%s",
-                  "((textref&0xff)<=tmptextblock->lastelement)&& (\"Low level index wrong!\")");
+        FATAL_MSG(TEXT_SRC, "%s", "((textref&0xff)<=tmptextblock->lastelement)&& (\"Low level index wrong!\")");
       const TextFileBlock* b = static_cast<const TextFileBlock*>(block);
-      return reinterpret_cast<const char*>(b->bytes + SNIP_TEXTAREA +
-                                           Read16(b->bytes + SNIP_OFFSETS + 2 * e));
+      return reinterpret_cast<const char*>(b->bytes + SNIP_TEXTAREA + Read16(b->bytes + SNIP_OFFSETS + 2 * e));
     }
     case TK_INDIRECT: {
       const char* s = static_cast<TextIndirectBlock*>(block)->textstarters[e];
@@ -123,7 +120,8 @@ const char* TextElement(TextSystem&, TextBlock* block, TextRef ref) {
                   "wrong!\")");
       return s;
     }
-    default: FATAL_MSG(TEXT_SRC, "Low level error: Only basic types derefable here! (%04X)", ref);
+    default:
+      FATAL_MSG(TEXT_SRC, "Low level error: Only basic types derefable here! (%04X)", ref);
   }
 }
 
@@ -161,24 +159,19 @@ TextRef TextListIndex(TextSystem&, TextBlock* block, TextRef ref, int value) {
   const int size = Read16(b->bytes + LIST_SIZE);
   const int e = ref & 0xFF;
   if (value < 0 || value >= size)
-    FATAL_MSG(TEXT_SRC, "Text list (%04X) is fixed size (%d) indexed by value too high (%d)!", ref, size,
-              value);
-  if (e > b->lastelement)
-    FATAL_MSG(TEXT_SRC, "Text list TextRef (%04X) too high for block (Index is ok though!)", ref);
+    FATAL_MSG(TEXT_SRC, "Text list (%04X) is fixed size (%d) indexed by value too high (%d)!", ref, size, value);
+  if (e > b->lastelement) FATAL_MSG(TEXT_SRC, "Text list TextRef (%04X) too high for block (Index is ok though!)", ref);
   return Read16(b->bytes + LIST_ENTRIES + 2 * (e * size + value));
 }
 
 TextRef TextListRef(TextSystem& ts, TextRef ref, int value) {
   TextBlock* block = GetTextBlock(ts, ref);
   if (!block) FATAL_MSG(TEXT_SRC, "Text block not loaded! (%04X)", ref);
-  if (block->kind != TK_LIST)
-    FATAL_MSG(TEXT_SRC, "TextList type Text variable (%04X)not indexing TextList!", ref);
+  if (block->kind != TK_LIST) FATAL_MSG(TEXT_SRC, "TextList type Text variable (%04X)not indexing TextList!", ref);
   return TextListIndex(ts, block, ref, value);
 }
 
-TextRef TextListText(TextSystem& ts, TextRef ref, int value) {
-  return Snip0Text(ts, TextListRef(ts, ref, value));
-}
+TextRef TextListText(TextSystem& ts, TextRef ref, int value) { return Snip0Text(ts, TextListRef(ts, ref, value)); }
 
 TextRef UIDTextRef(TextSystem& ts, int uid) {
   TextBlock* block = GetTextBlock(ts, TEXTUID_namespage);
@@ -205,8 +198,7 @@ TextRef UIDText(TextSystem& ts, int uid) {
   const TextRef name = UIDTextRef(ts, uid);
   if (name) return Snip0Text(ts, name);
   static const char HEX[] = "0123456789abcdef";
-  char text[10] = {
-      '(',           'U', 'I', 'D', HEX[(uid >> 12) & 15], HEX[(uid >> 8) & 15], HEX[(uid >> 4) & 15],
-      HEX[uid & 15], ')', '\0'};
+  char text[10] = {'(',           'U', 'I', 'D', HEX[(uid >> 12) & 15], HEX[(uid >> 8) & 15], HEX[(uid >> 4) & 15],
+                   HEX[uid & 15], ')', '\0'};
   return TempString(ts, text);
 }

@@ -44,15 +44,12 @@ std::uint32_t Field(std::uint32_t word, const TextEquate& q) {
   return static_cast<std::uint32_t>((word >> q.shift) & ((std::uint64_t{2} << q.bits) - 1));
 }
 
-[[noreturn]] void IllegalCombination() {
-  FATAL_MSG(TEXT_SRC, "Illegal combination of shift + mask in GetVal");
-}
+[[noreturn]] void IllegalCombination() { FATAL_MSG(TEXT_SRC, "Illegal combination of shift + mask in GetVal"); }
 
 TextRef ValueText(TextSystem& ts, const GetRetVal& r) {
   if (r.kind == GV_UID) return UIDText(ts, static_cast<int>(r.value & 0xFFFF));
   if (r.kind == GV_REFERENCE)
-    FATAL_MSG(TEXT_SRC,
-              "This Can't be happening to me ! You're trying to convert an incomplete GetRetVal!, Doh!");
+    FATAL_MSG(TEXT_SRC, "This Can't be happening to me ! You're trying to convert an incomplete GetRetVal!, Doh!");
   return NumberText(ts, static_cast<std::int32_t>(r.value), r.width, r.style);
 }
 
@@ -148,7 +145,8 @@ GetRetVal GetVal(TextSystem& ts, const TextRef*& cursor) {
           r.kind = f.bits;
           r.value = Word16(o, r.address, r.extent, f.value);
           break;
-        default: IllegalCombination();
+        default:
+          IllegalCombination();
       }
     }
     ++cursor;
@@ -160,7 +158,9 @@ TextRef convlist(TextSystem& ts, const TextRef*& cursor) {
   const TextRef t = *cursor;
   TextBlock* block = GetTextBlock(ts, t);
   switch (block->kind) {
-    case TK_SNIP0: ++cursor; return Snip0Text(ts, t);
+    case TK_SNIP0:
+      ++cursor;
+      return Snip0Text(ts, t);
     case TK_SNIPN: {
       ++cursor;
       const int n = block->params;  // the block is gone once the parameters load their pages
@@ -173,9 +173,12 @@ TextRef convlist(TextSystem& ts, const TextRef*& cursor) {
       ++cursor;
       return ValueText(ts, GetVal(ts, cursor));
     case TK_CONST:
-    case TK_ADDRESS: return ValueText(ts, GetVal(ts, cursor));
-    case TK_OFFSET: FATAL_MSG(TEXT_SRC, "You have done a very,very bad thing to convlist!");
-    default: FATAL_MSG(TEXT_SRC, "Type not recognised");
+    case TK_ADDRESS:
+      return ValueText(ts, GetVal(ts, cursor));
+    case TK_OFFSET:
+      FATAL_MSG(TEXT_SRC, "You have done a very,very bad thing to convlist!");
+    default:
+      FATAL_MSG(TEXT_SRC, "Type not recognised");
   }
 }
 

@@ -5,7 +5,8 @@
 #include "bfields/fieldc/declare.h"
 #include "bfields/fieldc/nodes.h"
 
-namespace {
+namespace
+{
 
 using DeclareTest = FieldcTest;
 
@@ -26,7 +27,7 @@ TEST_F(DeclareTest, EnumerationsCountOnFromAssignments)
 {
     WriteDeclarations(DEFAULTBANDS, "enum Letters { AA, BB = 5, CC, DD = BB, EE, FF = -2, GG };\n", ", Duty Letters");
     ASSERT_EQ(Compile(MINIMAL), 0) << console;
-    const std::pair<const char*, int> expected[] = {{"AA", 0}, {"BB", 5}, {"CC", 6}, {"DD", 5},
+    const std::pair<const char*, int> expected[] = {{"AA", 0}, {"BB", 5},  {"CC", 6}, {"DD", 5},
                                                     {"EE", 6}, {"FF", -2}, {"GG", -1}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(ValueOf(name), value) << name;

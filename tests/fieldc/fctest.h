@@ -32,7 +32,7 @@ inline std::vector<std::uint8_t> BattlefieldHeader()
 
 class FieldcTest : public ::testing::Test
 {
-protected:
+  protected:
     fs::path dir, home;
     std::string console;
 
@@ -90,15 +90,15 @@ protected:
     {
         Write("resp.rsp", "{ Type assoc.lst, enum types.h, Setval globals.lst }\n");
         Write("assoc.lst", "{ UIDBand UniqueIDBand, Shape ShapeNum, Side Nationality, Int IntConst, "
-                               "Formation FormType, Angle AngleConst" + moreassoc +
-                               " }\n");
-        Write("types.h", "// game types\n" + moretypes +
-                         "enum UniqueIDBand { " + bands + " };\n"
-                         "enum ShapeNum { NOSHAPE, FOKKER = 5, CAMEL };\n"
-                         "enum Nationality { NAT_RED, NAT_BLUE };\n"
-                         "enum FormType { FORM_VIC, FORM_LINE };\n"
-                         "const IntConst SEVEN = 7;\n"
-                         "const AngleConst ANGLE_90 = 16384;\n");
+                           "Formation FormType, Angle AngleConst" +
+                               moreassoc + " }\n");
+        Write("types.h", "// game types\n" + moretypes + "enum UniqueIDBand { " + bands +
+                             " };\n"
+                             "enum ShapeNum { NOSHAPE, FOKKER = 5, CAMEL };\n"
+                             "enum Nationality { NAT_RED, NAT_BLUE };\n"
+                             "enum FormType { FORM_VIC, FORM_LINE };\n"
+                             "const IntConst SEVEN = 7;\n"
+                             "const AngleConst ANGLE_90 = 16384;\n");
         Write("globals.lst", "{ Int {MissionEnd, Counter}, SetUID Victim }\n");
     }
 

@@ -6,7 +6,8 @@
 #include "bfields/bfglobalvars.h"
 #include "bfields/fieldc/filelists.h"
 
-namespace {
+namespace
+{
 
 using FileListTest = FieldcTest;
 

@@ -2,7 +2,8 @@
 // references, typed values and their records.
 #include "fctest.h"
 
-namespace {
+namespace
+{
 
 using GrammarTest = FieldcTest;
 using Bytes_t = std::vector<std::uint8_t>;
@@ -48,7 +49,8 @@ TEST_F(GrammarTest, FieldOrderErrors)
          "Forward reference type doesn't match this declaration: later\nForward referenced from main.bf(3)"},
         {"BattleField { FileName a.bf, Setval {Counter, 5, 6} }", "Only 2 parameters in setval"},
         {"BattleField { FileName a.bf, Setval {Counter} }", "Need 2 parameters in setval"},
-        {"BattleField { FileName a.bf, Setval {NAT_RED, 5} }", "Target for SetVal (NAT_RED) is not a main prog variable"},
+        {"BattleField { FileName a.bf, Setval {NAT_RED, 5} }",
+         "Target for SetVal (NAT_RED) is not a main prog variable"},
         {"AirItem a = { }", "Type name expected but got '}'. Empty braces not supported"},
         {"AirItem a = { Shape FOKKER Side NAT_RED }", "Expecting one of '*},=' after Shape FOKKER, but found Side"},
         {"AirItem a = { Attitude { Heading 1 } Side NAT_RED }", "Expecting comma to separate fields, but got Side"},
@@ -69,8 +71,7 @@ TEST_F(GrammarTest, TypedValuesWriteTheirRecords)
         Bytes_t record;
     };
     const Case cases[] = {
-        {"Skill {Random 1, 2, 3}",
-         {0x27, 0x0C, 0x41, 0x4D, 3, 0x08, 1, 0, 0, 0, 0x08, 2, 0, 0, 0, 0x08, 3, 0, 0, 0}},
+        {"Skill {Random 1, 2, 3}", {0x27, 0x0C, 0x41, 0x4D, 3, 0x08, 1, 0, 0, 0, 0x08, 2, 0, 0, 0, 0x08, 3, 0, 0, 0}},
         {"Skill {List 1, 2}", {0x27, 0x43, 0x4D, 2, 0x08, 1, 0, 0, 0, 0x08, 2, 0, 0, 0}},
         {"Shape {Select FOKKER, CAMEL}", {0x31, 0x42, 0x4D, 2, 0x31, 0x08, 5, 0, 0, 0, 0x31, 0x08, 6, 0, 0, 0}},
         {"Morale -SEVEN", {0x28, 0x0D, 7, 0, 0, 0}},
@@ -115,12 +116,11 @@ TEST_F(GrammarTest, PositionsOfItemsAndIdentifierGlobals)
                       "  ItemGroup { SimpleItem { Posn plane } }, AirGroup { AirItem plane } }"),
               0)
         << console;
-    Bytes_t expected = {
-        // Setval: the identifier global, then a Target holding the number.
-        0x40, 0x4D, 2, 0x3F, 0x13, 0x08, 2, 0, 0, 0, 0x1D, 0x08, 0x23, 0x01, 0, 0,
-        // The item's position: a position of a position of a Target to the aircraft's identifier.
-        0x15, 0x4D, 1, 0x19, 0x4D, 1, 0x1E, 0x1E, 0x1D, 0x3F, 0x08, 0xFF, 0x04, 0, 0,
-        0x17, 0x4D, 1, 0x1B, 0x4D, 1, 0x3F, 0x08, 0xFF, 0x04, 0, 0};
+    Bytes_t expected = {// Setval: the identifier global, then a Target holding the number.
+                        0x40, 0x4D, 2, 0x3F, 0x13, 0x08, 2, 0, 0, 0, 0x1D, 0x08, 0x23, 0x01, 0, 0,
+                        // The item's position: a position of a position of a Target to the aircraft's identifier.
+                        0x15, 0x4D, 1, 0x19, 0x4D, 1, 0x1E, 0x1E, 0x1D, 0x3F, 0x08, 0xFF, 0x04, 0, 0, 0x17, 0x4D, 1,
+                        0x1B, 0x4D, 1, 0x3F, 0x08, 0xFF, 0x04, 0, 0};
     EXPECT_EQ(Body(Bytes("bf1/a.bf")), expected);
 }
 
@@ -128,7 +128,8 @@ TEST_F(GrammarTest, TextsIncludesAndTheEndOfTheSource)
 {
     WriteDeclarations();
     fs::create_directories("parts");
-    Write("parts/extra.bf", "AirItem spare = { Shape FOKKER },\nBattleField { FileName b.bf, AirGroup { AirItem spare } }");
+    Write("parts/extra.bf",
+          "AirItem spare = { Shape FOKKER },\nBattleField { FileName b.bf, AirGroup { AirItem spare } }");
     Write("main.bf", "{\nLevel 1, FileName bf1,\n#INCLUDE parts\\extra.bf,\n"
                      "BattleField { FileName a.bf, Comment {a { b} , Title {t} }\n}\n"
                      "this text is never read {{{");

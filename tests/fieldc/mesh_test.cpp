@@ -3,7 +3,8 @@
 
 #include "bfields/fieldc/mesh3ds.h"
 
-namespace {
+namespace
+{
 
 using MeshTest = FieldcTest;
 using Bytes_t = std::vector<std::uint8_t>;
@@ -24,9 +25,9 @@ std::string MeshObject(const std::string& name, const std::vector<MeshVertex>& v
              "     Z: " + vertices[i].z + "\n";
     s += "Face list:\n";
     for (std::size_t i = 0; i < faces.size(); i++)
-        s += "Face " + std::to_string(i) + ":    A:" + std::to_string(faces[i][0]) + " B:" +
-             std::to_string(faces[i][1]) + " C:" + std::to_string(faces[i][2]) + " AB:1 BC:1 CA:1\nMaterial:\"" +
-             material + "\"\nSmoothing:  1\n";
+        s += "Face " + std::to_string(i) + ":    A:" + std::to_string(faces[i][0]) +
+             " B:" + std::to_string(faces[i][1]) + " C:" + std::to_string(faces[i][2]) +
+             " AB:1 BC:1 CA:1\nMaterial:\"" + material + "\"\nSmoothing:  1\n";
     return s;
 }
 
@@ -43,7 +44,7 @@ std::string Box(const std::string& name, const std::string& material)
 
 class MeshCompile : public MeshTest
 {
-protected:
+  protected:
     int CompileWithMesh(const std::string& mesh, const std::string& body)
     {
         WriteDeclarations();
@@ -55,17 +56,18 @@ protected:
 
 TEST_F(MeshCompile, VertexBecomesAGamePosition)
 {
-    ASSERT_EQ(CompileWithMesh(Box("Hangar", "FOKKER") + MeshObject("Flag", {{"1.5", "2.4", "-3.5"}, {"0", "0", "0"},
-                                                                            {"1", "1", "1"}, {"2", "2", "2"}},
-                                                                   {{0, 1, 2}, {1, 2, 3}}, "CAMEL"),
-                              "BattleField { FileName a.bf, ItemGroup { SimpleItem Hangar, SimpleItem Flag } }"),
+    ASSERT_EQ(CompileWithMesh(
+                  Box("Hangar", "FOKKER") +
+                      MeshObject("Flag", {{"1.5", "2.4", "-3.5"}, {"0", "0", "0"}, {"1", "1", "1"}, {"2", "2", "2"}},
+                                 {{0, 1, 2}, {1, 2, 3}}, "CAMEL"),
+                  "BattleField { FileName a.bf, ItemGroup { SimpleItem Hangar, SimpleItem Flag } }"),
               0)
         << console;
     // Shape, then a position holding an absolute position of X, Y (height) and Z.
-    Bytes_t hangar = {0x19, 0x4D, 2, 0x31, 0x08, 5, 0, 0, 0, 0x1E, 0x1F, 0x4D, 3,
-                      0x2A, 0x08, 0, 0, 0, 0, 0x2B, 0x08, 0, 0, 0, 0, 0x2C, 0x08, 0, 0, 0, 0};
-    Bytes_t flag = {0x19, 0x4D, 2, 0x31, 0x08, 6, 0, 0, 0, 0x1E, 0x1F, 0x4D, 3,
-                    0x2A, 0x08, 200, 0, 0, 0, 0x2B, 0x0D, 0x90, 0x01, 0, 0, 0x2C, 0x0D, 200, 0, 0, 0};
+    Bytes_t hangar = {0x19, 0x4D, 2, 0x31, 0x08, 5, 0, 0, 0, 0x1E, 0x1F, 0x4D, 3, 0x2A, 0x08, 0,
+                      0,    0,    0, 0x2B, 0x08, 0, 0, 0, 0, 0x2C, 0x08, 0,    0, 0,    0};
+    Bytes_t flag = {0x19, 0x4D, 2, 0x31, 0x08, 6,    0,    0, 0, 0x1E, 0x1F, 0x4D, 3, 0x2A, 0x08, 200,
+                    0,    0,    0, 0x2B, 0x0D, 0x90, 0x01, 0, 0, 0x2C, 0x0D, 200,  0, 0,    0};
     Bytes_t expected = {0x15, 0x4D, 2};
     expected.insert(expected.end(), hangar.begin(), hangar.end());
     expected.insert(expected.end(), flag.begin(), flag.end());
@@ -132,7 +134,8 @@ TEST_F(MeshCompile, MeshErrors)
 
 TEST(MeshDecimal, RoundsHalvesAwayFromZero)
 {
-    const std::pair<const char*, int> cases[] = {{"1.5", 2}, {"2.4", 2}, {"-3.5", -4}, {"-0.4", 0}, {"7", 7}, {"0.99", 1}};
+    const std::pair<const char*, int> cases[] = {{"1.5", 2},  {"2.4", 2}, {"-3.5", -4},
+                                                 {"-0.4", 0}, {"7", 7},   {"0.99", 1}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ReadDecimal(text), value) << text;
 }

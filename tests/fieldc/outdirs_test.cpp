@@ -1,7 +1,8 @@
 // Levels, directories, file numbers and the directories' file lists.
 #include "fctest.h"
 
-namespace {
+namespace
+{
 
 using DirectoryTest = FieldcTest;
 
@@ -23,7 +24,7 @@ TEST_F(DirectoryTest, FilesAreNumberedInTheirLevelsDirectory)
     // d.bf was numbered in level 1 again: the Level inside c.bf's battlefield ended with it.
     std::vector<std::uint8_t> d = Bytes("bf1/d.bf");
     std::vector<std::uint8_t> tail(d.end() - 18, d.end());
-    EXPECT_EQ(tail, (std::vector<std::uint8_t>{0x44, 0x4D, 1, 0x44, 0x08, 0x01, 0x01, 0, 0,   // Event { Event ea }
+    EXPECT_EQ(tail, (std::vector<std::uint8_t>{0x44, 0x4D, 1, 0x44, 0x08, 0x01, 0x01, 0, 0,    // Event { Event ea }
                                                0x44, 0x4D, 1, 0x44, 0x08, 0x01, 0x02, 0, 0})); // Event { Event ec }
 }
 

@@ -7,7 +7,8 @@
 #include "bfields/fieldc/nodes.h"
 #include "bfields/fieldc/updfile.h"
 
-namespace {
+namespace
+{
 
 using OutputTest = FieldcTest;
 using Bytes_t = std::vector<std::uint8_t>;
@@ -82,7 +83,10 @@ TEST_F(OutputTest, AutomaticIdentifiersAreNamedInReferenceOrder)
     EXPECT_EQ(FindSpelling("UI_1")->instance, FindSpelling("first")->instance->FindCode(T_setuid, 3));
 }
 
-std::vector<std::string> Outputs() { return {"h/bfrefs.g", "h/uidvals.g", "bfieldsA.fil", "bf1/a.bf"}; }
+std::vector<std::string> Outputs()
+{
+    return {"h/bfrefs.g", "h/uidvals.g", "bfieldsA.fil", "bf1/a.bf"};
+}
 
 void AgeOutputs()
 {

@@ -7,11 +7,12 @@
 
 #include "H/bftokens.h"
 
-namespace {
+namespace
+{
 
 class SampleTest : public FieldcTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         FieldcTest::SetUp();
@@ -123,9 +124,9 @@ TEST_F(SampleTest, FixedNumbersAndIdentifiers)
         return l;
     };
     const std::tuple<const char*, int, const char*> files[] = {
-        {"bfieldsA.fil", 0xB4, "\tqf6eb4.bf"}, {"bfieldsA.fil", 0xBD, "\tqf6ebd.bf"},
+        {"bfieldsA.fil", 0xB4, "\tqf6eb4.bf"},   {"bfieldsA.fil", 0xBD, "\tqf6ebd.bf"},
         {"bfieldsA.fil", 0xC3, "\tmarkprev.bf"}, {"bfieldsB.fil", 0x33, "\tqf7a33.bf"},
-        {"bfieldsB.fil", 0x48, "\tqf7a48.bf"}, {"bfieldsC.fil", 0x02, "\tmode3war.bf"},
+        {"bfieldsB.fil", 0x48, "\tqf7a48.bf"},   {"bfieldsC.fil", 0x02, "\tmode3war.bf"},
         {"bfieldsC.fil", 0x1E, "\tmode3rd.bf"},
     };
     for (const auto& [list, index, name] : files)

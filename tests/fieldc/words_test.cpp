@@ -4,11 +4,12 @@
 #include "bfields/fieldc/nodes.h"
 #include "bfields/fieldc/words.h"
 
-namespace {
+namespace
+{
 
 class WordsTest : public FieldcTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         FieldcTest::SetUp();
@@ -42,8 +43,8 @@ TEST_F(WordsTest, NumbersFollowTheirBaseRules)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"0x1F", T_int, 31},  {"017", T_int, 15},     {"-5", T_negint, 5}, {"5x10", T_int, 1296},
-        {"0XfF", T_int, 255}, {"123", T_int, 123},    {"0", T_int, 0},     {"-0x10", T_negint, 16},
+        {"0x1F", T_int, 31},  {"017", T_int, 15},  {"-5", T_negint, 5}, {"5x10", T_int, 1296},
+        {"0XfF", T_int, 255}, {"123", T_int, 123}, {"0", T_int, 0},     {"-0x10", T_negint, 16},
     };
     for (const Case& c : cases)
     {
@@ -74,7 +75,7 @@ TEST_F(WordsTest, NumbersAreThirtyTwoBits)
         std::int64_t value; // as the source means it
     };
     // Up to 0xFFFFFFFF as bit patterns, down to -2147483648 with a sign.
-    const Case fit[] = {{"4294967295", -1},       {"0xFFFFFFFF", -1}, {"-2147483648", INT32_MIN},
+    const Case fit[] = {{"4294967295", -1},         {"0xFFFFFFFF", -1},        {"-2147483648", INT32_MIN},
                         {"-0x80000000", INT32_MIN}, {"2147483647", INT32_MAX}, {"037777777777", -1}};
     for (const Case& c : fit)
     {

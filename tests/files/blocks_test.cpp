@@ -81,17 +81,27 @@ TEST_F(BlocksTest, RefusedRequestsAreFatal) {
     std::function<void()> run;
     std::string tail;
   } cases[] = {
-      {"twice open", [] { FileBlock a(0x0501, nullptr, 10, 0); FileBlock b(0x0501, nullptr, 10, 20); },
+      {"twice open",
+       [] {
+         FileBlock a(0x0501, nullptr, 10, 0);
+         FileBlock b(0x0501, nullptr, 10, 20);
+       },
        "Opened file block (501) again without closing!"},
       {"cached part, other size",
-       [] { { FileBlock a(0x0501, nullptr, 100, 100); } FileBlock b(0x0501, nullptr, 50, 100); },
+       [] {
+         { FileBlock a(0x0501, nullptr, 100, 100); }
+         FileBlock b(0x0501, nullptr, 50, 100);
+       },
        "Indexed part of file with different size!"},
       {"whole with offset", [] { FileBlock a(0x0501, nullptr, WHOLEFILE, 10); },
        "Can only use offset if buffer smaller than file!"},
       {"part past the end", [] { FileBlock a(0x0501, nullptr, 100, 250); }, "Index past end of file"},
       {"offset past the end", [] { FileBlock a(0x0501, nullptr, 10, 400); }, "Index past end of file"},
       {"part-read file past the end",
-       [] { { FileBlock a(0x0501, nullptr, 100, 0); } FileBlock b(0x0501, nullptr, 100, 250); },
+       [] {
+         { FileBlock a(0x0501, nullptr, 100, 0); }
+         FileBlock b(0x0501, nullptr, 100, 250);
+       },
        "FILEMAN.direntries[di].openfile.currfileindex<=FILEMAN.direntries[di].openfile.maxfilesize"},
       {"memory block without size", [] { FileBlock a(0xFF01, [](void**, std::int32_t*) {}); },
        "Must provide data size for RAMBUFFER"},
@@ -109,9 +119,7 @@ TEST_F(BlocksTest, RefusedRequestsAreFatal) {
 TEST_F(BlocksTest, ShortReadIsFatalNamingTheFile) {
   // A file that shrinks under its open part-read handle.
   Put("DATA/SHORT.BIN", Pattern(10000, 3));
-  {
-    FileBlock a(0x0504, nullptr, 50, 0);
-  }
+  { FileBlock a(0x0504, nullptr, 50, 0); }
   std::filesystem::resize_file(data_ + "/DATA/SHORT.BIN", 8020);
   EXPECT_EQ(FatalText([] { FileBlock b(0x0504, nullptr, 50, 8000); }),
             "File read failed (504=DATA\\SHORT.BIN): 20 of 50 bytes");
@@ -228,9 +236,14 @@ TEST_F(BlocksTest, TheIndexedCacheKeepsTheListsInTheirOrder) {
         b.size = c.size;  // a cached part is reopened with its own size
         known = true;
       }
-    if (known) model.Take(b);
-    else cached.push_back(b);
-    { FileBlock h(b.file, [](void**, std::int32_t*) {}, b.size, b.offset); }
+    if (known)
+      model.Take(b);
+    else
+      cached.push_back(b);
+    {
+      FileBlock h(
+          b.file, [](void**, std::int32_t*) {}, b.size, b.offset);
+    }
     model.Release(b);
   }
   std::vector<std::tuple<int, int, int>> dirList, globalList, dirModel, globalModel;

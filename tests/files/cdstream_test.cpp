@@ -169,7 +169,11 @@ TEST_F(CDStreamTest, FailuresAreFatal) {
          ReadCDStreamBlock(0x0501, 4096, CDSTREAM_SIZE - 4096, CDREAD_STREAMED);
        },
        "Streamed request past the end of CD stream 501 (51376128, 4096 bytes)"},
-      {"missing file", [] { const FileNum s[4] = {0x0505, 0x0501, 0x0502, 0x0503}; OpenCDStreamSet(s); },
+      {"missing file",
+       [] {
+         const FileNum s[4] = {0x0505, 0x0501, 0x0502, 0x0503};
+         OpenCDStreamSet(s);
+       },
        "CD stream file does not exist (505=LAND\\L5.DAT)"},
   };
   for (const Case& c : cases) {

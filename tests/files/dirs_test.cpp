@@ -61,11 +61,11 @@ TEST_F(DirsTest, StepsParentsAndBaseDirectoriesBuildPaths) {
   StartWith(
       "junk before the first digit\n"
       "5 DATA\n"
-      "6 5 .\n"          // no step of its own: the parent's path
-      "8 8 BASE8\n"      // parent equal to itself: a base directory
+      "6 5 .\n"      // no step of its own: the parent's path
+      "8 8 BASE8\n"  // parent equal to itself: a base directory
       "# a comment line\n"
       "9 5 SUB the rest of the line is ignored\n"
-      "10 U:\n"          // a step ending in ':' is used as it is
+      "10 U:\n"  // a step ending in ':' is used as it is
       "11 10 SAVES\n");
   PutDirDir("DATA", {"DIR.DIR", "A.BIN"});
   PutDirDir("BASE8", {"DIR.DIR", "B.BIN"});
@@ -80,20 +80,18 @@ TEST_F(DirsTest, StepsParentsAndBaseDirectoriesBuildPaths) {
   for (const Case& c : cases) EXPECT_EQ(Name(c.file), c.path);
   EXPECT_EQ(FILEMAN.direntries[8].parent, DIR_NOPARENT);
   FILEMAN.BuildDirectoryPath(9, FileMan::PATH_END);
-  EXPECT_EQ(std::string(FILEMAN.pathBuffer + FILEMAN.pathStart, FileMan::PATH_END - FILEMAN.pathStart),
-            "DATA\\SUB\\");
+  EXPECT_EQ(std::string(FILEMAN.pathBuffer + FILEMAN.pathStart, FileMan::PATH_END - FILEMAN.pathStart), "DATA\\SUB\\");
   FILEMAN.BuildDirectoryPath(11, FileMan::PATH_END);
-  EXPECT_EQ(std::string(FILEMAN.pathBuffer + FILEMAN.pathStart, FileMan::PATH_END - FILEMAN.pathStart),
-            "U:SAVES\\");
+  EXPECT_EQ(std::string(FILEMAN.pathBuffer + FILEMAN.pathStart, FileMan::PATH_END - FILEMAN.pathStart), "U:SAVES\\");
 }
 
 TEST_F(DirsTest, FurtherListsDefineDirectoriesFromTheirOwnText) {
   Put("ROOTS.DIR", "15 LISTS\n");
   PutDirDir("", {"DIR.DIR", "ROOTS.DIR"});
   PutDirDir("LISTS", {"DIR.DIR", "", "L2.DIR", "", "L4.DIR", "", "L6.DIR", "L7.DIR"});
-  Put("LISTS/L2.DIR", "9 NINE\n");          // a base directory in a further list
-  Put("LISTS/L4.DIR", "113 15 TEXT\n");     // under a directory of ROOTS.DIR
-  Put("LISTS/L6.DIR", "114 113 PAGES\n");   // under one of an earlier list
+  Put("LISTS/L2.DIR", "9 NINE\n");         // a base directory in a further list
+  Put("LISTS/L4.DIR", "113 15 TEXT\n");    // under a directory of ROOTS.DIR
+  Put("LISTS/L6.DIR", "114 113 PAGES\n");  // under one of an earlier list
   Put("LISTS/L7.DIR", "");
   PutDirDir("NINE", {"DIR.DIR", "N.BIN"});
   PutDirDir("LISTS/TEXT/PAGES", {"DIR.DIR", "P.BIN"});
@@ -108,8 +106,8 @@ TEST_F(DirsTest, FurtherListsDefineDirectoriesFromTheirOwnText) {
 }
 
 TEST_F(DirsTest, LongPathsAreRefusedNamingTheListLine) {
-  StartWith("5 " + std::string(18, 'A') + "\n6 5 " + std::string(18, 'B') + "\n7 6 " + std::string(18, 'C') +
-            "\n8 7 " + std::string(18, 'D') + "\n");
+  StartWith("5 " + std::string(18, 'A') + "\n6 5 " + std::string(18, 'B') + "\n7 6 " + std::string(18, 'C') + "\n8 7 " +
+            std::string(18, 'D') + "\n");
   FILEMAN.BuildDirectoryPath(7, FileMan::PATH_END);  // 57 characters: fits
   EXPECT_EQ(FatalText([&] { FILEMAN.BuildDirectoryPath(8, FileMan::PATH_END); }),
             "Directory 08 path longer than 69 characters (list 0001 line 4)");
@@ -160,8 +158,7 @@ TEST_F(DirsTest, PlainOperationsByNumber) {
   EXPECT_EQ(FileMan::ReadFileData(f, b, 4), 4u);
   EXPECT_STREQ(b, "ello");
   FileMan::CloseFile(f);
-  EXPECT_EQ(FatalText([&] { FILEMAN.MustOpenFile(0x0502); }),
-            "File does not exist for reading(502=DATA\\GONE.BIN)");
+  EXPECT_EQ(FatalText([&] { FILEMAN.MustOpenFile(0x0502); }), "File does not exist for reading(502=DATA\\GONE.BIN)");
 }
 
 TEST_F(DirsTest, AccessLogWritesMissionTimeAndPath) {
@@ -187,9 +184,7 @@ TEST_F(DirsTest, DirectoryPathAndScratchName) {
   StartWith("5 DATA\n52 5 SAVES\n");
   PutDirDir("DATA/SAVES", {"DIR.DIR", "OLD.SAV"});
   Put("DATA/SAVES/OLD.SAV", "old");
-  {
-    FileBlock b(0x3401);
-  }
+  { FileBlock b(0x3401); }
   ASSERT_EQ(GetFileBlockStats().cachedBlocks, 2u);  // DIR.DIR and OLD.SAV
 
   FILEMAN.SetDirectoryPath(0x3400, "U:\\MYSAVES");
@@ -262,8 +257,8 @@ TEST_F(DirsTest, SampleBattlefieldsReachableByNumber) {
   os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, user_);
   GetSet gs;
   ASSERT_TRUE(FileSystemStart(gs));
-  for (FileNum f : {FileNum(0x7A33), FileNum(0x7A48), FileNum(0x6EC3), FileNum(0x6EB4),
-                    FileNum(0xC802), FileNum(0xC81E)}) {
+  for (FileNum f :
+       {FileNum(0x7A33), FileNum(0x7A48), FileNum(0x6EC3), FileNum(0x6EB4), FileNum(0xC802), FileNum(0xC81E)}) {
     SCOPED_TRACE(f);
     const std::string name = Name(f);
     EXPECT_EQ(name.substr(name.size() - 3), ".bf");

@@ -18,10 +18,10 @@ TEST_F(OsFileTest, MapsGamePathsOntoRootsWithoutCase) {
     std::string real;
   } cases[] = {
       {".\\LISTS\\DIR.DIR", data_ + "/LISTS/DIR.DIR"},
-      {"lists\\dir.dir", data_ + "/LISTS/DIR.DIR"},        // names without case
+      {"lists\\dir.dir", data_ + "/LISTS/DIR.DIR"},  // names without case
       {"TEXT\\PAGE01.DAT", data_ + "/Text/Page01.dat"},
-      {"TEXT\\NEW.DAT", data_ + "/Text/NEW.DAT"},          // a new file keeps its spelling
-      {"D:\\lists/dir.dir", data_ + "/LISTS/DIR.DIR"},     // both separators
+      {"TEXT\\NEW.DAT", data_ + "/Text/NEW.DAT"},       // a new file keeps its spelling
+      {"D:\\lists/dir.dir", data_ + "/LISTS/DIR.DIR"},  // both separators
       {"U:SAVES\\GAME1.SAV", user_ + "/SAVES/GAME1.SAV"},
       {"u:\\saves\\game1.sav", user_ + "/SAVES/game1.sav"},
       {"TEXT\\..\\LISTS\\DIR.DIR", data_ + "/LISTS/DIR.DIR"},
@@ -110,21 +110,15 @@ TEST_F(OsFileTest, WildcardsMatchAsOnTheWindowSystem) {
     const char* pattern;
     const char* name;
     bool match;
-  } cases[] = {
-      {"M*.*", "MISSION", true},  // ".*" also matches no extension
-      {"M*.*", "M1.BF", true},
-      {"M*.*", "m2.bf", true},  // without case
-      {"M*.*", "XM", false},
-      {"*.*", "ANYTHING", true},
-      {"*.BF", "M1.BF", true},
-      {"*.BF", "M1.BFX", false},
-      {"M?.BF", "M1.BF", true},
-      {"M?.BF", "M10.BF", false},
-      {"*.", "MISSION", true},  // "*." names only files without an extension
-      {"*.", "M1.BF", false},
-      {"SAVE*.SAV", "save12.sav", true},
-      {"*", ".hidden", true},
-  };
+  } cases[] =
+      {
+          {"M*.*", "MISSION", true},                           // ".*" also matches no extension
+          {"M*.*", "M1.BF", true},   {"M*.*", "m2.bf", true},  // without case
+          {"M*.*", "XM", false},     {"*.*", "ANYTHING", true},         {"*.BF", "M1.BF", true},
+          {"*.BF", "M1.BFX", false}, {"M?.BF", "M1.BF", true},          {"M?.BF", "M10.BF", false},
+          {"*.", "MISSION", true},  // "*." names only files without an extension
+          {"*.", "M1.BF", false},    {"SAVE*.SAV", "save12.sav", true}, {"*", ".hidden", true},
+      };
   for (const Case& c : cases) {
     EXPECT_EQ(os::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
   }

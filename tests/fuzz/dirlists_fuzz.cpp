@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::PutFile(fuzz::Game().data + "/DIR.DIR", fuzz::DirDirBytes({"DIR.DIR", "ROOTS.DIR"}));
     fuzz::PutFile(fuzz::Game().data + "/LISTS/DIR.DIR",
                   fuzz::DirDirBytes({"DIR.DIR", "X", "DIRS2.DIR", "X", "DIRS4.DIR", "X", "DIRS6.DIR", "DIRS7.DIR"}));
-    for (const char* name : {"DIRS4.DIR", "DIRS6.DIR", "DIRS7.DIR"}) fuzz::PutFile(fuzz::Game().data + "/LISTS/" + name, "");
+    for (const char* name : {"DIRS4.DIR", "DIRS6.DIR", "DIRS7.DIR"})
+      fuzz::PutFile(fuzz::Game().data + "/LISTS/" + name, "");
     return true;
   }();
   (void)once;

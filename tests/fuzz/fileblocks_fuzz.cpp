@@ -48,14 +48,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::int32_t part = arg & 0x3F;
       const std::int32_t offset = (arg >> 6) * part;
       switch ((op >> 4) & 7) {
-        case 0: OpenFileBlock(h, file); break;
-        case 1: OpenFileBlock(h, file, nullptr, part, offset); break;
-        case 2: OpenFileBlock(h, file, Grow); break;
-        case 3: OpenFileBlock(h, MakeFileNum(0xFF, arg), Fill, part + 1); break;
-        case 4: CloseFileBlock(h); break;
-        case 5: MoveFileBlock(h, handles[arg & 3]); break;
-        case 6: PurgeCachedBlocks(static_cast<std::size_t>(arg) * 16); break;
-        default: DropDirectoryBlocks(0x30); break;
+        case 0:
+          OpenFileBlock(h, file);
+          break;
+        case 1:
+          OpenFileBlock(h, file, nullptr, part, offset);
+          break;
+        case 2:
+          OpenFileBlock(h, file, Grow);
+          break;
+        case 3:
+          OpenFileBlock(h, MakeFileNum(0xFF, arg), Fill, part + 1);
+          break;
+        case 4:
+          CloseFileBlock(h);
+          break;
+        case 5:
+          MoveFileBlock(h, handles[arg & 3]);
+          break;
+        case 6:
+          PurgeCachedBlocks(static_cast<std::size_t>(arg) * 16);
+          break;
+        default:
+          DropDirectoryBlocks(0x30);
+          break;
       }
       // Whatever a handle holds lies inside its block.
       for (FileBlock& b : handles)

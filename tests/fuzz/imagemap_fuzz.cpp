@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> images(8, "UNUSED.IMP");
     images[0] = "DIR.DIR";
     images[7] = "IMAGE7.IMP";
-    fuzz::PutDataSet({{0x96, "LAND", {"DIR.DIR", "UNUSED.BIN", "BLEND.TAB"}},
-                      {0x97, "IMAGES", images},
-                      {0x98, "IMAGES2", images}});
+    fuzz::PutDataSet(
+        {{0x96, "LAND", {"DIR.DIR", "UNUSED.BIN", "BLEND.TAB"}}, {0x97, "IMAGES", images}, {0x98, "IMAGES2", images}});
     return true;
   }();
   (void)once;

@@ -9,8 +9,8 @@
 #include "general/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::vector<std::uint8_t> big(1 + 512 * 512), small(1 + 256 * 256), blend(65536),
-      table(256), work(DECODE_WORK_BYTES), out(DECODED_BYTES);
+  static std::vector<std::uint8_t> big(1 + 512 * 512), small(1 + 256 * 256), blend(65536), table(256),
+      work(DECODE_WORK_BYTES), out(DECODED_BYTES);
   static const bool once = [] {
     big[0] = 0x99;
     small[0] = 0x88;

@@ -67,11 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       p.dither = (fill >> 5) & 1;
       SetPolyCulling(p, (fill >> 3) & 1);
       switch (fill & 7) {
-        case 0: SetPolyColour(p, in.Get<std::uint8_t>()); break;
-        case 1: SetPolyShade(p, in.Get<std::uint8_t>(), -1); break;
-        case 2: SetPolyImagePtr(p, texture); break;
-        case 3: SetPolyShadedImagePtr(p, texture, -1); break;
-        default: SetPolyColour(p, 254); break;
+        case 0:
+          SetPolyColour(p, in.Get<std::uint8_t>());
+          break;
+        case 1:
+          SetPolyShade(p, in.Get<std::uint8_t>(), -1);
+          break;
+        case 2:
+          SetPolyImagePtr(p, texture);
+          break;
+        case 3:
+          SetPolyShadedImagePtr(p, texture, -1);
+          break;
+        default:
+          SetPolyColour(p, 254);
+          break;
       }
       const int count = in.Get<std::uint8_t>() % 33;
       for (int i = 0; i < count; ++i) {

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)once;
   const std::string& root = fuzz::Game().data;
-  for (const char* f : {"/SOUNDS/S1.WAV", "/SOUNDS/VOLUMES.TXT", "/MUSIC/LAYER0.XMI", "/MUSIC/THEME.XMI",
-                        "/MUSIC/PIECE.XMI"})
+  for (const char* f :
+       {"/SOUNDS/S1.WAV", "/SOUNDS/VOLUMES.TXT", "/MUSIC/LAYER0.XMI", "/MUSIC/THEME.XMI", "/MUSIC/PIECE.XMI"})
     fuzz::PutFile(root + f, data, size);
   fuzz::Refused([&] {
     FILEMAN.FileManStart();

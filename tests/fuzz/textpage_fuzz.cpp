@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const TextRef base = static_cast<TextRef>(p << 8);
       GetTextBlock(ts, base);
       switch (kind) {
-        case TK_SNIP0: Every(ts, base, base + last, Snip0Text); break;
+        case TK_SNIP0:
+          Every(ts, base, base + last, Snip0Text);
+          break;
         case TK_SNIPN:
           for (int e = 0; e <= last; ++e) {
             TextRef args[TEXT_SNIPN_MAXPARAMS];
@@ -52,23 +54,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int v = 0; v < p - 0x1A; ++v) TextListRef(ts, static_cast<TextRef>(base + e), v);
           break;
         case TK_SEQUENCE:
-          for (int e = 0; e <= last && e <= 0x3C; ++e) FreeTempString(ts, VariableText(ts, static_cast<TextRef>(base + e)));
+          for (int e = 0; e <= last && e <= 0x3C; ++e)
+            FreeTempString(ts, VariableText(ts, static_cast<TextRef>(base + e)));
           break;
-        default: break;
+        default:
+          break;
       }
     });
   };
   switch (kind) {
-    case TK_SNIP0: run(0); break;
-    case TK_SNIPN: run(params <= TEXT_SNIPN_MAXPARAMS ? 6 + params : 7); break;
+    case TK_SNIP0:
+      run(0);
+      break;
+    case TK_SNIPN:
+      run(params <= TEXT_SNIPN_MAXPARAMS ? 6 + params : 7);
+      break;
     case TK_LIST: {
       const int values = size > 4 ? data[3] | data[4] << 8 : 0;
       run(values <= TEXT_LIST_MAXSIZE ? TextListPage(values) : 0x1A);
       run(TEXTPAGE_UIDNAMES);
       break;
     }
-    case TK_SEQUENCE: run(TEXTPAGE_SEQUENCE); break;
-    default: run(size > 1 ? data[1] % (TEXTPAGE_LASTFILE + 1) : 0); break;
+    case TK_SEQUENCE:
+      run(TEXTPAGE_SEQUENCE);
+      break;
+    default:
+      run(size > 1 ? data[1] % (TEXTPAGE_LASTFILE + 1) : 0);
+      break;
   }
   SetTextFileSource(nullptr);
   return 0;

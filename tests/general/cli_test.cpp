@@ -25,8 +25,8 @@ std::string Slurp(const std::string& path) {
 // Runs skyduel headless with the given arguments in the test's private home.
 Outcome Skyduel(const std::string& args) {
   const std::string home = getenv("HOME");
-  const std::string cmd = "cd " + home + " && " + SKYDUEL_TEST_BIN_DIR + "/skyduel --headless " + args +
-                          " >" + home + "/out.txt 2>" + home + "/err.txt";
+  const std::string cmd = "cd " + home + " && " + SKYDUEL_TEST_BIN_DIR + "/skyduel --headless " + args + " >" + home +
+                          "/out.txt 2>" + home + "/err.txt";
   const int status = std::system(cmd.c_str());
   Outcome r;
   if (WIFEXITED(status)) r.code = WEXITSTATUS(status);

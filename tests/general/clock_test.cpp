@@ -11,9 +11,7 @@ void Tick(GameClock& clock, std::uint32_t ms) {
   for (std::uint32_t i = 0; i < ms; ++i) TimerAddMillisecond(clock);
 }
 
-std::int32_t StepCountOf(const GameClock& clock) {
-  return static_cast<std::int16_t>(clock.stepPosition << 1) >> 1;
-}
+std::int32_t StepCountOf(const GameClock& clock) { return static_cast<std::int16_t>(clock.stepPosition << 1) >> 1; }
 
 TEST(GameClock, StartsWithItsDefaults) {
   GameClock clock;
@@ -38,8 +36,8 @@ TEST(GameClock, RealTimeFrameCountsWholeHundredthsAndCapsStalls) {
     std::uint16_t delta;
     std::uint32_t kept;  // ms left between last and now
     std::uint16_t gap;
-  } cases[] = {{0, 0, 0, 0},      {10, 0, 10, 0},     {11, 1, 1, 1},      {15, 1, 5, 1},
-               {200, 19, 10, 19}, {210, 20, 10, 20},  {220, 20, 0, 21},   {500, 20, 0, 49},
+  } cases[] = {{0, 0, 0, 0},       {10, 0, 10, 0},     {11, 1, 1, 1},     {15, 1, 5, 1},
+               {200, 19, 10, 19},  {210, 20, 10, 20},  {220, 20, 0, 21},  {500, 20, 0, 49},
                {1010, 20, 0, 100}, {1011, 11, 0, 101}, {3000, 11, 0, 299}};
   for (const auto& c : cases) {
     GameClock clock;
@@ -204,12 +202,9 @@ TEST(GameClock, SunDayAngleRunsFromSunriseToSunset) {
     std::uint32_t seconds;  // time of day
     std::int32_t sunrise, sunset;
     std::uint16_t angle;
-  } cases[] = {{12 * 3600, six, eighteen, 0x4000},
-               {six, six, eighteen, 0},
-               {eighteen, six, eighteen, 0x8000},
-               {9 * 3600, six, eighteen, 0x2000},
-               {5 * 3600, six, eighteen, 0xF556},  // before sunrise: below 0
-               {12 * 3600, six, six, 0x4000}};     // a day of no length
+  } cases[] = {{12 * 3600, six, eighteen, 0x4000}, {six, six, eighteen, 0},           {eighteen, six, eighteen, 0x8000},
+               {9 * 3600, six, eighteen, 0x2000},  {5 * 3600, six, eighteen, 0xF556},  // before sunrise: below 0
+               {12 * 3600, six, six, 0x4000}};                                         // a day of no length
   for (const auto& c : cases) {
     GameClock clock;
     clock.missionTime = c.seconds * 100;

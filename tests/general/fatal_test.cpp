@@ -100,8 +100,8 @@ TEST(FatalProgram, ADamagedStartFontOrPointerEndsStartUpNamingTheFile) {
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << c.file << "\n" << out;
     EXPECT_EQ(WEXITSTATUS(status), 1) << c.file << "\n" << out;
-    EXPECT_NE(out.find(std::string("SysError: Sprite file damaged ") + c.shown), std::string::npos)
-        << c.file << "\n" << out;
+    EXPECT_NE(out.find(std::string("SysError: Sprite file damaged ") + c.shown), std::string::npos) << c.file << "\n"
+                                                                                                    << out;
     for (const char* report : {"Sanitizer", "runtime error"})
       EXPECT_EQ(out.find(report), std::string::npos) << c.file << "\n" << out;
     std::filesystem::remove_all(dir);

@@ -29,11 +29,9 @@ double AngleError(double got, double want) {
 
 TEST(MathsTables, SineAndArcTanFollowTheirRules) {
   for (int i = 0; i < 1280; ++i)
-    ASSERT_EQ(SineTable[i], static_cast<std::int16_t>(32767 * std::sin(i * 2 * PI / 1024)))
-        << "sine entry " << i;
+    ASSERT_EQ(SineTable[i], static_cast<std::int16_t>(32767 * std::sin(i * 2 * PI / 1024))) << "sine entry " << i;
   for (int i = 0; i <= 256; ++i)
-    ASSERT_EQ(ArcTanTable[i], std::lround(std::atan(i / 256.0) * 32768 / PI))
-        << "arctangent entry " << i;
+    ASSERT_EQ(ArcTanTable[i], std::lround(std::atan(i / 256.0) * 32768 / PI)) << "arctangent entry " << i;
   EXPECT_EQ(ArcTanTable[257], 8192);
 }
 
@@ -41,8 +39,8 @@ TEST(MathsTables, QuarterTableHitsItsValuesAndRises) {
   const struct {
     int i;
     std::int16_t value;
-  } anchors[] = {{0, 0},     {1, 1},      {2, 3},      {3, 4},      {4, 6},     {5, 7},
-                 {6, 9},     {7, 10},     {64, 105},   {128, 256},  {192, 622}, {240, 2745},
+  } anchors[] = {{0, 0},      {1, 1},       {2, 3},       {3, 4},       {4, 6},      {5, 7},
+                 {6, 9},      {7, 10},      {64, 105},    {128, 256},   {192, 622},  {240, 2745},
                  {250, 8258}, {252, 13766}, {253, 20650}, {254, 32767}, {255, 32767}};
   for (const auto& a : anchors) EXPECT_EQ(QuarterTable[a.i], a.value) << "entry " << a.i;
   for (int i = 1; i < 255; ++i) EXPECT_LT(QuarterTable[i - 1], QuarterTable[i]) << "entry " << i;
@@ -87,10 +85,9 @@ TEST(MathsAngles, ArcTan2CoarseOfTheAxesAndDiagonals) {
   const struct {
     std::int32_t x, z;
     std::uint16_t angle;
-  } cases[] = {{0, 100, 0},         {100, 0, 0x4000},     {0, -100, 0x8000},
-               {-100, 0, 0xC000},   {100, 100, 0x2000},   {100, -100, 0x6000},
-               {-100, -100, 0xA000}, {-100, 100, 0xE000}, {0, 0, 0},
-               {1, 256, 41},        {I32MIN, 0, 0xC000},  {0, I32MIN, 0x8000}};
+  } cases[] = {{0, 100, 0},        {100, 0, 0x4000},    {0, -100, 0x8000},    {-100, 0, 0xC000},
+               {100, 100, 0x2000}, {100, -100, 0x6000}, {-100, -100, 0xA000}, {-100, 100, 0xE000},
+               {0, 0, 0},          {1, 256, 41},        {I32MIN, 0, 0xC000},  {0, I32MIN, 0x8000}};
   for (const auto& c : cases) {
     EXPECT_EQ(Maths.ArcTan2Coarse(c.x, c.z), c.angle) << c.x << "," << c.z;
     EXPECT_EQ(Maths.ArcTan2(c.x, c.z), c.angle) << c.x << "," << c.z;
@@ -101,9 +98,8 @@ TEST(MathsAngles, ArcTan2IsCloseAndCoarseWithinATableStep) {
   const std::int32_t big = 1 << 25;
   const struct {
     std::int32_t x, z;
-  } cases[] = {{1, 3},        {3, 1},          {-7, 1000},       {1000, -7},
-               {-500, -501},  {12345, -6789},  {big, big - 1},   {big, big / 3},
-               {-big, 12345}, {big / 7, -big}, {I32MAX, I32MAX / 5}, {-I32MAX, I32MIN}};
+  } cases[] = {{1, 3},         {3, 1},         {-7, 1000},    {1000, -7},      {-500, -501},         {12345, -6789},
+               {big, big - 1}, {big, big / 3}, {-big, 12345}, {big / 7, -big}, {I32MAX, I32MAX / 5}, {-I32MAX, I32MIN}};
   for (const auto& c : cases) {
     const double want = TrueAngle(c.x, c.z);
     EXPECT_LE(AngleError(Maths.ArcTan2(c.x, c.z), want), 2.0) << c.x << "," << c.z;
@@ -115,23 +111,32 @@ TEST(MathsAngles, QuarterTableValueMirrorsIntoTheSecondQuarter) {
   const struct {
     std::uint16_t angle;
     std::int16_t value;
-  } cases[] = {{0, 0},           {64 << 6, 105},        {0x2000, 256},       {0x3FFF, 32767},
-               {0x4000 | (64 << 6), -622}, {0x6000, -256}, {0x4000 | (254 << 6), -3},
-               {0x8000, 0},      {0x8000 | (128 << 6), 256},
+  } cases[] = {{0, 0},
+               {64 << 6, 105},
+               {0x2000, 256},
+               {0x3FFF, 32767},
+               {0x4000 | (64 << 6), -622},
+               {0x6000, -256},
+               {0x4000 | (254 << 6), -3},
+               {0x8000, 0},
+               {0x8000 | (128 << 6), 256},
                // Straight up the pole: the mirror's entry 256 lies past the table.
-               {0x4000, -32767}, {0xC000, -32767}};
-  for (const auto& c : cases)
-    EXPECT_EQ(Maths.QuarterTableValue(c.angle), c.value) << std::hex << c.angle;
+               {0x4000, -32767},
+               {0xC000, -32767}};
+  for (const auto& c : cases) EXPECT_EQ(Maths.QuarterTableValue(c.angle), c.value) << std::hex << c.angle;
 }
 
 TEST(MathsDistance, Distance3DEstimates) {
   const struct {
     std::int32_t x, y, z, length;
-  } cases[] = {{100, 0, 0, 100},        {0, 0, -100, 100},     {100, 100, 100, 159},
-               {-100, 100, -100, 159},  {0, -100, 100, 134},   {0, 0, 0, 0},
+  } cases[] = {{100, 0, 0, 100},
+               {0, 0, -100, 100},
+               {100, 100, 100, 159},
+               {-100, 100, -100, 159},
+               {0, -100, 100, 134},
+               {0, 0, 0, 0},
                {I32MIN, I32MIN, I32MIN, I32MAX}};  // beyond 32 bits: saturated
-  for (const auto& c : cases)
-    EXPECT_EQ(Maths.Distance3D(c.x, c.y, c.z), c.length) << c.x << "," << c.y << "," << c.z;
+  for (const auto& c : cases) EXPECT_EQ(Maths.Distance3D(c.x, c.y, c.z), c.length) << c.x << "," << c.y << "," << c.z;
 }
 
 TEST(MathsDistance, Distance2DShortAndLongStayNearTheTrueLength) {
@@ -148,8 +153,8 @@ TEST(MathsDistance, Distance2DShortAndLongStayNearTheTrueLength) {
   const std::int32_t big = 1 << 25;
   const struct {
     std::int32_t x, y;
-  } longs[] = {{0, 500},     {-300, 400},      {40000, -30000}, {big, big},
-               {-big, 77},   {big / 3, -big},  {1 << 30, 1 << 29}, {I32MIN, 0}};
+  } longs[] = {{0, 500},   {-300, 400},     {40000, -30000},    {big, big},
+               {-big, 77}, {big / 3, -big}, {1 << 30, 1 << 29}, {I32MIN, 0}};
   for (const auto& c : longs) {
     const double want = std::hypot(static_cast<double>(c.x), static_cast<double>(c.y));
     EXPECT_NEAR(Maths.Distance2D(c.x, c.y), want, want * 0.03 + 1) << c.x << "," << c.y;
@@ -160,7 +165,7 @@ TEST(MathsDistance, RangeHeadingPitchBothWays) {
   const std::int32_t big = 1 << 25;
   const struct {
     std::int32_t x, y, z;
-  } cases[] = {{0, 0, 1000},  {1000, 0, 0},     {0, 1000, 0},      {0, -1000, 0},
+  } cases[] = {{0, 0, 1000},      {1000, 0, 0},         {0, 1000, 0},         {0, -1000, 0},
                {-300, 200, -400}, {5000, -12000, 7000}, {big, big / 2, -big}, {-big, -big, 3}};
   for (const auto& c : cases) {
     const double horizontal = std::hypot(static_cast<double>(c.x), static_cast<double>(c.z));
@@ -191,8 +196,8 @@ TEST(MathsText, ParseDecimalStopsAtTheFirstNonDigit) {
     const char* text;
     std::uint32_t value;
     int consumed;
-  } cases[] = {{"123abc", 123, 3}, {"", 0, 0}, {"x12", 0, 0}, {"007 ", 7, 3},
-               {"4294967295", 4294967295u, 10}, {"4294967296", 0, 10}, {"-5", 0, 0}};
+  } cases[] = {{"123abc", 123, 3},    {"", 0, 0},  {"x12", 0, 0}, {"007 ", 7, 3}, {"4294967295", 4294967295u, 10},
+               {"4294967296", 0, 10}, {"-5", 0, 0}};
   for (const auto& c : cases) {
     const char* p = c.text;
     EXPECT_EQ(Maths.ParseDecimal(p), c.value) << c.text;
@@ -206,8 +211,7 @@ TEST(MathsText, ParseDecimalCountedReadsNoMoreThanTheCount) {
     std::int32_t counter;
     std::uint32_t value;
     std::int32_t counterAfter;
-  } cases[] = {{"12345", 10, 12345, 5}, {"12x", 5, 12, 3}, {"12345", 3, 123, 0},
-               {"9", 0, 0, 0},          {"9", -2, 0, -2}};
+  } cases[] = {{"12345", 10, 12345, 5}, {"12x", 5, 12, 3}, {"12345", 3, 123, 0}, {"9", 0, 0, 0}, {"9", -2, 0, -2}};
   for (const auto& c : cases) {
     const char* p = c.text;
     std::int32_t counter = c.counter;
@@ -232,9 +236,8 @@ struct Civil {
 };
 
 TEST(MathsCalendar, DatesOfTheCivilCalendar) {
-  const Civil cases[] = {{1900, 1, 1},   {1900, 12, 31}, {1901, 1, 1},  {1903, 12, 31},
-                         {1904, 1, 1},   {1904, 2, 29},  {1904, 3, 1},  {1916, 1, 1},
-                         {1916, 2, 29},  {1916, 3, 1},   {1916, 5, 1},  {1917, 4, 14},
+  const Civil cases[] = {{1900, 1, 1},   {1900, 12, 31}, {1901, 1, 1},   {1903, 12, 31}, {1904, 1, 1}, {1904, 2, 29},
+                         {1904, 3, 1},   {1916, 1, 1},   {1916, 2, 29},  {1916, 3, 1},   {1916, 5, 1}, {1917, 4, 14},
                          {1918, 11, 11}, {2000, 2, 29},  {2000, 12, 31}, {2036, 2, 7}};
   for (const auto& c : cases) {
     const std::int64_t n = DaysFromCivil(c.year, c.month, c.day);
@@ -281,9 +284,9 @@ TEST(MathsCalendar, YearFromDayAndMonthOfYear) {
     std::int32_t year;
     std::uint32_t firstDay;
     bool leap;
-  } years[] = {{0, 0, 0, false},          {364, 0, 0, false},       {365, 1, 365, false},
-               {1095, 3, 1095, false},    {1460, 4, 1460, true},    {1825, 4, 1460, true},
-               {1826, 5, 1826, false},    {5843, 16, 5843, true},   {6209, 17, 6209, false}};
+  } years[] = {{0, 0, 0, false},       {364, 0, 0, false},     {365, 1, 365, false},
+               {1095, 3, 1095, false}, {1460, 4, 1460, true},  {1825, 4, 1460, true},
+               {1826, 5, 1826, false}, {5843, 16, 5843, true}, {6209, 17, 6209, false}};
   for (const auto& c : years) {
     std::int32_t year;
     std::uint32_t firstDay;
@@ -297,10 +300,9 @@ TEST(MathsCalendar, YearFromDayAndMonthOfYear) {
     std::int32_t dayOfYear;
     bool leap;
     std::int32_t month, daysBefore;
-  } months[] = {{1, false, 0, 0},     {31, false, 0, 0},    {32, false, 1, 31},
-                {59, false, 1, 31},   {60, false, 2, 59},   {60, true, 1, 31},
-                {61, true, 2, 60},    {365, false, 11, 334}, {366, true, 11, 335},
-                {400, false, 11, 334}};  // past the end: December, never past the table
+  } months[] = {{1, false, 0, 0},     {31, false, 0, 0},    {32, false, 1, 31}, {59, false, 1, 31},
+                {60, false, 2, 59},   {60, true, 1, 31},    {61, true, 2, 60},  {365, false, 11, 334},
+                {366, true, 11, 335}, {400, false, 11, 334}};  // past the end: December, never past the table
   for (const auto& c : months) {
     std::int32_t month, daysBefore;
     Maths.MonthOfYear(c.dayOfYear, c.leap, month, daysBefore);
@@ -343,8 +345,7 @@ TEST_F(MathsRandom, FiftyFiveDrawsReplaceEveryValueOnce) {
   const RandomTable after = Maths.GetRandomTable();
   EXPECT_EQ(after.j, start.j);
   EXPECT_EQ(after.k, start.k);
-  for (int i = 0; i < RANDOM_TABLE_SIZE; ++i)
-    EXPECT_NE(after.value[i], start.value[i]) << "value " << i;
+  for (int i = 0; i < RANDOM_TABLE_SIZE; ++i) EXPECT_NE(after.value[i], start.value[i]) << "value " << i;
 }
 
 TEST_F(MathsRandom, RestoringATableReplaysTheSequence) {
@@ -358,8 +359,7 @@ TEST_F(MathsRandom, RestoringATableReplaysTheSequence) {
   // Word by word, as the multiplayer start copies the values.
   Maths.ResetRandom();
   for (int i = 0; i < 17; ++i) Maths.RandomNext();
-  for (int i = 0; i < RANDOM_TABLE_SIZE; ++i)
-    ASSERT_TRUE(Maths.SetRandomWord(i, saved.value[i]));
+  for (int i = 0; i < RANDOM_TABLE_SIZE; ++i) ASSERT_TRUE(Maths.SetRandomWord(i, saved.value[i]));
   EXPECT_EQ(Maths.RandomNext(), first[0]);
 }
 

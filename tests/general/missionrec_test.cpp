@@ -93,15 +93,16 @@ TEST_F(MissionRecordTest, RepeatedCampaignStartsGiveTheNameTextBack) {
   const int before = PermStringsInUse();
   for (int i = 0; i < 80; ++i) {  // a permanent page holds 51 strings
     InitMissionRecord(MissionRec, *ModeTemplateTable[0]);
-    MissionRec.Set16(MR_PLAYERNAMEREF, AllocPermText(TEXTSYSTEM, TempString(TEXTSYSTEM, "Player"),
-                                                     TEXTSYSTEM.currentpermpage));
+    MissionRec.Set16(MR_PLAYERNAMEREF,
+                     AllocPermText(TEXTSYSTEM, TempString(TEXTSYSTEM, "Player"), TEXTSYSTEM.currentpermpage));
   }
   EXPECT_EQ(PermStringsInUse(), before + 1);
   InitMissionRecord(MissionRec, *ModeTemplateTable[0]);
   EXPECT_EQ(PermStringsInUse(), before);
   EXPECT_EQ(MissionRec.U16(MR_PLAYERNAMEREF), 0);
   // The copy does not own the name: copying does not free it.
-  MissionRec.Set16(MR_PLAYERNAMEREF, AllocPermText(TEXTSYSTEM, TempString(TEXTSYSTEM, "P"), TEXTSYSTEM.currentpermpage));
+  MissionRec.Set16(MR_PLAYERNAMEREF,
+                   AllocPermText(TEXTSYSTEM, TempString(TEXTSYSTEM, "P"), TEXTSYSTEM.currentpermpage));
   CopyMissionRecord(CommittedMissionRec, MissionRec);
   CopyMissionRecord(CommittedMissionRec, MissionRec);
   EXPECT_EQ(PermStringsInUse(), before + 1);
@@ -114,15 +115,14 @@ TEST_F(MissionRecordTest, DawnAndDuskFollowTheDayOfTheYear) {
     bool known;
     std::uint32_t dawn, dusk;
   } cases[] = {
-      {Day(1916, 7, 1), true, 18000, 75600},    // d = 15724800
-      {Day(1916, 11, 20), true, 28800, 61200},
-      {Day(1916, 1, 1), true, 28800, 61200},    // the end of 1915: d = 31536000
-      {Day(1916, 1, 2), true, 21600, 72000},    // d = 86400
-      {Day(1916, 3, 30), true, 21600, 72000},   // d = 7689600, up to 7776000
-      {Day(1916, 4, 1), true, 18000, 72000},    // d = 7862400
-      {Day(1917, 9, 15), true, 21600, 64800},   // d = 22032000
-      {Day(1917, 10, 15), true, 25200, 64800},  // d = 24624000
-      {Day(1913, 1, 1), false, 0, 0},           // no year start before it
+      {Day(1916, 7, 1), true, 18000, 75600},                                           // d = 15724800
+      {Day(1916, 11, 20), true, 28800, 61200}, {Day(1916, 1, 1), true, 28800, 61200},  // the end of 1915: d = 31536000
+      {Day(1916, 1, 2), true, 21600, 72000},                                           // d = 86400
+      {Day(1916, 3, 30), true, 21600, 72000},                                          // d = 7689600, up to 7776000
+      {Day(1916, 4, 1), true, 18000, 72000},                                           // d = 7862400
+      {Day(1917, 9, 15), true, 21600, 64800},                                          // d = 22032000
+      {Day(1917, 10, 15), true, 25200, 64800},                                         // d = 24624000
+      {Day(1913, 1, 1), false, 0, 0},                                                  // no year start before it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
@@ -139,7 +139,7 @@ TEST_F(MissionRecordTest, SetupSharesTheAircraftIntoFlights) {
     int aircraft, size, max;
     int flights[4];
   } cases[] = {
-      {7, 4, 6, {4, 2, 0, 0}}, {7, 4, 12, {4, 3, 0, 0}}, {20, 4, 24, {4, 4, 4, 4}},
+      {7, 4, 6, {4, 2, 0, 0}},  {7, 4, 12, {4, 3, 0, 0}}, {20, 4, 24, {4, 4, 4, 4}},
       {5, 2, 24, {2, 2, 1, 0}}, {3, 0, 24, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -224,8 +224,8 @@ TEST_F(MissionRecordTest, ThePlayersPilotGoesToThePlaceOfTheRole) {
     int role, aircraft, size;
     int place;
   } cases[] = {
-      {0, 4, 4, 1}, {0, 6, 3, 7}, {0, 1, 1, 0},  {1, 8, 4, 9}, {1, 4, 4, 3},
-      {1, 6, 3, 7}, {2, 6, 3, 6}, {2, 4, 4, 0},  {5, 6, 3, 4},
+      {0, 4, 4, 1}, {0, 6, 3, 7}, {0, 1, 1, 0}, {1, 8, 4, 9}, {1, 4, 4, 3},
+      {1, 6, 3, 7}, {2, 6, 3, 6}, {2, 4, 4, 0}, {5, 6, 3, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.role * 1000 + c.aircraft * 10 + c.size);

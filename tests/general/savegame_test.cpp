@@ -9,9 +9,8 @@
 namespace {
 
 // The saved-game image the format describes, built by hand.
-std::vector<std::uint8_t> Expected(std::uint8_t mode, const char* campaign, std::uint16_t value,
-                                   const MissionRecord& r, std::uint32_t deadTime,
-                                   const std::vector<std::vector<std::uint8_t>>& blocks) {
+std::vector<std::uint8_t> Expected(std::uint8_t mode, const char* campaign, std::uint16_t value, const MissionRecord& r,
+                                   std::uint32_t deadTime, const std::vector<std::vector<std::uint8_t>>& blocks) {
   std::vector<std::uint8_t> b{mode};
   if (mode > 7) {
     char name[10] = {};
@@ -146,7 +145,7 @@ TEST_F(SaveGameTest, ARefusedCampaignChangesNothingAndTheNextLoadWorks) {
   SetCampaignLoader(Loader);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    loaderValue = 0x2222;  // the campaign file changed since the game was saved
+    loaderValue = 0x2222;                        // the campaign file changed since the game was saved
     if (round == 1) SetCampaignLoader(nullptr);  // or it cannot be loaded at all
     EXPECT_EQ(LoadSavedGameBytes(campaign.data(), campaign.size(), MissionRec), LoadResult::Refused);
     EXPECT_EQ(GameMode, GM_REFUSED);
@@ -155,10 +154,9 @@ TEST_F(SaveGameTest, ARefusedCampaignChangesNothingAndTheNextLoadWorks) {
     EXPECT_EQ(PermStringsInUse(), inUse);
     EXPECT_EQ(TextOf(MissionRec.U16(MR_PLAYERNAMEREF)), "Other");
   }
-  EXPECT_EQ(FatalText([&] {
-              EXPECT_EQ(LoadSavedGameBytes(career.data(), career.size(), MissionRec), LoadResult::Loaded);
-            }),
-            "");
+  EXPECT_EQ(
+      FatalText([&] { EXPECT_EQ(LoadSavedGameBytes(career.data(), career.size(), MissionRec), LoadResult::Loaded); }),
+      "");
   EXPECT_EQ(GameMode, GM_CAREER2);
   EXPECT_EQ(PermStringsInUse(), inUse);
 }
@@ -178,7 +176,9 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedWithoutAChange) {
     std::copy(v.begin(), v.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
     return b;
   };
-  auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [&](std::size_t n) {
+    return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   auto name = [&](const char* n) {
     std::vector<std::uint8_t> b = campaign;
     std::memset(b.data() + 1, 0, 10);
@@ -375,12 +375,12 @@ TEST_F(DeadWorldTest, AFieldThatWouldReachTheBlockEndStartsTheNext) {
 
 TEST_F(DeadWorldTest, PackingKeepsChangedItemsAndUnpackingRestoresThem) {
   World() = {
-      {5, {0x1005, 3, 0x42, {0, 0, 0, 0}}},         // damaged
-      {6, {0x2006, 3, 0, {0, 9, 0}}},               // animation changed
-      {7, {0x0007, 3, 0, {0, 0}}},                  // untouched: not recorded
-      {8, {0x0008, 1, 0x41, {1}}},                  // a waypoint
-      {9, {0x0009, 12, 0x41, {1}}},                 // an aircraft
-      {10, {0x000A, 3, 0x41, {}, false}},           // no animation data
+      {5, {0x1005, 3, 0x42, {0, 0, 0, 0}}},                        // damaged
+      {6, {0x2006, 3, 0, {0, 9, 0}}},                              // animation changed
+      {7, {0x0007, 3, 0, {0, 0}}},                                 // untouched: not recorded
+      {8, {0x0008, 1, 0x41, {1}}},                                 // a waypoint
+      {9, {0x0009, 12, 0x41, {1}}},                                // an aircraft
+      {10, {0x000A, 3, 0x41, {}, false}},                          // no animation data
       {11, {0x000B, 3, 0x41, std::vector<std::uint8_t>(300, 1)}},  // too large to keep
       {4094, {0x0FFE, 4, 0x21, std::vector<std::uint8_t>(240, 2)}},
   };
@@ -397,7 +397,7 @@ TEST_F(DeadWorldTest, PackingKeepsChangedItemsAndUnpackingRestoresThem) {
   // A world loaded fresh: the items are there, undamaged.
   World() = {
       {5, {0x0005, 3, 0, {7, 7, 7, 7}}},
-      {6, {0x0006, 3, 0, {0, 0}}},   // another size: the data is skipped
+      {6, {0x0006, 3, 0, {0, 0}}},  // another size: the data is skipped
       {4094, {0x0FFE, 4, 0, {}, false, 240}},
   };
   UnpackDeadWorld(DeadWorld);
@@ -425,10 +425,10 @@ TEST_F(DeadWorldTest, PackingKeepsChangedItemsAndUnpackingRestoresThem) {
 TEST_F(DeadWorldTest, EntriesAgeByTheirUnitsAndAreDroppedWhenTheirCountRunsOut) {
   ClearDeadWorld(DeadWorld);
   DeadWorldCursor at;
-  Add(DeadWorld, at, 0x101, 3, 1, 4);   // three two-hour units
-  Add(DeadWorld, at, 0x102, 0, 3, 4);   // never expires
-  Add(DeadWorld, at, 0x103, 2, 0, 4);   // two quarter hours
-  Add(DeadWorld, at, 0x104, 1, 2, 4);   // a day
+  Add(DeadWorld, at, 0x101, 3, 1, 4);  // three two-hour units
+  Add(DeadWorld, at, 0x102, 0, 3, 4);  // never expires
+  Add(DeadWorld, at, 0x103, 2, 0, 4);  // two quarter hours
+  Add(DeadWorld, at, 0x104, 1, 2, 4);  // a day
   End(DeadWorld, at);
   DeadWorld.time = 0;
 

@@ -57,7 +57,7 @@ TEST_F(SettingsFileTest, ARecordAndItsDevicesRoundTripByteForByte) {
   ASSERT_EQ(bytes.size(), 1288u);
   EXPECT_EQ(std::memcmp(bytes.data(), "Tovak Savegame: Oct 03 1997", 27), 0);
   EXPECT_EQ(std::memcmp(bytes.data() + 27, &s, 77), 0);  // the record's own layout, little-endian
-  EXPECT_EQ(Get16At(bytes.data(), 104), 0xC905);           // slot 0's file number
+  EXPECT_EQ(Get16At(bytes.data(), 104), 0xC905);         // slot 0's file number
   EXPECT_EQ(std::memcmp(bytes.data() + 104 + 8 * 24, c.axes, 992), 0);
 
   SettingsRecord r;
@@ -172,11 +172,11 @@ TEST_F(SettingsFileTest, OnlyListedPlugInsAreTakenFromTheFile) {
     std::uint16_t devfile;
     bool accepted;
   } cases[] = {
-      {DEVFILE_FREE, true},  {DEVFILE_BUILTIN, true}, {0xC905, true},  {0xC913, true},
-      {0xC906, false},       // listed, but the file is not there
-      {0xC914, false},       // past the directory's list
-      {0xC9FF, false},       {0xC900, false},         // the list itself
-      {0x7131, false},       // a file of another directory
+      {DEVFILE_FREE, true}, {DEVFILE_BUILTIN, true}, {0xC905, true},
+      {0xC913, true},       {0xC906, false},  // listed, but the file is not there
+      {0xC914, false},                        // past the directory's list
+      {0xC9FF, false},      {0xC900, false},  // the list itself
+      {0x7131, false},                        // a file of another directory
       {0xC800, false},
   };
   for (const Case& c : cases) EXPECT_EQ(DeviceFileAccepted(c.devfile), c.accepted) << std::hex << c.devfile;
@@ -216,7 +216,7 @@ TEST_F(SettingsFileTest, SlotsOfTheKeptDeviceKeepTheirValues) {
   const std::vector<std::uint8_t> bytes = WriteSettingsBody(s, saved);
   ControlRecord now;
   ControlRecordInit(now);
-  now.slots[0].devfile = 0xC913;   // the file has 0xC90A here
+  now.slots[0].devfile = 0xC913;               // the file has 0xC90A here
   now.slots[1].devfile = DEVFILE_KEEPCURRENT;  // the slot holds it now
   for (DeviceSlot& d : now.slots) d.devicekind = 7, d.activeaxes = 3;
   ASSERT_TRUE(ReadSettingsBody(bytes.data(), bytes.size(), s, now));
@@ -243,8 +243,8 @@ TEST_F(SettingsFileTest, DevicesAreClosedReloadedAndGivenTheirAxesInOrder) {
   };
   SetControlDeviceHooks(h);
   SetSettingsVolumeHook([](int sample, int music, int engine, int movie, int keep) {
-    Calls().push_back("volumes " + std::to_string(sample) + " " + std::to_string(music) + " " +
-                      std::to_string(engine) + " " + std::to_string(movie) + " " + std::to_string(keep));
+    Calls().push_back("volumes " + std::to_string(sample) + " " + std::to_string(music) + " " + std::to_string(engine) +
+                      " " + std::to_string(movie) + " " + std::to_string(keep));
   });
   SettingsRecord s;
   SettingsDefaults(s);

@@ -26,22 +26,16 @@ struct LineCase {
 
 // Defaults: input delay 1, link class 1, game type 0, career position 0, time limit 0.
 const LineCase kLines[] = {
-    {"T45 B7 R3", 1, 1, 0, 0, 0},          // no leading '-': ignored entirely
-    {"-T45", 1, 1, 0, 0, 2},               // any other number: 30 minutes
-    {"-T5", 1, 1, 0, 0, 0},
-    {"-T 10", 1, 1, 0, 0, 1},
-    {"-T30", 1, 1, 0, 0, 2},
-    {"-t60", 1, 1, 0, 0, 3},               // lower case, directly followed by the number
-    {"-T", 1, 1, 0, 0, 2},
-    {"-SOUT", 1, 1, 0, 0, 0},              // words compare with case
-    {"-Sout", 1, 1, 0, 2, 0},
-    {"-S in -T60", 1, 1, 0, 1, 3},
-    {"-Stint", 1, 1, 0, 0, 0},             // the word is consumed: its 't' is no option
-    {"-GSquadnet", 1, 1, 2, 0, 0},
-    {"-G squadnet", 1, 1, 0, 0, 0},
-    {"-R3 -B 12", 12, 3, 0, 0, 0},
-    {"-B3%T10", 3, 1, 0, 0, 1},
-    {"-x -y -B2", 2, 1, 0, 0, 0},          // unknown letters are skipped
+    {"T45 B7 R3", 1, 1, 0, 0, 0},  // no leading '-': ignored entirely
+    {"-T45", 1, 1, 0, 0, 2},       // any other number: 30 minutes
+    {"-T5", 1, 1, 0, 0, 0},        {"-T 10", 1, 1, 0, 0, 1},
+    {"-T30", 1, 1, 0, 0, 2},       {"-t60", 1, 1, 0, 0, 3},   // lower case, directly followed by the number
+    {"-T", 1, 1, 0, 0, 2},         {"-SOUT", 1, 1, 0, 0, 0},  // words compare with case
+    {"-Sout", 1, 1, 0, 2, 0},      {"-S in -T60", 1, 1, 0, 1, 3},
+    {"-Stint", 1, 1, 0, 0, 0},  // the word is consumed: its 't' is no option
+    {"-GSquadnet", 1, 1, 2, 0, 0}, {"-G squadnet", 1, 1, 0, 0, 0},
+    {"-R3 -B 12", 12, 3, 0, 0, 0}, {"-B3%T10", 3, 1, 0, 0, 1},
+    {"-x -y -B2", 2, 1, 0, 0, 0},  // unknown letters are skipped
 };
 
 }  // namespace

@@ -13,11 +13,14 @@ namespace {
 TEST(ColourState, ShadeRangesAndTextureMasks) {
   SettingsDefaults(Settings);
   MemoryWindow m(8, 8);
-  const struct { int colour, range, want; } cases[] = {
-      {15, 0, 1}, {253, 0, 1}, {16, 0, 16}, {252, 0, 16}, {37, -1, 11}, {250, -1, 6}, {5, -1, 1}, {40, 3, 3}};
+  const struct {
+    int colour, range, want;
+  } cases[] = {{15, 0, 1}, {253, 0, 1}, {16, 0, 16}, {252, 0, 16}, {37, -1, 11}, {250, -1, 6}, {5, -1, 1}, {40, 3, 3}};
   for (const auto& c : cases) {
-    if (c.range == 0) SetColour(m.w, static_cast<std::uint8_t>(c.colour));
-    else SetColourRange(m.w, static_cast<std::uint8_t>(c.colour), c.range);
+    if (c.range == 0)
+      SetColour(m.w, static_cast<std::uint8_t>(c.colour));
+    else
+      SetColourRange(m.w, static_cast<std::uint8_t>(c.colour), c.range);
     EXPECT_EQ(m.w.shadeRange, c.want) << c.colour;
     EXPECT_EQ(m.w.colour, c.colour);
   }
@@ -44,7 +47,9 @@ TEST(Pixels, PlotWritesTheColourByteByDepthAndReturnsTheOld) {
 }
 
 TEST(Rectangles, ClipBitsAndExactFill) {
-  const struct { int x, y, w, h, bits, filled; } cases[] = {
+  const struct {
+    int x, y, w, h, bits, filled;
+  } cases[] = {
       {-20, 2, 10, 3, 12, 0},  // wholly left
       {2, 30, 3, 3, 3, 0},     // wholly below
       {2, -1, 3, 3, 1, 6},     // over the top edge
@@ -77,14 +82,13 @@ TEST(Rectangles, RemapMovesTheRunAndAWrappedRunChangesNothing) {
 }
 
 TEST(Lines, EndsAndCounts) {
-  const struct { int x1, y1, x2, y2, pixels; bool firstEnd, lastEnd; } cases[] = {
+  const struct {
+    int x1, y1, x2, y2, pixels;
+    bool firstEnd, lastEnd;
+  } cases[] = {
       {10, 5, 14, 5, 4, true, false},  // horizontal: the far end is not written
-      {10, 5, 10, 9, 4, true, false},
-      {10, 5, 14, 7, 5, true, true},
-      {14, 7, 10, 5, 5, true, true},
-      {3, 3, 3, 3, 1, true, true},
-      {2, 2, 6, 6, 5, true, true},
-      {5, 1, 7, 9, 9, true, true},
+      {10, 5, 10, 9, 4, true, false}, {10, 5, 14, 7, 5, true, true}, {14, 7, 10, 5, 5, true, true},
+      {3, 3, 3, 3, 1, true, true},    {2, 2, 6, 6, 5, true, true},   {5, 1, 7, 9, 9, true, true},
   };
   for (const auto& c : cases) {
     MemoryWindow m(20, 12);
@@ -154,14 +158,16 @@ TEST(Discs, RadiusZeroDrawsNothingAndADiscIsBrightestInTheMiddle) {
   EXPECT_GT(m.at(20, 20), m.at(13, 20));
   EXPECT_GE(m.at(20, 20), 32);
   EXPECT_LE(m.at(20, 20), 47);
-  EXPECT_EQ(m.at(20, 10), 0);  // outside the radius
+  EXPECT_EQ(m.at(20, 10), 0);       // outside the radius
   DrawCircle(m.w, 0, 0, 30, 0, 0);  // mostly outside: clipped, no stray writes
 }
 
 // 16-bit windows are filled with the colour's 5:6:5 pixel, exactly as far as
 // the clipped rectangle goes, at every alignment.
 TEST(Rectangles, SixteenBitFillsWriteThePalettePixel) {
-  const struct { int x, y, w, h, bits, filled; } cases[] = {
+  const struct {
+    int x, y, w, h, bits, filled;
+  } cases[] = {
       {2, -1, 3, 3, 1, 6}, {14, 14, 5, 5, 10, 4}, {3, 0, 1, 16, 0, 16}, {0, 0, 16, 16, 0, 256}, {1, 1, 7, 3, 0, 21},
   };
   for (const bool sameBytes : {false, true}) {
@@ -198,9 +204,11 @@ TEST(Rectangles, SixteenBitFillsWriteThePalettePixel) {
 // Ends far outside the window (products past 32 bits): the line drawn is the
 // part of the true line inside the window, and nothing outside it.
 TEST(Lines, FarEndsClipInSixtyFourBits) {
-  const struct { int x1, y1, x2, y2; } cases[] = {
+  const struct {
+    int x1, y1, x2, y2;
+  } cases[] = {
       {-65535, -33068, 65535, 33068}, {-65535, -65535, 65535, 65535}, {-40000, 10, 40000, 11},
-      {10, -2000000, 12, 2000000}, {65535, 33068, -5, 3},
+      {10, -2000000, 12, 2000000},    {65535, 33068, -5, 3},
   };
   for (const auto& c : cases) {
     MemoryWindow m(40, 30);
@@ -226,8 +234,10 @@ TEST(Lines, TheDepthsOwnLinesClipEndsOutsideTheWindow) {
     m.Clip(2, 2, 6, 6);
     m.palette.rgb[3 * 9] = 255;
     SetColour(m.w, 9);
-    if (bpp == 1) DrawLine8(m.w, -5, 5, 20, 5);
-    else DrawLine16(m.w, -5, 5, 20, 5);
+    if (bpp == 1)
+      DrawLine8(m.w, -5, 5, 20, 5);
+    else
+      DrawLine16(m.w, -5, 5, 20, 5);
     // The colour's byte: the pixel itself at 8 bits, the high byte of 0xF800 at 16.
     for (int x = 0; x < 10; ++x)
       EXPECT_EQ(m.pixels[static_cast<std::size_t>(5 * m.w.pitch + x * bpp + bpp - 1)] != 0, x >= 2 && x < 7)

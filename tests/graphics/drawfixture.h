@@ -85,13 +85,16 @@ inline std::vector<std::uint8_t> BuildSprites(int kind, const std::vector<Sprite
 }
 
 // A solid block image of one colour, literal rows.
-inline SpriteImage Block(int width, int height, std::uint8_t colour, std::int8_t voffset = 0, std::int8_t advance = -1) {
-  SpriteImage s{voffset, static_cast<std::int8_t>(advance < 0 ? width + 1 : advance),
-                static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width), {}};
+inline SpriteImage Block(int width, int height, std::uint8_t colour, std::int8_t voffset = 0,
+                         std::int8_t advance = -1) {
+  SpriteImage s{voffset,
+                static_cast<std::int8_t>(advance < 0 ? width + 1 : advance),
+                static_cast<std::uint8_t>(height),
+                static_cast<std::uint8_t>(width),
+                {}};
   for (int r = 0; r < height; ++r) {
     s.rows.push_back(static_cast<std::uint8_t>(width - 1));
     s.rows.insert(s.rows.end(), static_cast<std::size_t>(width), colour);
   }
   return s;
 }
-

@@ -21,7 +21,8 @@ class GrabTest : public FilesTest {
     PutDirDir("", {"DIR.DIR", "ROOTS.DIR"});
     std::filesystem::create_directories(user_ + "/GRABS");
     std::string why;
-    ASSERT_TRUE(mkdata::WriteFileAtomic(user_ + "/GRABS/DIR.DIR", mkdata::DirDirBinary({"DIR.DIR", "GRAB00.LBM"}), &why))
+    ASSERT_TRUE(
+        mkdata::WriteFileAtomic(user_ + "/GRABS/DIR.DIR", mkdata::DirDirBinary({"DIR.DIR", "GRAB00.LBM"}), &why))
         << why;
     FILEMAN.FileManStart();
     GrabCounter = 0;
@@ -60,7 +61,9 @@ TEST_F(GrabTest, APbmGrabReadsBackIntoTheSamePixelsAndPalette) {
     ASSERT_EQ(std::string(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
     for (std::size_t i = 0; i < m.pixels.size(); ++i)
       for (int c = 0; c < 3; ++c)
-        ASSERT_EQ(p[head.size() + 3 * i + static_cast<std::size_t>(c)], m.palette.rgb[3 * m.pixels[i] + static_cast<std::size_t>(c)]) << i;
+        ASSERT_EQ(p[head.size() + 3 * i + static_cast<std::size_t>(c)],
+                  m.palette.rgb[3 * m.pixels[i] + static_cast<std::size_t>(c)])
+            << i;
   }
 }
 

@@ -54,7 +54,8 @@ class MouseShot : public ::testing::Test {
     unsetenv("SKYDUEL_SCALE");
     os::Stop();
     // The private directories OpenSdlShotWindow made.
-    if (const char* dir = std::getenv("XDG_DATA_HOME"); dir != nullptr && std::strncmp(dir, "/tmp/skyduelMouse", 17) == 0)
+    if (const char* dir = std::getenv("XDG_DATA_HOME");
+        dir != nullptr && std::strncmp(dir, "/tmp/skyduelMouse", 17) == 0)
       std::filesystem::remove_all(dir);
   }
 
@@ -70,8 +71,8 @@ class MouseShot : public ::testing::Test {
     ASSERT_TRUE(InitDirectDraw(*screen));
     ASSERT_TRUE(InitScreenMode(*screen, GetSet{}));
     std::uint8_t rgb[768] = {};
-    rgb[3] = 255;  // 1 red
-    rgb[7] = 255;  // 2 green
+    rgb[3] = 255;                      // 1 red
+    rgb[7] = 255;                      // 2 green
     rgb[9] = rgb[10] = rgb[11] = 255;  // 3 white
     SetPalette(*screen, rgb, 768);
     MakeWindow(whole, *screen, {0, SCREEN_LOGICAL_WIDTH, 0, SCREEN_LOGICAL_HEIGHT}, 1);
@@ -128,8 +129,8 @@ class MouseShot : public ::testing::Test {
 };
 
 struct Point {
-  int x, y;        // in the window
-  int px, py;      // the mode pixel it stands for
+  int x, y;    // in the window
+  int px, py;  // the mode pixel it stands for
 };
 
 void ExpectLands(MouseShot& t, const std::vector<Point>& points, const char* what) {

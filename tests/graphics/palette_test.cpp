@@ -39,7 +39,7 @@ TEST_F(PaletteTest, OnlyADifferenceMarksThePaletteChanged) {
 TEST_F(PaletteTest, HiColourTableHoldsThePaletteOrAColoursRamp) {
   ScreenRecord& s = Open();
   std::uint8_t rgb[768] = {};
-  rgb[9 * 3] = 255;  // colour 9: red
+  rgb[9 * 3] = 255;      // colour 9: red
   rgb[4 * 3 + 1] = 255;  // colour 4: green
   rgb[4 * 3 + 2] = 8;
   SetPalette(s, rgb, 768);

@@ -75,7 +75,9 @@ std::vector<std::uint8_t> RowPicture(int w, int h, int x, int y, const std::uint
 // The row cache keeps the row the decoding reached: a picture that starts
 // below the first window's top has not reached that window's top row.
 TEST(PictureCache, APictureStartingBelowTheFirstWindowShowsTheRightRowsInTheNext) {
-  const struct { int pictureY, firstTop, secondTop; } cases[] = {
+  const struct {
+    int pictureY, firstTop, secondTop;
+  } cases[] = {
       {150, 100, 300},  // starts inside the first window
       {0, 100, 300},    // starts above it: the cache holds the first window's top
       {250, 100, 300},  // starts between the windows
@@ -143,7 +145,8 @@ TEST(Palette, SampleTableKeepsTheFixedRolesAndOneBlack) {
 
 TEST(Palette, BadTablesAreRefused) {
   std::string ramps;
-  for (int n = 0; n < 16; ++n) ramps += "ramp " + std::to_string(n) + (n == 0 ? " 0 0 0 " : " 40 40 40 ") + "200 200 200\n";
+  for (int n = 0; n < 16; ++n)
+    ramps += "ramp " + std::to_string(n) + (n == 0 ? " 0 0 0 " : " 40 40 40 ") + "200 200 200\n";
   const struct {
     std::string text, why;
   } cases[] = {
@@ -172,11 +175,7 @@ TEST(Palette, BadTablesAreRefused) {
 // program's row code and standard ByteRun1 read them alike.
 TEST(PictureRows, PackedRowsDecodeToTheSameIndices) {
   const std::vector<std::vector<std::uint8_t>> rows = {
-      std::vector<std::uint8_t>(640, 0x80),
-      {7, 9, 9, 9},
-      {1, 2, 1, 2, 1, 2, 1, 2, 1, 2},
-      {5, 5},
-      {3, 4},
+      std::vector<std::uint8_t>(640, 0x80), {7, 9, 9, 9}, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, {5, 5}, {3, 4},
   };
   std::vector<std::uint8_t> spread(300);
   for (std::size_t i = 0; i < spread.size(); ++i) spread[i] = static_cast<std::uint8_t>(i * 37 % 251 + 1);
@@ -196,8 +195,8 @@ TEST(PictureRows, PackedRowsDecodeToTheSameIndices) {
     EXPECT_EQ(at, packed.size());
     EXPECT_EQ(n, row.size());
     MemoryWindow m(static_cast<int>(row.size()), 1);
-    const std::uint8_t* end = DrawRow(m.w, packed.data(), packed.data() + packed.size(),
-                                      static_cast<int>(row.size()), 0, 0, 0, static_cast<int>(row.size()) - 1);
+    const std::uint8_t* end = DrawRow(m.w, packed.data(), packed.data() + packed.size(), static_cast<int>(row.size()),
+                                      0, 0, 0, static_cast<int>(row.size()) - 1);
     EXPECT_EQ(end, packed.data() + packed.size());
     EXPECT_EQ(m.pixels, row);
   }
@@ -228,9 +227,12 @@ TEST(PictureWriter, ASourceIsDrawnPixelForPixelWithItsPalette) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {
       const int p = px[static_cast<std::size_t>(y * 40 + x)];
-      if (y >= 28) EXPECT_EQ(p, 254);
-      else if (x >= 4 && x < 14 && y >= 5 && y < 11) EXPECT_EQ(p, 129);
-      else EXPECT_TRUE(p >= 208 + y / 2 - 1 && p <= 208 + y / 2 + 1) << x << "," << y << ": " << p;
+      if (y >= 28)
+        EXPECT_EQ(p, 254);
+      else if (x >= 4 && x < 14 && y >= 5 && y < 11)
+        EXPECT_EQ(p, 129);
+      else
+        EXPECT_TRUE(p >= 208 + y / 2 - 1 && p <= 208 + y / 2 + 1) << x << "," << y << ": " << p;
     }
 
   const struct {
@@ -296,8 +298,7 @@ TEST_F(SamplePictures, SkyAndPanelLoadByFileNumberAndReadInNetpbm) {
     ASSERT_GE(p.size(), header.size() + m.pixels.size() * 3);
     ASSERT_EQ(std::string(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
     for (std::size_t i = 0; i < m.pixels.size(); ++i)
-      for (std::size_t k = 0; k < 3; ++k)
-        ASSERT_EQ(p[header.size() + 3 * i + k], rgb[3 * m.pixels[i] + k]) << i;
+      for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(p[header.size() + 3 * i + k], rgb[3 * m.pixels[i] + k]) << i;
   }
 }
 

@@ -21,7 +21,8 @@ class PolygonTest : public ::testing::Test {
     Spans = SpanState{};
     blend.assign(65536, 0);
     for (int a = 0; a < 256; ++a)
-      for (int b = 0; b < 256; ++b) blend[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>((a + b) / 2);
+      for (int b = 0; b < 256; ++b)
+        blend[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>((a + b) / 2);
     SetBlendTable(blend.data());
     SetPolyWindow(p, m.w);
     Trans3D.SetProjectionScale(m.w.width);
@@ -66,16 +67,8 @@ class PolygonTest : public ::testing::Test {
 TEST_F(PolygonTest, SmallTrianglesCoverBothEndsOfEverySpan) {
   Colour(1, {{2, 1}, {9, 1}, {2, 8}});
   const std::vector<std::string> want = {
-      "................",
-      "..11111111......",
-      "..1111111.......",
-      "..111111........",
-      "..11111.........",
-      "..1111..........",
-      "..111...........",
-      "..11............",
-      "..1.............",
-      "................",
+      "................", "..11111111......", "..1111111.......", "..111111........", "..11111.........",
+      "..1111..........", "..111...........", "..11............", "..1.............", "................",
   };
   EXPECT_EQ(Picture(10), want);
 }
@@ -293,19 +286,20 @@ TEST_F(PolygonTest, TheThreeDClipPlacesWindowEdgeVerticesOnTheSurface) {
 TEST_F(PolygonTest, TheThirtyThirdVertexIsFatalInEveryVariant) {
   const LandVertex land{0, 0, 0, 0, 8 << 16, 1, 1, 0, 0, 0};
   const ProjectedPoint point = At(1, 1);
-  const struct { int line; int (*add)(PolygonObject&, const ProjectedPoint&, const LandVertex&); } cases[] = {
+  const struct {
+    int line;
+    int (*add)(PolygonObject&, const ProjectedPoint&, const LandVertex&);
+  } cases[] = {
       {493, [](PolygonObject& o, const ProjectedPoint& q, const LandVertex&) { return AddPolyVertex(o, q); }},
       {542, [](PolygonObject& o, const ProjectedPoint& q, const LandVertex&) { return AddPolyVertexShaded(o, q, 1); }},
       {589, [](PolygonObject& o, const ProjectedPoint& q, const LandVertex&) { return AddPolyVertexUV(o, q, 1, 1); }},
-      {781, [](PolygonObject& o, const ProjectedPoint& q, const LandVertex&) {
-         return AddPolyVertexUVShade(o, q, 1, 1, 1);
-       }},
+      {781, [](PolygonObject& o, const ProjectedPoint& q,
+               const LandVertex&) { return AddPolyVertexUVShade(o, q, 1, 1, 1); }},
       {640, [](PolygonObject& o, const ProjectedPoint&, const LandVertex& l) { return AddPolyPoint(o, l); }},
       {686, [](PolygonObject& o, const ProjectedPoint&, const LandVertex& l) { return AddPolyPointShaded(o, l, 1); }},
       {733, [](PolygonObject& o, const ProjectedPoint&, const LandVertex& l) { return AddPolyPointUV(o, l, 1, 1); }},
-      {830, [](PolygonObject& o, const ProjectedPoint&, const LandVertex& l) {
-         return AddPolyPointUVShade(o, l, 1, 1, 1);
-       }},
+      {830,
+       [](PolygonObject& o, const ProjectedPoint&, const LandVertex& l) { return AddPolyPointUVShade(o, l, 1, 1, 1); }},
   };
   for (const auto& c : cases) {
     SetPolyColour(p, 1);

@@ -50,7 +50,7 @@ TEST_F(PolygonData, TheBlendTableMixesThePaletteAndFeedsTheShadeTables) {
 TEST_F(PolygonData, ImagesByNumberTakeTheirMagnitudeAndKind) {
   const std::uint8_t* fields = GetImageMap(ImageMaps(), 16);
   ASSERT_EQ(fields[0], 0x66);  // 64 x 64
-  SetPolyImage(p, -16);  // as the shaded image fill: the image of the magnitude
+  SetPolyImage(p, -16);        // as the shaded image fill: the image of the magnitude
   EXPECT_EQ(p.colourOrImage, 16);
   EXPECT_EQ(p.imageData, fields);
   EXPECT_EQ(p.fillMode, FillImage);
@@ -72,15 +72,18 @@ TEST_F(PolygonData, ATexturedQuadShowsItsImage) {
   SetPolyImage(p, 16);
   const int corners[4][4] = {{2, 2, 0, 0}, {29, 2, 63, 0}, {29, 29, 63, 63}, {2, 29, 0, 63}};
   for (const auto& c : corners)
-    AddPolyVertexUV(p, {0, 0, 8 << 16, c[0], c[1], 0}, static_cast<std::int16_t>(c[2]), static_cast<std::int16_t>(c[3]));
+    AddPolyVertexUV(p, {0, 0, 8 << 16, c[0], c[1], 0}, static_cast<std::int16_t>(c[2]),
+                    static_cast<std::int16_t>(c[3]));
   DrawPolygon(p);
   int inRamp = 0, other = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       const int v = m.at(x, y);
       const bool inside = x >= 2 && x <= 29 && y >= 2 && y <= 29;
-      if (inside && v >= 84 && v < 90) ++inRamp;
-      else if (v != 0) ++other;
+      if (inside && v >= 84 && v < 90)
+        ++inRamp;
+      else if (v != 0)
+        ++other;
     }
   EXPECT_EQ(inRamp, 28 * 28);
   EXPECT_EQ(other, 0);
@@ -91,10 +94,11 @@ TEST_F(PolygonData, TransparentTexelsOfAKeyedImageLeaveTheWindow) {
   SetPolyImage(p, 257);
   const int corners[4][4] = {{0, 0, 0, 0}, {31, 0, 31, 0}, {31, 31, 31, 31}, {0, 31, 0, 31}};
   for (const auto& c : corners)
-    AddPolyVertexUV(p, {0, 0, 8 << 16, c[0], c[1], 0}, static_cast<std::int16_t>(c[2]), static_cast<std::int16_t>(c[3]));
+    AddPolyVertexUV(p, {0, 0, 8 << 16, c[0], c[1], 0}, static_cast<std::int16_t>(c[2]),
+                    static_cast<std::int16_t>(c[3]));
   DrawPolygon(p);
-  EXPECT_EQ(m.at(0, 0), 7);     // the puff's corner is transparent
-  EXPECT_NE(m.at(16, 16), 7);   // its middle is drawn
+  EXPECT_EQ(m.at(0, 0), 7);    // the puff's corner is transparent
+  EXPECT_NE(m.at(16, 16), 7);  // its middle is drawn
   EXPECT_EQ(m.Count(TRANSPARENT_COLOUR), 0);
 }
 

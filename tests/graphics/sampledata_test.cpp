@@ -98,12 +98,12 @@ TEST_F(SampleGraphics, TextsPrintByReference) {
   EXPECT_EQ(FatalText([&] { PrintTextRef(r, s, at, box, 0x30, TEXT_SAVED); }),
             "TextRef var input to print (0700) was not simple type!");
   const TextRef another = TempString(TEXTSYSTEM, "x");
-  EXPECT_EQ(FatalText([&] { PrintSnip0(r, s, at, box, 0x30, another); }),
-            "Input to print was not actually Snip0! (" + [&] {
-              char hex[8];
-              std::snprintf(hex, sizeof hex, "%04X", another);
-              return std::string(hex);
-            }() + ")");
+  EXPECT_EQ(
+      FatalText([&] { PrintSnip0(r, s, at, box, 0x30, another); }), "Input to print was not actually Snip0! (" + [&] {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", another);
+        return std::string(hex);
+      }() + ")");
   TextSystemInit(TEXTSYSTEM);
   ReleasePointer(s);
   ReleaseFont(s);

@@ -67,10 +67,11 @@ TEST(Screenshot, TheWindowShowsWhatWasDrawnThroughADrawingWindow) {
     } points[] = {
         {200, 150, 0xFF0000}, {440, 150, 0x00FF00}, {200, 330, 0x0000FF}, {440, 330, 0xFFFFFF},
         {160, 120, 0xFF0000}, {479, 359, 0xFFFFFF},  // the window's first and last pixels
-        {159, 120, 0x000000}, {480, 359, 0x000000}, {10, 10, 0x000000}, {630, 470, 0x000000},
+        {159, 120, 0x000000}, {480, 359, 0x000000}, {10, 10, 0x000000},   {630, 470, 0x000000},
     };
     for (const Point& p : points)
-      EXPECT_EQ(shown(p.x, p.y), p.colour) << p.x << "," << p.y << " in a window of " << picture.width << "x" << picture.height;
+      EXPECT_EQ(shown(p.x, p.y), p.colour)
+          << p.x << "," << p.y << " in a window of " << picture.width << "x" << picture.height;
     FreeWindow(w);
     CloseDirectDraw(s);
   }

@@ -53,7 +53,11 @@ class SpanTest : public ::testing::Test {
 };
 
 TEST_F(SpanTest, SampleAddressingByWidth) {
-  const struct { int width; double left, right; std::vector<int> columns; } cases[] = {
+  const struct {
+    int width;
+    double left, right;
+    std::vector<int> columns;
+  } cases[] = {
       {1, 10.0, 10.9, {10}},
       {2, 10.0, 10.9, {10, 11}},
       {1, 3.0, 4.0, {3, 4}},
@@ -96,8 +100,10 @@ TEST_F(SpanTest, VIsHeldForAboutOneTexelAcrossAWidthOneSpan) {
   // Texture 4 x 4: row 0 is colour 10, the other rows colour 20.
   std::uint8_t texels[16];
   for (int i = 0; i < 16; ++i) texels[i] = i < 4 ? 10 : 20;
-  const struct { std::int32_t across; bool steps; } cases[] = {{0, false}, {0x10066, false}, {-0x10066, false},
-                                                              {0x10067, true}};
+  const struct {
+    std::int32_t across;
+    bool steps;
+  } cases[] = {{0, false}, {0x10066, false}, {-0x10066, false}, {0x10067, true}};
   for (const auto& c : cases) {
     MemoryWindow m(8, 1);
     SetSpanParams(0, 2, 2, texels);
@@ -125,8 +131,7 @@ TEST_F(SpanTest, ShadeLevelsStayInsideAColoursRow) {
   for (int width : {1, 2, 4}) {
     for (int kind : {SpanShade, SpanShadedTexture}) {
       Spans.width = static_cast<std::int16_t>(width);
-      const std::uint8_t texels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                       255, 255, 255, 255, 255, 255, 255, 255};
+      const std::uint8_t texels[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
       SetSpanParams(255, 2, 2, texels);
       MemoryWindow w(8, 1);
       Run(w, kind, Edge(0, 0, 0, 0x100000), Edge(1, 0, 0, 0x100000));

@@ -15,8 +15,11 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(Rows, ClippingInsideEachKindOfRunReturnsTheRowEnd) {
   // 3 literal (1 2 3), skip 3, repeat 4 of 9, then the next row's first byte 0xEE.
   const Bytes row = {0x02, 1, 2, 3, 0x80, 2, 0xFD, 9, 0xEE};
-  const struct { int clipL, clipR; const char* want; } cases[] = {
-      {0, 9, "123...9999"}, {1, 9, ".23...9999"}, {0, 1, "12........"}, {4, 7, "......99.."},
+  const struct {
+    int clipL, clipR;
+    const char* want;
+  } cases[] = {
+      {0, 9, "123...9999"}, {1, 9, ".23...9999"},   {0, 1, "12........"},   {4, 7, "......99.."},
       {7, 8, ".......99."}, {20, 30, ".........."}, {-5, -1, ".........."},
   };
   for (const auto& c : cases) {
@@ -32,8 +35,13 @@ TEST(Rows, ClippingInsideEachKindOfRunReturnsTheRowEnd) {
 }
 
 TEST(Rows, RepeatAndSkipCodeLengths) {
-  const struct { Bytes row; int width, written; } cases[] = {
-      {{0x81, 5}, 128, 128}, {{0xFF, 5}, 2, 2}, {{0x80, 0, 0x00, 5}, 2, 1},
+  const struct {
+    Bytes row;
+    int width, written;
+  } cases[] = {
+      {{0x81, 5}, 128, 128},
+      {{0xFF, 5}, 2, 2},
+      {{0x80, 0, 0x00, 5}, 2, 1},
   };
   for (const auto& c : cases) {
     MemoryWindow m(200, 1);
@@ -99,7 +107,7 @@ TEST_F(Glyphs, ShortOrDamagedSpriteFilesAreFatal) {
   const Bytes good = BuildSprites(3, {Block(0, 3, 0), Block(2, 2, 4), Block(0, 0, 0)});
   struct Case {
     const char* what;
-    std::size_t keep;     // bytes kept of the good file
+    std::size_t keep;        // bytes kept of the good file
     int at = -1, value = 0;  // one byte changed
     const char* why;
   };
@@ -153,9 +161,26 @@ Bytes Picture(int w, int h, int x, int y, bool cmapAfterBody = false) {
                        static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
     f.insert(f.end(), data.begin(), data.end());
   };
-  chunk("BMHD", {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(h >> 8),
-                 static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(x >> 8), static_cast<std::uint8_t>(x),
-                 static_cast<std::uint8_t>(y >> 8), static_cast<std::uint8_t>(y), 8, 0, 1, 0, 0, 255, 1, 1, 0, 0, 0, 0});
+  chunk("BMHD", {static_cast<std::uint8_t>(w >> 8),
+                 static_cast<std::uint8_t>(w),
+                 static_cast<std::uint8_t>(h >> 8),
+                 static_cast<std::uint8_t>(h),
+                 static_cast<std::uint8_t>(x >> 8),
+                 static_cast<std::uint8_t>(x),
+                 static_cast<std::uint8_t>(y >> 8),
+                 static_cast<std::uint8_t>(y),
+                 8,
+                 0,
+                 1,
+                 0,
+                 0,
+                 255,
+                 1,
+                 1,
+                 0,
+                 0,
+                 0,
+                 0});
   Bytes cmap(768, 7);
   if (!cmapAfterBody) chunk("CMAP", cmap);
   Bytes body;
@@ -163,8 +188,10 @@ Bytes Picture(int w, int h, int x, int y, bool cmapAfterBody = false) {
   for (int r = 0; r < h; ++r)
     for (int left = w; left > 0; left -= 128) {
       const int n = std::min(left, 128);
-      if (n == 1) body.insert(body.end(), {0, static_cast<std::uint8_t>(r)});
-      else body.insert(body.end(), {static_cast<std::uint8_t>(257 - n), static_cast<std::uint8_t>(r)});
+      if (n == 1)
+        body.insert(body.end(), {0, static_cast<std::uint8_t>(r)});
+      else
+        body.insert(body.end(), {static_cast<std::uint8_t>(257 - n), static_cast<std::uint8_t>(r)});
     }
   chunk("BODY", body);
   if (cmapAfterBody) chunk("CMAP", cmap);
@@ -239,7 +266,10 @@ TEST(Pictures, OddFilesDrawNothingOrKeepThePalette) {
 // --- grab packing -----------------------------------------------------------
 
 TEST(Grabs, ByteRun1) {
-  const struct { Bytes row; Bytes want; } cases[] = {
+  const struct {
+    Bytes row;
+    Bytes want;
+  } cases[] = {
       {{'A', 'B', 'B', 'B'}, {1, 'A', 'B', 0xFF, 'B'}},
       {{1, 2, 3}, {0, 1, 0, 2, 0, 3}},  // a literal never takes the row's last two bytes
       {{4}, {0, 4}},
@@ -289,9 +319,13 @@ class Layout : public ::testing::Test {
 TEST_F(Layout, TabsJumpToTheNextMultipleOf800) {
   // "aaa" = 600, plus a hard space (200): 800; "aaa" + 190 cannot be made, so
   // width 790 comes from a narrow space setting.
-  const struct { const char* text; std::uint16_t flags; int width; } cases[] = {
-      {"aaaa\tb", 0, 1800},      // 800 -> 1600, then b
-      {"a\tb", 0, 1000},         // 200 -> 800
+  const struct {
+    const char* text;
+    std::uint16_t flags;
+    int width;
+  } cases[] = {
+      {"aaaa\tb", 0, 1800},  // 800 -> 1600, then b
+      {"a\tb", 0, 1000},     // 200 -> 800
   };
   for (const auto& c : cases) {
     ASSERT_EQ(WrapTextLines(lines, m.w, c.text, 25600, 200, '\\'), 1);
@@ -342,7 +376,8 @@ TEST_F(Layout, BoxTooLowCutsAndReturns0x8000) {
   LogicalPoint r = Lay("aa aa aa aa aa", 500, 3 * 400 + 100, 0);
   EXPECT_EQ(r.x, LAYOUT_CUT);
   EXPECT_EQ(r.y, 2 * 400 + 320);
-  EXPECT_NE(FatalTextOf([&] { Lay("aa aa", 500, 300, 0); }).find("Can't fit 1 line of text in height."), std::string::npos);
+  EXPECT_NE(FatalTextOf([&] { Lay("aa aa", 500, 300, 0); }).find("Can't fit 1 line of text in height."),
+            std::string::npos);
   EXPECT_NE(FatalTextOf([&] { Lay("aa", 0, 300, 0); }).find("Paragraph aligned text requires a proper box!"),
             std::string::npos);
 }
@@ -351,8 +386,10 @@ TEST_F(Layout, SingleLineRules) {
   LogicalPoint r = Lay("ab cd", 0, 0, 0x40);
   EXPECT_EQ(r.x, 600);
   EXPECT_EQ(m.at(0, 0), 1);
-  EXPECT_NE(FatalTextOf([&] { Lay("ab", 0, 0, 0x41); }).find("Can't justify text if width is zero! (ab)"), std::string::npos);
-  EXPECT_NE(FatalTextOf([&] { Lay("ab cd", 500, 0, 0x40); }).find("Text doesn't fit width (500): ab cd"), std::string::npos);
+  EXPECT_NE(FatalTextOf([&] { Lay("ab", 0, 0, 0x41); }).find("Can't justify text if width is zero! (ab)"),
+            std::string::npos);
+  EXPECT_NE(FatalTextOf([&] { Lay("ab cd", 500, 0, 0x40); }).find("Text doesn't fit width (500): ab cd"),
+            std::string::npos);
 }
 
 TEST_F(Layout, AnOverWideWordIsFatalForProgramTextsAndCutForOutsideTexts) {

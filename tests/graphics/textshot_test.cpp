@@ -36,7 +36,8 @@ std::vector<std::uint8_t> Sprites(const std::string& name) {
 
 TEST(Screenshot, TextInTwoFontsAndThePointer) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  std::vector<std::uint8_t> shade = Sprites("FONT02.FNT"), big = Sprites("FONT0E.FNT"), pointer = Sprites("POINTER.SPR");
+  std::vector<std::uint8_t> shade = Sprites("FONT02.FNT"), big = Sprites("FONT0E.FNT"),
+                            pointer = Sprites("POINTER.SPR");
   ASSERT_GT(shade.size(), 8u);
   ASSERT_GT(big.size(), 8u);
   ASSERT_GT(pointer.size(), 8u);
@@ -63,7 +64,8 @@ TEST(Screenshot, TextInTwoFontsAndThePointer) {
     LogicalPoint r{};
     s.currentFont = shade.data();
     s.colour = 32;  // the shade font's values 1..15 become 33..47
-    JustifyTextInBox(r, s, {800, 800}, {16000, 2400}, 0x00, "Squadron orders: patrol the lines at dawn and return by noon.");
+    JustifyTextInBox(r, s, {800, 800}, {16000, 2400}, 0x00,
+                     "Squadron orders: patrol the lines at dawn and return by noon.");
     s.currentFont = big.data();
     JustifyTextInBox(r, s, {800, 4000}, {16000, 2400}, 0x10, "Victory!");
     s.currentFont = nullptr;
@@ -85,9 +87,12 @@ TEST(Screenshot, TextInTwoFontsAndThePointer) {
         const std::uint32_t c = shown(x, y);
         const bool box1 = x >= 20 && x < 420 && y >= 20 && y < 80, box2 = x >= 20 && x < 420 && y >= 100 && y < 160;
         if (c == 0) continue;
-        if ((c & 0xFF00FF) == 0 && box1) ++green;
-        else if ((c & 0x00FFFF) == 0 && box2) ++red;
-        else ++stray;
+        if ((c & 0xFF00FF) == 0 && box1)
+          ++green;
+        else if ((c & 0x00FFFF) == 0 && box2)
+          ++red;
+        else
+          ++stray;
       }
     EXPECT_GT(green, 200);
     EXPECT_GT(red, 100);

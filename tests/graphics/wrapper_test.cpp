@@ -10,9 +10,7 @@ namespace {
 class WindowTest : public DisplayFixture {};
 
 std::vector<int> Pixels(const WindowNode& w) { return {w.x, w.width, w.right, w.y, w.height, w.bottom}; }
-std::vector<int> Logical(const WindowNode& w) {
-  return {w.logical.x, w.logical.width, w.logical.y, w.logical.height};
-}
+std::vector<int> Logical(const WindowNode& w) { return {w.logical.x, w.logical.width, w.logical.y, w.logical.height}; }
 
 TEST_F(WindowTest, MakeWindowTurnsLogicalUnitsIntoPixelsTowardZero) {
   ScreenRecord& s = Open();
@@ -104,8 +102,7 @@ TEST_F(WindowTest, PointConversionsAcceptBothEdgesAndFollowTheWindowsScale) {
       {{4000 + 400, 2000 + 400}, true},  // the rectangle's top-left
       {{4000 + 800, 2000 + 400}, true},  // x = rect x + width: the right edge counts
       {{4000 + 800, 2000 + 800}, true},  // the bottom-right corner
-      {{4000 + 840, 2000 + 400}, false},
-      {{4000 + 360, 2000 + 400}, false},
+      {{4000 + 840, 2000 + 400}, false}, {{4000 + 360, 2000 + 400}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PointInWindowRect(w, c.point, {400, 400}, {400, 400}), c.inside) << c.point.x << "," << c.point.y;

@@ -28,8 +28,7 @@ TEST(CodeBlockTest, MarkersAndEntriesStandWhereABinderLooks) {
 
   // Entries of 8 bytes but slot 4's, of 20.
   const std::size_t sizes[] = {8, 8, 8, 8, 20, 8};
-  for (std::size_t n = 0; n < 6; ++n)
-    EXPECT_EQ(vesa::SlotEntryOffset(n + 1) - vesa::SlotEntryOffset(n), sizes[n]) << n;
+  for (std::size_t n = 0; n < 6; ++n) EXPECT_EQ(vesa::SlotEntryOffset(n + 1) - vesa::SlotEntryOffset(n), sizes[n]) << n;
 
   // The first "TOVA" after slot 0's entry is the real-code marker, 60 bytes on.
   std::size_t tova = slot0;

@@ -12,8 +12,7 @@ using namespace vesatest;
 
 class DosHostTest : public VesaFixture {};
 
-dos::RealModeRegs Int10(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0,
-                        std::uint16_t dx = 0) {
+dos::RealModeRegs Int10(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0, std::uint16_t dx = 0) {
   dos::RealModeRegs r{};
   r.eax = ax;
   r.ebx = bx;

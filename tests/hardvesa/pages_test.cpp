@@ -83,8 +83,7 @@ TEST_F(PagesTest, CopyRectBringsWholeWordsBackFromThePageOnDisplay) {
   const std::uint32_t shown = s.frameBuffer + 2 * 10240;
   for (std::uint32_t row = 0; row < 4; ++row)
     for (std::uint32_t x = 0; x < 12; ++x)
-      dos::PokeByte(shown + (10 + row) * 1920 + 20 + x,
-                    static_cast<std::uint8_t>(1 + row * 16 + x));
+      dos::PokeByte(shown + (10 + row) * 1920 + 20 + x, static_cast<std::uint8_t>(1 + row * 16 + x));
 
   const std::uint32_t destination = s.origin + 10 * 1920 + 20;
   // Ten bytes wide: two whole words a row; three rows.
@@ -104,8 +103,7 @@ TEST_F(PagesTest, CopyRectBringsWholeWordsBackFromThePageOnDisplay) {
 
 TEST_F(PagesTest, PaletteGoesToTheDacInSixBitsAndNothingGoesWithoutOne) {
   vesa::ScreenRecord s = SetUpScreen(3);
-  for (std::uint32_t i = 0; i < 768; ++i)
-    dos::PokeByte(s.palette + i, static_cast<std::uint8_t>(255 - i % 256));
+  for (std::uint32_t i = 0; i < 768; ++i) dos::PokeByte(s.palette + i, static_cast<std::uint8_t>(255 - i % 256));
   dos::headless::ClearRecords();
   vesa::Slots().uploadPalette(s);
   const auto writes = dos::headless::PortWrites();

@@ -105,8 +105,7 @@ TEST_F(SetupTest, TheTimingOfTheTwoDisplayStartCallsChoosesTheMethod) {
       {3, kSlow, kSlow, vesa::StartPlain, 0, 10 * 256},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.pages << " pages, costs " << c.plain << "/" << c.inRetrace);
+    SCOPED_TRACE(testing::Message() << c.pages << " pages, costs " << c.plain << "/" << c.inRetrace);
     dos::headless::Reset();
     Start();
     Costs(c.plain, c.inRetrace);

@@ -103,16 +103,16 @@ TEST_F(DdrawInitTest, ModeFitsNeedsThreeBuffersAndTheReserve) {
     SCOPED_TRACE(extra);
     Driver primary = Primary({{640, 480, 8, 60}, {800, 600, 16, 60}});
     primary.videoMemory = 5231104 - desktop - extra;
-    dd::headless::SetDrivers({primary, Secondary(0, {{800, 600, 16, 60}}, 4977152),
-                              Secondary(1, {{800, 600, 16, 60}}, 4977151)});
+    dd::headless::SetDrivers(
+        {primary, Secondary(0, {{800, 600, 16, 60}}, 4977152), Secondary(1, {{800, 600, 16, 60}}, 4977151)});
     ScreenRecord& s = Open();
     struct Case {
       ScreenMode mode;
       bool fits;
     } cases[] = {
-        {{800, 16, 0}, true},   {{-800, 16, 0}, true}, {{800, 16, 1}, false},
-        {{800, 16, -1}, extra == 0}, {{1024, 8, 1}, true}, {{800, 32, 0}, false},
-        {{800, 16, 7}, false},  // a driver the settings name that is not there
+        {{800, 16, 0}, true}, {{-800, 16, 0}, true}, {{800, 16, 1}, false}, {{800, 16, -1}, extra == 0},
+        {{1024, 8, 1}, true}, {{800, 32, 0}, false}, {{800, 16, 7}, false},  // a driver the settings name that is not
+                                                                             // there
     };
     for (const Case& c : cases)
       EXPECT_EQ(ModeFits(s, c.mode), c.fits) << c.mode.width << " " << c.mode.bits << " " << c.mode.driver;
@@ -120,8 +120,8 @@ TEST_F(DdrawInitTest, ModeFitsNeedsThreeBuffersAndTheReserve) {
 }
 
 TEST_F(DdrawInitTest, DriverChoicesNamesAndUsability) {
-  dd::headless::SetDrivers({Primary({{640, 480, 8, 60}, {640, 480, 16, 60}}),
-                            Secondary(0, {{640, 480, 8, 60}}), Secondary(1, {}), Secondary(2, {})});
+  dd::headless::SetDrivers({Primary({{640, 480, 8, 60}, {640, 480, 16, 60}}), Secondary(0, {{640, 480, 8, 60}}),
+                            Secondary(1, {}), Secondary(2, {})});
   ScreenRecord& s = Open();
   EXPECT_EQ(DriverChoiceCount(s), -997);
   EXPECT_STREQ(DriverName(s, 0), "Card 0");
@@ -153,7 +153,8 @@ TEST_F(DdrawInitTest, GetModeListReportsTwentyModesWithWidthsNegated) {
   std::vector<Mode> eight;
   for (dd::DWORD bits : {8u, 16u})
     for (dd::DWORD w : {320u, 640u, 800u, 1024u}) eight.push_back({w, w * 3 / 4, bits, 60});
-  dd::headless::SetDrivers({Primary({{640, 480, 8, 60}}), Secondary(0, eight), Secondary(1, eight), Secondary(2, eight)});
+  dd::headless::SetDrivers(
+      {Primary({{640, 480, 8, 60}}), Secondary(0, eight), Secondary(1, eight), Secondary(2, eight)});
   ScreenRecord& s = Open();
   ASSERT_GT(s.display.modeCount, MODE_LIST_ENTRIES);
   ScreenMode out[MODE_LIST_ENTRIES];
@@ -192,8 +193,9 @@ TEST_F(DdrawInitTest, StartModeIsAFlipChainOfSixHundredAndFortyByFourEighty) {
   s.display.back->Lock(nullptr, &d, dd::DDLOCK_WAIT, nullptr);
   s.display.back->Unlock(nullptr);
   EXPECT_EQ(s.origin, d.lpSurface);
-  EXPECT_EQ(std::vector<int>({s.pitch, s.bytesPerPixel, s.unitsX, s.unitsY, s.right, s.bottom, s.modeWidth, s.modeDepth}),
-            std::vector<int>({640, 1, 40, 40, 639, 479, 640, 8}));
+  EXPECT_EQ(
+      std::vector<int>({s.pitch, s.bytesPerPixel, s.unitsX, s.unitsY, s.right, s.bottom, s.modeWidth, s.modeDepth}),
+      std::vector<int>({640, 1, 40, 40, 639, 479, 640, 8}));
   EXPECT_EQ(std::vector<int>({s.logical.x, s.logical.width, s.logical.y, s.logical.height}),
             std::vector<int>({0, 25600, 0, 19200}));
   EXPECT_NE(s.display.paletteObject, nullptr);
@@ -235,7 +237,10 @@ TEST_F(DdrawInitTest, SetDisplayModeMatchesEitherSignAndMakesARendererInSixteenB
   static int created, initialised, destroyed, limitsFreed;
   created = initialised = destroyed = limitsFreed = 0;
   Renderer3DHooks hooks;
-  hooks.create = [](DisplayContext&) { ++created; return fake; };
+  hooks.create = [](DisplayContext&) {
+    ++created;
+    return fake;
+  };
   hooks.init = [](ScreenRecord&) { ++initialised; };
   hooks.destroy = [](Renderer3D* r) { destroyed += r == fake; };
   SetRenderer3DHooks(hooks);

@@ -52,8 +52,11 @@ TEST(Rasteriser, NearerTriangleWinsWhicheverIsDrawnFirst) {
     Canvas c;
     auto red = [&] { c.Quad(0, 0, 10, 10, 0.2f, 0xFFFF0000); };
     auto blue = [&] { c.Quad(5, 5, 15, 15, 0.6f, 0xFF0000FF); };
-    if (nearFirst) red(), blue(); else blue(), red();
-    EXPECT_EQ(c.At(7, 7), Rgb565(255, 0, 0)) << nearFirst;   // overlap: the nearer (red)
+    if (nearFirst)
+      red(), blue();
+    else
+      blue(), red();
+    EXPECT_EQ(c.At(7, 7), Rgb565(255, 0, 0)) << nearFirst;    // overlap: the nearer (red)
     EXPECT_EQ(c.At(12, 12), Rgb565(0, 0, 255)) << nearFirst;  // blue alone
     EXPECT_EQ(c.At(2, 2), Rgb565(255, 0, 0));
     EXPECT_EQ(c.At(15, 0), 0);
@@ -98,10 +101,10 @@ TEST(Rasteriser, ColourKeyLeavesHolesAndModulateTakesVertexColour) {
   c.state.texture = &k.t;
   c.state.values[D3DRENDERSTATE_TEXTUREMAPBLEND] = D3DTBLEND_MODULATE;
   c.Quad(0, 0, 16, 16, 0.5f, 0xFF808080);
-  EXPECT_EQ(c.At(3, 3), Rgb565(128, 128, 128));    // white texel times grey
-  EXPECT_EQ(c.At(12, 3), Rgb565(0, 0, 248));       // keyed: the old pixel shows
-  EXPECT_EQ(c.depth[3 * 16 + 12], 1.0f);           // and no depth was written there
-  EXPECT_EQ(c.At(3, 12), Rgb565(0, 128, 0));       // green texel times grey
+  EXPECT_EQ(c.At(3, 3), Rgb565(128, 128, 128));  // white texel times grey
+  EXPECT_EQ(c.At(12, 3), Rgb565(0, 0, 248));     // keyed: the old pixel shows
+  EXPECT_EQ(c.depth[3 * 16 + 12], 1.0f);         // and no depth was written there
+  EXPECT_EQ(c.At(3, 12), Rgb565(0, 128, 0));     // green texel times grey
 }
 
 TEST(Rasteriser, VertexFogMixesTowardsTheFogColourByTheSpecularAlpha) {

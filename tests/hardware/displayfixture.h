@@ -54,13 +54,16 @@ class DisplayFixture : public ::testing::Test {
 
   // The text of the fatal error that `f` ends in ("" when it returns).
   template <typename F>
-  std::string FatalText(F f) { return FatalTextOf(f); }
+  std::string FatalText(F f) {
+    return FatalTextOf(f);
+  }
 
   // Pixel (x, y) of a window, as the drawing code reaches it.
   static std::uint8_t* PixelOf(const WindowNode& w, int x, int y) {
-    return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(w.origin) +
-                                           static_cast<std::uintptr_t>(static_cast<std::intptr_t>(y) * w.pitch +
-                                                                       static_cast<std::intptr_t>(x) * w.bytesPerPixel));
+    return reinterpret_cast<std::uint8_t*>(
+        reinterpret_cast<std::uintptr_t>(w.origin) +
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(y) * w.pitch +
+                                    static_cast<std::intptr_t>(x) * w.bytesPerPixel));
   }
 
   // Writes `value` into every pixel of a window's rectangle.

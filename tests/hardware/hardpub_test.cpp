@@ -209,8 +209,7 @@ TEST_F(HardpubTest, ForwardersReachTheRendererWithTheirArguments) {
     *x = 7;
     *z = 8;
   };
-  hooks.setFlatColour = [](Renderer3D&, DisplayContext&, std::uint8_t c, std::int32_t a,
-                           std::int32_t b) {
+  hooks.setFlatColour = [](Renderer3D&, DisplayContext&, std::uint8_t c, std::int32_t a, std::int32_t b) {
     log += "flat " + std::to_string(c) + " " + std::to_string(a) + " " + std::to_string(b) + " ";
   };
   hooks.beginScene = [](Renderer3D&, DisplayContext&) { log += "begin "; };

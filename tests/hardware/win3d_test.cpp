@@ -175,17 +175,21 @@ TEST_F(Renderer3DTest, FlushSplitsRunsOnATextureChangeAndPadsTriangleData) {
   std::vector<D3DTLVERTEX> all;
   for (const auto* v : {&v1, &v2, &v3}) all.insert(all.end(), v->begin(), v->end());
   g.Raw(all.data(), all.size() * sizeof(D3DTLVERTEX));
-  g.States({{D3DRENDERSTATE_TEXTUREHANDLE, ta->handle}, {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_WRAP},
+  g.States({{D3DRENDERSTATE_TEXTUREHANDLE, ta->handle},
+            {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_WRAP},
             {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE}});  // the first block leaves out blend 0
   g.States({{D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_MIPLINEAR}, {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_MIPLINEAR}});
   g.Process(0, 6);  // the first run: both polygons of image 5
   g.Triangles({{0, 1, 2, 0}, {3, 4, 5, 0}});
-  g.States({{D3DRENDERSTATE_TEXTUREHANDLE, tb->handle}, {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_WRAP},
-            {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE}, {D3DRENDERSTATE_BLENDENABLE, 0}});
+  g.States({{D3DRENDERSTATE_TEXTUREHANDLE, tb->handle},
+            {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_WRAP},
+            {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE},
+            {D3DRENDERSTATE_BLENDENABLE, 0}});
   g.States({{D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_MIPLINEAR}, {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_MIPLINEAR}});
   g.Process(6, 3);
   g.Triangles({{6, 7, 8, 0}});
-  g.States({{D3DRENDERSTATE_BLENDENABLE, 0}, {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_MIPLINEAR},
+  g.States({{D3DRENDERSTATE_BLENDENABLE, 0},
+            {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_MIPLINEAR},
             {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_MIPLINEAR}});
   g.Op(D3DOP_EXIT, 0, 0);
   EXPECT_EQ(captured[0].bytes, g.bytes);
@@ -211,7 +215,8 @@ TEST_F(Renderer3DTest, FlushSplitsRunsOnATextureChangeAndPadsTriangleData) {
   f.Process(0, 3);
   f.Op(D3DOP_TRIANGLE, 8, 0);  // the pad
   f.Triangles({{0, 1, 2, 0}});
-  f.States({{D3DRENDERSTATE_BLENDENABLE, 0}, {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_MIPLINEAR},
+  f.States({{D3DRENDERSTATE_BLENDENABLE, 0},
+            {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_MIPLINEAR},
             {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_MIPLINEAR}});
   f.Op(D3DOP_EXIT, 0, 0);
   EXPECT_EQ(captured[0].bytes, f.bytes);
@@ -295,7 +300,8 @@ TEST_F(Renderer3DTest, TexturesAreHalvedAndBandsSubstitutedByBatchMode) {
     int logW, logH;
     int width, height;
     float uScale;
-  } cases[] = {{1, 9, 8, 256, 128, 512 * 65536.0f}, {0, 8, 8, 128, 128, 256 * 65536.0f}, {1, 8, 8, 256, 256, 256 * 65536.0f}};
+  } cases[] = {
+      {1, 9, 8, 256, 128, 512 * 65536.0f}, {0, 8, 8, 128, 128, 256 * 65536.0f}, {1, 8, 8, 256, 256, 256 * 65536.0f}};
   std::int16_t number = 300;
   for (const Case& c : cases) {
     r.batchMode = c.mode;
@@ -310,7 +316,8 @@ TEST_F(Renderer3DTest, TexturesAreHalvedAndBandsSubstitutedByBatchMode) {
   const std::uint8_t subs[6] = {0, 0, 0, 0, 3, 0};
   SetSubstituteImages(r, subs);
   r.batchMode = 1;
-  const auto tall = Image(6, 8, [](int x, int y) { return static_cast<std::uint8_t>(x == 0 ? y : (x == 1 ? 0 : 254)); });
+  const auto tall =
+      Image(6, 8, [](int x, int y) { return static_cast<std::uint8_t>(x == 0 ? y : (x == 1 ? 0 : 254)); });
   TextureCacheEntry* band = LoadTexture(r, 26, tall.data(), dc());
   ASSERT_NE(band, nullptr);
   EXPECT_EQ(std::vector<int>({band->width, band->height}), std::vector<int>({64, 64}));
@@ -343,7 +350,7 @@ TEST_F(Renderer3DTest, ASceneClearsToTheBackgroundAndDrawsTheSightIntoTheBackSur
   EXPECT_FALSE(r.device->InScene());
   const std::uint16_t blue = 0x001F, yellow = 0xFFE0;
   EXPECT_EQ(BackPixel(10, 100), blue);
-  EXPECT_EQ(BackPixel(10, 30), 0);           // above the clamp rectangle: untouched
+  EXPECT_EQ(BackPixel(10, 30), 0);             // above the clamp rectangle: untouched
   EXPECT_EQ(BackPixel(320, 240 - 8), yellow);  // the upward wedge
   EXPECT_EQ(BackPixel(320 + 8, 240), yellow);  // the right one
   EXPECT_EQ(BackPixel(320 + 8, 240 - 8), blue);

@@ -86,8 +86,7 @@ class LoaderTest : public DeviceTest {
     FILEMAN.Reset();
     Put("ROOTS.DIR", "201 0 DEVICES\n");
     Put("DIR.DIR", mkdata::DirDirBinary({"DIR.DIR", "ROOTS.DIR"}));
-    Put("DEVICES/DIR.DIR",
-        mkdata::DirDirBinary({"DIR.DIR", "GOOD.SO", "BADDATE.SO", "NOEXPORT.SO", "MISSING.SO"}));
+    Put("DEVICES/DIR.DIR", mkdata::DirDirBinary({"DIR.DIR", "GOOD.SO", "BADDATE.SO", "NOEXPORT.SO", "MISSING.SO"}));
     std::filesystem::copy_file(PluginPath("ffstick"), data_ + "/DEVICES/GOOD.SO");
     std::filesystem::copy_file(TestPluginPath("baddate"), data_ + "/DEVICES/BADDATE.SO");
     std::filesystem::copy_file(TestPluginPath("noexport"), data_ + "/DEVICES/NOEXPORT.SO");
@@ -124,8 +123,8 @@ TEST_F(LoaderTest, LoadsAndBindsAPluginByFileNumber) {
 
 TEST_F(LoaderTest, RefusedMissingAndHooklessPluginsAreFatal) {
   const std::string theirs = std::string("TOVAKLIB") + "C:input\\analpub" + "Oct 03 1997";
-  EXPECT_EQ(Load(0xC902), std::string("Incompatible function from dll. File c902\n") + stubstart2() + "!=" +
-                              theirs + "?\n");
+  EXPECT_EQ(Load(0xC902),
+            std::string("Incompatible function from dll. File c902\n") + stubstart2() + "!=" + theirs + "?\n");
   EXPECT_EQ(slot_.operations, StubTable());
   FreePluginLibrary(slot_.lock);
   EXPECT_EQ(Load(0xC903), "Couldn't get function from dll. File c903");

@@ -39,10 +39,9 @@ class FfStickTest : public DeviceTest {
 TEST_F(FfStickTest, InitialiseFindsTheForcePortAndTheJoystick) {
   Start(false, 2);
   EXPECT_EQ(slot_.devicename, 35);
-  EXPECT_EQ(ff::headless::Calls(),
-            (Calls{"SetJoystickPort(0)", "InitStick(0)", "CloseStick()", "SetJoystickPort(1)", "InitStick(0)",
-                   "CloseStick()", "SetJoystickPort(2)", "InitStick(0)", "GetStickStatus()", "ClearForces()",
-                   "EnableForces()"}));
+  EXPECT_EQ(ff::headless::Calls(), (Calls{"SetJoystickPort(0)", "InitStick(0)", "CloseStick()", "SetJoystickPort(1)",
+                                          "InitStick(0)", "CloseStick()", "SetJoystickPort(2)", "InitStick(0)",
+                                          "GetStickStatus()", "ClearForces()", "EnableForces()"}));
   ff::headless::ClearCalls();
   EXPECT_TRUE(Ops().CloseDown(slot_, nullptr));
   EXPECT_EQ(ff::headless::Calls(), (Calls{"ClearForces()", "CloseStick()"}));
@@ -152,11 +151,11 @@ TEST_F(FfStickTest, ExtremesSetTheStatusOfEachSide) {
     std::uint32_t low, high;
     UByte status;
   } cases[] = {
-      {6000, 10000, AE_CORRECT},             // 2000 each side
-      {8000, 10000, AE_LOW},                 // no low side
-      {7000, 15000, AE_HIGH | AE_WARNING},   // high side more than twice the low
-      {1000, 9000, AE_LOW | AE_WARNING},     // low side more than twice the high
-      {6000, 8000, AE_LOW | AE_WARNING},     // no high side
+      {6000, 10000, AE_CORRECT},            // 2000 each side
+      {8000, 10000, AE_LOW},                // no low side
+      {7000, 15000, AE_HIGH | AE_WARNING},  // high side more than twice the low
+      {1000, 9000, AE_LOW | AE_WARNING},    // low side more than twice the high
+      {6000, 8000, AE_LOW | AE_WARNING},    // no high side
   };
   for (const Case& c : cases) {
     PreCalib();
@@ -244,9 +243,8 @@ TEST_F(FfStickTest, SpringsAndShakesPlayInOrder) {
   FB_RZ(shake) = 60;
   axes_[AU_FB_PILOTFORCES].position = 9;  // not played
   FullRead(Uses({0}));
-  EXPECT_EQ(ff::headless::Calls(),
-            (Calls{"XSpring(10,-2,-2)", "YSpring(1,0,0)", "BuffetingClear()", "XVibration(3,3,50)",
-                   "YVibration(-3,-3,60)"}));
+  EXPECT_EQ(ff::headless::Calls(), (Calls{"XSpring(10,-2,-2)", "YSpring(1,0,0)", "BuffetingClear()",
+                                          "XVibration(3,3,50)", "YVibration(-3,-3,60)"}));
   EXPECT_EQ(V(stiff.position), 0);
   EXPECT_EQ(V(shake.position), 0);
   ff::headless::ClearCalls();
@@ -262,7 +260,7 @@ TEST_F(FfStickTest, PreCalibTableAndRoles) {
     std::vector<UByte> table;  // entries until the end mark
   } cases[] = {
       {{0, 1, 2, 3}, {0, 1, 2, 3}},
-      {{0, 1, 7}, {0, 1, 255, 7}},            // hat from the stick's own hat
+      {{0, 1, 7}, {0, 1, 255, 7}},                           // hat from the stick's own hat
       {{8, 9, 12, 13}, {12, 13, 255, 255, 8, 9, 255, 255}},  // the last pair wins; a second pair
       {{4, 5, 3}, {4, 5, 255, 3}},
   };

@@ -64,8 +64,8 @@ TEST_F(DigStickTest, HatCodesAndOutOfRangeCodes) {
   struct Case {
     unsigned hat;
     ULong word;
-  } cases[] = {{0, 0}, {1, 1u << 7}, {3, 1u << 6}, {5, 1u << 5}, {7, 1u << 4}, {2, 1u << 23},
-               {8, 1u << 20}, {9, 0}, {10, 0}, {15, 0}};
+  } cases[] = {{0, 0},        {1, 1u << 7},  {3, 1u << 6}, {5, 1u << 5}, {7, 1u << 4},
+               {2, 1u << 23}, {8, 1u << 20}, {9, 0},       {10, 0},      {15, 0}};
   for (const Case& c : cases) {
     gameport::headless::SetPad(StickFrame(0, 512, 512, 0, 32, c.hat));
     EXPECT_FALSE(Read(Uses({0}), nullptr)) << c.hat;

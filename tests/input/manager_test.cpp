@@ -35,8 +35,8 @@ struct Fake {
 };
 std::vector<int> Fake::reads;
 int Fake::initialised = 0;
-const DeviceOps kFakeOps = {Fake::Init, Fake::LoadGame, Fake::Close, Fake::Pre,
-                            Fake::Calib, Fake::Calib, Fake::ReadPos, nullptr};
+const DeviceOps kFakeOps = {Fake::Init,  Fake::LoadGame, Fake::Close,   Fake::Pre,
+                            Fake::Calib, Fake::Calib,    Fake::ReadPos, nullptr};
 
 class ManagerTest : public DeviceTest {
  protected:
@@ -137,8 +137,8 @@ Bool PointerRead(DeviceSlot&, UByte*, Axis* axes, const AxisUsesField&, keytests
   ++Fake::initialised;  // counts the polls
   return BOOL_TRUE;
 }
-const DeviceOps kPointerOps = {Fake::Init, Fake::LoadGame, Fake::Close, Fake::Pre,
-                               Fake::Calib, Fake::Calib, PointerRead, nullptr};
+const DeviceOps kPointerOps = {Fake::Init,  Fake::LoadGame, Fake::Close, Fake::Pre,
+                               Fake::Calib, Fake::Calib,    PointerRead, nullptr};
 
 TEST_F(PointerTest, PolledOncePerHundredthAndKeptOnTheScreen) {
   Controls.slots[0].operations = &kPointerOps;

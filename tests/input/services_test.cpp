@@ -49,7 +49,7 @@ TEST_F(ServicesTest, JoystickCallsAnswerLikeTheMultimediaOnes) {
 TEST_F(ServicesTest, GamePortLinesRunForTheirCountOfReads) {
   const std::uint32_t lines[4] = {3, 1, 0, gameport::internal::kLineNever};
   gameport::headless::SetAnalogue(lines, 0x5);  // buttons 1 and 3 held
-  EXPECT_EQ(gameport::inp(0x200), 0xFF);       // not the game port
+  EXPECT_EQ(gameport::inp(0x200), 0xFF);        // not the game port
   gameport::outp(gameport::GAMEPORT, 0);
   const UByte expected[] = {0x0B | 0xA0, 0x09 | 0xA0, 0x09 | 0xA0, 0x08 | 0xA0};
   for (UByte e : expected) EXPECT_EQ(gameport::inp(gameport::GAMEPORT), e);
@@ -64,8 +64,8 @@ TEST_F(ServicesTest, APadClocksItsPulsesAndThenIdles) {
   std::vector<UByte> got;
   for (int i = 0; i < 14; ++i) got.push_back(gameport::inp(gameport::GAMEPORT));
   const UByte p1 = 5 << 5, p2 = 2 << 5;
-  const std::vector<UByte> want = {p1, p1, p1, p1 | 0x10, p1 | 0x10, p1 | 0x10,
-                                   p2, p2, p2, p2 | 0x10, p2 | 0x10, p2 | 0x10, 0xF0, 0xF0};
+  const std::vector<UByte> want = {p1, p1, p1,        p1 | 0x10, p1 | 0x10, p1 | 0x10, p2,
+                                   p2, p2, p2 | 0x10, p2 | 0x10, p2 | 0x10, 0xF0,      0xF0};
   EXPECT_EQ(got, want);
 }
 

@@ -59,17 +59,19 @@ TEST_F(OptionsTest, PlatformOptionsNeverReachTheGame) {
       OptionCase{{}, {}, false, false, "", "", ""},
       OptionCase{{"-S", "out", "--data", "/d", "-B3"}, {}, false, false, "/d", "", "-S out -B3"},
       OptionCase{{"--data=/x/y", "--windowed"}, {}, false, true, "/x/y", "", ""},
-      OptionCase{{"--script", "s.txt", "-W", "me", "host", "2"}, {}, false, false, "", "s.txt",
-                 "-W me host 2"},
+      OptionCase{{"--script", "s.txt", "-W", "me", "host", "2"}, {}, false, false, "", "s.txt", "-W me host 2"},
       OptionCase{{"--script=a b"}, {}, false, false, "", "a b", ""},
       // Environment forms, and the command line winning over them.
-      OptionCase{{"-t5"},
-                 {{"SKYDUEL_HEADLESS", "1"}, {"SKYDUEL_DATA", "/env"}, {"SKYDUEL_WINDOWED", "1"},
-                  {"SKYDUEL_SCRIPT", "e.txt"}},
-                 true, true, "/env", "e.txt", "-t5"},
+      OptionCase{
+          {"-t5"},
+          {{"SKYDUEL_HEADLESS", "1"}, {"SKYDUEL_DATA", "/env"}, {"SKYDUEL_WINDOWED", "1"}, {"SKYDUEL_SCRIPT", "e.txt"}},
+          true,
+          true,
+          "/env",
+          "e.txt",
+          "-t5"},
       OptionCase{{"--data", "/cli"}, {{"SKYDUEL_DATA", "/env"}}, false, false, "/cli", "", ""},
-      OptionCase{{}, {{"SKYDUEL_HEADLESS", "0"}, {"SKYDUEL_WINDOWED", "yes"}}, false, false, "", "",
-                 ""},
+      OptionCase{{}, {{"SKYDUEL_HEADLESS", "0"}, {"SKYDUEL_WINDOWED", "yes"}}, false, false, "", "", ""},
       // A value-taking option at the end is still taken off.
       OptionCase{{"-T60", "--data"}, {}, false, false, "", "", "-T60"},
       // The game's own letters pass on as they stand, however odd.

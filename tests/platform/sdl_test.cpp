@@ -161,7 +161,7 @@ TEST_F(ChannelTest, InboxTakesTextDropsOversizeAndKeepsToItsOwner) {
   Peer sender("");
   ASSERT_TRUE(sender.SendTo(path, std::string(notice::kMaxCommandBytes + 1, 'A')));  // too long: dropped
   ASSERT_TRUE(sender.SendTo(path, std::string(notice::kMaxCommandBytes, 'B')));      // the limit: taken
-  ASSERT_TRUE(sender.SendTo(path, std::string("MED: a\0junk", 11)));         // text ends at a zero
+  ASSERT_TRUE(sender.SendTo(path, std::string("MED: a\0junk", 11)));                 // text ends at a zero
   std::string text;
   ASSERT_TRUE(inbox.Receive(&text));
   EXPECT_EQ(text, std::string(notice::kMaxCommandBytes, 'B'));
@@ -209,8 +209,8 @@ TEST_F(SdlTest, WindowSendsNoticesAndTakesCommandsThroughTheSockets) {
   ASSERT_TRUE(monitor.bound());
 
   ASSERT_TRUE(RegisterClass(WNDCLASS{0, SdlProc, nullptr, "Zephyrion"}));
-  HWND w = CreateWindowEx(WS_EX_TOPMOST, "Zephyrion", "ZEPHYRION", WS_POPUP, 0, 0,
-                          GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
+  HWND w = CreateWindowEx(WS_EX_TOPMOST, "Zephyrion", "ZEPHYRION", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXFULLSCREEN),
+                          GetSystemMetrics(SM_CYFULLSCREEN));
   ASSERT_NE(w, nullptr);
   EXPECT_NE(NativeWindow(w), nullptr);
   EXPECT_GT(GetSystemMetrics(SM_CXFULLSCREEN), 0);
@@ -278,11 +278,41 @@ TEST(PicturePlacement, WindowPositionsMapToModePixels) {
       {"640 x 480 window, no bars", 640, 480, 640, 480, false, {0, 0, 640, 480}, 639, 479, 639, 479},
       {"full screen 1024 x 768", 640, 480, 1024, 768, false, {0, 0, 1024, 768}, 512, 384, 320, 240},
       {"full screen 1024 x 768, the last pixel", 640, 480, 1024, 768, false, {0, 0, 1024, 768}, 1023, 767, 639, 479},
-      {"1920 x 1080: bars at the sides, the centre", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 960, 540, 320, 240},
+      {"1920 x 1080: bars at the sides, the centre",
+       640,
+       480,
+       1920,
+       1080,
+       false,
+       {240, 0, 1440, 1080},
+       960,
+       540,
+       320,
+       240},
       {"1920 x 1080: the picture's first column", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 240, 0, 0, 0},
       {"1920 x 1080: the left bar is column 0", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 10, 700, 0, 311},
-      {"1920 x 1080: the right bar is the last column", 640, 480, 1920, 1080, false, {240, 0, 1440, 1080}, 1900, 1079, 639, 479},
-      {"1920 x 1080 integer: twice, framed all round", 640, 480, 1920, 1080, true, {320, 60, 1280, 960}, 960, 540, 320, 240},
+      {"1920 x 1080: the right bar is the last column",
+       640,
+       480,
+       1920,
+       1080,
+       false,
+       {240, 0, 1440, 1080},
+       1900,
+       1079,
+       639,
+       479},
+      {"1920 x 1080 integer: twice, framed all round",
+       640,
+       480,
+       1920,
+       1080,
+       true,
+       {320, 60, 1280, 960},
+       960,
+       540,
+       320,
+       240},
       {"1920 x 1080 integer: the top bar is row 0", 640, 480, 1920, 1080, true, {320, 60, 1280, 960}, 321, 5, 0, 0},
       {"1920 x 1080 integer: past the bottom", 640, 480, 1920, 1080, true, {320, 60, 1280, 960}, 1599, 1079, 639, 479},
       {"resized to 800 x 700: bars above and below", 640, 480, 800, 700, false, {0, 50, 800, 600}, 400, 49, 320, 0},

@@ -21,8 +21,8 @@ struct Seen {
   LPARAM lParam;
 };
 std::vector<Seen> seen;
-int quitCode = 0;         // what WM_DESTROY posts
-std::string clipSeen;     // the text the viewer found on WM_DRAWCLIPBOARD
+int quitCode = 0;      // what WM_DESTROY posts
+std::string clipSeen;  // the text the viewer found on WM_DRAWCLIPBOARD
 bool refuseCreate = false;
 
 LRESULT RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -57,8 +57,8 @@ class WindowTest : public HeadlessTest {
     ASSERT_TRUE(RegisterClass(wc));
   }
   HWND Create() {
-    return CreateWindowEx(WS_EX_TOPMOST, "Zephyrion", "ZEPHYRION", WS_POPUP, 0, 0,
-                          GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
+    return CreateWindowEx(WS_EX_TOPMOST, "Zephyrion", "ZEPHYRION", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXFULLSCREEN),
+                          GetSystemMetrics(SM_CYFULLSCREEN));
   }
   // The shell's loop: returns the wParam of WM_QUIT, or -1 after maxPasses idle passes.
   long long RunLoop(int maxPasses) {
@@ -149,7 +149,7 @@ TEST_F(WindowTest, CreationRefusals) {
 
   EXPECT_EQ(CreateWindowEx(0, "Other", "x", WS_POPUP, 0, 0, 10, 10), nullptr);
   EXPECT_NE(CreateWindowEx(0, "zephyrion", "x", WS_POPUP, 0, 0, 10, 10), nullptr);  // no case
-  EXPECT_EQ(Create(), nullptr);  // there is only one window
+  EXPECT_EQ(Create(), nullptr);                                                     // there is only one window
 }
 
 TEST_F(WindowTest, CreateHandlerThatRefusesLeavesNoWindow) {
@@ -187,10 +187,10 @@ TEST_F(WindowTest, PlacementForegroundAndCursor) {
   SetWindowPlacement(w, &p);
   std::vector<std::pair<UINT, WPARAM>> got;
   while (PeekMessage(&m, PM_REMOVE)) got.push_back({m.message, m.wParam});
-  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_SIZE, SIZE_MINIMIZED},
-                                                        {WM_ACTIVATE, WA_INACTIVE},
-                                                        {WM_SIZE, SIZE_RESTORED},
-                                                        {WM_ACTIVATE, WA_ACTIVE}}));
+  EXPECT_EQ(
+      got,
+      (std::vector<std::pair<UINT, WPARAM>>{
+          {WM_SIZE, SIZE_MINIMIZED}, {WM_ACTIVATE, WA_INACTIVE}, {WM_SIZE, SIZE_RESTORED}, {WM_ACTIVATE, WA_ACTIVE}}));
   EXPECT_TRUE(SetForegroundWindow(w));
   EXPECT_TRUE(SetForegroundWindow(w));
   EXPECT_EQ(headless::ForegroundCalls(), 2);
@@ -198,9 +198,7 @@ TEST_F(WindowTest, PlacementForegroundAndCursor) {
   EXPECT_FALSE(headless::CursorShown());
 }
 
-void CountTick(UINT, UINT, std::uintptr_t user, std::uintptr_t, std::uintptr_t) {
-  ++*reinterpret_cast<int*>(user);
-}
+void CountTick(UINT, UINT, std::uintptr_t user, std::uintptr_t, std::uintptr_t) { ++*reinterpret_cast<int*>(user); }
 
 TEST_F(WindowTest, HeadlessTimerCountsEveryMillisecondOfTheManualClock) {
   TIMECAPS caps;
@@ -290,9 +288,13 @@ TEST_F(HeadlessTest, MessageBoxAnswersQueuedOrDefault) {
     int expected;
   };
   const BoxCase cases[] = {
-      {kCrashBox, {}, IDNO}, {kCrashBox, {IDYES}, IDYES}, {MB_YESNO, {}, IDYES}, {MB_OK, {}, IDOK},
+      {kCrashBox, {}, IDNO},
+      {kCrashBox, {IDYES}, IDYES},
+      {MB_YESNO, {}, IDYES},
+      {MB_OK, {}, IDOK},
       // An answer the box has no button for gives its default.
-      {MB_OK, {IDYES}, IDOK}, {kCrashBox, {IDOK}, IDNO},
+      {MB_OK, {IDYES}, IDOK},
+      {kCrashBox, {IDOK}, IDNO},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " answers " << c.queued.size());
@@ -355,15 +357,15 @@ TEST_F(ScriptTest, LinesRunWhenTheirIdlePassComes) {
 
   // The first mouse line brings the pointer in: the window is asked for its cursor first.
   // Only once: the later line finds it in.
-  std::vector<UINT> want = {WM_ACTIVATE, WM_KEYDOWN, WM_KEYUP, WM_SETCURSOR, WM_LBUTTONDOWN,
+  std::vector<UINT> want = {WM_ACTIVATE,      WM_KEYDOWN,   WM_KEYUP, WM_SETCURSOR, WM_LBUTTONDOWN,
                             WM_DRAWCLIPBOARD, WM_LBUTTONUP, WM_CLOSE, WM_DESTROY};
   EXPECT_EQ(SeenMessages(), want);
   EXPECT_EQ(seen[1].wParam, 0x41u);
   EXPECT_EQ((seen[1].lParam >> 16) & 0xFF, 0x1E);
   EXPECT_EQ((seen[2].lParam >> 16) & 0xFF, 0x48);
-  EXPECT_NE(seen[2].lParam & (1 << 24), 0);                 // extended
+  EXPECT_NE(seen[2].lParam & (1 << 24), 0);                                  // extended
   EXPECT_NE(static_cast<std::uint64_t>(seen[2].lParam) & (1ull << 31), 0u);  // released
-  EXPECT_EQ(seen[3].lParam & 0xFFFF, 1);  // the client area
+  EXPECT_EQ(seen[3].lParam & 0xFFFF, 1);                                     // the client area
   EXPECT_EQ(seen[4].lParam, 10 | (20 << 16));
   EXPECT_EQ(clipSeen, "MED: file.bf  two");
   EXPECT_EQ(MessageBox(nullptr, "q", "Warning!", kCrashBox), IDYES);
@@ -374,12 +376,12 @@ TEST_F(ScriptTest, LinesRunWhenTheirIdlePassComes) {
 
 TEST_F(ScriptTest, ARunEndsByItselfWhenItsScriptHasRunOut) {
   struct Case {
-    const char* script;   // nullptr: no script at all
+    const char* script;     // nullptr: no script at all
     std::uint64_t closeAt;  // the idle pass whose end posts WM_CLOSE
   };
   const Case cases[] = {
-      {nullptr, 3000},                 // nobody at it: the default wait
-      {"4 activate 1\n", 3004},       // counted from the script's last line
+      {nullptr, 3000},           // nobody at it: the default wait
+      {"4 activate 1\n", 3004},  // counted from the script's last line
       {"1 end 5\n7 activate 1\n", 12},
   };
   for (const Case& c : cases) {
@@ -405,10 +407,14 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
     const char* where;
   };
   const Bad cases[] = {
-      {"1 activate 1\nx close\n", ":2:"},          {"1 jump\n", ":1:"},
-      {"1 msgbox maybe\n", ":1:"},                 {"#\n1 key DOWN 300 1\n", ":2:"},
-      {"1 key SIDEWAYS 1 1\n", ":1:"},             {"1 idle -4\n", ":1:"},
-      {"1 activate\n", ":1:"},                     {"7\n", ":1:"},
+      {"1 activate 1\nx close\n", ":2:"},
+      {"1 jump\n", ":1:"},
+      {"1 msgbox maybe\n", ":1:"},
+      {"#\n1 key DOWN 300 1\n", ":2:"},
+      {"1 key SIDEWAYS 1 1\n", ":1:"},
+      {"1 idle -4\n", ":1:"},
+      {"1 activate\n", ":1:"},
+      {"7\n", ":1:"},
       {"1 mouse MOVE 1\n", ":1:"},
   };
   for (const Bad& b : cases) {

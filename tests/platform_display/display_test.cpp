@@ -49,8 +49,8 @@ class DisplayTest : public ::testing::Test {
   }
 
   static DirectDrawSurface* Chain(DirectDraw* d, DirectDrawSurface** back) {
-    DDSURFACEDESC desc = Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                              DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
+    DDSURFACEDESC desc =
+        Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
     desc.dwBackBufferCount = 1;
     DirectDrawSurface* front = nullptr;
     EXPECT_EQ(d->CreateSurface(&desc, &front, nullptr), DD_OK);
@@ -154,8 +154,8 @@ struct SeenMode {
 
 int CollectMode(DDSURFACEDESC* d, void* context) {
   static_cast<std::vector<SeenMode>*>(context)->push_back(
-      {d->dwWidth, d->dwHeight, d->ddpfPixelFormat.dwRGBBitCount, d->dwRefreshRate,
-       d->ddpfPixelFormat.dwRBitMask, d->ddpfPixelFormat.dwGBitMask, d->ddpfPixelFormat.dwBBitMask});
+      {d->dwWidth, d->dwHeight, d->ddpfPixelFormat.dwRGBBitCount, d->dwRefreshRate, d->ddpfPixelFormat.dwRBitMask,
+       d->ddpfPixelFormat.dwGBitMask, d->ddpfPixelFormat.dwBBitMask});
   return DDENUMRET_OK;
 }
 
@@ -418,8 +418,8 @@ TEST_F(DisplayTest, SixteenBitTexturesTakeTheirOwnFormat) {
   };
   DirectDraw* d = Open(640, 480, 16);
   for (const Case& c : cases) {
-    DDSURFACEDESC desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
-                              DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY);
+    DDSURFACEDESC desc =
+        Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY);
     desc.dwWidth = desc.dwHeight = 16;
     desc.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), c.flags, c.bits, c.r, c.g, c.b, c.a};
     DirectDrawSurface* t = nullptr;

@@ -119,7 +119,7 @@ TEST_F(MovieTest, SkippedFramesSwitchTheSoundOffForTheRestOfTheMovie) {
   ShowMovieFrame(window_, m);
   EXPECT_FALSE(MovieSoundOff());
   EXPECT_GT(ail::internal::StreamQueued(d->streams[0]), 0u);  // the first frame's sound is queued
-  os::headless::AdvanceTime(450);  // the program stalls for four frames' time
+  os::headless::AdvanceTime(450);                             // the program stalls for four frames' time
   ShowMovieFrame(window_, m);
   EXPECT_TRUE(MovieSoundOff());
   EXPECT_TRUE(d->streams.empty());

@@ -32,7 +32,8 @@ TEST_F(SampleDataTest, EverySampleLoadsAndEveryMusicSequenceReads) {
     ++samples;
   }
   EXPECT_GE(samples, 30);
-  for (FileNum f : {0x7443, 0x7446, 0x743C, 0x743D, 0x7401, 0x7411, 0x744E}) EXPECT_TRUE(FILEMAN.FileExists(f)) << std::hex << f;
+  for (FileNum f : {0x7443, 0x7446, 0x743C, 0x743D, 0x7401, 0x7411, 0x744E})
+    EXPECT_TRUE(FILEMAN.FileExists(f)) << std::hex << f;
 
   // Every sequence of every music file initialises; the base layer carries
   // the bar marks and each theme's awaited value with a cue after it.

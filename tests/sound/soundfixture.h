@@ -110,7 +110,9 @@ class SoundTest : public FilesTest {
   static void Shake(int v) { ShakeValue() = v; }
 
   // Distinct item identities: the layer only compares and looks them up.
-  static const Item* ItemNo(int n) { return reinterpret_cast<const Item*>(static_cast<std::uintptr_t>(0x1000 + 16 * n)); }
+  static const Item* ItemNo(int n) {
+    return reinterpret_cast<const Item*>(static_cast<std::uintptr_t>(0x1000 + 16 * n));
+  }
 
   std::map<FileNum, std::string> files_;
 };

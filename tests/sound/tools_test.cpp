@@ -103,9 +103,10 @@ TEST_F(ToolsTest, FfprobeReadsOurMovieWithItsSizeAndFrames) {
   soundkit::Movie movie;
   std::string why;
   ASSERT_TRUE(soundkit::RenderMovie(source, movie, &why)) << why;
-  const std::string out = Output("ffprobe -v error -count_frames -show_entries "
-                              "stream=codec_type,width,height,nb_read_frames,sample_rate -of compact=p=0 " +
-                              std::string(SKYDUEL_MOVIE_DIR) + "/intro.smk");
+  const std::string out = Output(
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_type,width,height,nb_read_frames,sample_rate -of compact=p=0 " +
+      std::string(SKYDUEL_MOVIE_DIR) + "/intro.smk");
   const std::string frames = std::to_string(movie.frames.size());
   EXPECT_NE(out.find("codec_type=video|width=320|height=200"), std::string::npos) << out;
   EXPECT_NE(out.find("nb_read_frames=" + frames), std::string::npos) << out;
@@ -120,8 +121,8 @@ TEST_F(ToolsTest, FluidsynthPlaysTheStandardMidiFileOfOurMusic) {
   std::string why;
   ASSERT_TRUE(soundkit::CompileNotes(source, seqs, &why)) << why;
   Write("tune.mid", soundkit::SmfFile(seqs[0]));
-  const std::string cmd = "fluidsynth -ni -q -r 22050 -F " + Path("tune.wav") + " " + font + " " +
-                          Path("tune.mid") + " >/dev/null 2>&1";
+  const std::string cmd =
+      "fluidsynth -ni -q -r 22050 -F " + Path("tune.wav") + " " + font + " " + Path("tune.mid") + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string wav = ReadFile(Path("tune.wav"));
   ail::internal::Pcm p;
@@ -130,7 +131,8 @@ TEST_F(ToolsTest, FluidsynthPlaysTheStandardMidiFileOfOurMusic) {
   const double seconds = static_cast<double>(p.bytes) / (p.rate * p.channels * p.bits / 8);
   EXPECT_GT(seconds, 8.5);
   int peak = 0;
-  for (std::uint32_t i = 0; i + 1 < p.bytes; i += 2) peak = std::max(peak, std::abs(static_cast<std::int16_t>(p.data[i] | p.data[i + 1] << 8)));
+  for (std::uint32_t i = 0; i + 1 < p.bytes; i += 2)
+    peak = std::max(peak, std::abs(static_cast<std::int16_t>(p.data[i] | p.data[i + 1] << 8)));
   EXPECT_GT(peak, 1000);
 }
 

@@ -28,8 +28,7 @@ TEST_F(TextBuildTest, FreeTempStringLeavesOtherPagesAlone) {
 // SnipN texts on hand-made pages, so that texts the compiler refuses (a
 // marker above the count, a repeated marker) show what substitution does.
 TEST_F(TextBuildTest, ParameterSubstitution) {
-  const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f", "g", "h",
-                                            "i", "j", "k", "l", "m", "n", "o"};
+  const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"};
   const struct {
     int n;
     const char* text;

@@ -66,8 +66,8 @@ TEST_F(TextDataTest, TheLocaleFileHoldsTheEditionsNumbers) {
 
 TEST_F(TextDataTest, EverySampleFontDrawsLatin1) {
   MemoryWindow m(64, 40);
-  const FileNum fonts[] = {0x6601, 0x6602, 0x6603, 0x6604, 0x6605, 0x6606, 0x6607,
-                           0x6608, 0x6609, 0x660E, 0x6611, 0x6612};
+  const FileNum fonts[] = {0x6601, 0x6602, 0x6603, 0x6604, 0x6605, 0x6606,
+                           0x6607, 0x6608, 0x6609, 0x660E, 0x6611, 0x6612};
   for (FileNum f : fonts) {
     SCOPED_TRACE(f);
     std::int16_t a = 0, t = 0, h = 0;

@@ -104,8 +104,7 @@ class TextTest : public ::testing::Test {
     b[2] = static_cast<std::uint8_t>(lists.size() - 1);
     for (std::size_t e = 0; e < lists.size(); ++e) {
       Put16(b, SEQ_STARTS + 2 * e, static_cast<int>((b.size() - SEQ_LISTAREA) / 2));
-      for (TextRef r : lists[e])
-        b.insert(b.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8)});
+      for (TextRef r : lists[e]) b.insert(b.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8)});
       b.insert(b.end(), {0xFF, 0xFF});
     }
     return b;

@@ -88,14 +88,16 @@ TEST_F(TextLayoutTest, EveryPrintPathTellsOutsideTextsByTheirPage) {
     EXPECT_EQ(Glyphs(), 8);  // cut into two lines, nothing lost
     EXPECT_EQ(r.y, 400 + 320);
     // The same text built by the program itself is a fault of our data.
-    EXPECT_NE(FatalText([&] { p.print(r, m.w, {0, 0}, {1000, 4000}, 0, TempString(ts, "abcdefgh")); })
-                  .find("Can't fit this word in box: abcdefgh"),
+    EXPECT_NE(FatalText([&] {
+                p.print(r, m.w, {0, 0}, {1000, 4000}, 0, TempString(ts, "abcdefgh"));
+              }).find("Can't fit this word in box: abcdefgh"),
               std::string::npos);
     FreePermText(ts, perm);
   }
   LogicalPoint r{};
-  EXPECT_NE(FatalText([&] { PrintSnip0(r, m.w, {0, 0}, {1000, 4000}, 0, TEXT_LONG); })
-                .find("Can't fit this word in box"),
+  EXPECT_NE(FatalText([&] {
+              PrintSnip0(r, m.w, {0, 0}, {1000, 4000}, 0, TEXT_LONG);
+            }).find("Can't fit this word in box"),
             std::string::npos);
   FreePermPage(ts, page);
 }
@@ -148,8 +150,9 @@ TEST_F(TextLayoutTest, OutsideTextsAreNeverFatal) {
   ASSERT_EQ(WrapTextLines(lines, m.w, "aaaa\tbb", 1000, 200, '\\', TextSource::Outside), 2);
   EXPECT_EQ(lines[0].width, 800);
   EXPECT_EQ(std::string(lines[1].start), "bb");
-  EXPECT_NE(FatalText([&] { PrintText(r, m.w, {0, 400}, {1000, 0}, 0x40, TempString(ts, "ab cd ef gh")); })
-                .find("Text doesn't fit width (1000)"),
+  EXPECT_NE(FatalText([&] {
+              PrintText(r, m.w, {0, 400}, {1000, 0}, 0x40, TempString(ts, "ab cd ef gh"));
+            }).find("Text doesn't fit width (1000)"),
             std::string::npos);
   FreePermPage(ts, page);
 }

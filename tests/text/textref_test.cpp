@@ -98,9 +98,8 @@ TEST_F(TextRefTest, ElementsUpToLastelementAreValid) {
   EXPECT_EQ(FatalText([&] { TextElement(ts, page1, 0x0106); }),
             "((textref&0xff)<=tmptextblock->lastelement)&& (\"Low level index wrong!\")");
   EXPECT_EQ(FatalText([&] { Snip0Text(ts, 0x0106); }), "Text number too high in page: 0106 (max 5)");
-  EXPECT_EQ(
-      FatalText([&] { TextElement(ts, GetTextBlock(ts, 0xC005), 0xC005); }),
-      "(((TextIndirectBlock*) tmptextblock)->textstarters[textref&0xff]) &&(\"Low level index wrong!\")");
+  EXPECT_EQ(FatalText([&] { TextElement(ts, GetTextBlock(ts, 0xC005), 0xC005); }),
+            "(((TextIndirectBlock*) tmptextblock)->textstarters[textref&0xff]) &&(\"Low level index wrong!\")");
   EXPECT_EQ(FatalText([&] { TextElement(ts, GetTextBlock(ts, DATA_ONE), DATA_ONE); }),
             "Low level error: Only basic types derefable here! (D002)");
   EXPECT_EQ(FatalText([&] { TextOfRef(ts, Ref("TEXT_FIRST")); }),
@@ -118,8 +117,7 @@ TEST_F(TextRefTest, KindChecksNameTheRef) {
       {[&] { Snip0Text(ts, 0x0001); }, "Text block not zero parameters in snip0! (0001)"},
       {[&] { CheckSnipN(ts, Ref("TEXT_ONE"), 2); }, "Text block not 2 parameters in SnipN! (0707)"},
       {[&] { CheckSnipN(ts, Ref("TEXT_FIRST"), 1); }, "Text block not SnipN! (0001)"},
-      {[&] { TextListRef(ts, Ref("TEXT_FIRST"), 0); },
-       "TextList type Text variable (0001)not indexing TextList!"},
+      {[&] { TextListRef(ts, Ref("TEXT_FIRST"), 0); }, "TextList type Text variable (0001)not indexing TextList!"},
   };
   for (const auto& c : cases) EXPECT_EQ(FatalText(c.call), c.text);
 }
@@ -201,8 +199,7 @@ TEST_F(TextRefTest, DamagedPagesAreRefusedByName) {
     EXPECT_EQ(FatalText([&] { GetTextBlock(ts, c.ref); }), c.text);
   }
   Pages()[0x712F] = uidRow;
-  EXPECT_EQ(FatalText([&] { UIDTextRef(ts, 0x123); }),
-            "Text page 2E is damaged: a UID row lies outside the page!");
+  EXPECT_EQ(FatalText([&] { UIDTextRef(ts, 0x123); }), "Text page 2E is damaged: a UID row lies outside the page!");
 }
 
 TEST_F(TextRefTest, AMissingPageFileIsFatal) {

@@ -92,11 +92,9 @@ TEST_F(TextValueTest, GetValReadsFieldsAndStopsAfterTheOffsets) {
 // An Offset may lead past the variable the reference points into (DATA_RPM
 // is 147 bytes into a 44-byte mission entry): it is refused, never read.
 TEST_F(TextValueTest, OffsetsNeverReadOutsideTheVariable) {
-  EXPECT_EQ(FatalText([&] { VariableText(ts, Ref("TEXT_SEQRPM")); }),
-            "Equate D202 reads outside its variable!");
+  EXPECT_EQ(FatalText([&] { VariableText(ts, Ref("TEXT_SEQRPM")); }), "Equate D202 reads outside its variable!");
   SetTextAddress(ts, TV_MAINOBJ, nullptr, 0);
-  EXPECT_EQ(FatalText([&] { VariableText(ts, Ref("TEXT_SEQOBJ")); }),
-            "Equate D100 reads outside its variable!");
+  EXPECT_EQ(FatalText([&] { VariableText(ts, Ref("TEXT_SEQOBJ")); }), "Equate D100 reads outside its variable!");
 }
 
 // Lists the compiler refuses, made by hand, reach the evaluator's own checks.
@@ -122,12 +120,10 @@ TEST_F(TextValueTest, BrokenValueListsAreFatal) {
       {0x2F06, "((textref&0xff)<=tmptextblock->lastelement)&& (\"Low level index wrong!\")"},
       {Ref("LIST_SOME"), "Sequence equate didn't lead to sequence textblock"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FatalText([&] { VariableText(ts, c.ref); }), c.text) << std::hex << c.ref;
+  for (const auto& c : cases) EXPECT_EQ(FatalText([&] { VariableText(ts, c.ref); }), c.text) << std::hex << c.ref;
   EXPECT_EQ(Take(VariableText(ts, 0x2F05)), "Your objective is Vitry.");
 
-  const TextRef notEquate[] = {place, SEQ_END}, offset[] = {DATA_HEADING, SEQ_END},
-                pastConst[] = {0xD003, SEQ_END};
+  const TextRef notEquate[] = {place, SEQ_END}, offset[] = {DATA_HEADING, SEQ_END}, pastConst[] = {0xD003, SEQ_END};
   const TextRef* cursor = notEquate;
   EXPECT_EQ(FatalText([&] { GetVal(ts, cursor); }), "TextRef unrecognised by GetVal command");
   cursor = offset;

@@ -140,8 +140,7 @@ bool ResolveWithLists(const Manifest& m, DirPaths& dirs, std::map<std::uint16_t,
   return true;
 }
 
-bool RunTool(const std::string& program, const std::string& source, const std::string& output,
-             std::string* why) {
+bool RunTool(const std::string& program, const std::string& source, const std::string& output, std::string* why) {
   // No shell: paths with blanks or shell characters stay single arguments.
   std::vector<std::string> args = {program, source, output};
   std::vector<char*> argv;
@@ -162,9 +161,7 @@ bool RunTool(const std::string& program, const std::string& source, const std::s
 
 }  // namespace
 
-bool ReadManifest(const std::string& path, Manifest& m, std::string* why) {
-  return ReadManifestInto(path, m, 0, why);
-}
+bool ReadManifest(const std::string& path, Manifest& m, std::string* why) { return ReadManifestInto(path, m, 0, why); }
 
 bool ResolveDirectories(const Manifest& m, DirPaths& dirs, std::string* why) {
   std::map<std::uint16_t, std::vector<DirLine>> lists;

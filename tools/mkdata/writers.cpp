@@ -31,8 +31,7 @@ bool ReadNumber(const std::string& word, int* value) {
 
 }  // namespace
 
-bool ParseDirListSource(const std::string& text, DirTable& table, std::vector<DirLine>& out,
-                        std::string* why) {
+bool ParseDirListSource(const std::string& text, DirTable& table, std::vector<DirLine>& out, std::string* why) {
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;

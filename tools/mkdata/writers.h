@@ -29,8 +29,7 @@ struct DirTable {
 // (numbers to 255, base directories to 16, parents defined before, steps of
 // at most 18 characters, non-base steps not rooted, steps compacting into
 // 255 bytes) and adds the lines to `table`. False with the reason in *why.
-bool ParseDirListSource(const std::string& text, DirTable& table, std::vector<DirLine>& out,
-                        std::string* why);
+bool ParseDirListSource(const std::string& text, DirTable& table, std::vector<DirLine>& out, std::string* why);
 // The file the program reads: one "<dir> [<parent>] <step>" line each.
 std::string DirListText(const std::vector<DirLine>& lines);
 

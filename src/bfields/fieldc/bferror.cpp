@@ -50,7 +50,10 @@ static void ConsoleWrite(const std::string& s)
     }
 }
 
-void SetConsoleCapture(std::string* sink) { consolesink = sink; }
+void SetConsoleCapture(std::string* sink)
+{
+    consolesink = sink;
+}
 
 void ConsolePrintf(const char* format, ...)
 {

@@ -8,7 +8,10 @@
 static int includedepth = 0;
 static ListBuilder* rootlist = nullptr;
 
-static bool Is(const DictEntry* e, int code) { return e && e->code == code; }
+static bool Is(const DictEntry* e, int code)
+{
+    return e && e->code == code;
+}
 
 // The word after a reference or value: a separator, or null at the end of the file.
 static DictEntry* ReadNext(InputFile* file)
@@ -196,7 +199,10 @@ static TokenInst* Object3dElement(const DictEntry* object, int index)
     return l ? l->dataref : nullptr;
 }
 
-TokenInst* Object3dPosition(const DictEntry* object) { return Object3dElement(object, 1); }
+TokenInst* Object3dPosition(const DictEntry* object)
+{
+    return Object3dElement(object, 1);
+}
 
 // ---- the top level ----
 
@@ -280,8 +286,7 @@ static TokenInst* ParseTopLevelField(InputFile* file, Field& f)
         return ParseTime(file, f.value, code);
     case T_level:
         return ParseLevel(file, f.value);
-    case T_fname:
-    {
+    case T_fname: {
         TokenInst* node = f.name ? DefineFileName(f.name, f.value) : DefineDirectory(f.value);
         f.name = nullptr; // the name is the file's event, bound by DefineFileName
         return node;
@@ -387,8 +392,7 @@ TokenInst* ParseBattleFieldBlock(InputFile* file, DictEntry* value)
             return ParseText(file, f.value, f.type->code);
         case T_level:
             return ParseLevel(file, f.value);
-        case T_fname:
-        {
+        case T_fname: {
             CheckFieldOrder(mask, 1, 0, "BattleField", f.type);
             TokenInst* node = DefineFileName(f.name, f.value);
             f.name = nullptr;
@@ -538,12 +542,19 @@ static TokenInst* ParseGroup(InputFile* file, DictEntry* value, std::uint8_t cod
         BFError(air ? "Argument must be airgrp type, not %s" : "Argument must be gndgrp type, not %s", WordText(value));
     // Every single field comes before the first member (bit 16).
     static const FieldRule ground[] = {
-        {T_route, 4, R_ROUTE, 16}, {T_pos, 2, R_POS, 16},  {T_inform, 1, R_INT, 16},
-        {T_form, 8, R_ENUM, 16},   {T_itemG, 0, R_GROUNDITEM, 0, 0, nullptr, 16},
+        {T_route, 4, R_ROUTE, 16},
+        {T_pos, 2, R_POS, 16},
+        {T_inform, 1, R_INT, 16},
+        {T_form, 8, R_ENUM, 16},
+        {T_itemG, 0, R_GROUNDITEM, 0, 0, nullptr, 16},
     };
     static const FieldRule airborne[] = {
-        {T_route, 4, R_ROUTE, 16}, {T_pos, 2, R_POS, 16},   {T_inform, 1, R_INT, 16},
-        {T_form, 8, R_ENUM, 16},   {T_inwing, 32, R_INT, 16}, {T_duty, 64, R_ENUM, 16},
+        {T_route, 4, R_ROUTE, 16},
+        {T_pos, 2, R_POS, 16},
+        {T_inform, 1, R_INT, 16},
+        {T_form, 8, R_ENUM, 16},
+        {T_inwing, 32, R_INT, 16},
+        {T_duty, 64, R_ENUM, 16},
         {T_itemA, 0, R_AIRITEM, 0, 0, nullptr, 16},
     };
     if (air)
@@ -551,8 +562,14 @@ static TokenInst* ParseGroup(InputFile* file, DictEntry* value, std::uint8_t cod
     return ReadByRules(file, value, code, "Groundgroup", ground, "Type of symbol not valid within GroundGrp: %s");
 }
 
-TokenInst* ParseGroundGroup(InputFile* file, DictEntry* value) { return ParseGroup(file, value, T_gndgrp); }
-TokenInst* ParseAirGroup(InputFile* file, DictEntry* value) { return ParseGroup(file, value, T_airgrp); }
+TokenInst* ParseGroundGroup(InputFile* file, DictEntry* value)
+{
+    return ParseGroup(file, value, T_gndgrp);
+}
+TokenInst* ParseAirGroup(InputFile* file, DictEntry* value)
+{
+    return ParseGroup(file, value, T_airgrp);
+}
 
 TokenInst* ParseRoute(InputFile* file, DictEntry* value)
 {
@@ -581,9 +598,10 @@ TokenInst* ParseSimpleItem(InputFile* file, DictEntry* value)
         BFError("Argument must be SimpleItem type, not %s", WordText(value));
     // A target and a heading share one bit: an item points one way or the other.
     static const FieldRule rules[] = {
-        {T_setuid, 1, R_UID},       {T_pos, 2, R_POS, 32},        {T_shape, 4, R_ENUM},
-        {T_uidband, 8, R_ENUM, 0, 1, UIDFIRST}, {T_target, 32, R_TARGETPOS}, {T_bearing, 32, R_ANGLE},
-        {T_hdg, 32, R_ANGLE},       {T_event, 0, R_EVENT},
+        {T_setuid, 1, R_UID},        {T_pos, 2, R_POS, 32},
+        {T_shape, 4, R_ENUM},        {T_uidband, 8, R_ENUM, 0, 1, UIDFIRST},
+        {T_target, 32, R_TARGETPOS}, {T_bearing, 32, R_ANGLE},
+        {T_hdg, 32, R_ANGLE},        {T_event, 0, R_EVENT},
     };
     std::uint32_t seen = 0;
     ChainInst* item =
@@ -600,10 +618,9 @@ TokenInst* ParseGroundItem(InputFile* file, DictEntry* value)
     if (!Is(value, T_open))
         BFError("Argument must be GroundItem type, not %s", WordText(value));
     static const FieldRule rules[] = {
-        {T_setuid, 1, R_UID},       {T_nation, 2, R_ENUM},     {T_shape, 4, R_ENUM},
-        {T_uidband, 8, R_ENUM, 0, 1, UIDFIRST}, {T_move, 16, R_ENUM}, {T_form, 32, R_ENUM},
-        {T_att, 64, R_ATTITUDE},    {T_leader, 128, R_REFERENCE}, {T_type, 512, R_ENUM},
-        {T_vel, 1024, R_INT},       {T_event, 0, R_EVENT},
+        {T_setuid, 1, R_UID},  {T_nation, 2, R_ENUM}, {T_shape, 4, R_ENUM},    {T_uidband, 8, R_ENUM, 0, 1, UIDFIRST},
+        {T_move, 16, R_ENUM},  {T_form, 32, R_ENUM},  {T_att, 64, R_ATTITUDE}, {T_leader, 128, R_REFERENCE},
+        {T_type, 512, R_ENUM}, {T_vel, 1024, R_INT},  {T_event, 0, R_EVENT},
     };
     return ReadByRules(file, value, T_itemG, "GroundItem", rules, "Type of symbol not valid within GroundItem: %s");
 }
@@ -615,13 +632,27 @@ TokenInst* ParseAirItem(InputFile* file, DictEntry* value)
     if (!Is(value, T_open))
         BFError("Argument must be AirItem type, not %s", WordText(value));
     static const FieldRule rules[] = {
-        {T_setuid, 0x1, R_UID},          {T_nation, 0x2, R_ENUM},           {T_shape, 0x4, R_ENUM},
-        {T_uidband, 0x8, R_ENUM, 0, 1, UIDFIRST}, {T_move, 0x10, R_ENUM},   {T_skill, 0x20, R_INT},
-        {T_damage, 0x40, R_INT},         {T_target, 0x80, R_TARGET},        {T_type, 0x100, R_ENUM},
-        {T_att, 0x800, R_ATTITUDE},      {T_morale, 0x1000, R_INT},         {T_character, 0x2000, R_ENUM},
-        {T_event, 0x4000, R_EVENT},      {T_leader, 0x8000, R_REFERENCE},   {T_attacker, 0x10000, R_REFERENCE},
-        {T_vel, 0x20000, R_INT},         {T_squad, 0x40000, R_SQUADRON},    {T_home, 0x80000, R_REFERENCE},
-        {T_follower, 0x100000, R_REFERENCE}, {T_bombs, 0x200000, R_INT},    {T_paint, 0, R_INT},
+        {T_setuid, 0x1, R_UID},
+        {T_nation, 0x2, R_ENUM},
+        {T_shape, 0x4, R_ENUM},
+        {T_uidband, 0x8, R_ENUM, 0, 1, UIDFIRST},
+        {T_move, 0x10, R_ENUM},
+        {T_skill, 0x20, R_INT},
+        {T_damage, 0x40, R_INT},
+        {T_target, 0x80, R_TARGET},
+        {T_type, 0x100, R_ENUM},
+        {T_att, 0x800, R_ATTITUDE},
+        {T_morale, 0x1000, R_INT},
+        {T_character, 0x2000, R_ENUM},
+        {T_event, 0x4000, R_EVENT},
+        {T_leader, 0x8000, R_REFERENCE},
+        {T_attacker, 0x10000, R_REFERENCE},
+        {T_vel, 0x20000, R_INT},
+        {T_squad, 0x40000, R_SQUADRON},
+        {T_home, 0x80000, R_REFERENCE},
+        {T_follower, 0x100000, R_REFERENCE},
+        {T_bombs, 0x200000, R_INT},
+        {T_paint, 0, R_INT},
         {T_title, 0, R_TEXT},
     };
     return ReadByRules(file, value, T_itemA, "AirItem", rules, "Type of symbol not valid within AirItem: %s");
@@ -636,10 +667,11 @@ TokenInst* ParseWayPoint(InputFile* file, DictEntry* value)
     if (!Is(value, T_open))
         BFError("Argument must be Waypoint type, not %s", WordText(value));
     static const FieldRule rules[] = {
-        {T_setuid, 1, R_UID},  {T_pos, 2, R_POS}, {T_wpact, 4, R_ENUM},
-        {T_target, 8, R_TARGET, 0, 2, "Error: Target must come before pos."},
-        {T_range, 16, R_INT},  {T_rangepercent, 16, R_INT}, {T_vel, 64, R_INT},
-        {T_event, 0, R_EVENT}, {T_starttime, 0, R_TIME},
+        {T_setuid, 1, R_UID},     {T_pos, 2, R_POS},
+        {T_wpact, 4, R_ENUM},     {T_target, 8, R_TARGET, 0, 2, "Error: Target must come before pos."},
+        {T_range, 16, R_INT},     {T_rangepercent, 16, R_INT},
+        {T_vel, 64, R_INT},       {T_event, 0, R_EVENT},
+        {T_starttime, 0, R_TIME},
     };
     return ReadByRules(file, value, T_waypoint, "WayPoint", rules, "Type of symbol not valid within WayPoint: %s");
 }
@@ -747,7 +779,7 @@ TokenInst* ParseSetVal(InputFile* file, DictEntry* value)
     case T_wpact:
     case T_event:
     case T_squad:
-        v = C == T_event ? ParseEventRef(file, p.value)
+        v = C == T_event   ? ParseEventRef(file, p.value)
             : C == T_squad ? ParseSquadron(file, p.value)
                            : TypedEnum(file, p.value, C);
         if (v->tokencode != C)

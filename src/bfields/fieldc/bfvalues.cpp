@@ -6,7 +6,10 @@
 #include "bfields/fieldc/bferror.h"
 #include "bfields/fieldc/outdirs.h"
 
-static bool Is(const DictEntry* e, int code) { return e && e->code == code; }
+static bool Is(const DictEntry* e, int code)
+{
+    return e && e->code == code;
+}
 
 static bool IsNumberEntry(const DictEntry* e)
 {
@@ -14,8 +17,14 @@ static bool IsNumberEntry(const DictEntry* e)
            (e->instance->tokencode == T_int || e->instance->tokencode == T_negint);
 }
 
-static bool IsIntegerCode(int c) { return c == T_int || c == T_negint || c == T_count; }
-static bool IsChoiceCode(int c) { return c == T_random || c == T_select || c == T_list; }
+static bool IsIntegerCode(int c)
+{
+    return c == T_int || c == T_negint || c == T_count;
+}
+static bool IsChoiceCode(int c)
+{
+    return c == T_random || c == T_select || c == T_list;
+}
 
 bool IsIntegerField(int code)
 {
@@ -44,7 +53,10 @@ bool IsIntegerField(int code)
     }
 }
 
-bool IsEnumField(int code) { return code == T_character || (code >= T_uidband && code <= T_wpact); }
+bool IsEnumField(int code)
+{
+    return code == T_character || (code >= T_uidband && code <= T_wpact);
+}
 
 bool IsAngleField(int code)
 {
@@ -125,11 +137,20 @@ TokenInst* ParseUID(InputFile*, DictEntry* value)
 
 // ---- positions ----
 
-static bool IsItemCode(int c) { return c >= T_itemS && c <= T_waypoint; }
-static bool IsGroupCode(int c) { return c >= T_itemgrp && c <= T_airgrp; }
+static bool IsItemCode(int c)
+{
+    return c >= T_itemS && c <= T_waypoint;
+}
+static bool IsGroupCode(int c)
+{
+    return c >= T_itemgrp && c <= T_airgrp;
+}
 
 // The position of an item: a position of a position of a Target to it.
-static TokenInst* PositionOfItem(TokenInst* item) { return NewChain(T_pos, NewChain(T_pos, NewChain(T_target, item))); }
+static TokenInst* PositionOfItem(TokenInst* item)
+{
+    return NewChain(T_pos, NewChain(T_pos, NewChain(T_target, item)));
+}
 
 TokenInst* ParsePos(InputFile* file, DictEntry* value)
 {
@@ -523,9 +544,8 @@ TokenInst* TypedEnum(InputFile* file, DictEntry* value, std::uint8_t code)
 TokenInst* ParseLevel(InputFile* file, DictEntry* value)
 {
     TokenInst* n = ParseRandomSelect(file, value, T_level);
-    bool choice = IsChoiceCode(n->tokencode) ||
-                  (n->tokencode == T_count && static_cast<ChainInst*>(n)->dataref &&
-                   IsChoiceCode(static_cast<ChainInst*>(n)->dataref->tokencode));
+    bool choice = IsChoiceCode(n->tokencode) || (n->tokencode == T_count && static_cast<ChainInst*>(n)->dataref &&
+                                                 IsChoiceCode(static_cast<ChainInst*>(n)->dataref->tokencode));
     if (choice)
         BFError("Can't set the Level to random!");
     if (n->tokencode != T_int && n->tokencode != T_negint)

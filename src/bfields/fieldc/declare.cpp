@@ -26,7 +26,10 @@ static IntInst* IntegerOf(TokenInst* node)
     return static_cast<IntInst*>(node);
 }
 
-static bool IsText(const DictEntry* e, const char* text) { return e->text == text; }
+static bool IsText(const DictEntry* e, const char* text)
+{
+    return e->text == text;
+}
 
 void ReadResponseFile(const std::string& name)
 {
@@ -125,8 +128,14 @@ static void ReadDeclarationList(InputFile* file, UpdateFile* header)
     CloseInputFile(file);
 }
 
-void ReadGlobalsList(InputFile* file, UpdateFile* header) { ReadDeclarationList(file, header); }
-void ReadEnumAssocList(InputFile* file) { ReadDeclarationList(file, nullptr); }
+void ReadGlobalsList(InputFile* file, UpdateFile* header)
+{
+    ReadDeclarationList(file, header);
+}
+void ReadEnumAssocList(InputFile* file)
+{
+    ReadDeclarationList(file, nullptr);
+}
 
 void DefineGlobal(UpdateFile* header, DictEntry* name, std::uint8_t code)
 {

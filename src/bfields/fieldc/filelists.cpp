@@ -97,8 +97,8 @@ static bool WriteWhole(const fs::path& path, const std::string& data, std::strin
     return true;
 }
 
-int ConvertFileLists(const std::string& workdir, const std::string& datadir, int parent,
-                     const std::string& rootsfile, std::string* why)
+int ConvertFileLists(const std::string& workdir, const std::string& datadir, int parent, const std::string& rootsfile,
+                     std::string* why)
 {
     std::string roots;
     for (char letter = 'A'; letter <= 'Z'; letter++)

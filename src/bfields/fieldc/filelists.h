@@ -21,7 +21,7 @@ bool DirDirBytes(const FileList& list, std::vector<unsigned char>* bytes, std::s
 // Converts every list in workdir: DIR.DIR and the battlefield files go to
 // datadir/<directory>/, and one "level parent directory" line per list to
 // rootsfile. Answers 0, or 1 with the reason in *why.
-int ConvertFileLists(const std::string& workdir, const std::string& datadir, int parent,
-                     const std::string& rootsfile, std::string* why);
+int ConvertFileLists(const std::string& workdir, const std::string& datadir, int parent, const std::string& rootsfile,
+                     std::string* why);
 
 #endif

@@ -7,10 +7,16 @@
 
 #if defined(_WIN32)
 #include <io.h>
-static bool InputIsTerminal() { return _isatty(0) != 0; }
+static bool InputIsTerminal()
+{
+    return _isatty(0) != 0;
+}
 #else
 #include <unistd.h>
-static bool InputIsTerminal() { return isatty(0) != 0; }
+static bool InputIsTerminal()
+{
+    return isatty(0) != 0;
+}
 #endif
 
 int main(int argc, char** argv)

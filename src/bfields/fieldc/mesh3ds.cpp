@@ -230,7 +230,10 @@ static bool ReadObject(InputFile* file)
     return false;
 }
 
-void Read3dsFile(InputFile* file) { ReadObject(file); }
+void Read3dsFile(InputFile* file)
+{
+    ReadObject(file);
+}
 
 void Read3dsObjects(InputFile* file)
 {
@@ -306,4 +309,7 @@ void BindShapes(const std::string& name, std::int32_t x, std::int32_t y, std::in
     e->instance = object.Finish(T_3dsref, e);
 }
 
-void ResetMesh3ds() { ObjectsWithoutShape = 0; }
+void ResetMesh3ds()
+{
+    ObjectsWithoutShape = 0;
+}

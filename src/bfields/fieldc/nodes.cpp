@@ -94,11 +94,26 @@ int CountWritten(const LinkInst* list)
 
 // ---- the base class: only CopyFrom is real ----
 
-[[noreturn]] static void BareOperation() { BFError("Internal error - operation on a bare node!"); }
-void TokenInst::Print(UpdateFile*, int) { BareOperation(); }
-void TokenInst::Resolve(int) { BareOperation(); }
-void TokenInst::Allocate(int) { BareOperation(); }
-void TokenInst::BinSave(UpdateFile*, int) { BareOperation(); }
+[[noreturn]] static void BareOperation()
+{
+    BFError("Internal error - operation on a bare node!");
+}
+void TokenInst::Print(UpdateFile*, int)
+{
+    BareOperation();
+}
+void TokenInst::Resolve(int)
+{
+    BareOperation();
+}
+void TokenInst::Allocate(int)
+{
+    BareOperation();
+}
+void TokenInst::BinSave(UpdateFile*, int)
+{
+    BareOperation();
+}
 TokenInst* TokenInst::FindCode(int, int)
 {
     BareOperation();
@@ -121,8 +136,14 @@ static bool Guarded(const TokenInst* node)
 
 struct PrintGuard
 {
-    explicit PrintGuard(const TokenInst* n) { printguard.push_back(n); }
-    ~PrintGuard() { printguard.pop_back(); }
+    explicit PrintGuard(const TokenInst* n)
+    {
+        printguard.push_back(n);
+    }
+    ~PrintGuard()
+    {
+        printguard.pop_back();
+    }
 };
 
 static void SetIndent(int depth, char c)
@@ -153,7 +174,10 @@ static void PrintLine(UpdateFile* file, int depth, const char* label, int code, 
                  state == S_REFERENCED ? "\t\t<-NOT DEFINED!\n" : "\n");
 }
 
-static int StateOf(const DictEntry* e) { return e ? e->state : int(S_DEFINEDLATE); }
+static int StateOf(const DictEntry* e)
+{
+    return e ? e->state : int(S_DEFINEDLATE);
+}
 
 void ChainInst::Print(UpdateFile* file, int depth)
 {
@@ -177,7 +201,8 @@ void LinkInst::Print(UpdateFile* file, int depth)
     {
         SetIndent(depth, l->next ? '|' : ' ');
         SetIndent(depth + 1, ' ');
-        PrintLine(file, depth, l->tokencode == T_linklist ? "Link" : "Bad Link", l->tokencode, l->name, StateOf(l->name));
+        PrintLine(file, depth, l->tokencode == T_linklist ? "Link" : "Bad Link", l->tokencode, l->name,
+                  StateOf(l->name));
         if (l->dataref)
             l->dataref->Print(file, depth + 1);
     }
@@ -497,8 +522,14 @@ TokenInst* LinkInst::FindCode(int code, int depth)
     return nullptr;
 }
 
-TokenInst* IntInst::FindCode(int code, int depth) { return depth != 0 && tokencode == code ? this : nullptr; }
-TokenInst* StringInst::FindCode(int code, int depth) { return depth != 0 && tokencode == code ? this : nullptr; }
+TokenInst* IntInst::FindCode(int code, int depth)
+{
+    return depth != 0 && tokencode == code ? this : nullptr;
+}
+TokenInst* StringInst::FindCode(int code, int depth)
+{
+    return depth != 0 && tokencode == code ? this : nullptr;
+}
 
 // ---- copying a definition into its forward reference ----
 
@@ -521,7 +552,10 @@ void IntInst::CopyFrom(TokenInst* source)
     value = static_cast<IntInst*>(source)->value;
 }
 
-void TokeSpell::CopyFrom(TokenInst*) { BFError("Can't copy TokeSpell records"); }
+void TokeSpell::CopyFrom(TokenInst*)
+{
+    BFError("Can't copy TokeSpell records");
+}
 
 // ---- battlefield files ----
 

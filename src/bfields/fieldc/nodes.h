@@ -13,11 +13,13 @@
 
 class TokenInst
 {
-public:
+  public:
     DictEntry* name = nullptr;
     std::uint8_t tokencode;
 
-    explicit TokenInst(std::uint8_t code) : tokencode(code) {}
+    explicit TokenInst(std::uint8_t code) : tokencode(code)
+    {
+    }
     virtual ~TokenInst() = default;
 
     virtual void Print(UpdateFile* file, int depth);
@@ -30,10 +32,12 @@ public:
 
 class ChainInst : public TokenInst
 {
-public:
+  public:
     TokenInst* dataref = nullptr;
 
-    explicit ChainInst(std::uint8_t code) : TokenInst(code) {}
+    explicit ChainInst(std::uint8_t code) : TokenInst(code)
+    {
+    }
     void Print(UpdateFile* file, int depth) override;
     void Resolve(int depth) override;
     void Allocate(int depth) override;
@@ -44,11 +48,13 @@ public:
 
 class LinkInst : public TokenInst
 {
-public:
+  public:
     TokenInst* dataref = nullptr;
     LinkInst* next = nullptr;
 
-    LinkInst() : TokenInst(T_linklist) {}
+    LinkInst() : TokenInst(T_linklist)
+    {
+    }
     void Print(UpdateFile* file, int depth) override;
     void Resolve(int depth) override;
     void Allocate(int depth) override;
@@ -59,13 +65,19 @@ public:
 
 class IntInst : public TokenInst
 {
-public:
+  public:
     std::int32_t value = -1; // the magnitude when the code is T_negint
 
-    IntInst() : TokenInst(T_int) {}
+    IntInst() : TokenInst(T_int)
+    {
+    }
     void Print(UpdateFile* file, int depth) override;
-    void Resolve(int) override {}
-    void Allocate(int) override {}
+    void Resolve(int) override
+    {
+    }
+    void Allocate(int) override
+    {
+    }
     void BinSave(UpdateFile* file, int depth) override;
     TokenInst* FindCode(int code, int depth) override;
     void CopyFrom(TokenInst* source) override;
@@ -81,40 +93,65 @@ public:
 
 class StringInst : public TokenInst
 {
-public:
-    StringInst(std::uint8_t code, DictEntry* entry) : TokenInst(code) { name = entry; }
+  public:
+    StringInst(std::uint8_t code, DictEntry* entry) : TokenInst(code)
+    {
+        name = entry;
+    }
     void Print(UpdateFile* file, int depth) override;
-    void Resolve(int) override {}
-    void Allocate(int) override {}
+    void Resolve(int) override
+    {
+    }
+    void Allocate(int) override
+    {
+    }
     void BinSave(UpdateFile* file, int depth) override;
     TokenInst* FindCode(int code, int depth) override;
 };
 
 class FileNameInst : public TokenInst
 {
-public:
+  public:
     DictEntry* dataref = nullptr; // the event that stands for the file
     IntInst* filenum = nullptr;   // none for a directory name
 
-    FileNameInst() : TokenInst(T_fname) {}
+    FileNameInst() : TokenInst(T_fname)
+    {
+    }
     void Print(UpdateFile* file, int depth) override;
-    void Resolve(int) override {}
+    void Resolve(int) override
+    {
+    }
     void Allocate(int depth) override;
-    void BinSave(UpdateFile*, int) override {}
-    TokenInst* FindCode(int, int) override { return nullptr; }
+    void BinSave(UpdateFile*, int) override
+    {
+    }
+    TokenInst* FindCode(int, int) override
+    {
+        return nullptr;
+    }
 };
 
 class TokeSpell : public TokenInst
 {
-public:
+  public:
     DictEntry* spelling[256] = {};
 
-    TokeSpell() : TokenInst(T_sortentry) {}
+    TokeSpell() : TokenInst(T_sortentry)
+    {
+    }
     void Print(UpdateFile* file, int depth) override;
-    void Resolve(int) override {}
-    void Allocate(int) override {}
+    void Resolve(int) override
+    {
+    }
+    void Allocate(int) override
+    {
+    }
     void BinSave(UpdateFile* file, int depth) override;
-    TokenInst* FindCode(int, int) override { return nullptr; }
+    TokenInst* FindCode(int, int) override
+    {
+        return nullptr;
+    }
     void CopyFrom(TokenInst* source) override;
 };
 
@@ -132,13 +169,16 @@ DictEntry* NewEntry();
 // Collects a construct's fields into an element list.
 class ListBuilder
 {
-public:
+  public:
     ListBuilder();
     void Append(TokenInst* node);
     ChainInst* Finish(std::uint8_t code, DictEntry* entry);
-    bool Empty() const { return head->next == nullptr; }
+    bool Empty() const
+    {
+        return head->next == nullptr;
+    }
 
-private:
+  private:
     LinkInst* head;
     LinkInst* tail;
 };

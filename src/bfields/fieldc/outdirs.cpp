@@ -21,7 +21,10 @@ void SetOutputDirectory(const char* text)
         BFError("Output directory too long (at most %i characters): %s", OUTPUTPATHSIZE - 2, text);
 }
 
-const std::string& OutputPrefix() { return prefix; }
+const std::string& OutputPrefix()
+{
+    return prefix;
+}
 
 UpdateFile* OpenOutputFile(const std::string& name, char mode, const char* directory)
 {

@@ -21,7 +21,10 @@ std::string DosPath(const std::string& name)
 
 static bool confined = false;
 
-void ConfinePaths(bool on) { confined = on; }
+void ConfinePaths(bool on)
+{
+    confined = on;
+}
 
 bool PathAllowed(const std::string& path)
 {
@@ -247,7 +250,10 @@ int CloseUpdateFile(UpdateFile* file)
     return result;
 }
 
-UpdateResult LastUpdateResult() { return lastresult; }
+UpdateResult LastUpdateResult()
+{
+    return lastresult;
+}
 
 void CloseUidValsOnError()
 {

@@ -17,15 +17,15 @@ inline constexpr std::uint32_t UPDATEBUFFERSIZE = 10000;
 
 struct UpdateFile
 {
-    std::uint8_t flag = 0;          // 0 while the new content equals the old file
-    std::vector<std::uint8_t> buffer; // bytes compared since bufferstart
-    std::uint32_t compared = 0;     // bytes of the buffer already compared
-    std::uint32_t bufferstart = 0;  // file offset of the buffer's first byte
-    std::uint32_t written = 0;      // bytes of new content so far
+    std::uint8_t flag = 0;                    // 0 while the new content equals the old file
+    std::vector<std::uint8_t> buffer;         // bytes compared since bufferstart
+    std::uint32_t compared = 0;               // bytes of the buffer already compared
+    std::uint32_t bufferstart = 0;            // file offset of the buffer's first byte
+    std::uint32_t written = 0;                // bytes of new content so far
     std::uint32_t rewrittenfrom = 0xFFFFFFFF; // offset where fresh writing began
-    std::FILE* old = nullptr;       // the previous file, read for comparison
-    std::FILE* out = nullptr;       // the temporary file, once the content differs
-    std::string path;               // the output's path with '/' separators
+    std::FILE* old = nullptr;                 // the previous file, read for comparison
+    std::FILE* out = nullptr;                 // the temporary file, once the content differs
+    std::string path;                         // the output's path with '/' separators
     std::string temppath;
     UpdateFile* nextopen = nullptr;
 };

@@ -74,8 +74,14 @@ const char* WordText(const DictEntry* entry);
 TokeSpell* DictionaryRoot();
 
 // True when a word names nothing yet (new, or only seen).
-inline bool IsUndefined(const DictEntry* e) { return e && e->code == T_unknown; }
-inline bool IsCode(const DictEntry* e, int code) { return e && e->code == code; }
+inline bool IsUndefined(const DictEntry* e)
+{
+    return e && e->code == T_unknown;
+}
+inline bool IsCode(const DictEntry* e, int code)
+{
+    return e && e->code == code;
+}
 
 void ResetWords();
 

@@ -78,5 +78,5 @@ Bool ReadPosition(DeviceSlot& dev, UByte* work, Axis* axes, const AxisUsesField&
 
 }  // namespace
 
-const DeviceOps PluginDeviceOps = {Initialise, LoadGame, CloseDown, PreCalib, CalibCenter, CalibExtreme,
-                                   ReadPosition, nullptr};
+const DeviceOps PluginDeviceOps = {Initialise,  LoadGame,     CloseDown,    PreCalib,
+                                   CalibCenter, CalibExtreme, ReadPosition, nullptr};

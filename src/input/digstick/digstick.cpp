@@ -11,10 +11,30 @@ constexpr UWord JOYSTIC_SPARE_0 = 34;  // this device's name
 
 const ButtonKeyBlock kKeys = {
     {'K', 'E', 'Y', 'S'},
-    {SHOOT, ROTRESET, INOUTTOG, PADLOCKTOG, ROTLEFT, ROTDOWN, ROTRIGHT, ROTUP,
-     0, 0, 0, 0, 0, 0, 0, 0,
-     ELEVATOR_FORWARD, ELEVATOR_BACK, AILERON_RIGHT, AILERON_LEFT,
-     ROTLEFT, ROTLEFT, ROTRIGHT, ROTRIGHT},
+    {SHOOT,
+     ROTRESET,
+     INOUTTOG,
+     PADLOCKTOG,
+     ROTLEFT,
+     ROTDOWN,
+     ROTRIGHT,
+     ROTUP,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     ELEVATOR_FORWARD,
+     ELEVATOR_BACK,
+     AILERON_RIGHT,
+     AILERON_LEFT,
+     ROTLEFT,
+     ROTLEFT,
+     ROTRIGHT,
+     ROTRIGHT},
     {'T', 'U', 'N', 'E'},
     4,
     56,
@@ -74,9 +94,7 @@ ULong Field(const UByte* samples, int at, int bits) {
 }
 
 // The pad's word w into the button word.
-ULong PadButtons(ULong w, ULong highMask) {
-  return ((w & 0x0F) << 16) | ((w >> 4) & 0x0F) | (w & highMask);
-}
+ULong PadButtons(ULong w, ULong highMask) { return ((w & 0x0F) << 16) | ((w >> 4) & 0x0F) | (w & highMask); }
 
 ULong HatBit(ULong h) {
   // Only 1 to 8 are directions: anything above would land on button bits.
@@ -135,5 +153,5 @@ Bool ReadPosition(DeviceSlot& dev, UByte*, Axis* axes, const AxisUsesField&, key
 
 }  // namespace
 
-const DeviceOps PluginDeviceOps = {Initialise, LoadGame, CloseDown, PreCalib, CalibCenter, CalibExtreme,
-                                   ReadPosition, nullptr};
+const DeviceOps PluginDeviceOps = {Initialise,  LoadGame,     CloseDown,    PreCalib,
+                                   CalibCenter, CalibExtreme, ReadPosition, nullptr};

@@ -86,8 +86,7 @@ const Presented& LastPresented() { return state.last; }
 std::uint32_t PresentedRGB(int x, int y) {
   const Presented& p = state.last;
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return 0;
-  const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
-                         static_cast<std::size_t>(x);
+  const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x);
   if (p.bits == 8) {
     const PALETTEENTRY& e = p.palette[p.pixels[at]];
     return static_cast<std::uint32_t>(e.peRed << 16 | e.peGreen << 8 | e.peBlue);

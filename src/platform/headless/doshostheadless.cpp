@@ -93,17 +93,13 @@ void SetVideoMemory(std::uint32_t physical, std::uint32_t bytes) {
   Instance().setup.videoMemory = bytes;
 }
 void RefuseModeSet(bool refuse) { Instance().setup.refuseModeSet = refuse; }
-void QueueScanLineAnswer(std::uint16_t ax, std::uint16_t cx) {
-  Instance().setup.scanLineAnswers.push_back({ax, cx});
-}
+void QueueScanLineAnswer(std::uint16_t ax, std::uint16_t cx) { Instance().setup.scanLineAnswers.push_back({ax, cx}); }
 void SetMaxScanLineBytes(std::uint32_t bytes) { Instance().setup.maxScanLineBytes = bytes; }
 void SetDisplayStartInCrtc(bool inCrtc) { Instance().setup.displayStartInCrtc = inCrtc; }
 void AdvanceSubticks(std::uint64_t subticks) { Instance().Advance(subticks); }
 std::uint64_t Now() { return Instance().Now(); }
 
-const std::vector<std::uint16_t>& ModeSets() {
-  return Running() != nullptr ? Running()->modeSets : kNoModeSets;
-}
+const std::vector<std::uint16_t>& ModeSets() { return Running() != nullptr ? Running()->modeSets : kNoModeSets; }
 
 std::vector<BiosCall> BiosCalls() {
   if (Running() == nullptr) return {};

@@ -220,8 +220,8 @@ std::string CheckCommand(const std::string& command, const std::string& args) {
     return "";
   }
   if (command == "mouse") {
-    if (w.size() != 3 || (w[0] != "MOVE" && w[0] != "DOWN" && w[0] != "UP") ||
-        !ReadNumber(w[1], 0x7FFF, &n) || !ReadNumber(w[2], 0x7FFF, &n)) {
+    if (w.size() != 3 || (w[0] != "MOVE" && w[0] != "DOWN" && w[0] != "UP") || !ReadNumber(w[1], 0x7FFF, &n) ||
+        !ReadNumber(w[2], 0x7FFF, &n)) {
       return "mouse MOVE|DOWN|UP X Y";
     }
     return "";
@@ -325,8 +325,7 @@ void Minimise() {
 void Restore() {
   s.minimised = false;
   PostToWindow(WM_SIZE, SIZE_RESTORED,
-               static_cast<LPARAM>(static_cast<std::uint32_t>(s.width) |
-                                   (static_cast<std::uint32_t>(s.height) << 16)));
+               static_cast<LPARAM>(static_cast<std::uint32_t>(s.width) | (static_cast<std::uint32_t>(s.height) << 16)));
   Activate(true);
 }
 

@@ -187,14 +187,29 @@ class SdlAudio final : public internal::Backend {
     auto* m = static_cast<Music*>(driver->native);
     if (m == nullptr || m->synth == nullptr) return;
     switch (status & 0xF0) {
-      case 0x80: fluid_synth_noteoff(m->synth, channel, data1); break;
-      case 0x90: fluid_synth_noteon(m->synth, channel, data1, data2); break;
-      case 0xA0: fluid_synth_key_pressure(m->synth, channel, data1, data2); break;
-      case 0xB0: fluid_synth_cc(m->synth, channel, data1, data2); break;
-      case 0xC0: fluid_synth_program_change(m->synth, channel, data1); break;
-      case 0xD0: fluid_synth_channel_pressure(m->synth, channel, data1); break;
-      case 0xE0: fluid_synth_pitch_bend(m->synth, channel, data1 | data2 << 7); break;
-      default: break;
+      case 0x80:
+        fluid_synth_noteoff(m->synth, channel, data1);
+        break;
+      case 0x90:
+        fluid_synth_noteon(m->synth, channel, data1, data2);
+        break;
+      case 0xA0:
+        fluid_synth_key_pressure(m->synth, channel, data1, data2);
+        break;
+      case 0xB0:
+        fluid_synth_cc(m->synth, channel, data1, data2);
+        break;
+      case 0xC0:
+        fluid_synth_program_change(m->synth, channel, data1);
+        break;
+      case 0xD0:
+        fluid_synth_channel_pressure(m->synth, channel, data1);
+        break;
+      case 0xE0:
+        fluid_synth_pitch_bend(m->synth, channel, data1 | data2 << 7);
+        break;
+      default:
+        break;
     }
   }
 };

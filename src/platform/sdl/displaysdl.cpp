@@ -96,13 +96,11 @@ class SdlDisplay final : public internal::Backend {
 
   bool ReadBack(std::vector<std::uint32_t>* pixels, int* width, int* height) {
     SDL_Window* window = windowId_ != 0 ? SDL_GetWindowFromID(windowId_) : nullptr;
-    if (renderer_ == nullptr || window == nullptr || SDL_GetRenderer(window) != renderer_)
-      return false;
+    if (renderer_ == nullptr || window == nullptr || SDL_GetRenderer(window) != renderer_) return false;
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
     pixels->assign(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh), 0);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4) != 0)
-      return false;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), ow * 4) != 0) return false;
     *width = ow;
     *height = oh;
     return true;

@@ -15,12 +15,8 @@ namespace {
 
 using internal::Call;
 
-Sint16 Level(int hundredths) {
-  return static_cast<Sint16>(std::clamp(hundredths, -100, 100) * 327);
-}
-Uint16 Magnitude(int hundredths) {
-  return static_cast<Uint16>(std::clamp(std::abs(hundredths), 0, 100) * 327);
-}
+Sint16 Level(int hundredths) { return static_cast<Sint16>(std::clamp(hundredths, -100, 100) * 327); }
+Uint16 Magnitude(int hundredths) { return static_cast<Uint16>(std::clamp(std::abs(hundredths), 0, 100) * 327); }
 
 class SdlForce final : public internal::Backend {
  public:
@@ -57,8 +53,7 @@ class SdlForce final : public internal::Backend {
         e.constant.direction.dir[0] = a;
         e.constant.direction.dir[1] = b;
         e.constant.length = SDL_HAPTIC_INFINITY;
-        e.constant.level = static_cast<Sint16>(
-            std::min(32767.0, std::sqrt(double(a) * a + double(b) * b) * 327.0));
+        e.constant.level = static_cast<Sint16>(std::min(32767.0, std::sqrt(double(a) * a + double(b) * b) * 327.0));
         return Run(vector_, e, SDL_HAPTIC_CONSTANT);
       }
       case Call::VectorForceClear:

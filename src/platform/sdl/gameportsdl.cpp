@@ -23,8 +23,8 @@ class SdlPort final : public internal::Backend {
     if (joy::joyGetNumDevs() == 0) return;
     joy::JOYINFOEX info{};
     info.dwSize = sizeof info;
-    info.dwFlags = joy::JOY_RETURNX | joy::JOY_RETURNY | joy::JOY_RETURNZ | joy::JOY_RETURNR |
-                   joy::JOY_RETURNPOV | joy::JOY_RETURNBUTTONS;
+    info.dwFlags = joy::JOY_RETURNX | joy::JOY_RETURNY | joy::JOY_RETURNZ | joy::JOY_RETURNR | joy::JOY_RETURNPOV |
+                   joy::JOY_RETURNBUTTONS;
     if (joy::joyGetPosEx(0, &info) != joy::JOYERR_NOERROR) return;
     const char* mode = std::getenv("SKYDUEL_GAMEPORT");
     if (mode != nullptr && std::strcmp(mode, "pad") == 0) {

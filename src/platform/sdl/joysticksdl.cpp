@@ -29,8 +29,7 @@ class SdlJoystick final : public internal::Backend {
     out.axes = std::min(SDL_JoystickNumAxes(j), internal::kAxes);
     out.buttons = std::min(SDL_JoystickNumButtons(j), 32);
     out.pov = SDL_JoystickNumHats(j) > 0;
-    for (int i = 0; i < out.axes; ++i)
-      out.position[i] = static_cast<std::uint32_t>(SDL_JoystickGetAxis(j, i) + 32768);
+    for (int i = 0; i < out.axes; ++i) out.position[i] = static_cast<std::uint32_t>(SDL_JoystickGetAxis(j, i) + 32768);
     out.buttonBits = 0;
     for (int i = 0; i < out.buttons; ++i)
       if (SDL_JoystickGetButton(j, i)) out.buttonBits |= 1u << i;
@@ -61,15 +60,24 @@ class SdlJoystick final : public internal::Backend {
   }
   static std::uint32_t HatAngle(Uint8 hat) {
     switch (hat) {
-      case SDL_HAT_UP: return 0;
-      case SDL_HAT_RIGHTUP: return 4500;
-      case SDL_HAT_RIGHT: return 9000;
-      case SDL_HAT_RIGHTDOWN: return 13500;
-      case SDL_HAT_DOWN: return 18000;
-      case SDL_HAT_LEFTDOWN: return 22500;
-      case SDL_HAT_LEFT: return 27000;
-      case SDL_HAT_LEFTUP: return 31500;
-      default: return 0xFFFF;
+      case SDL_HAT_UP:
+        return 0;
+      case SDL_HAT_RIGHTUP:
+        return 4500;
+      case SDL_HAT_RIGHT:
+        return 9000;
+      case SDL_HAT_RIGHTDOWN:
+        return 13500;
+      case SDL_HAT_DOWN:
+        return 18000;
+      case SDL_HAT_LEFTDOWN:
+        return 22500;
+      case SDL_HAT_LEFT:
+        return 27000;
+      case SDL_HAT_LEFTUP:
+        return 31500;
+      default:
+        return 0xFFFF;
     }
   }
   std::vector<SDL_Joystick*> open_;

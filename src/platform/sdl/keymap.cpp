@@ -1,3 +1,5 @@
+// Tables laid out by hand: the formatter leaves this file alone.
+// clang-format off
 #include "platform/sdl/keymap.h"
 
 #include <array>
@@ -121,3 +123,4 @@ bool Translate(SDL_Scancode code, bool down, bool repeat, bool altHeld, KeyMessa
 }
 
 }  // namespace os::sdlkeys
+// clang-format on

@@ -11,8 +11,7 @@ class SdlMovie final : public Backend {
   const char* Name() const override { return "sdl"; }
   std::uint64_t NowMillis() override {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
 };
 }  // namespace

@@ -347,8 +347,7 @@ class SdlImpl final : public Backend {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) {
           bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          PostToWindow(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-                       ModeLParam(e.button.x, e.button.y));
+          PostToWindow(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, ModeLParam(e.button.x, e.button.y));
         }
         break;
     }

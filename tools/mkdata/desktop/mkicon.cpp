@@ -70,12 +70,12 @@ Rgba Shade(double x, double y) {
               static_cast<std::uint8_t>(90 + 140 * t), 255};
   const Rgba wood = {120, 82, 40, 255}, canvas = {196, 180, 120, 255}, dark = {40, 30, 20, 255};
   auto box = [&](double x0, double x1, double y0, double y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
-  if (box(-0.80, 0.80, 0.18, 0.28)) return canvas;                     // upper wing
-  if (box(-0.72, 0.72, -0.22, -0.13)) return canvas;                   // lower wing
-  if (box(-0.55, -0.51, -0.13, 0.18) || box(0.51, 0.55, -0.13, 0.18)) return wood;  // struts
-  if (x * x + (y + 0.02) * (y + 0.02) < 0.028) return dark;            // cowling
-  if (x * x + (y + 0.02) * (y + 0.02) < 0.045) return wood;            // fuselage
-  if (box(-0.45, 0.45, -0.03, 0.0) && std::fabs(x) > 0.23) return dark;  // propeller blur
+  if (box(-0.80, 0.80, 0.18, 0.28)) return canvas;                                    // upper wing
+  if (box(-0.72, 0.72, -0.22, -0.13)) return canvas;                                  // lower wing
+  if (box(-0.55, -0.51, -0.13, 0.18) || box(0.51, 0.55, -0.13, 0.18)) return wood;    // struts
+  if (x * x + (y + 0.02) * (y + 0.02) < 0.028) return dark;                           // cowling
+  if (x * x + (y + 0.02) * (y + 0.02) < 0.045) return wood;                           // fuselage
+  if (box(-0.45, 0.45, -0.03, 0.0) && std::fabs(x) > 0.23) return dark;               // propeller blur
   if (box(-0.10, 0.10, -0.45, -0.22) || box(-0.30, 0.30, -0.50, -0.45)) return dark;  // wheels, axle
   return sky;
 }

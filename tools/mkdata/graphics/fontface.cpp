@@ -55,12 +55,18 @@ struct Face {
 bool ReadFontSource(std::istream& in, FontSource& s, std::string* why) {
   std::string key;
   while (in >> key) {
-    if (key == "face") in >> s.face;
-    else if (key == "size") in >> s.size;
-    else if (key == "kind") in >> s.kind;
-    else if (key == "colour") in >> s.colour;
-    else if (key == "count") in >> s.count;
-    else return Fail(why, "unknown font key " + key);
+    if (key == "face")
+      in >> s.face;
+    else if (key == "size")
+      in >> s.size;
+    else if (key == "kind")
+      in >> s.kind;
+    else if (key == "colour")
+      in >> s.colour;
+    else if (key == "count")
+      in >> s.count;
+    else
+      return Fail(why, "unknown font key " + key);
     if (!in) return Fail(why, "bad value of font key " + key);
   }
   if (s.face.empty()) return Fail(why, "a font needs a face");
@@ -79,16 +85,22 @@ bool FontCoverage(const FontSource& source, std::bitset<256>& codes, std::string
 }
 
 std::vector<std::uint8_t> SpriteFile(int kind, const std::vector<Image>& images) {
-  std::vector<std::uint8_t> f = {'S', 'P', 'R', '1', 0, static_cast<std::uint8_t>(kind),
-                                 static_cast<std::uint8_t>(images.size()), static_cast<std::uint8_t>(images.size() >> 8)};
+  std::vector<std::uint8_t> f = {'S',
+                                 'P',
+                                 'R',
+                                 '1',
+                                 0,
+                                 static_cast<std::uint8_t>(kind),
+                                 static_cast<std::uint8_t>(images.size()),
+                                 static_cast<std::uint8_t>(images.size() >> 8)};
   std::vector<std::uint8_t> rows;
   for (const Image& im : images) {
     const auto off = static_cast<std::uint32_t>(rows.size());
-    f.insert(f.end(), {static_cast<std::uint8_t>(static_cast<std::int8_t>(im.voffset)),
-                       static_cast<std::uint8_t>(static_cast<std::int8_t>(im.advance)),
-                       static_cast<std::uint8_t>(im.height), static_cast<std::uint8_t>(im.width),
-                       static_cast<std::uint8_t>(off), static_cast<std::uint8_t>(off >> 8),
-                       static_cast<std::uint8_t>(off >> 16), static_cast<std::uint8_t>(off >> 24)});
+    f.insert(f.end(),
+             {static_cast<std::uint8_t>(static_cast<std::int8_t>(im.voffset)),
+              static_cast<std::uint8_t>(static_cast<std::int8_t>(im.advance)), static_cast<std::uint8_t>(im.height),
+              static_cast<std::uint8_t>(im.width), static_cast<std::uint8_t>(off), static_cast<std::uint8_t>(off >> 8),
+              static_cast<std::uint8_t>(off >> 16), static_cast<std::uint8_t>(off >> 24)});
     for (int r = 0; r < im.height; ++r) EncodeRow(im.pixels.data() + r * im.width, im.width, rows);
   }
   f.insert(f.end(), rows.begin(), rows.end());

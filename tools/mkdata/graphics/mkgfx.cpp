@@ -51,7 +51,8 @@ void FillPoly(Image& im, int colour, const std::vector<double>& pts) {
     }
     std::sort(xs.begin(), xs.end());
     for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-      for (int x = std::max(0, static_cast<int>(xs[i] + 0.5)); x < std::min(im.width, static_cast<int>(xs[i + 1] + 0.5)); ++x)
+      for (int x = std::max(0, static_cast<int>(xs[i] + 0.5));
+           x < std::min(im.width, static_cast<int>(xs[i + 1] + 0.5)); ++x)
         im.pixels[static_cast<std::size_t>(y * im.width + x)] = colour;
   }
 }

@@ -97,8 +97,7 @@ void PackRow(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out) {
   }
 }
 
-bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::uint8_t>& out,
-             std::string* why) {
+bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::uint8_t>& out, std::string* why) {
   Rgb rgb{};
   bool havePalette = false;
   int w = 0, h = 0, px = 0, py = 0;

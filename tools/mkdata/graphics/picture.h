@@ -22,8 +22,7 @@ bool ReadPalette(std::istream& in, Rgb& rgb, std::string* why);
 //                            gradient <top> <bottom> <first colour> <last colour>
 //                            rect <colour> <x> <y> <w> <h>
 // written as FORM PBM with BMHD, CMAP and BODY rows in literal and repeat runs.
-bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::uint8_t>& out,
-             std::string* why);
+bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::uint8_t>& out, std::string* why);
 
 // One row of palette indices in literal and repeat runs only: the program's
 // row code and standard ByteRun1 agree on those.

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> BlendMixes(const mkgfx::Rgb& rgb) {
     for (int b = a; b < 256; ++b) {
       int best = a;
       if (a != b) {
-        const int r = rgb[a * 3] + rgb[b * 3], g = rgb[a * 3 + 1] + rgb[b * 3 + 1], bl = rgb[a * 3 + 2] + rgb[b * 3 + 2];
+        const int r = rgb[a * 3] + rgb[b * 3], g = rgb[a * 3 + 1] + rgb[b * 3 + 1],
+                  bl = rgb[a * 3 + 2] + rgb[b * 3 + 2];
         long bestD = -1;
         for (int c = 0; c < 256; ++c) {
           if (c == kTransparent) continue;

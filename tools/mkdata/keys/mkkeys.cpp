@@ -29,33 +29,63 @@
 namespace {
 
 const std::map<std::string, int> keyNames = {
-    {"ESC", 1}, {"1", 2}, {"2", 3}, {"3", 4}, {"4", 5}, {"5", 6}, {"6", 7}, {"7", 8}, {"8", 9}, {"9", 10},
-    {"0", 11}, {"MINUS", 12}, {"EQUALS", 13}, {"BACKSPACE", 14}, {"TAB", 15}, {"Q", 16}, {"W", 17},
-    {"E", 18}, {"R", 19}, {"T", 20}, {"Y", 21}, {"U", 22}, {"I", 23}, {"O", 24}, {"P", 25},
-    {"LBRACKET", 26}, {"RBRACKET", 27}, {"RETURN", 28}, {"CTRL", 29}, {"A", 30}, {"S", 31}, {"D", 32},
-    {"F", 33}, {"G", 34}, {"H", 35}, {"J", 36}, {"K", 37}, {"L", 38}, {"SEMICOLON", 39},
-    {"APOSTROPHE", 40}, {"GRAVE", 41}, {"LSHIFT", 42}, {"BACKSLASH", 43}, {"Z", 44}, {"X", 45},
-    {"C", 46}, {"V", 47}, {"B", 48}, {"N", 49}, {"M", 50}, {"COMMA", 51}, {"PERIOD", 52}, {"SLASH", 53},
-    {"RSHIFT", 54}, {"KPSTAR", 55}, {"ALT", 56}, {"SPACE", 57}, {"CAPSLOCK", 58}, {"F1", 59}, {"F2", 60},
-    {"F3", 61}, {"F4", 62}, {"F5", 63}, {"F6", 64}, {"F7", 65}, {"F8", 66}, {"F9", 67}, {"F10", 68},
-    {"NUMLOCK", 69}, {"SCROLLLOCK", 70}, {"KP7", 71}, {"HOME", 71}, {"KP8", 72}, {"UP", 72}, {"KP9", 73},
-    {"PGUP", 73}, {"KPMINUS", 74}, {"KP4", 75}, {"LEFT", 75}, {"KP5", 76}, {"KP6", 77}, {"RIGHT", 77},
-    {"KPPLUS", 78}, {"KP1", 79}, {"END", 79}, {"KP2", 80}, {"DOWN", 80}, {"KP3", 81}, {"PGDN", 81},
-    {"KP0", 82}, {"INSERT", 82}, {"KPDOT", 83}, {"DELETE", 83}, {"OEM102", 86}, {"F11", 87}, {"F12", 88},
+    {"ESC", 1},        {"1", 2},          {"2", 3},          {"3", 4},           {"4", 5},        {"5", 6},
+    {"6", 7},          {"7", 8},          {"8", 9},          {"9", 10},          {"0", 11},       {"MINUS", 12},
+    {"EQUALS", 13},    {"BACKSPACE", 14}, {"TAB", 15},       {"Q", 16},          {"W", 17},       {"E", 18},
+    {"R", 19},         {"T", 20},         {"Y", 21},         {"U", 22},          {"I", 23},       {"O", 24},
+    {"P", 25},         {"LBRACKET", 26},  {"RBRACKET", 27},  {"RETURN", 28},     {"CTRL", 29},    {"A", 30},
+    {"S", 31},         {"D", 32},         {"F", 33},         {"G", 34},          {"H", 35},       {"J", 36},
+    {"K", 37},         {"L", 38},         {"SEMICOLON", 39}, {"APOSTROPHE", 40}, {"GRAVE", 41},   {"LSHIFT", 42},
+    {"BACKSLASH", 43}, {"Z", 44},         {"X", 45},         {"C", 46},          {"V", 47},       {"B", 48},
+    {"N", 49},         {"M", 50},         {"COMMA", 51},     {"PERIOD", 52},     {"SLASH", 53},   {"RSHIFT", 54},
+    {"KPSTAR", 55},    {"ALT", 56},       {"SPACE", 57},     {"CAPSLOCK", 58},   {"F1", 59},      {"F2", 60},
+    {"F3", 61},        {"F4", 62},        {"F5", 63},        {"F6", 64},         {"F7", 65},      {"F8", 66},
+    {"F9", 67},        {"F10", 68},       {"NUMLOCK", 69},   {"SCROLLLOCK", 70}, {"KP7", 71},     {"HOME", 71},
+    {"KP8", 72},       {"UP", 72},        {"KP9", 73},       {"PGUP", 73},       {"KPMINUS", 74}, {"KP4", 75},
+    {"LEFT", 75},      {"KP5", 76},       {"KP6", 77},       {"RIGHT", 77},      {"KPPLUS", 78},  {"KP1", 79},
+    {"END", 79},       {"KP2", 80},       {"DOWN", 80},      {"KP3", 81},        {"PGDN", 81},    {"KP0", 82},
+    {"INSERT", 82},    {"KPDOT", 83},     {"DELETE", 83},    {"OEM102", 86},     {"F11", 87},     {"F12", 88},
     {"LMOUSE", 100},
 };
 const std::map<std::string, int> shiftNames = {
-    {"none", 0}, {"norm", 1}, {"ext", 2}, {"normext", 3}, {"altl", 4}, {"altgr", 8}, {"alt", 12},
+    {"none", 0},   {"norm", 1},   {"ext", 2},   {"normext", 3}, {"altl", 4},     {"altgr", 8},  {"alt", 12},
     {"ctrll", 16}, {"ctrlr", 32}, {"ctrl", 48}, {"shiftl", 64}, {"shiftr", 128}, {"shift", 192}};
 const std::map<std::string, int> kindNames = {{"HIT", 0}, {"DBLHIT", 1}, {"HELD", 2}, {"REL", 3}, {"HOT", 4}};
-const std::map<std::string, int> eventNames = {
-    {"UNRECOGNISED", 0}, {"ENTER", 1}, {"HELP", 2}, {"CANCEL", 3}, {"NEXTCOMP", 4}, {"PREVCOMP", 5},
-    {"NEXTGROUP", 6}, {"PREVGROUP", 7}, {"ACCEPT", 8}, {"LEFTMOUSE", 9}, {"RIGHTMOUSE", 10},
-    {"CENTREMOUSE", 11}, {"LEFTMOUSERLS", 12}, {"U2", 13}, {"U3", 14}, {"U4", 15}, {"U5", 16}, {"U6", 17},
-    {"U7", 18}, {"U8", 19}, {"U9", 20}, {"U10", 21}, {"U11", 22}, {"U12", 23}, {"U13", 24}, {"U14", 25},
-    {"U15", 26}, {"LEFTMOUSEHELD", 27}, {"RIGHTONEDIT", 28}, {"LEFTONEDIT", 29}, {"BACKSPACEONEDIT", 30},
-    {"DELETEONEDIT", 31}, {"SPACEBAR", 32}, {"ASCIICODE", 33}};
-const std::map<std::string, int> stateNames = {{"plain", 0}, {"ext", 1},  {"alt", 2},   {"altext", 3},
+const std::map<std::string, int> eventNames = {{"UNRECOGNISED", 0},
+                                               {"ENTER", 1},
+                                               {"HELP", 2},
+                                               {"CANCEL", 3},
+                                               {"NEXTCOMP", 4},
+                                               {"PREVCOMP", 5},
+                                               {"NEXTGROUP", 6},
+                                               {"PREVGROUP", 7},
+                                               {"ACCEPT", 8},
+                                               {"LEFTMOUSE", 9},
+                                               {"RIGHTMOUSE", 10},
+                                               {"CENTREMOUSE", 11},
+                                               {"LEFTMOUSERLS", 12},
+                                               {"U2", 13},
+                                               {"U3", 14},
+                                               {"U4", 15},
+                                               {"U5", 16},
+                                               {"U6", 17},
+                                               {"U7", 18},
+                                               {"U8", 19},
+                                               {"U9", 20},
+                                               {"U10", 21},
+                                               {"U11", 22},
+                                               {"U12", 23},
+                                               {"U13", 24},
+                                               {"U14", 25},
+                                               {"U15", 26},
+                                               {"LEFTMOUSEHELD", 27},
+                                               {"RIGHTONEDIT", 28},
+                                               {"LEFTONEDIT", 29},
+                                               {"BACKSPACEONEDIT", 30},
+                                               {"DELETEONEDIT", 31},
+                                               {"SPACEBAR", 32},
+                                               {"ASCIICODE", 33}};
+const std::map<std::string, int> stateNames = {{"plain", 0}, {"ext", 1},     {"alt", 2},  {"altext", 3},
                                                {"ctrl", 4},  {"ctrlext", 5}, {"shift", 6}};
 const std::map<std::string, int> actionNames = {
 #include "actionnames.inc"
@@ -135,7 +165,8 @@ int main(int argc, char** argv) {
       if (w.size() != 9) Fail("KEY and 8 columns");
       int scan = Lookup(keyNames, w[0], "key");
       if (scan >= 54) Fail("the key-code table has rows for scan codes 0 to 53 only");
-      for (int c = 0; c < 8; ++c) codes[static_cast<std::size_t>(scan * 8 + c)] = static_cast<std::uint16_t>(Code(w[c + 1]));
+      for (int c = 0; c < 8; ++c)
+        codes[static_cast<std::size_t>(scan * 8 + c)] = static_cast<std::uint16_t>(Code(w[c + 1]));
     } else {
       if (w.size() != 3) Fail("KEY STATE ACTION");
       int scan = Lookup(keyNames, w[0], "key");

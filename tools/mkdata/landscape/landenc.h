@@ -77,8 +77,8 @@ inline std::vector<std::uint8_t> EncodeColours(const std::vector<std::uint8_t>& 
       b.Put(static_cast<std::uint32_t>(len), 7);
       int left = rows, group = first;
       while (group > 0) {
-        b.Put(1, 1);   // keep the length
-        b.PutSM3(0);   // no shift
+        b.Put(1, 1);  // keep the length
+        b.PutSM3(0);  // no shift
         for (int i = 0; i < group; i++) b.Put(0, 1);
         left -= group;
         group = left < 7 ? left : 7;

@@ -224,10 +224,14 @@ bool ParseSource(const std::vector<Statement>& statements, Source& src, Diagnost
       Launcher l;
       l.file = st.file;
       l.line = st.line;
-      if (st.words[1] == "contact") l.kind = 0x30;
-      else if (st.words[1] == "emitter") l.kind = 0x40;
-      else if (num(st, 1, v, 0, 255)) l.kind = static_cast<int>(v);
-      else return false;
+      if (st.words[1] == "contact")
+        l.kind = 0x30;
+      else if (st.words[1] == "emitter")
+        l.kind = 0x40;
+      else if (num(st, 1, v, 0, 255))
+        l.kind = static_cast<int>(v);
+      else
+        return false;
       for (int i = 0; i < 3; ++i) {
         if (!num(st, 2 + static_cast<std::size_t>(i), v, -32768LL * 16, 32767LL * 16)) return false;
         l.xyz[i] = static_cast<std::int32_t>(v);
@@ -256,13 +260,21 @@ bool ParseSource(const std::vector<Statement>& statements, Source& src, Diagnost
 // Which operands of an instruction are coordinates (scaled by the draw class).
 bool IsCoordinate(Op op, int charIndex, bool inTail, int tailIndex) {
   switch (op) {
-    case dopointno: return !inTail && charIndex >= 1 && charIndex <= 3;
-    case dopoint2xno: return !inTail && charIndex >= 2 && charIndex <= 4;
-    case donpointsno: return inTail;
-    case donpoint2xno: return inTail && tailIndex >= 1;
-    case dontpointsno: return inTail ? tailIndex <= 2 : (charIndex >= 2 && charIndex <= 4);
-    case doisphereno: case doosphereno: return !inTail && charIndex == 1;
-    default: return false;
+    case dopointno:
+      return !inTail && charIndex >= 1 && charIndex <= 3;
+    case dopoint2xno:
+      return !inTail && charIndex >= 2 && charIndex <= 4;
+    case donpointsno:
+      return inTail;
+    case donpoint2xno:
+      return inTail && tailIndex >= 1;
+    case dontpointsno:
+      return inTail ? tailIndex <= 2 : (charIndex >= 2 && charIndex <= 4);
+    case doisphereno:
+    case doosphereno:
+      return !inTail && charIndex == 1;
+    default:
+      return false;
   }
 }
 
@@ -273,8 +285,8 @@ struct Emitter {
   const Source& src;
   Diagnostic& why;
   int shift = 0;
-  bool collecting = false;             // only gather coordinates
-  std::vector<std::int64_t> coords;    // world units met in point instructions
+  bool collecting = false;           // only gather coordinates
+  std::vector<std::int64_t> coords;  // world units met in point instructions
   std::string bytes;
   struct Patch {
     std::size_t at;
@@ -284,7 +296,8 @@ struct Emitter {
   std::vector<Patch> patches;
 
   void Put(std::int64_t v, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < size; ++i)
+      bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF));
   }
 
   std::int64_t Scale(std::int64_t v) const {
@@ -346,8 +359,9 @@ struct Emitter {
     if (countedTail) {
       const std::int64_t rest = static_cast<std::int64_t>(operands.size()) - fixedTokens;
       if (rest < 0 || entryTokens == 0 || rest % entryTokens != 0) {
-        return Fail(why, at, std::string(info.name) + " takes " + std::to_string(fixedTokens) + " operands and entries of " +
-                                 std::to_string(entryTokens));
+        return Fail(why, at,
+                    std::string(info.name) + " takes " + std::to_string(fixedTokens) + " operands and entries of " +
+                        std::to_string(entryTokens));
       }
       entries = rest / entryTokens;
     } else if (static_cast<int>(operands.size()) != fixedTokens) {
@@ -374,7 +388,9 @@ struct Emitter {
       const std::string& t = operands[token++];
       int index = 0;
       switch (c) {
-        case 'r': case 'p': case 'q':
+        case 'r':
+        case 'p':
+        case 'q':
           if (!PointOf(ins, t, index)) return false;
           lastPoint = index;
           if (firstPoint < 0) firstPoint = index;
@@ -397,7 +413,8 @@ struct Emitter {
           if (v < -128 || v > 127) return Fail(why, at, "point " + t + " lies too far from the one before");
           runningRef = 16 * index;
           break;
-        case 'j': case 'k':
+        case 'j':
+        case 'k':
           if (c == 'k' && (t == "0" || t == "-")) {
             v = 0;
             break;
@@ -482,7 +499,8 @@ bool AssembleText(const std::string& text, const std::string& name, Assembled& o
   int drawClass = 0;
   while (drawClass < 2 && far > (std::int64_t{32767} << (2 * drawClass))) ++drawClass;
   if (src.forcedClass >= 0) {
-    if (src.forcedClass < drawClass) return Fail(why, top, "the coordinates do not fit draw class " + std::to_string(src.forcedClass));
+    if (src.forcedClass < drawClass)
+      return Fail(why, top, "the coordinates do not fit draw class " + std::to_string(src.forcedClass));
     drawClass = src.forcedClass;
   }
   if (far > (std::int64_t{32767} << 4)) return Fail(why, top, "coordinates beyond the reach of draw class 2");
@@ -511,7 +529,8 @@ bool AssembleText(const std::string& text, const std::string& name, Assembled& o
       emit.Put(l.kind, 1);
       for (std::int32_t c : l.xyz) emit.Put(emit.Scale(c), 2);
     }
-    out.lines.push_back({static_cast<std::int32_t>(emit.bytes.size()), src.launchers.back().file, src.launchers.back().line});
+    out.lines.push_back(
+        {static_cast<std::int32_t>(emit.bytes.size()), src.launchers.back().file, src.launchers.back().line});
     emit.Put(OpByte(doretno), 1);
   }
   if (emit.bytes.size() > 65535) return Fail(why, top, "the shape is longer than 65535 bytes");
@@ -548,7 +567,8 @@ bool AssembleText(const std::string& text, const std::string& name, Assembled& o
       meet(xyz);
     }
   }
-  std::int64_t radius = src.radius >= 0 ? src.radius : static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(radius2))));
+  std::int64_t radius =
+      src.radius >= 0 ? src.radius : static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(radius2))));
   for (int i = 0; i < 3; ++i) {
     if (src.extent[i] >= 0) ext[i] = src.extent[i];
   }
@@ -623,8 +643,10 @@ struct Checker {
       const std::int32_t operandAt = at + 1;
       OperandWalk w = WalkOperands(op, b + operandAt, length - operandAt, [&](const Operand& o) {
         if (!problem.empty()) return;
-        if (o.point == -2) problem = "a point reference before point 0";
-        else if (o.point >= POINT_COUNT) problem = "point index " + std::to_string(o.point) + " is 300 or more";
+        if (o.point == -2)
+          problem = "a point reference before point 0";
+        else if (o.point >= POINT_COUNT)
+          problem = "point index " + std::to_string(o.point) + " is 300 or more";
         else if (o.kind == 'm') {
           const int v = static_cast<std::int16_t>(o.value);
           if (v > IMAGEMAP_MAX || v < -IMAGEMAP_MAX) problem = "image map " + std::to_string(v) + " beyond 511";
@@ -729,7 +751,8 @@ struct Checker {
             break;
           case Draw::Switch:
             target = operandAt + 2 * Word(operandAt);
-            if (!IsStart(target)) return At(at, "doswitchno lands on offset " + std::to_string(target) + ", which is no instruction");
+            if (!IsStart(target))
+              return At(at, "doswitchno lands on offset " + std::to_string(target) + ", which is no instruction");
             at = target;
             break;
           case Draw::IfCase:
@@ -772,9 +795,11 @@ struct Checker {
       at += 11;
     }
     if (at >= length || (b[at] >> 1) != dogroupno) return At(at, "a group shape lists no member");
-    if (firstMemberTarget >= 0 && firstMemberTarget != at) return At(entry, "the first level must jump to the first member");
+    if (firstMemberTarget >= 0 && firstMemberTarget != at)
+      return At(entry, "the first level must jump to the first member");
     while (at < length && (b[at] >> 1) == dogroupno) at += 14;
-    if (at >= length || (b[at] >> 1) != doretno) return At(at < length ? at : length - 1, "a group's members must end with doretno");
+    if (at >= length || (b[at] >> 1) != doretno)
+      return At(at < length ? at : length - 1, "a group's members must end with doretno");
     return true;
   }
 

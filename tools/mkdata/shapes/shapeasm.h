@@ -57,8 +57,8 @@ struct Assembled {
   std::vector<SourceLine> lines;
   int type = 0;
   bool group = false;
-  std::string file;        // the top source
-  int headerLine = 0;      // for refusals of the shape as a whole
+  std::string file;    // the top source
+  int headerLine = 0;  // for refusals of the shape as a whole
   std::vector<int> launcherKinds;
   std::vector<int> launcherLines;
 };

@@ -51,8 +51,7 @@ struct Canvas {
   }
 };
 
-bool DrawText(Canvas& c, const std::string& face, int px, const std::vector<std::string>& lines,
-              std::string* why) {
+bool DrawText(Canvas& c, const std::string& face, int px, const std::vector<std::string>& lines, std::string* why) {
   FT_Library lib;
   if (FT_Init_FreeType(&lib) != 0) {
     *why = "FreeType would not start";
@@ -96,14 +95,14 @@ bool DrawText(Canvas& c, const std::string& face, int px, const std::vector<std:
 
 void DrawPlane(Canvas& c, int x, int y) {
   const std::uint8_t dark = 4, mid = 12;
-  c.Rect(x, y, 48, 6, mid);           // fuselage
-  c.Rect(x + 40, y - 2, 8, 10, dark);  // engine cowling
-  c.Rect(x + 18, y - 10, 12, 3, dark); // upper wing
-  c.Rect(x + 16, y + 8, 14, 3, dark);  // lower wing
-  c.Rect(x + 20, y - 7, 2, 15, mid);   // struts
+  c.Rect(x, y, 48, 6, mid);             // fuselage
+  c.Rect(x + 40, y - 2, 8, 10, dark);   // engine cowling
+  c.Rect(x + 18, y - 10, 12, 3, dark);  // upper wing
+  c.Rect(x + 16, y + 8, 14, 3, dark);   // lower wing
+  c.Rect(x + 20, y - 7, 2, 15, mid);    // struts
   c.Rect(x + 27, y - 7, 2, 15, mid);
-  c.Rect(x, y - 6, 4, 6, dark);        // tail fin
-  c.Rect(x + 48, y - 4, 2, 14, 220);   // propeller
+  c.Rect(x, y - 6, 4, 6, dark);       // tail fin
+  c.Rect(x + 48, y - 4, 2, 14, 220);  // propeller
 }
 
 }  // namespace
@@ -127,8 +126,8 @@ bool RenderMovie(const std::string& text, Movie& m, std::string* why) {
       return false;
     };
     if (cmd == "size") {
-      if (!(w >> m.width >> m.height) || m.width < 4 || m.height < 4 || m.width % 4 || m.height % 4 ||
-          m.width > 1024 || m.height > 768 || !m.frames.empty())
+      if (!(w >> m.width >> m.height) || m.width < 4 || m.height < 4 || m.width % 4 || m.height % 4 || m.width > 1024 ||
+          m.height > 768 || !m.frames.empty())
         return fail("size wants multiples of 4, before any frame");
     } else if (cmd == "rate") {
       if (!(w >> m.msPerFrame) || m.msPerFrame < 10 || m.msPerFrame > 1000) return fail("rate wants 10 to 1000 ms");

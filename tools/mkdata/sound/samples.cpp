@@ -81,8 +81,7 @@ std::string VocFile(const std::vector<std::int16_t>& pcm, int rate) {
   return out;
 }
 
-bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int* rate,
-                 std::string* why) {
+bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int* rate, std::string* why) {
   std::istringstream in(source);
   std::string kind, word;
   // Skip comment lines up to the sample's own line.
@@ -94,7 +93,7 @@ bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int*
   std::istringstream words(line);
   words >> kind;
   std::map<std::string, double> p = {{"rate", 11025}, {"seconds", 1.0}, {"freq", 80}, {"seed", 1},
-                                     {"gain", 0.6},   {"shots", 6},    {"gap", 0.09}};
+                                     {"gain", 0.6},   {"shots", 6},     {"gap", 0.09}};
   while (words >> word) {
     const std::size_t eq = word.find('=');
     if (eq == std::string::npos) {
@@ -188,8 +187,7 @@ bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int*
   double peak = 1e-9;
   for (double v : s) peak = std::max(peak, std::fabs(v));
   pcm.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    pcm[i] = static_cast<std::int16_t>(std::lround(s[i] / peak * gain * 32000));
+  for (std::size_t i = 0; i < n; ++i) pcm[i] = static_cast<std::int16_t>(std::lround(s[i] / peak * gain * 32000));
   return true;
 }
 

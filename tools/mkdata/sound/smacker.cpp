@@ -64,8 +64,7 @@ Tree MakeTree(std::set<std::uint32_t> values) {
 
 // The shape of a balanced tree, as the format writes it: node 1, leaf 0.
 template <typename Leaf>
-void WriteShape(BitWriter& w, const std::vector<std::uint32_t>& values, std::size_t lo, std::size_t hi,
-                Leaf leaf) {
+void WriteShape(BitWriter& w, const std::vector<std::uint32_t>& values, std::size_t lo, std::size_t hi, Leaf leaf) {
   if (hi - lo == 1) {
     w.Bit(0);
     leaf(values[lo]);
@@ -126,7 +125,7 @@ int RunIndex(int length, int* used) {
 
 struct Block {
   int type;
-  int colour;  // fill
+  int colour;              // fill
   std::uint16_t pairs[8];  // full: rows top to bottom, pixels 2-3 then 0-1
 };
 
@@ -228,8 +227,7 @@ std::string SmackerFile(const Movie& m) {
   std::string treeBytes = trees.Take();
   while (treeBytes.size() % 4 != 0) treeBytes.push_back('\0');
 
-  const std::size_t perFrame =
-      m.audioRate > 0 && frames > 0 ? (m.audio.size() + frames - 1) / frames : 0;
+  const std::size_t perFrame = m.audioRate > 0 && frames > 0 ? (m.audio.size() + frames - 1) / frames : 0;
   std::vector<std::string> body(frames);
   std::vector<std::uint8_t> flags(frames, 0);
   std::uint32_t largestAudio = 0;
@@ -277,7 +275,7 @@ std::string SmackerFile(const Movie& m) {
   Le32(file, static_cast<std::uint32_t>(m.height));
   Le32(file, static_cast<std::uint32_t>(frames));
   Le32(file, static_cast<std::uint32_t>(m.msPerFrame));  // milliseconds a frame
-  Le32(file, 0);                                          // no ring frame, no interlace
+  Le32(file, 0);                                         // no ring frame, no interlace
   for (int i = 0; i < 7; ++i) Le32(file, i == 0 ? largestAudio : 0);
   Le32(file, static_cast<std::uint32_t>(treeBytes.size()));
   Le32(file, 8);  // map tree: none
@@ -290,8 +288,7 @@ std::string SmackerFile(const Movie& m) {
     Le32(file, rate == 0 ? 0 : (rate | 0x20u << 24));
   }
   Le32(file, 0);
-  for (std::size_t f = 0; f < frames; ++f)
-    Le32(file, static_cast<std::uint32_t>(body[f].size()) | (f == 0 ? 1u : 0u));
+  for (std::size_t f = 0; f < frames; ++f) Le32(file, static_cast<std::uint32_t>(body[f].size()) | (f == 0 ? 1u : 0u));
   for (std::uint8_t fl : flags) file.push_back(static_cast<char>(fl));
   file += treeBytes;
   for (const std::string& b : body) file += b;

@@ -26,8 +26,7 @@ std::string VocFile(const std::vector<std::int16_t>& pcm, int rate);
 // A sample source: one line "<kind> [key=value]..." (see sounds/README in the
 // data set). Kinds: engine, sputter, whine, gun, flak, explosion, wind,
 // buffet, hit, click.
-bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int* rate,
-                 std::string* why);
+bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int* rate, std::string* why);
 
 // ---- music -----------------------------------------------------------------
 struct MidiEvent {
@@ -52,15 +51,13 @@ struct Movie {
   // The palette of each frame (8-bit RGB, stored as 6 bits); a frame whose
   // palette equals the one before carries none.
   std::vector<std::array<std::uint8_t, 768>> palettes;
-  int audioRate = 0;  // 0: no sound
+  int audioRate = 0;                // 0: no sound
   std::vector<std::int16_t> audio;  // mono, spread evenly over the frames
 };
 std::string SmackerFile(const Movie& movie);
 // A movie source (movies/README in the data set) rendered into frames.
 bool RenderMovie(const std::string& text, Movie& out, std::string* why);
 // The 8-bit value a stored 6-bit palette entry decodes to.
-inline std::uint8_t Palette6To8(std::uint8_t v6) {
-  return static_cast<std::uint8_t>((v6 * 255 + 31) / 63);
-}
+inline std::uint8_t Palette6To8(std::uint8_t v6) { return static_cast<std::uint8_t>((v6 * 255 + 31) / 63); }
 
 }  // namespace soundkit

@@ -52,8 +52,8 @@ bool CompileLocale(const TextSource& source, std::vector<std::uint8_t>& out, std
     }
   }
   if (numbers.size() != 3) {
-    error = At(lines.empty() ? Where{source.name, 1} : lines.back()) +
-            "the locale file holds three numbers, not " + std::to_string(numbers.size());
+    error = At(lines.empty() ? Where{source.name, 1} : lines.back()) + "the locale file holds three numbers, not " +
+            std::to_string(numbers.size());
     return false;
   }
   for (int i = 0; i < 2; ++i)
@@ -61,8 +61,8 @@ bool CompileLocale(const TextSource& source, std::vector<std::uint8_t>& out, std
       error = At(lines[i]) + "the first two numbers divide heights and speeds: they cannot be 0";
       return false;
     }
-  const std::string text = std::to_string(numbers[0]) + " " + std::to_string(numbers[1]) + " " +
-                           std::to_string(numbers[2]) + "\r\n";
+  const std::string text =
+      std::to_string(numbers[0]) + " " + std::to_string(numbers[1]) + " " + std::to_string(numbers[2]) + "\r\n";
   out.assign(text.begin(), text.end());
   return true;
 }

@@ -14,7 +14,6 @@
 
 namespace textc {
 
-
 constexpr std::size_t MAX_ERRORS = 50;
 
 struct Where {
@@ -244,8 +243,7 @@ inline bool CheckMarkers(const std::string& s, int declared, int& params, std::s
   }
   int missing = static_cast<int>(std::count(seen.begin() + 1, seen.end(), 0));
   if (missing > 1) {
-    why = "a text of " + std::to_string(n) + " parameters may leave out one marker, not " +
-          std::to_string(missing);
+    why = "a text of " + std::to_string(n) + " parameters may leave out one marker, not " + std::to_string(missing);
     return false;
   }
   return true;
@@ -288,8 +286,7 @@ class Compiler {
  public:
   Compiler(std::vector<std::string>& errors, const std::vector<FontCodes>& fonts) : errors_(errors), fonts_(fonts) {
     auto enter = [this](const auto& table, SymKind kind) {
-      for (std::size_t i = 0; i < std::size(table); ++i)
-        names_[table[i].name] = Symbol{kind, static_cast<int>(i)};
+      for (std::size_t i = 0; i < std::size(table); ++i) names_[table[i].name] = Symbol{kind, static_cast<int>(i)};
     };
     enter(CONST_EQUATES, SymKind::Const);
     enter(ADDRESS_EQUATES, SymKind::Address);
@@ -307,8 +304,7 @@ class Compiler {
   void ParseText(const Where& w, const std::string& head, const std::string& body);
   void ParseListValue(const Where& w, const std::string& line);
   bool ParseValueRef(const Where& w, const std::string& rest, ValueRef& v);
-  bool ParseHead(const Where& w, const std::vector<std::string>& words, std::size_t from, int& fixed,
-                 int* declared);
+  bool ParseHead(const Where& w, const std::vector<std::string>& words, std::size_t from, int& fixed, int* declared);
   bool TextBody(const Where& w, const std::string& raw, std::string& bytes);
   void Declare(const std::string& name, SymKind kind, int index, const Where& w);
 

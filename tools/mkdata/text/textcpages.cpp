@@ -101,13 +101,12 @@ std::string Compiler::Header() {
     groups[group].push_back(std::move(l));
   };
   for (const Text* t : ByRef(texts_)) {
-    std::string group = t->params == 0 ? "Texts without parameters"
-                                       : "Texts with " + std::to_string(t->params) +
-                                             (t->params == 1 ? " parameter" : " parameters");
+    std::string group =
+        t->params == 0 ? "Texts without parameters"
+                       : "Texts with " + std::to_string(t->params) + (t->params == 1 ? " parameter" : " parameters");
     add(group, {t->ref, t->name, ""});
   }
-  for (const List* l : ByRef(lists_))
-    add("Lists", {l->ref, l->name, std::to_string(l->values.size()) + " values"});
+  for (const List* l : ByRef(lists_)) add("Lists", {l->ref, l->name, std::to_string(l->values.size()) + " values"});
   for (const Seq* s : ByRef(seqs_)) add("Value lists", {s->ref, s->name, ""});
 
   std::string h =
@@ -116,8 +115,7 @@ std::string Compiler::Header() {
   for (const std::string& g : order) {
     h += "\n// " + g + ".\n";
     for (const Line& l : groups[g]) {
-      h +=
-          "inline constexpr std::uint16_t " + l.name + " = " + Hex4(l.ref) + ";  // " + std::to_string(l.ref);
+      h += "inline constexpr std::uint16_t " + l.name + " = " + Hex4(l.ref) + ";  // " + std::to_string(l.ref);
       if (!l.note.empty()) h += ", " + l.note;
       h += "\n";
     }

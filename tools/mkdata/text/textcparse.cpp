@@ -108,8 +108,8 @@ void Compiler::ParseListValue(const Where& w, const std::string& line) {
     return;
   }
   if (n != static_cast<long>(l.values.size())) {
-    Error(w, "value " + std::to_string(n) + " of list " + l.name + " should be number " +
-                 std::to_string(l.values.size()));
+    Error(w,
+          "value " + std::to_string(n) + " of list " + l.name + " should be number " + std::to_string(l.values.size()));
     return;
   }
   ValueRef v;

@@ -53,8 +53,8 @@ void Compiler::Place() {
     auto it = reserved_.find(name);
     if (it == reserved_.end()) return;
     if (fixed >= 0 && fixed != it->second.value) {
-      Error(w, name + ": @" + Hex4(fixed) + " differs from its reservation " + Hex4(it->second.value) +
-                   " at " + Pos(it->second.at));
+      Error(w, name + ": @" + Hex4(fixed) + " differs from its reservation " + Hex4(it->second.value) + " at " +
+                   Pos(it->second.at));
       return;
     }
     fixed = it->second.value;
@@ -70,9 +70,9 @@ void Compiler::Place() {
     int first, last;
     textRange(t, first, last);
     if (t.fixed < first || t.fixed > last) {
-      std::string rule = t.params == 0 ? "a text without parameters lies on pages 00 to 06 (0x0001 to 0x06EB)"
-                                       : "a text with " + std::to_string(t.params) +
-                                             " parameters lies on page " + Hex2(first >> 8);
+      std::string rule =
+          t.params == 0 ? "a text without parameters lies on pages 00 to 06 (0x0001 to 0x06EB)"
+                        : "a text with " + std::to_string(t.params) + " parameters lies on page " + Hex2(first >> 8);
       Error(t.at, t.name + ": @" + Hex4(t.fixed) + " breaks the page rule: " + rule);
       continue;
     }
@@ -92,8 +92,8 @@ void Compiler::Place() {
   for (Seq& s : seqs_) {
     if (s.fixed < 0) continue;
     if (s.fixed < TextSeqMIN || s.fixed > TextSeqMAX) {
-      Error(s.at, s.name + ": @" + Hex4(s.fixed) + " breaks the page rule: value lists lie from " +
-                      Hex4(TextSeqMIN) + " to " + Hex4(TextSeqMAX));
+      Error(s.at, s.name + ": @" + Hex4(s.fixed) + " breaks the page rule: value lists lie from " + Hex4(TextSeqMIN) +
+                      " to " + Hex4(TextSeqMAX));
       continue;
     }
     if (Claim(s.fixed, s.name, s.at)) s.ref = s.fixed;
@@ -112,8 +112,8 @@ void Compiler::Place() {
       continue;
     }
     if (l.values.size() > TEXT_LIST_MAXSIZE) {
-      Error(l.at, "list " + l.name + " has " + std::to_string(l.values.size()) +
-                      " values; a list holds at most " + std::to_string(TEXT_LIST_MAXSIZE));
+      Error(l.at, "list " + l.name + " has " + std::to_string(l.values.size()) + " values; a list holds at most " +
+                      std::to_string(TEXT_LIST_MAXSIZE));
       continue;
     }
     if (l.fixed >= 0) continue;
@@ -149,13 +149,18 @@ bool Compiler::SeqItem(const Seq& s, std::size_t& i) {
         if (!SeqItem(s, i)) return false;
       return true;
     }
-    case SymKind::List: ++i; return SeqValue(s, i);
+    case SymKind::List:
+      ++i;
+      return SeqValue(s, i);
     case SymKind::Const:
-    case SymKind::Address: return SeqValue(s, i);
+    case SymKind::Address:
+      return SeqValue(s, i);
     case SymKind::Offset:
       Error(s.at, s.name + ": the Offset equate " + t + " cannot begin an item");
       return false;
-    case SymKind::Seq: Error(s.at, s.name + ": a value list cannot hold another (" + t + ")"); return false;
+    case SymKind::Seq:
+      Error(s.at, s.name + ": a value list cannot hold another (" + t + ")");
+      return false;
   }
   return false;
 }
@@ -196,12 +201,23 @@ void Compiler::CheckSequence(Seq& s) {
   for (const std::string& t : s.tokens) {
     const Symbol& sym = names_.at(t);
     switch (sym.kind) {
-      case SymKind::Text: s.refs.push_back(static_cast<TextRef>(texts_[sym.index].ref)); break;
-      case SymKind::List: s.refs.push_back(static_cast<TextRef>(lists_[sym.index].ref)); break;
-      case SymKind::Const: s.refs.push_back(CONST_EQUATES[sym.index].ref); break;
-      case SymKind::Address: s.refs.push_back(ADDRESS_EQUATES[sym.index].ref); break;
-      case SymKind::Offset: s.refs.push_back(OFFSET_EQUATES[sym.index].ref); break;
-      case SymKind::Seq: break;
+      case SymKind::Text:
+        s.refs.push_back(static_cast<TextRef>(texts_[sym.index].ref));
+        break;
+      case SymKind::List:
+        s.refs.push_back(static_cast<TextRef>(lists_[sym.index].ref));
+        break;
+      case SymKind::Const:
+        s.refs.push_back(CONST_EQUATES[sym.index].ref);
+        break;
+      case SymKind::Address:
+        s.refs.push_back(ADDRESS_EQUATES[sym.index].ref);
+        break;
+      case SymKind::Offset:
+        s.refs.push_back(OFFSET_EQUATES[sym.index].ref);
+        break;
+      case SymKind::Seq:
+        break;
     }
   }
 }
