@@ -1,6 +1,8 @@
 // Career mode 3: the war's fixed items (file 0xC802) and a raid (0xC81E).
 Level 200,
-BattleField { FileName f_c8001.bf },
+// Slot 1 of this directory is the intro movie (data/frontend copies it over
+// this empty placeholder).
+BattleField { FileName intro.smk },
 BattleField { FileName mode3war.bf, Title {The sector},
 	ItemGroup { SimpleItem home_3122, SimpleItem wartarget_1467, SimpleItem wartarget_1466, SimpleItem wartarget_1465, SimpleItem wartarget_1464, SimpleItem wartarget_1463 },
 	ItemGroup raidtargets,

@@ -14,7 +14,7 @@ struct ShapeHeader;
 
 inline constexpr int SHAPE_POINTS = 300;
 inline constexpr int ANIM_BYTES = 27;
-inline constexpr int ANIM_CLEARED = 25;      // bytes 0-24 are cleared before every shape
+inline constexpr int ANIM_CLEARED = 25;  // bytes 0-24 are cleared before every shape
 inline constexpr int SUBROUTINE_DEPTH_MAX = 32;
 inline constexpr std::int16_t SHADE_NONE = static_cast<std::int16_t>(0xF000);
 inline constexpr std::uint8_t DAMAGE_ALTERNATIVE = 0xFF;
@@ -30,23 +30,50 @@ struct ShapePoint {
 // What the interpreter reads of a draw-tree node. The tree fills it when the
 // node is inserted; drawing may raise the exponent and shift the position.
 struct ShapeNode {
-  std::int32_t x, y, z;       // view position of the shape's centre
+  std::int32_t x, y, z;  // view position of the shape's centre
   std::uint16_t exponent;
-  std::int32_t depth;         // the tree's key
+  std::int32_t depth;  // the tree's key
   Item* item;
-  std::uint8_t* anim;         // copy of the item's animation data, or null
+  std::uint8_t* anim;  // copy of the item's animation data, or null
   std::uint16_t shape;
+};
+
+// What drawing starts in the world: launches and sounds go to the
+// simulation and the sound layer through these (null: nothing happens).
+enum class AnimLaunch : std::uint8_t {
+  Fragments,
+  GroundScatter,
+  FallingPiece,
+  Explosion,
+  DelayedBlasts,
+  Puff,
+  TrailPiece
+};
+struct AnimHooks {
+  void (*launch)(AnimLaunch kind, Item& item, std::int32_t arg, const std::int32_t* position);
+  void (*playSample)(Item& item, int sample, int volume, int priority, bool unlessPlaying);
+  void (*setRenderBytes)(const std::uint8_t bytes[6]);  // the renderer's six substitute values
 };
 
 // What the 3-D frame lends the interpreter for a frame.
 struct ShapeScene {
-  Matrix3 view{};                   // world to view
+  Matrix3 view{};                             // world to view
   std::int32_t skyX = 0, skyY = 0, skyZ = 0;  // the light source
   std::int32_t eyeX = 0, eyeY = 0, eyeZ = 0;
-  bool sixteenBit = false;          // the display is not 8-bit
-  bool inspection = false;          // draw bounding boxes
+  bool sixteenBit = false;  // the display is not 8-bit
+  bool inspection = false;  // draw bounding boxes
   std::uint16_t optionFlags = 0;
+  std::uint8_t spanDepthShift = 0;  // the settings' pixel size
   void (*poll)() = nullptr;         // the simulation's poll between sub-programs
+  // Read by the animation set-up.
+  bool paused = false;  // the game clock's pause
+  bool cockpitView = false;
+  std::uint16_t windHeading = 0;
+  std::int16_t windStrength = 0;
+  std::int32_t fixedStep = 1;     // the game clock's fixed step
+  Item* player = nullptr;         // the player's aircraft, or null
+  std::uint16_t viewHeading = 0;  // the view's heading from the nose
+  const AnimHooks* hooks = nullptr;
 };
 
 struct ShapeInterpreter;
@@ -75,6 +102,7 @@ struct ShapeInterpreter {
   std::uint8_t savedRenderOption = 0;
   std::uint8_t ownOrTransient = 0;
   std::uint8_t type5Mark = 0;
+  Matrix3 ownMatrix{};  // the set-up's replacement of the node's rotation
 
   // Per shape: where its instructions lie and how deep the calls go.
   const ShapeScene* scene = nullptr;

@@ -22,8 +22,7 @@ inline std::int16_t I16(const std::uint8_t* p) { return static_cast<std::int16_t
 inline std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::int32_t I32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
+                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 inline void PutU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -42,19 +41,33 @@ const std::uint8_t* ShapeEnd(const ShapeHeader* h) { return HeaderBytes(h) - SHA
 // Sizes of the single shapes' parts by shape type.
 int PartSizeOfType(int type) {
   switch (type) {
-    case 0: case 9: return 1;
-    case 1: return SINGLE_AIRCRAFT_ANIM_SIZE;
-    case 2: return 17;
-    case 3: return 4;
-    case 5: return AIRCRAFT_ANIM_SIZE;
-    case 6: return 2;
-    case 8: return 10;
-    case 10: return 18;
-    case 13: return 35;
-    case 14: return 18;
-    case 16: return 15;
-    case 19: return 6;
-    default: return 3;  // 4, 7, 11, 12, 15, 17, 18 and any other
+    case 0:
+    case 9:
+      return 1;
+    case 1:
+      return SINGLE_AIRCRAFT_ANIM_SIZE;
+    case 2:
+      return 17;
+    case 3:
+      return 4;
+    case 5:
+      return AIRCRAFT_ANIM_SIZE;
+    case 6:
+      return 2;
+    case 8:
+      return 10;
+    case 10:
+      return 18;
+    case 13:
+      return 35;
+    case 14:
+      return 18;
+    case 16:
+      return 15;
+    case 19:
+      return 6;
+    default:
+      return 3;  // 4, 7, 11, 12, 15, 17, 18 and any other
   }
 }
 
@@ -79,8 +92,8 @@ struct GroupDepth {
 struct Member {
   std::uint16_t shape;
   std::int32_t offset[3];
-  int flags;        // NextGroupMember's result: bit 7 the vital bit
-  int partAt;       // where its part starts in the group's block
+  int flags;                // NextGroupMember's result: bit 7 the vital bit
+  int partAt;               // where its part starts in the group's block
   const std::uint8_t* end;  // the byte after its instruction
 };
 
@@ -155,11 +168,20 @@ void SeedEffectsRandom(std::uint32_t seed) { effectsState = seed ? seed : 0x2545
 
 int LauncherKindMaximum(int kind) {
   switch (kind) {
-    case 0: case 40: case 41: case 42: case 43: return 534;
-    case 1: return 518;
-    case 2: return 667;
-    case 16: return 0;  // counted when the data is made
-    default: return -1;
+    case 0:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+      return 534;
+    case 1:
+      return 518;
+    case 2:
+      return 667;
+    case 16:
+      return 0;  // counted when the data is made
+    default:
+      return -1;
   }
 }
 
@@ -171,7 +193,8 @@ int ClassShift(const ShapeHeader& header) {
 void ItemAngles(const Item& item, std::uint16_t& heading, std::uint16_t& pitch, std::uint16_t& roll) {
   heading = pitch = roll = 0;
   const std::uint8_t code = item.ClassCode();
-  const bool rotated = code == ICC_HEADING || code == ICC_HP || (code >= ICC_HPR && code <= ICC_AIR && code != ICC_VIEW);
+  const bool rotated =
+      code == ICC_HEADING || code == ICC_HP || (code >= ICC_HPR && code <= ICC_AIR && code != ICC_VIEW);
   if (!rotated) return;
   const RotItem& r = static_cast<const RotItem&>(item);
   heading = r.Heading;
@@ -288,10 +311,22 @@ int InitAnimData(std::uint8_t*& cursor, int shape, AnimRandom random) {
     part[0] = static_cast<std::uint8_t>(state | count);
   };
   switch (type) {
-    case 1: launchersLimited(0xC0, 0, LAUNCHER_STORES); break;
-    case 4: case 11: case 12: case 17: case 18: part[0] = 0x40; break;
-    case 5: part[0] = 0xC0; break;
-    case 6: part[0] = 0x20; break;
+    case 1:
+      launchersLimited(0xC0, 0, LAUNCHER_STORES);
+      break;
+    case 4:
+    case 11:
+    case 12:
+    case 17:
+    case 18:
+      part[0] = 0x40;
+      break;
+    case 5:
+      part[0] = 0xC0;
+      break;
+    case 6:
+      part[0] = 0x20;
+      break;
     case 7: {
       part[0] = 0x40;
       bool still = shape == 141;
@@ -302,13 +337,30 @@ int InitAnimData(std::uint8_t*& cursor, int shape, AnimRandom random) {
       PutU16(part + 1, still ? 0 : 1);
       break;
     }
-    case 8: part[0] = 0x80; PutU16(part + 6, 10); break;
-    case 10: launchersLimited(0x60, 1, 1); break;
-    case 13: case 14: launchersLimited(0x60, 0, 2); break;
-    case 15: part[0] = 0x40; part[1] = 200; break;
-    case 16: part[0] = 0xA8; break;
-    case 19: part[0] = 0xE0; break;
-    default: part[0] = 0; break;
+    case 8:
+      part[0] = 0x80;
+      PutU16(part + 6, 10);
+      break;
+    case 10:
+      launchersLimited(0x60, 1, 1);
+      break;
+    case 13:
+    case 14:
+      launchersLimited(0x60, 0, 2);
+      break;
+    case 15:
+      part[0] = 0x40;
+      part[1] = 200;
+      break;
+    case 16:
+      part[0] = 0xA8;
+      break;
+    case 19:
+      part[0] = 0xE0;
+      break;
+    default:
+      part[0] = 0;
+      break;
   }
   return result;
 }
@@ -329,12 +381,14 @@ void InitItemAnimData(Item& item, AnimRandom random) {
   const std::uint8_t* end = item.AnimData + AnimDataBytes(item.AnimData);
   ForEachMember(h, [&](const Member& m) {
     // The parts must fit the block that was made for the group's size.
-    if (cursor + AnimDataSize(m.shape) > end) FATAL_MSG(ANIMDATA_SRC, "Group animation data overrun (SHAPE NUMBER %d)", item.shape);
+    if (cursor + AnimDataSize(m.shape) > end)
+      FATAL_MSG(ANIMDATA_SRC, "Group animation data overrun (SHAPE NUMBER %d)", item.shape);
     InitAnimData(cursor, m.shape, random);
     if (LauncherCount(m.shape) > 0) launches = true;
     return true;
   });
-  h->flags = static_cast<std::uint8_t>(launches ? (h->flags | SHAPE_FLAG_LAUNCHERS) : (h->flags & ~SHAPE_FLAG_LAUNCHERS));
+  h->flags =
+      static_cast<std::uint8_t>(launches ? (h->flags | SHAPE_FLAG_LAUNCHERS) : (h->flags & ~SHAPE_FLAG_LAUNCHERS));
 }
 
 int NewAnimData(Item& item, int count, AnimRandom random) {
@@ -561,8 +615,7 @@ int AllMembersDestroyed(const Item& item) {
   return all ? vital : 0;
 }
 
-bool NearestMemberOfKind(const Item& item, const std::int32_t point[3], std::int32_t pos[3],
-                         std::uint16_t& heading) {
+bool NearestMemberOfKind(const Item& item, const std::int32_t point[3], std::int32_t pos[3], std::uint16_t& heading) {
   const ShapeHeader* h = GetShapeHeader(item.shape);
   if (!IsGroup(*h)) return false;
   bool found = false;

@@ -62,15 +62,13 @@ std::uint8_t* FindWeaponLauncher(Item& item, int n, std::int32_t& x, std::int32_
                                  int kind = KIND_ANY);
 // The offset of the item's n-th target point.
 bool NthTargetPoint(const Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z);
-inline bool GroupMemberLauncherCount(const Item& item, int n, std::int32_t& x, std::int32_t& y,
-                                     std::int32_t& z) {
+inline bool GroupMemberLauncherCount(const Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   return NthTargetPoint(item, n, x, y, z);
 }
 // Member n's shape, world position and part (n = -1 or a single shape: the item itself).
 std::uint8_t* MemberPosition(const Item& item, int n, std::uint16_t& shape, std::int32_t pos[3]);
 int AllMembersDestroyed(const Item& item);
-bool NearestMemberOfKind(const Item& item, const std::int32_t point[3], std::int32_t pos[3],
-                         std::uint16_t& heading);
+bool NearestMemberOfKind(const Item& item, const std::int32_t point[3], std::int32_t pos[3], std::uint16_t& heading);
 void ReplenishStores(Item& item);
 std::uint8_t* CopyAnimData(int shape, const std::uint8_t*& cursor);
 void MakeAircraftAnimData(Item& item);

@@ -72,8 +72,7 @@ std::int32_t TriangleGroundHeight(Ground& g, std::int32_t x, std::int32_t z) {
   QueryCorners(x, z, c);
   const Corner *a, *b;
   PointTriangle(c, x, z, &a, &b);
-  const std::int32_t h =
-      (c[0].y == a->y && a->y == b->y) ? c[0].y : PlaneHeight(c[0], *a, *b, x, z);
+  const std::int32_t h = (c[0].y == a->y && a->y == b->y) ? c[0].y : PlaneHeight(c[0], *a, *b, x, z);
   return h != 0 ? h + 10 : 0;
 }
 
@@ -96,8 +95,6 @@ bool TouchesCell(Ground& g, std::int32_t x, std::int32_t y, std::int32_t z) {
   return low < c[0].y || low < c[1].y || low < c[2].y || low < c[3].y;
 }
 
-std::int32_t PointGroundHeight(std::int32_t x, std::int32_t y, std::int32_t z) {
-  return GroundHeight(GROUND, x, y, z);
-}
+std::int32_t PointGroundHeight(std::int32_t x, std::int32_t y, std::int32_t z) { return GroundHeight(GROUND, x, y, z); }
 
 std::int32_t ItemGroundHeight(const Item& item) { return PointGroundHeight(item.X, item.Y, item.Z); }

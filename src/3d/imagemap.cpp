@@ -12,9 +12,7 @@ void (*dayNightFreed)() = nullptr;
 
 constexpr const char* kImageMapPath = "C:3d\\imagemap";
 
-bool InRange(const ImageMapCache& cache, int n) {
-  return cache.slots != nullptr && n >= 0 && n < cache.slotCount;
-}
+bool InRange(const ImageMapCache& cache, int n) { return cache.slots != nullptr && n >= 0 && n < cache.slotCount; }
 
 void CheckNumber(const ImageMapCache& cache, int n) {
   if (!InRange(cache, n)) FATAL_MSG(kImageMapPath, "Image map %i out of range (0 to %i)", n, cache.slotCount - 1);
@@ -124,9 +122,7 @@ void FreeImageMaps(ImageMapCache& cache) {
   if (dayNightFreed != nullptr) dayNightFreed();
 }
 
-bool ImageMapLoaded(const ImageMapCache& cache, int n) {
-  return InRange(cache, n) && cache.slots[n] != nullptr;
-}
+bool ImageMapLoaded(const ImageMapCache& cache, int n) { return InRange(cache, n) && cache.slots[n] != nullptr; }
 
 bool ImageMapWanted(const ImageMapCache& cache, int n) {
   return n >= 0 && n < IMAGE_MAP_SLOTS && (cache.wanted[n >> 3] & (1u << (n & 7))) != 0;

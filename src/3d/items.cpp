@@ -59,7 +59,7 @@ std::size_t AnimDataBytes(const std::uint8_t* block) {
 }
 
 void FreeAnimData(std::uint8_t* block) {
-  if (block) delete[] (block - ANIM_PREFIX);
+  if (block) delete[](block - ANIM_PREFIX);
 }
 
 void DestroyItemHead(Item& item) {

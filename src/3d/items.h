@@ -14,18 +14,18 @@
 
 // Class codes (the top five bits of the class byte).
 enum ItemClassCode : std::uint8_t {
-  ICC_HEAD = 0,        // bare head, four cleared bytes
+  ICC_HEAD = 0,  // bare head, four cleared bytes
   ICC_WAYPOINT = 1,
-  ICC_PLAIN = 2,       // plain world item: the head alone
-  ICC_HEADING = 3,     // sector item with heading
-  ICC_HP = 4,          // heading and pitch
-  ICC_HPR = 5,         // heading, pitch and roll
-  ICC_ON_PLAIN = 6,    // built on the plain world item (simulation)
-  ICC_MOBILE = 7,      // MobileItem; also the View's eye
+  ICC_PLAIN = 2,     // plain world item: the head alone
+  ICC_HEADING = 3,   // sector item with heading
+  ICC_HP = 4,        // heading and pitch
+  ICC_HPR = 5,       // heading, pitch and roll
+  ICC_ON_PLAIN = 6,  // built on the plain world item (simulation)
+  ICC_MOBILE = 7,    // MobileItem; also the View's eye
   ICC_TRANSIENT = 8,
   ICC_VIEW = 9,
-  ICC_BFITEM = 10,     // made by the battlefield loader (ground mobile)
-  ICC_AIRSTAGE = 11,   // while an AirItem is constructed
+  ICC_BFITEM = 10,    // made by the battlefield loader (ground mobile)
+  ICC_AIRSTAGE = 11,  // while an AirItem is constructed
   ICC_AIR = 12,
 };
 
@@ -49,15 +49,11 @@ struct ItemHead {
   }
   std::uint8_t ClassCode() const { return classByte >> 3; }
   // Keeps the three class flags.
-  void SetClassCode(std::uint8_t code) {
-    classByte = static_cast<std::uint8_t>((classByte & 7) | (code << 3));
-  }
+  void SetClassCode(std::uint8_t code) { classByte = static_cast<std::uint8_t>((classByte & 7) | (code << 3)); }
   std::uint8_t DamageLevel() const { return statusByte & 0x1F; }
   void SetDamageLevel(std::uint8_t v) { statusByte = static_cast<std::uint8_t>((statusByte & ~0x1F) | (v & 0x1F)); }
   std::uint8_t StatusPair() const { return (statusByte >> 5) & 3; }
-  void SetStatusPair(std::uint8_t v) {
-    statusByte = static_cast<std::uint8_t>((statusByte & ~0x60) | ((v & 3) << 5));
-  }
+  void SetStatusPair(std::uint8_t v) { statusByte = static_cast<std::uint8_t>((statusByte & ~0x60) | ((v & 3) << 5)); }
 };
 
 // The head and the position (a waypoint continues here with fields of its own).

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr RingLevel SOFTWARE_RINGS[6] = {{65536, 4096},    {131072, 8192},   {262144, 16384},
-                                         {524288, 32768},  {1048576, 65536}, {2097152, 131072}};
-constexpr RingLevel HARDWARE_RINGS[6] = {{32768, 4096},    {65536, 8192},    {131072, 16384},
-                                         {262144, 32768},  {524288, 65536},  {1048576, 131072}};
+constexpr RingLevel SOFTWARE_RINGS[6] = {{65536, 4096},   {131072, 8192},   {262144, 16384},
+                                         {524288, 32768}, {1048576, 65536}, {2097152, 131072}};
+constexpr RingLevel HARDWARE_RINGS[6] = {{32768, 4096},   {65536, 8192},   {131072, 16384},
+                                         {262144, 32768}, {524288, 65536}, {1048576, 131072}};
 
 constexpr std::uint8_t LOWCODES_8[16] = {0x54, 0x54, 0x54, 0x54, 0xA5, 0x54, 0x54, 0xC0,
                                          0x54, 0x54, 0xC2, 0x54, 0x54, 0x54, 0xC0, 0x54};
@@ -126,8 +126,10 @@ void DecodeHeightArea(BitReader& b, std::uint8_t* p, int w, int h) {
   }
   const int tl = p[0], tr = p[w - 1], bl = p[(h - 1) * S];
   int e;
-  if (w == 2) e = ReadDelta(b, 1, h == 2);
-  else e = ReadDelta(b, w - 1, false);
+  if (w == 2)
+    e = ReadDelta(b, 1, h == 2);
+  else
+    e = ReadDelta(b, w - 1, false);
   const int br = tr + bl - tl - e;
   if (corner) {
     p[S + 1] = static_cast<std::uint8_t>(br & 0xFF);
@@ -202,26 +204,38 @@ struct Painter {
       const int q = k & 3;
       const int hiR = (q & 2) ? 256 : 0, hiC = (q & 1) ? 256 : 0;
       switch (g) {
-        case 0: R = r + hiR; C = c + hiC; break;
+        case 0:
+          R = r + hiR;
+          C = c + hiC;
+          break;
         case 1:
-          if (k >= 4) { R = 255 - r; C = c; }
-          else {
+          if (k >= 4) {
+            R = 255 - r;
+            C = c;
+          } else {
             static constexpr int RB[4] = {511, 255, 511, 255}, CB[4] = {0, 0, 256, 256};
-            R = RB[q] - r; C = c + CB[q];
+            R = RB[q] - r;
+            C = c + CB[q];
           }
           break;
         case 2:
-          if (k >= 4) { R = 255 - r; C = 255 - c; }
-          else {
+          if (k >= 4) {
+            R = 255 - r;
+            C = 255 - c;
+          } else {
             static constexpr int RB[4] = {511, 511, 255, 255}, CB[4] = {511, 255, 511, 255};
-            R = RB[q] - r; C = CB[q] - c;
+            R = RB[q] - r;
+            C = CB[q] - c;
           }
           break;
         default:
-          if (k >= 4) { R = r; C = 255 - c; }
-          else {
+          if (k >= 4) {
+            R = r;
+            C = 255 - c;
+          } else {
             static constexpr int RB[4] = {0, 256, 0, 256}, CB[4] = {511, 511, 255, 255};
-            R = r + RB[q]; C = CB[q] - c;
+            R = r + RB[q];
+            C = CB[q] - c;
           }
           break;
       }
@@ -286,14 +300,22 @@ void DecodeColours(const LandStream& ls, BitReader& b, std::uint8_t* map) {
   std::memset(map, MAP_UNFILLED, COLOURMAP_BYTES + 1);
   const int n = static_cast<int>(b.Field(8));
   int w = 8;
-  if (n == 1) w = 0;
-  else if (n <= 2) w = 1;
-  else if (n <= 4) w = 2;
-  else if (n <= 8) w = 3;
-  else if (n <= 16) w = 4;
-  else if (n <= 32) w = 5;
-  else if (n <= 64) w = 6;
-  else if (n <= 128) w = 7;
+  if (n == 1)
+    w = 0;
+  else if (n <= 2)
+    w = 1;
+  else if (n <= 4)
+    w = 2;
+  else if (n <= 8)
+    w = 3;
+  else if (n <= 16)
+    w = 4;
+  else if (n <= 32)
+    w = 5;
+  else if (n <= 64)
+    w = 6;
+  else if (n <= 128)
+    w = 7;
   std::uint8_t list[256];
   for (int i = 0; i < n; i++) list[i] = static_cast<std::uint8_t>(b.Field(8));
   int cursor = 0, previous = -1;
@@ -321,9 +343,12 @@ void ResolveCopyCodes(std::uint8_t* m) {
       } else if (v == 2) {
         if (r > 0 && c > 0) v = m[(r - 1) * S + c - 1];
       } else if (r < 256 && c < 256) {
-        if (m[r * S + c + 1] >= 16) v = 0;
-        else if (m[(r + 1) * S + c] >= 16) v = 1;
-        else if (m[(r + 1) * S + c + 1] >= 16) v = 2;
+        if (m[r * S + c + 1] >= 16)
+          v = 0;
+        else if (m[(r + 1) * S + c] >= 16)
+          v = 1;
+        else if (m[(r + 1) * S + c + 1] >= 16)
+          v = 2;
       } else if (c == 256 && r < 256) {
         if (m[(r + 1) * S + c] >= 16) v = 1;
       } else if (r == 256 && c < 256) {
@@ -352,13 +377,30 @@ void BlendLowCodes(const LandStream& ls, const std::uint8_t* in, std::uint8_t* o
       }
       auto mix = [&](int dr, int dc) { x = B[T[in[(r + dr) * S + c + dc]] * 256 + x]; };
       if (r > 0 && c > 0) {
-        mix(-1, -1); mix(-1, 0); mix(-1, 1); mix(0, -1); mix(0, 1); mix(1, -1); mix(1, 0); mix(1, 1);
+        mix(-1, -1);
+        mix(-1, 0);
+        mix(-1, 1);
+        mix(0, -1);
+        mix(0, 1);
+        mix(1, -1);
+        mix(1, 0);
+        mix(1, 1);
       } else if (r == 0 && c > 0) {
-        mix(1, -1); mix(1, 1); mix(0, -1); mix(0, 1); mix(1, 0);
+        mix(1, -1);
+        mix(1, 1);
+        mix(0, -1);
+        mix(0, 1);
+        mix(1, 0);
       } else if (c == 0 && r > 0) {
-        mix(-1, 1); mix(1, 1); mix(0, 1); mix(1, 0); mix(-1, 0);
+        mix(-1, 1);
+        mix(1, 1);
+        mix(0, 1);
+        mix(1, 0);
+        mix(-1, 0);
       } else {
-        mix(1, 1); mix(0, 1); mix(1, 0);
+        mix(1, 1);
+        mix(0, 1);
+        mix(1, 0);
       }
       out[i] = static_cast<std::uint8_t>(x);
     }
@@ -371,12 +413,9 @@ void CheckPattern(const std::uint8_t* data, std::int32_t size, FileNum file, int
   bool ok = data && size >= 1;
   if (ok) {
     const int lw = data[0] >> 4, lh = data[0] & 15;
-    ok = lw <= 12 && lh <= 12 && (1 << lw) >= need && (1 << lh) >= need &&
-         size >= 1 + (1 << lw) * (1 << lh);
+    ok = lw <= 12 && lh <= 12 && (1 << lw) >= need && (1 << lh) >= need && size >= 1 + (1 << lw) * (1 << lh);
   }
-  if (!ok)
-    FATAL_MSG("C:3d\\landscap", "Landscape pattern too small (%x=%s)", file,
-              FILEMAN.FileNameFromNumber(file));
+  if (!ok) FATAL_MSG("C:3d\\landscap", "Landscape pattern too small (%x=%s)", file, FILEMAN.FileNameFromNumber(file));
 }
 
 // ---------------------------------------------------------------------------
@@ -388,10 +427,14 @@ std::uint64_t Key(std::int32_t x, std::int32_t z) {
 
 template <typename Node>
 void Unlink(Node*& head, Node*& tail, Node* n) {
-  if (n->prev) n->prev->next = n->next;
-  else head = n->next;
-  if (n->next) n->next->prev = n->prev;
-  else tail = n->prev;
+  if (n->prev)
+    n->prev->next = n->next;
+  else
+    head = n->next;
+  if (n->next)
+    n->next->prev = n->prev;
+  else
+    tail = n->prev;
   n->prev = n->next = nullptr;
 }
 
@@ -412,8 +455,8 @@ LandTile* Lookup(const LandStream& ls, std::int32_t x, std::int32_t z, int level
   return it == idx.end() ? nullptr : it->second;
 }
 
-void DeriveTile(const LandStream& ls, LandTile& t, int level, const std::uint8_t* block,
-                std::int32_t blockX, std::int32_t blockZ) {
+void DeriveTile(const LandStream& ls, LandTile& t, int level, const std::uint8_t* block, std::int32_t blockX,
+                std::int32_t blockZ) {
   const std::uint8_t* map = block;
   std::uint8_t* tex = t.data + 2;
   const int r0 = (blockZ >> 9) - t.z + 256;
@@ -573,7 +616,7 @@ bool LandBlended() { return (Settings.optionFlags >> 25) & 1; }
 void SelectPatternSet(LandStream& ls) {
   const FileNum first = EightBit() ? 3 : 0x0A03;
   if (ls.patternList[0] == first) return;
-  static constexpr FileNum BASE[30] = {3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 7, 8,
+  static constexpr FileNum BASE[30] = {3, 3,  3,  3,  4,  4,  4,  4,  5,  5,  5,  5,  6,  7,  8,
                                        9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
   for (int i = 0; i < 30; i++) ls.patternList[i] = static_cast<FileNum>(BASE[i] + (first - 3));
   std::memcpy(ls.lowCodes, EightBit() ? LOWCODES_8 : LOWCODES_HI, 16);
@@ -643,8 +686,8 @@ const std::uint8_t* ReadTileBlock(LandStream& ls, std::int32_t x, std::int32_t z
   if (bx < 0 || bz < 0 || bx >= ls.blocksPerSide || bz >= ls.blocksPerSide) {
     MakeFlatBlock(block);  // no ground beyond the region: sea
   } else {
-    const std::int32_t index = BlockFileIndex(0, static_cast<std::int32_t>(bx), static_cast<std::int32_t>(bz),
-                                              ls.blocksPerSide);
+    const std::int32_t index =
+        BlockFileIndex(0, static_cast<std::int32_t>(bx), static_cast<std::int32_t>(bz), ls.blocksPerSide);
     void* got = nullptr;
     for (int tries = 0; !got && tries < 4096; tries++)
       got = ReadCDStreamBlock(file, LAND_BLOCKBYTES, index * LAND_BLOCKBYTES, CDREAD_IMMEDIATE);
@@ -800,8 +843,7 @@ void PrefetchTiles(LandScap& sc, LandStream& ls, std::int32_t x, std::int32_t z,
     const std::int32_t z0 = (z & -(2 * ring.cell)) - ring.side / 2;
     const int cells = ring.side / ring.cell;
     for (int j = 0; j < cells; j++)
-      for (int i = 0; i < cells; i++)
-        TouchTile(ls, (x0 + i * ring.cell) >> 9, (z0 + j * ring.cell) >> 9, level);
+      for (int i = 0; i < cells; i++) TouchTile(ls, (x0 + i * ring.cell) >> 9, (z0 + j * ring.cell) >> 9, level);
     if (!deferred) DecodeAllPending(ls);
   }
 }
@@ -890,8 +932,7 @@ void StoreAltData(LandScap& sc, std::int32_t x, std::int32_t z, const std::uint8
   const int row0 = static_cast<int>(((0x7FFFFFFFu - zc) >> 12) & static_cast<std::uint32_t>(h - 1)) & ~31;
   const int col0 = static_cast<int>((static_cast<std::uint32_t>(x) >> 12) & static_cast<std::uint32_t>(w - 1)) & ~31;
   std::uint8_t* samples = sc.altData + 1;
-  for (int i = 1; i <= 32; i++)
-    std::memcpy(samples + (row0 + i - 1) * w + col0, grid + i * HEIGHTGRID_SIDE + 1, 32);
+  for (int i = 1; i <= 32; i++) std::memcpy(samples + (row0 + i - 1) * w + col0, grid + i * HEIGHTGRID_SIDE + 1, 32);
 }
 
 std::int32_t AltHeightSlope(const LandScap& sc, std::int32_t x, std::int32_t zMirrored, std::int32_t* slope) {

@@ -91,8 +91,7 @@ bool TilePresent(const LandStream& ls, std::int32_t x, std::int32_t z, int level
 void AllocAltDataCache(LandScap& sc);
 void StoreAltData(LandScap& sc, std::int32_t x, std::int32_t z, const std::uint8_t* grid);
 std::int32_t AltHeight(const LandScap& sc, std::int32_t x, std::int32_t zMirrored);
-std::int32_t AltHeightSlope(const LandScap& sc, std::int32_t x, std::int32_t zMirrored,
-                            std::int32_t* slope);
+std::int32_t AltHeightSlope(const LandScap& sc, std::int32_t x, std::int32_t zMirrored, std::int32_t* slope);
 
 struct Corner {
   std::int32_t x, y, z;

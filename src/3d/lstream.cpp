@@ -49,8 +49,7 @@ void SlotCorner(const LandStream& ls, int slot, std::int32_t* x, std::int32_t* z
 }
 
 // Block coordinates of a corner inside the stream's region; false outside.
-bool RegionBlock(const LandStream& ls, std::int32_t x, std::int32_t z, std::int32_t* bx,
-                 std::int32_t* bz) {
+bool RegionBlock(const LandStream& ls, std::int32_t x, std::int32_t z, std::int32_t* bx, std::int32_t* bz) {
   const std::int64_t dx = static_cast<std::int64_t>(x) - ls.regionOriginX;
   const std::int64_t dz = static_cast<std::int64_t>(z) - ls.regionOriginZ;
   if (dx < 0 || dz < 0) return false;
@@ -138,8 +137,7 @@ void ShiftWindow(LandStream& ls, int dc, int dr) {
   std::memcpy(old, ls.window, sizeof old);
   for (int r = 0; r < WINDOW_SIDE; r++)
     for (int c = 0; c < WINDOW_SIDE; c++)
-      ls.window[r * WINDOW_SIDE + c] =
-          old[((r + dr) % WINDOW_SIDE) * WINDOW_SIDE + (c + dc) % WINDOW_SIDE];
+      ls.window[r * WINDOW_SIDE + c] = old[((r + dr) % WINDOW_SIDE) * WINDOW_SIDE + (c + dc) % WINDOW_SIDE];
 }
 
 void CentreOrigin(LandStream& ls, std::int32_t eyeX, std::int32_t eyeZ) {
@@ -195,10 +193,14 @@ const RegionBounds& RegionOf(const LandStream& ls, std::int32_t x, std::int32_t 
 
 std::int32_t BlockFileIndex(int direction, std::int32_t bx, std::int32_t bz, std::int32_t n) {
   switch (direction & 3) {
-    case 0: return bz * n + (n - 1 - bx);
-    case 1: return bx * n + bz;
-    case 2: return (n - 1 - bz) * n + bx;
-    default: return (n - 1 - bx) * n + (n - 1 - bz);
+    case 0:
+      return bz * n + (n - 1 - bx);
+    case 1:
+      return bx * n + bz;
+    case 2:
+      return (n - 1 - bz) * n + bx;
+    default:
+      return (n - 1 - bx) * n + (n - 1 - bz);
   }
 }
 
@@ -237,12 +239,18 @@ void StreamPoll(LandStream& ls, std::int32_t eyeX, std::int32_t eyeZ, std::uint1
     return;
   }
   int wanted;
-  if (r <= 5) wanted = 0;
-  else if (r >= 15) wanted = 2;
-  else if (c <= 5) wanted = 3;
-  else wanted = 1;
-  if (wanted == ls.direction) StepWindow(ls, wanted);
-  else TurnStream(ls, wanted, eyeX, eyeZ);
+  if (r <= 5)
+    wanted = 0;
+  else if (r >= 15)
+    wanted = 2;
+  else if (c <= 5)
+    wanted = 3;
+  else
+    wanted = 1;
+  if (wanted == ls.direction)
+    StepWindow(ls, wanted);
+  else
+    TurnStream(ls, wanted, eyeX, eyeZ);
 }
 
 void StepWindow(LandStream& ls, int d) {
@@ -278,8 +286,7 @@ void TurnStream(LandStream& ls, int d, std::int32_t eyeX, std::int32_t eyeZ) {
   const std::int64_t dr = (static_cast<std::int64_t>(oldZ) - ls.windowOriginZ) / LAND_BLOCKSPAN;
   ShiftWindow(ls, static_cast<int>(dc % WINDOW_SIDE), static_cast<int>(dr % WINDOW_SIDE));
   const LineOrder& o = LINE_ORDER[ls.direction];
-  for (int line = 0, start = o.first; line < WINDOW_SIDE; line++, start += o.next)
-    QueueLine(ls, start, o.along);
+  for (int line = 0, start = o.first; line < WINDOW_SIDE; line++, start += o.next) QueueLine(ls, start, o.along);
 }
 
 void QueueDataRequest(LandStream& ls, const StreamRequest& request) {
@@ -329,9 +336,7 @@ const std::uint8_t* WindowBlock(const LandStream& ls, std::int32_t x, std::int32
   return s->data;
 }
 
-bool BlockMissing(const LandStream& ls, std::int32_t x, std::int32_t z) {
-  return WindowBlock(ls, x, z) == nullptr;
-}
+bool BlockMissing(const LandStream& ls, std::int32_t x, std::int32_t z) { return WindowBlock(ls, x, z) == nullptr; }
 
 bool InWindowCentre(const LandStream& ls, std::int32_t x, std::int32_t z) {
   if (!LandLive) return true;
@@ -339,8 +344,7 @@ bool InWindowCentre(const LandStream& ls, std::int32_t x, std::int32_t z) {
   return c >= 6 && c <= 14 && r >= 6 && r <= 14;
 }
 
-bool RegionEdgePush(const LandStream& ls, std::int32_t x, std::int32_t z, std::int32_t* dx,
-                    std::int32_t* dz) {
+bool RegionEdgePush(const LandStream& ls, std::int32_t x, std::int32_t z, std::int32_t* dx, std::int32_t* dz) {
   const RegionBounds& b = RegionOf(ls, x, z);
   const std::int32_t edge = 0xC0000;
   *dx = x <= b.minX + edge ? LAND_BLOCKSPAN : (x >= b.maxX - edge ? -LAND_BLOCKSPAN : 0);
@@ -362,8 +366,8 @@ const std::uint8_t* GetLandscapeFile(LandStream& ls, int n, std::int32_t* size) 
 
 std::uint32_t GridReference(std::int32_t x, std::int32_t z) {
   const auto ux = static_cast<std::uint32_t>(x), uz = static_cast<std::uint32_t>(z);
-  return ((ux >> 17) & 7) << 12 | ((uz >> 17) & 7) << 15 | ((ux >> 20) & 7) << 18 |
-         ((uz >> 20) & 7) << 21 | ((ux >> 23) & 7) << 24 | ((uz >> 23) & 7) << 27;
+  return ((ux >> 17) & 7) << 12 | ((uz >> 17) & 7) << 15 | ((ux >> 20) & 7) << 18 | ((uz >> 20) & 7) << 21 |
+         ((ux >> 23) & 7) << 24 | ((uz >> 23) & 7) << 27;
 }
 
 void MakeFlatBlock(std::uint8_t out[LAND_BLOCKBYTES]) {

@@ -55,7 +55,7 @@ inline constexpr int DECODED_LIMIT = 16;
 
 struct TileLevel {
   std::unordered_map<std::uint64_t, LandTile*> index;  // by (tile Z, tile X)
-  LandTile* lruHead = nullptr;  // most recently used
+  LandTile* lruHead = nullptr;                         // most recently used
   LandTile* lruTail = nullptr;
   TileRequest* pending = nullptr;  // last in, first out
   int count = 0;
@@ -88,10 +88,10 @@ struct LandStream {
   std::uint8_t opColour[256] = {};
   FileNum patternList[30] = {};
   std::uint8_t lowCodes[16] = {};
-  std::uint8_t* colourTable = nullptr;  // T, 256 bytes
+  std::uint8_t* colourTable = nullptr;       // T, 256 bytes
   const std::uint8_t* blendTable = nullptr;  // B, 65536 bytes
-  std::uint8_t* blankTile = nullptr;  // 1027 bytes
-  std::uint8_t* work = nullptr;       // the decoder's work buffer
+  std::uint8_t* blankTile = nullptr;         // 1027 bytes
+  std::uint8_t* work = nullptr;              // the decoder's work buffer
 
   // Tile caches.
   TileLevel levels[TILE_LEVELS];
@@ -142,8 +142,7 @@ bool BlockMissing(const LandStream& ls, std::int32_t x, std::int32_t z);
 bool InWindowCentre(const LandStream& ls, std::int32_t x, std::int32_t z);
 // The push that keeps the followed item six blocks inside its region, from
 // the bounds of the region the position lies in.
-bool RegionEdgePush(const LandStream& ls, std::int32_t x, std::int32_t z, std::int32_t* dx,
-                    std::int32_t* dz);
+bool RegionEdgePush(const LandStream& ls, std::int32_t x, std::int32_t z, std::int32_t* dx, std::int32_t* dz);
 // Data of auxiliary landscape file n (slot n & 0xFF, file n + 0x9600).
 const std::uint8_t* GetLandscapeFile(LandStream& ls, int n, std::int32_t* size = nullptr);
 std::uint32_t GridReference(std::int32_t x, std::int32_t z);

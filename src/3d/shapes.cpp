@@ -90,26 +90,46 @@ void FixupDrawNRPoly(ShapeTable&, std::uint8_t*& c, std::int32_t& r) { Skip(c, r
 
 FixupRoutine RoutineOf(Fixup f) {
   switch (f) {
-    case Fixup::None: return FixupNone;
-    case Fixup::Polygon: return FixupPolygon;
-    case Fixup::SmoothPolygon: return FixupSmoothPolygon;
-    case Fixup::IPolyImage: return FixupIPolyImage;
-    case Fixup::BumpPolyImages: return FixupBumpPolyImages;
-    case Fixup::GroupMember: return FixupGroupMember;
-    case Fixup::NPoints: return FixupNPoints;
-    case Fixup::NTPoints: return FixupNTPoints;
-    case Fixup::NPoint2x: return FixupNPoint2x;
-    case Fixup::NVec: return FixupNVec;
-    case Fixup::Jump: return FixupJump;
-    case Fixup::BitsOff: return FixupBitsOff;
-    case Fixup::DrawBetween: return FixupDrawBetween;
-    case Fixup::IfCross: return FixupIfCross;
-    case Fixup::NSubs: return FixupNSubs;
-    case Fixup::IfCase: return FixupIfCase;
-    case Fixup::RelPoly: return FixupRelPoly;
-    case Fixup::DrawNIPoly: return FixupDrawNIPoly;
-    case Fixup::NIVerts: return FixupNIVerts;
-    case Fixup::DrawNRPoly: return FixupDrawNRPoly;
+    case Fixup::None:
+      return FixupNone;
+    case Fixup::Polygon:
+      return FixupPolygon;
+    case Fixup::SmoothPolygon:
+      return FixupSmoothPolygon;
+    case Fixup::IPolyImage:
+      return FixupIPolyImage;
+    case Fixup::BumpPolyImages:
+      return FixupBumpPolyImages;
+    case Fixup::GroupMember:
+      return FixupGroupMember;
+    case Fixup::NPoints:
+      return FixupNPoints;
+    case Fixup::NTPoints:
+      return FixupNTPoints;
+    case Fixup::NPoint2x:
+      return FixupNPoint2x;
+    case Fixup::NVec:
+      return FixupNVec;
+    case Fixup::Jump:
+      return FixupJump;
+    case Fixup::BitsOff:
+      return FixupBitsOff;
+    case Fixup::DrawBetween:
+      return FixupDrawBetween;
+    case Fixup::IfCross:
+      return FixupIfCross;
+    case Fixup::NSubs:
+      return FixupNSubs;
+    case Fixup::IfCase:
+      return FixupIfCase;
+    case Fixup::RelPoly:
+      return FixupRelPoly;
+    case Fixup::DrawNIPoly:
+      return FixupDrawNIPoly;
+    case Fixup::NIVerts:
+      return FixupNIVerts;
+    case Fixup::DrawNRPoly:
+      return FixupDrawNRPoly;
   }
   return FixupNone;
 }

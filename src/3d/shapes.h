@@ -14,8 +14,8 @@
 
 inline constexpr int SHAPE_SLOTS = 1023;
 inline constexpr FileNum SHAPE_FILE_BASE = 0x6F00;
-inline constexpr int SHAPE_HEADER_AT = 2;   // the header follows the length word
-inline constexpr int SHAPE_CODE_AT = 22;    // the instructions follow the header
+inline constexpr int SHAPE_HEADER_AT = 2;  // the header follows the length word
+inline constexpr int SHAPE_CODE_AT = 22;   // the instructions follow the header
 inline constexpr int SHAPE_FOR_LOAD_ZERO = 231;
 inline constexpr int SHAPE_FOR_HEADER_ZERO = 1;
 
@@ -23,14 +23,14 @@ inline constexpr int SHAPE_FOR_HEADER_ZERO = 1;
 #pragma pack(push, 1)
 struct ShapeHeader {
   std::uint8_t unused;
-  std::uint8_t flags;            // bits 6-7 draw class; bit 0 launchers; bit 3 billboard frames from 4 below
-  std::uint16_t radius;          // units of 16
-  std::uint16_t launcherOffset;  // 0: none
-  std::uint16_t type;            // 0-19; a group caches its members' animation size here
+  std::uint8_t flags;                 // bits 6-7 draw class; bit 0 launchers; bit 3 billboard frames from 4 below
+  std::uint16_t radius;               // units of 16
+  std::uint16_t launcherOffset;       // 0: none
+  std::uint16_t type;                 // 0-19; a group caches its members' animation size here
   std::uint16_t halfX, halfY, halfZ;  // units of 16
   std::uint16_t mainOffset;
   std::uint16_t altOffset;
-  std::uint16_t damage;          // low 6 bits the strength
+  std::uint16_t damage;  // low 6 bits the strength
 };
 #pragma pack(pop)
 static_assert(sizeof(ShapeHeader) == 20);
@@ -50,11 +50,11 @@ struct ShapeTable {
   FixupEntry fixups[112] = {};
   std::uint16_t slotCount = 0;
   std::uint16_t loopCounter = 0;
-  std::uint8_t wanted[128] = {};      // bit n: shape n is wanted
+  std::uint8_t wanted[128] = {};  // bit n: shape n is wanted
   std::uint8_t* maskPointer = nullptr;
-  std::uint8_t* fileBase = nullptr;   // the shape being fixed up (its length word)
+  std::uint8_t* fileBase = nullptr;  // the shape being fixed up (its length word)
   std::uint16_t currentShape = 0;
-  std::uint8_t unloadAllowed = 0;     // cleared while a shape is drawn
+  std::uint8_t unloadAllowed = 0;  // cleared while a shape is drawn
 
   ShapeTable() = default;
   ShapeTable(const ShapeTable&) = delete;

@@ -24,8 +24,8 @@ struct MobileItem : RotItem {
   ItemPos* waypoint;                             // current waypoint; null = none
   std::uint8_t movecode;                         // bits 0-5 the movecode, bits 6-7 the side
   std::uint8_t slot;
-  MobileItem* leader;                            // aircraft: flight leader; column: the item in front
-  MobileItem* next;                              // aircraft: next of the flight; column: the item behind
+  MobileItem* leader;  // aircraft: flight leader; column: the item in front
+  MobileItem* next;    // aircraft: next of the flight; column: the item behind
   const AircraftType* type;
   std::uint8_t formation;
   std::uint8_t mood;
@@ -41,9 +41,9 @@ struct TransientItem : RotItem {
   MobileItem* listLink;  // stays null
   ItemPos* waypoint;     // stays null
   std::uint8_t movecode;
-  Item* launcher;        // the item it came from, or the item it follows
+  Item* launcher;  // the item it came from, or the item it follows
   Item* other;
-  std::int32_t life;     // hundredths left
+  std::int32_t life;  // hundredths left
   TransientItem* transientLink;
   TransientItem* killLink;
   std::int16_t extra;
@@ -51,9 +51,9 @@ struct TransientItem : RotItem {
 
 // Aircraft (class code 0x60). Only the fields the world reads so far.
 struct AirItem : MobileItem {
-  std::int16_t extraLoad;     // N of bombs carried: the kind-16 launcher result lands here
-  std::int32_t loadFactor;    // tenths of g: above 60 the screen tints
-  std::uint8_t pilotKilled;   // the view darkens while it is set
+  std::int16_t extraLoad;    // N of bombs carried: the kind-16 launcher result lands here
+  std::int32_t loadFactor;   // tenths of g: above 60 the screen tints
+  std::uint8_t pilotKilled;  // the view darkens while it is set
 };
 
 // The constant aircraft-type record: the leading fields in their order, then

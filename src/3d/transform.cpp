@@ -78,8 +78,7 @@ void Transform3D::MakeMatrixZ(std::uint16_t angle, Matrix3& m) {
   m.m[8] = 0x7FFF;
 }
 
-void Transform3D::MakeRotationMatrix(std::uint16_t heading, std::uint16_t pitch,
-                                     std::uint16_t roll, Matrix3& m) {
+void Transform3D::MakeRotationMatrix(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll, Matrix3& m) {
   const auto [sH, cH] = Angle(heading);
   const auto [sP, cP] = Angle(pitch);
   const auto [sR, cR] = Angle(roll);
@@ -94,8 +93,7 @@ void Transform3D::MakeRotationMatrix(std::uint16_t heading, std::uint16_t pitch,
   m.m[8] = Narrow(Mul15(cP, cH));
 }
 
-void Transform3D::MakeMatrixHPR(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll,
-                                Matrix3& m) {
+void Transform3D::MakeMatrixHPR(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll, Matrix3& m) {
   const auto [sH, cH] = Angle(heading);
   const auto [sP, cP] = Angle(pitch);
   const auto [sR, cR] = Angle(roll);
@@ -110,8 +108,7 @@ void Transform3D::MakeMatrixHPR(std::uint16_t heading, std::uint16_t pitch, std:
   m.m[8] = Narrow(Mul15(cP, cH));
 }
 
-void Transform3D::MakeInverseMatrix(std::uint16_t heading, std::uint16_t pitch,
-                                    std::uint16_t roll, Matrix3& m) {
+void Transform3D::MakeInverseMatrix(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll, Matrix3& m) {
   const auto [sH, cH] = Angle(heading);
   const auto [sP, cP] = Angle(pitch);
   const auto [sR, cR] = Angle(roll);
@@ -126,8 +123,7 @@ void Transform3D::MakeInverseMatrix(std::uint16_t heading, std::uint16_t pitch,
   m.m[8] = Narrow((cP * cH) >> 15);
 }
 
-void Transform3D::TransformVector(const Matrix3& m, std::int32_t& x, std::int32_t& y,
-                                  std::int32_t& z) {
+void Transform3D::TransformVector(const Matrix3& m, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   const std::int64_t vx = x, vy = y, vz = z;
   auto row = [&](int r) {
     const std::int64_t sum = m.m[r] * vx + m.m[r + 1] * vy + m.m[r + 2] * vz;
@@ -150,8 +146,7 @@ void Transform3D::MultiplyMatrix(Matrix3& a, const Matrix3& b) {
   a = product;
 }
 
-std::int16_t Transform3D::TransformPoint(const Matrix3& m, std::int32_t& x, std::int32_t& y,
-                                         std::int32_t& z) {
+std::int16_t Transform3D::TransformPoint(const Matrix3& m, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   // Bring the offset into 15 bits by a bit scan, so that any 32-bit world
   // offset rotates without overflow.
   int shift = 0;
@@ -210,8 +205,8 @@ void Transform3D::SetProjectionScale(std::int32_t widthPixels) {
 
 void Transform3D::SetProjectionScale(const WindowNode& window) { SetProjectionScale(window.width); }
 
-bool Transform3D::EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by,
-                           std::int32_t cx, std::int32_t cy) {
+bool Transform3D::EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t cx,
+                           std::int32_t cy) {
   // Screen positions fit 16 bits, so 64-bit products suffice for them; any
   // 32-bit position (a point projected from very near the eye) takes 128.
   const __int128 lhs = static_cast<__int128>(static_cast<std::int64_t>(by) - ay) * (static_cast<std::int64_t>(bx) - cx);
@@ -219,8 +214,8 @@ bool Transform3D::EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, st
   return lhs - rhs >= 0;
 }
 
-void Transform3D::VerticalOffsetToView(const Matrix3& m, std::int32_t value, std::int16_t exponent,
-                                       std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+void Transform3D::VerticalOffsetToView(const Matrix3& m, std::int32_t value, std::int16_t exponent, std::int32_t& x,
+                                       std::int32_t& y, std::int32_t& z) {
   int n = 0;
   std::int64_t v = value;
   while (Magnitude64(v) > 0x7FFF) {
@@ -232,8 +227,7 @@ void Transform3D::VerticalOffsetToView(const Matrix3& m, std::int32_t value, std
   bool keep = p[0] == 0;
   for (std::int64_t q : p) {
     const std::int64_t d = 2 * q;
-    if (d > std::numeric_limits<std::int32_t>::max() || d < std::numeric_limits<std::int32_t>::min())
-      keep = true;
+    if (d > std::numeric_limits<std::int32_t>::max() || d < std::numeric_limits<std::int32_t>::min()) keep = true;
   }
   int resultExp = n;
   if (keep) {
@@ -250,9 +244,8 @@ void Transform3D::VerticalOffsetToView(const Matrix3& m, std::int32_t value, std
   z = static_cast<std::int32_t>(p[2]);
 }
 
-void Transform3D::ComposeAngles(std::uint16_t outerH, std::uint16_t outerP, std::uint16_t outerR,
-                                std::uint16_t& innerH, std::uint16_t& innerP,
-                                std::uint16_t& innerR) {
+void Transform3D::ComposeAngles(std::uint16_t outerH, std::uint16_t outerP, std::uint16_t outerR, std::uint16_t& innerH,
+                                std::uint16_t& innerP, std::uint16_t& innerR) {
   Matrix3 a, b, turn;
   MakeMatrixHPR(innerH, innerP, innerR, a);
   MakeMatrixHPR(outerH, outerP, outerR, b);

@@ -30,8 +30,8 @@ struct LandVertex {
   std::int32_t tileX, tileZ;
   std::int32_t x, y, z;
   std::int32_t sx, sy;
-  std::int16_t e;        // precision shift
-  std::int16_t fog;      // -255..255
+  std::int16_t e;    // precision shift
+  std::int16_t fog;  // -255..255
   std::uint8_t projected;
 };
 #pragma pack(pop)
@@ -47,14 +47,11 @@ struct Transform3D {
   static void MakeMatrixX(std::uint16_t angle, Matrix3& m);  // pitch
   static void MakeMatrixZ(std::uint16_t angle, Matrix3& m);  // roll
   // World to view: Roll(r) x Pitch(p) x Heading(h).
-  static void MakeRotationMatrix(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll,
-                                 Matrix3& m);
+  static void MakeRotationMatrix(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll, Matrix3& m);
   // Item to world: Heading(h) x Pitch(p) x Roll(r).
-  static void MakeMatrixHPR(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll,
-                            Matrix3& m);
+  static void MakeMatrixHPR(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll, Matrix3& m);
   // View to world: the transpose of MakeRotationMatrix, with one shift per element.
-  static void MakeInverseMatrix(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll,
-                                Matrix3& m);
+  static void MakeInverseMatrix(std::uint16_t heading, std::uint16_t pitch, std::uint16_t roll, Matrix3& m);
   // Rotates a vector of 16-bit-range values in place, rounded to nearest.
   static void TransformVector(const Matrix3& m, std::int32_t& x, std::int32_t& y, std::int32_t& z);
   // a := b x a.
@@ -67,16 +64,15 @@ struct Transform3D {
   // Screen offsets of a view-space point; a point at depth 0 is not written.
   void ProjectToScreen(ProjectedPoint& p) const;
   void ProjectToScreen(LandVertex& p) const;
-  void ProjectToScreen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx,
-                       std::int32_t& sy) const;
+  void ProjectToScreen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx, std::int32_t& sy) const;
 
   void SetProjectionScale(const WindowNode& window);
   void SetProjectionScale(std::int32_t widthPixels);
 
   // The winding test of back-face culling, on screen positions: true when
   // (b.y - a.y)(b.x - c.x) - (b.y - c.y)(b.x - a.x) >= 0 (collinear is true).
-  static bool EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by,
-                       std::int32_t cx, std::int32_t cy);
+  static bool EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t cx,
+                       std::int32_t cy);
   template <typename P>
   static bool EdgeSide(const P& a, const P& b, const P& c) {
     return EdgeSide(a.sx, a.sy, b.sx, b.sy, c.sx, c.sy);
@@ -84,12 +80,12 @@ struct Transform3D {
 
   // The view-space image of the vector (0, value, 0) in TransformPoint's form
   // at the given exponent.
-  static void VerticalOffsetToView(const Matrix3& m, std::int32_t value, std::int16_t exponent,
-                                   std::int32_t& x, std::int32_t& y, std::int32_t& z);
+  static void VerticalOffsetToView(const Matrix3& m, std::int32_t value, std::int16_t exponent, std::int32_t& x,
+                                   std::int32_t& y, std::int32_t& z);
 
   // The inner angles become those of MakeMatrixHPR(outer) x MakeMatrixHPR(inner).
-  static void ComposeAngles(std::uint16_t outerH, std::uint16_t outerP, std::uint16_t outerR,
-                            std::uint16_t& innerH, std::uint16_t& innerP, std::uint16_t& innerR);
+  static void ComposeAngles(std::uint16_t outerH, std::uint16_t outerP, std::uint16_t outerR, std::uint16_t& innerH,
+                            std::uint16_t& innerP, std::uint16_t& innerR);
 };
 
 extern Transform3D Trans3D;

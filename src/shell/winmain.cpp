@@ -352,6 +352,42 @@ void ShutDown(GetSet&) {
 
 namespace {
 
+// A word of a monitor command names a file of the data set: a plain name
+// that fits its buffer, never a path.
+const char* ReadMedWord(const char* p, char* out, std::size_t size, bool* ok) {
+  std::size_t n = 0;
+  while (static_cast<unsigned char>(*p) > ' ') {
+    if (*p == '\\' || *p == '/' || *p == ':' || (*p == '.' && p[1] == '.')) *ok = false;
+    if (n < size - 1) out[n] = *p;
+    ++n;
+    ++p;
+  }
+  if (n > size - 1) *ok = false;
+  out[n < size - 1 ? n : size - 1] = '\0';
+  return p;
+}
+
+}  // namespace
+
+bool ReadMedCommand(const char* text, MedCommand& cmd) {
+  const char* p = text + 4;
+  if (*p != '\0') ++p;  // the character after "MED:"
+  bool ok = true;
+  cmd.word1[0] = cmd.word2[0] = '\0';
+  p = ReadMedWord(p, cmd.word1, sizeof cmd.word1, &ok);
+  if (*p != '\0') p = ReadMedWord(p + 1, cmd.word2, sizeof cmd.word2, &ok);
+  if (!ok) {
+    // Anything else is dropped whole: nothing of it is left waiting.
+    cmd.word1[0] = cmd.word2[0] = '\0';
+    cmd.pending = 0;
+    return false;
+  }
+  cmd.pending = 1;
+  return true;
+}
+
+namespace {
+
 void FatalShutDown() { ShutDown(VideoParams); }
 
 void FatalDestroyWindow() {
@@ -365,29 +401,10 @@ void OnDrawClipboard(os::HWND w, os::WPARAM wParam, os::LPARAM lParam) {
   if (!os::OpenClipboard(w)) return;
   const char* text = os::GetClipboardText();
   if (text != nullptr && std::strncmp(text, "MED:", 4) == 0) {
-    const char* p = text + 4;
-    if (*p != '\0') ++p;  // the character after "MED:"
-    MedCmd.word2[0] = '\0';
-    MedCmd.pending = 1;
-    // Words are characters above blank; longer words than their buffers are cut.
-    std::size_t n = 0;
-    while (static_cast<unsigned char>(*p) > ' ') {
-      if (n < sizeof MedCmd.word1 - 1) MedCmd.word1[n++] = *p;
-      ++p;
-    }
-    MedCmd.word1[n] = '\0';
-    if (*p != '\0') {
-      ++p;
-      n = 0;
-      while (static_cast<unsigned char>(*p) > ' ') {
-        if (n < sizeof MedCmd.word2 - 1) MedCmd.word2[n++] = *p;
-        ++p;
-      }
-      MedCmd.word2[n] = '\0';
-    }
+    const bool taken = ReadMedCommand(text, MedCmd);
     os::EmptyClipboard();
     os::CloseClipboard();
-    if (Shell.minimised) {
+    if (taken && Shell.minimised) {
       os::SetForegroundWindow(w);
       os::WINDOWPLACEMENT wp;
       os::GetWindowPlacement(w, &wp);

@@ -15,6 +15,10 @@ struct MedCommand {
   std::uint8_t pending;
 };
 extern MedCommand MedCmd;
+// Reads a "MED:" clipboard text into the command: true and pending when both
+// words are plain names that fit their buffers (no '\\', '/', ':' or ".."),
+// else false with the command cleared and not pending.
+bool ReadMedCommand(const char* text, MedCommand& cmd);
 
 // The shell's state, all zero at load.
 struct ShellState {

@@ -78,8 +78,7 @@ Sheet* StartFrontEnd() {
     // The lobby's own set-up joins here once the session screens exist; the
     // intro still plays first, and the menu follows it for now.
     LoadSettings();
-    Sound.SetVolumes(Settings.sampleVolume, Settings.musicVolume, Settings.engineVolume, Settings.movieVolume,
-                     false);
+    Sound.SetVolumes(Settings.sampleVolume, Settings.musicVolume, Settings.engineVolume, Settings.movieVolume, false);
     return MakeVideoSheet(FIL_INTRO_MOVIE, MakeMainMenu);
   }
   const FormsHooks& hooks = CurrentFormsHooks();

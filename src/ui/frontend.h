@@ -7,7 +7,9 @@
 #include "files/fileman.h"
 #include "ui/forms.h"
 
-namespace smk { struct Smack; }
+namespace smk {
+struct Smack;
+}
 
 inline constexpr FileNum FIL_INTRO_MOVIE = 0xC801;
 

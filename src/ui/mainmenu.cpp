@@ -7,7 +7,6 @@
 #include "general/settings.h"
 #include "general/settingsfile.h"
 #include "general/settingsquit.h"
-#include "graphics/sprites.h"
 #include "graphics/wrapper.h"
 #include "hardware/miles.h"
 #include "hardware/screenrec.h"
@@ -29,12 +28,8 @@ void PrintButton(Sheet* sheet, SheetItem* item, FileNum font) {
     hooks.printText(*sheet->window, item->x, item->y, item->width, item->height, MAINMENU_PRINT,
                     static_cast<TextButton*>(item)->text, font, 0);
 }
-void DrawButton(Sheet* sheet, SheetItem* item) {
-  PrintButton(sheet, item, MAINMENU_FONT_BUTTON);
-  std::int16_t advance = 0, top = 0, height = 0;
-  if (sheet->window != nullptr && Launch.current == sheet)
-    SetFont(*sheet->window, MAINMENU_FONT, &advance, &top, &height);
-}
+// Every print names its font, so no font needs selecting back afterwards.
+void DrawButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, MAINMENU_FONT_BUTTON); }
 void DrawFocusButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, MAINMENU_FONT_FOCUS); }
 
 // The screens of these buttons come later; until then the menu stays.

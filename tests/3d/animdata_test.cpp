@@ -64,7 +64,7 @@ TEST_F(AnimDataTest, StoresFollowTheLauncherList) {
   EXPECT_EQ(a[1 + 4], 40);
   EXPECT_EQ(U16(a + 1 + 9), 534);
   EXPECT_EQ(a[18 + 4], 16);
-  EXPECT_EQ(U16(a + 18 + 9), 3);  // the launcher counter
+  EXPECT_EQ(U16(a + 18 + 9), 3);   // the launcher counter
   EXPECT_EQ(item.extraLoad, 240);  // 3 x 80 lands in the aircraft
   EXPECT_EQ(a[35 + 4], 0x30);
   EXPECT_EQ(U16(a + 35 + 9), 0);
@@ -80,8 +80,8 @@ TEST_F(AnimDataTest, StoresFollowTheLauncherList) {
   x = y = z = 0;
   EXPECT_EQ(FindWeaponLauncher(item, 0, x, y, z, 16), nullptr);  // another kind: the item's position
   EXPECT_EQ(x, 1000);
-  EXPECT_EQ(FindWeaponLauncher(item, 2, x, y, z), nullptr);      // a contact point holds no store
-  item.AnimData[0] |= 0x18;                                      // destroyed: no launchers at all
+  EXPECT_EQ(FindWeaponLauncher(item, 2, x, y, z), nullptr);  // a contact point holds no store
+  item.AnimData[0] |= 0x18;                                  // destroyed: no launchers at all
   EXPECT_EQ(FindWeaponLauncher(item, 0, x, y, z), nullptr);
 
   ContactPointPosition(item, 1, x, y, z);  // the second contact point, at (14, 20, 30)
@@ -136,24 +136,25 @@ TEST_F(AnimDataTest, TypesThatLimitTheirLaunchers) {
 }
 
 TEST_F(AnimDataTest, GroupsLayOutTheirMembersParts) {
-  PutShapeSource(1, ".type 0\ndoretno\n");                        // 1 byte
-  PutShapeSource(2, WithLaunchers(10, {"41"}));                    // 18 bytes, launches
-  PutShapeSource(3, ".type 8\ndoretno\n");                        // 10 bytes
-  PutShapeSource(9, ".group\n"
-                    "drawbetween near, -100, 500\n"
-                    "drawbetween far, 500, 9000\n"
-                    "near: dogroupno 1, 10, 0, 0, 0x40\n"
-                    "far: dogroupno 2, 20, 5, -20, 0x40\n"
-                    "dogroupno 3, 30, 0, 0, 0\n"
-                    "doretno\n");
+  PutShapeSource(1, ".type 0\ndoretno\n");       // 1 byte
+  PutShapeSource(2, WithLaunchers(10, {"41"}));  // 18 bytes, launches
+  PutShapeSource(3, ".type 8\ndoretno\n");       // 10 bytes
+  PutShapeSource(9,
+                 ".group\n"
+                 "drawbetween near, -100, 500\n"
+                 "drawbetween far, 500, 9000\n"
+                 "near: dogroupno 1, 10, 0, 0, 0x40\n"
+                 "far: dogroupno 2, 20, 5, -20, 0x40\n"
+                 "dogroupno 3, 30, 0, 0, 0\n"
+                 "doretno\n");
   AirItem& item = NewItem(9);
   EXPECT_EQ(NewAnimData(item, 0), 1 + 18 + 10);
   const ShapeHeader* h = GetShapeHeader(Shapes(), 9);
-  EXPECT_EQ(h->type, 29);                        // the cached size
-  EXPECT_NE(h->launcherOffset, 0);               // some member launches
+  EXPECT_EQ(h->type, 29);           // the cached size
+  EXPECT_NE(h->launcherOffset, 0);  // some member launches
   EXPECT_EQ(h->flags & SHAPE_FLAG_LAUNCHERS, 1);
-  EXPECT_EQ(item.AnimData[1], 0x61);             // the field gun's part after the 1-byte part
-  EXPECT_EQ(item.AnimData[19], 0x80);            // type 8
+  EXPECT_EQ(item.AnimData[1], 0x61);   // the field gun's part after the 1-byte part
+  EXPECT_EQ(item.AnimData[19], 0x80);  // type 8
   EXPECT_EQ(U16(item.AnimData + 19 + 6), 10);
 
   // Levels: range equal to low jumps, equal to high goes on.
@@ -194,11 +195,12 @@ TEST_F(AnimDataTest, TheNearestShelterPoint) {
   PutShapeSource(140, ".type 0\ndoretno\n");
   PutShapeSource(144, ".type 0\ndoretno\n");
   PutShapeSource(141, ".type 7\ndoretno\n");
-  PutShapeSource(9, ".group\n"
-                    "dogroupno 141, 0, 0, 0, 0\n"       // the shelter itself is no shelter point
-                    "dogroupno 140, 5000, 0, 0, 0\n"
-                    "dogroupno 144, 0, 0, -2000, 0\n"
-                    "doretno\n");
+  PutShapeSource(9,
+                 ".group\n"
+                 "dogroupno 141, 0, 0, 0, 0\n"  // the shelter itself is no shelter point
+                 "dogroupno 140, 5000, 0, 0, 0\n"
+                 "dogroupno 144, 0, 0, -2000, 0\n"
+                 "doretno\n");
   AirItem& item = NewItem(9);
   NewAnimData(item, 0);
   const std::int32_t from[3] = {1000, 2000, -3000 + 100};
@@ -273,15 +275,15 @@ TEST_F(AnimDataTest, AircraftFormAndReplenishedStores) {
   ReplenishStores(a);
   EXPECT_EQ(U16(a.AnimData + 1 + 9), 110);
   EXPECT_EQ(U16(a.AnimData + 1 + 7), 0);
-  EXPECT_EQ(U16(a.AnimData + 18 + 9), 0);   // bombs: none
+  EXPECT_EQ(U16(a.AnimData + 18 + 9), 0);    // bombs: none
   EXPECT_EQ(U16(a.AnimData + 35 + 9), 667);  // already full: at most the maximum
   EXPECT_EQ(a.AnimData[113], 0xFE);
 }
 
 TEST_F(AnimDataTest, ThePlayersCockpitShapesGiveItsWeapons) {
-  PutShapeSource(1, ".type 1\ndoretno\n");                   // outside: no launchers
-  PutShapeSource(22, WithLaunchers(1, {"40"}));              // cockpit word 32
-  PutShapeSource(24, WithLaunchers(1, {"41", "41"}));        // cockpit word 34
+  PutShapeSource(1, ".type 1\ndoretno\n");             // outside: no launchers
+  PutShapeSource(22, WithLaunchers(1, {"40"}));        // cockpit word 32
+  PutShapeSource(24, WithLaunchers(1, {"41", "41"}));  // cockpit word 34
   static AircraftType type{};
   type.cockpitShapes[2] = 22;
   type.cockpitShapes[3] = 24;

@@ -5,7 +5,9 @@
 
 namespace {
 
-std::string Image(std::uint8_t size, int texels, char fill) { return std::string(1, static_cast<char>(size)) + std::string(texels, fill); }
+std::string Image(std::uint8_t size, int texels, char fill) {
+  return std::string(1, static_cast<char>(size)) + std::string(texels, fill);
+}
 
 class ImageMapTest : public FilesTest {
  protected:

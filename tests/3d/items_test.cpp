@@ -24,13 +24,17 @@ TEST(ItemsTest, ConstructorsLeaveTheirClassCodeAndClearTheHead) {
     std::uint8_t classByte;
     bool linksCleared;
   };
-  static RotItem& (*base)(RotItem&) = [](RotItem& i) -> RotItem& { ItemBaseInit(i); return i; };
-  static RotItem& (*clear)(RotItem&) = [](RotItem& i) -> RotItem& { ItemHeaderClear(i); return i; };
+  static RotItem& (*base)(RotItem&) = [](RotItem& i) -> RotItem& {
+    ItemBaseInit(i);
+    return i;
+  };
+  static RotItem& (*clear)(RotItem&) = [](RotItem& i) -> RotItem& {
+    ItemHeaderClear(i);
+    return i;
+  };
   const Case cases[] = {
-      {"ItemHeaderClear", clear, 0x00, false},
-      {"ItemBaseInit", base, 0x10, true},
-      {"WorldItemInit", WorldItemInit, 0x18, true},
-      {"ViewItemInit", ViewItemInit, 0x20, true},
+      {"ItemHeaderClear", clear, 0x00, false},        {"ItemBaseInit", base, 0x10, true},
+      {"WorldItemInit", WorldItemInit, 0x18, true},   {"ViewItemInit", ViewItemInit, 0x20, true},
       {"ItemClass5Init", ItemClass5Init, 0x28, true},
   };
   for (const Case& c : cases) {
@@ -91,7 +95,7 @@ TEST(ItemsTest, CopiesAreShallowAndKeepTheDestinationsSpareBit) {
   EXPECT_EQ(dst.statusByte, 0xFF);  // the copy keeps bit 7 of the destination
   EXPECT_EQ(dst.X, -5);
   EXPECT_EQ(dst.Z, 0x7FFFFFFF);
-  EXPECT_EQ(dst.AnimData, block);   // shared, not copied
+  EXPECT_EQ(dst.AnimData, block);  // shared, not copied
   EXPECT_EQ(dst.shape, 151);
 
   RotItem a{}, b{};

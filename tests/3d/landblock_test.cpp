@@ -87,12 +87,12 @@ TEST_F(LandBlockTest, SingleOpListsPixelsAndRuns) {
   w.Put(0, 3);    // count 0: one pixel
   w.Put(1, 3);    // count 1: one run of 5, no group header
   w.Put(5, 7);
-  w.Put(2, 3);    // count 2: a run of 3 and one more row moved right by 1
+  w.Put(2, 3);  // count 2: a run of 3 and one more row moved right by 1
   w.Put(3, 7);
-  w.Put(1, 1);    // keep
-  w.PutSM3(1);    // shift +1
+  w.Put(1, 1);  // keep
+  w.PutSM3(1);  // shift +1
   w.Put(0, 1);
-  w.Put(0, 3);    // end of op
+  w.Put(0, 3);  // end of op
   Decode(Raw(w.bytes));
   EXPECT_EQ(Map(0, 0), 0x30);
   for (int c = 1; c <= 5; c++) EXPECT_EQ(Map(0, c), 0x30) << c;
@@ -130,8 +130,10 @@ TEST_F(LandBlockTest, LowCodesTakeTheFixedColoursWithoutBlending) {
   w.Put(2, 8);
   w.Put(144 + 8 * 12 + 4, 8);  // low code 4
   w.Put(144 + 8 * 13 + 2, 8);  // low code 10
-  w.Put(0, 1); w.Put(0, 3);
-  w.Put(1, 1); w.Put(0, 3);
+  w.Put(0, 1);
+  w.Put(0, 3);
+  w.Put(1, 1);
+  w.Put(0, 3);
   Decode(Raw(w.bytes));
   EXPECT_EQ(Map(0, 0), 0xA5);
   EXPECT_EQ(Map(0, 1), 0xC2);
@@ -144,9 +146,18 @@ struct HeightWriter {
   // (escape for |d| > 1).
   void Line(int L, int d) {
     if (L == 1) {
-      if (d == 0) { w.Put(0, 1); w.Put(0, 1); }
-      else if (d == 1 || d == -1) { w.Put(d < 0, 1); w.Put(1, 1); }
-      else { w.Put(1, 1); w.Put(0, 1); w.Put(d < 0, 1); w.Put(static_cast<std::uint32_t>(d < 0 ? -d : d), 7); }
+      if (d == 0) {
+        w.Put(0, 1);
+        w.Put(0, 1);
+      } else if (d == 1 || d == -1) {
+        w.Put(d < 0, 1);
+        w.Put(1, 1);
+      } else {
+        w.Put(1, 1);
+        w.Put(0, 1);
+        w.Put(d < 0, 1);
+        w.Put(static_cast<std::uint32_t>(d < 0 ? -d : d), 7);
+      }
       return;
     }
     w.Put(1, 1);
@@ -158,12 +169,12 @@ struct HeightWriter {
 TEST_F(LandBlockTest, CodedHeightsLinesEscapesAndTheLeftValueQuirk) {
   HeightWriter h;
   h.Line(34, -100);  // column 0: each sample 100 below the last, wrapping
-  h.w.Put(0, 1);          // row 0: no split
-  h.w.Put(0, 1);          // sign +
-  h.w.Put(34, 7);         // +34 over 34 samples: +1 each
-  h.w.Put(0, 1);          // the 35 x 35 area unsplit
+  h.w.Put(0, 1);     // row 0: no split
+  h.w.Put(0, 1);     // sign +
+  h.w.Put(34, 7);    // +34 over 34 samples: +1 each
+  h.w.Put(0, 1);     // the 35 x 35 area unsplit
   h.w.Put(0, 1);
-  h.w.Put(0, 7);          // e = 0
+  h.w.Put(0, 7);  // e = 0
   std::string block(1, static_cast<char>(20));
   block.append(h.w.bytes.begin(), h.w.bytes.end());
   Decode(block);
@@ -182,14 +193,19 @@ TEST_F(LandBlockTest, EscapeCodeInASplitLine) {
   h.w.Put(1, 1);  // 8 -> 4 + 4
   h.w.Put(1, 1);  // 4 -> 2 + 2
   h.w.Put(1, 1);  // 2 -> 1 + 1
-  h.w.Put(1, 1); h.w.Put(0, 1); h.w.Put(0, 1); h.w.Put(100, 7);  // sigma 1, m 0: escape, +100
+  h.w.Put(1, 1);
+  h.w.Put(0, 1);
+  h.w.Put(0, 1);
+  h.w.Put(100, 7);  // sigma 1, m 0: escape, +100
   h.Line(1, 0);
   h.Line(2, 0);
   h.Line(4, 0);
   h.Line(9, 0);
   h.Line(17, 0);
   h.Line(34, 0);  // row 0 flat
-  h.w.Put(0, 1); h.w.Put(0, 1); h.w.Put(0, 7);
+  h.w.Put(0, 1);
+  h.w.Put(0, 1);
+  h.w.Put(0, 7);
   std::string block(1, static_cast<char>(5));
   block.append(h.w.bytes.begin(), h.w.bytes.end());
   Decode(block);

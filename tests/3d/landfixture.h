@@ -15,7 +15,9 @@
 #include "landscape/landenc.h"
 
 // Pattern file n's colour at a byte index: never a low code, never 0xFE.
-inline std::uint8_t PatternColour(int n, int i) { return static_cast<std::uint8_t>(16 + (n * 37 + i * 7 + (i >> 8) * 3) % 200); }
+inline std::uint8_t PatternColour(int n, int i) {
+  return static_cast<std::uint8_t>(16 + (n * 37 + i * 7 + (i >> 8) * 3) % 200);
+}
 
 class LandTest : public FilesTest {
  protected:

@@ -31,14 +31,16 @@ class LandGroundTest : public LandTest {
 };
 
 TEST_F(LandGroundTest, HeightsByAltitudeBand) {
-  Cell(4, 8, 12, 8);  // 512, 1024, 1536, 1024
+  Cell(4, 8, 12, 8);                                // 512, 1024, 1536, 1024
   const std::int32_t x = X0 + 1000, z = Z0 + 3000;  // in (c0, c1, c2)
-  const struct { std::int32_t y, want; } cases[] = {
-      {60960, 15250},                       // no lookup
-      {60959, 1024 + 10},                   // averaged: 128 + 256 + 384 + 256
+  const struct {
+    std::int32_t y, want;
+  } cases[] = {
+      {60960, 15250},      // no lookup
+      {60959, 1024 + 10},  // averaged: 128 + 256 + 384 + 256
       {30480, 1024 + 10},
-      {30479, 0},                           // below: corners under Y, still the average
-      {0, 0},                               // at the ground: the plane
+      {30479, 0},  // below: corners under Y, still the average
+      {0, 0},      // at the ground: the plane
   };
   // Plane of (c0, c1, c2) at (1000, 3000): 512 + 3000/4096 * 512 + 1000/4096 * 512.
   const std::int32_t plane = static_cast<std::int32_t>(std::lround(512 + 3000.0 / 8 + 1000.0 / 8)) + 10;

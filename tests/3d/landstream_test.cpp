@@ -117,8 +117,10 @@ TEST_F(LandStreamTest, SlotsBeyondTheRegionHoldSeaAndNoReadLeavesTheFile) {
 }
 
 TEST_F(LandStreamTest, DirectionsRegionsAndRequests) {
-  const struct { std::uint16_t h; int d; } headings[] = {
-      {0x2000, 0}, {0x2001, 1}, {0x6000, 1}, {0x6001, 2}, {0xA000, 2}, {0xE000, 3}, {0xE001, 0}};
+  const struct {
+    std::uint16_t h;
+    int d;
+  } headings[] = {{0x2000, 0}, {0x2001, 1}, {0x6000, 1}, {0x6001, 2}, {0xA000, 2}, {0xE000, 3}, {0xE001, 0}};
   for (const auto& c : headings) EXPECT_EQ(StreamDirectionOf(c.h), c.d) << c.h;
   LandStream& ls = LANDSTREAM;
   EXPECT_EQ(&RegionOf(ls, 0x1000000, 0x1800000), &ls.regionB);  // on A's bound: B

@@ -31,7 +31,7 @@ TEST_F(LandTilesTest, TilesCopyTheirBlocksMapTheRightWayUp) {
   const std::uint8_t* high = GetTile(LANDSTREAM, TX, TZ + 224, 2);
   EXPECT_EQ(low[0], 0);
   EXPECT_EQ(low[1], 0x55);
-  EXPECT_EQ(low[2], BOTTOM);             // row 0 is the low-Z edge
+  EXPECT_EQ(low[2], BOTTOM);               // row 0 is the low-Z edge
   EXPECT_EQ(high[2 + 31 * 32 + 31], TOP);  // toward +Z
   const std::uint8_t* whole = GetTile(LANDSTREAM, TX, TZ, 5);
   EXPECT_EQ(whole[2], BOTTOM);
@@ -100,8 +100,7 @@ TEST_F(LandTilesTest, BudgetStopsDerivationAlsoAcrossTheClockWrap) {
     Clock.last = 0;
     Clock.now.store(starts[run]);
     // Six tiles in six blocks not decoded yet: every derivation decodes.
-    for (int i = 0; i < 6; i++)
-      QueueTileRequest(LANDSTREAM, TX + (run * 6 + i - 5) * 256, TZ - 2 * 256, 2);
+    for (int i = 0; i < 6; i++) QueueTileRequest(LANDSTREAM, TX + (run * 6 + i - 5) * 256, TZ - 2 * 256, 2);
     DecodePendingTiles(LANDSTREAM);
     int derived = 0;
     for (int i = 0; i < 6; i++) derived += TilePresent(LANDSTREAM, TX + (run * 6 + i - 5) * 256, TZ - 2 * 256, 2);

@@ -46,17 +46,20 @@ TEST(ShapeKitTest, TheCheckerRefusesEachFaultAtItsLine) {
       {"top: dolineno 0, 0\ndoifcrossno 0, 0, 0, top\ndoretno\n", "2: a jump backward"},
       {"dolineno 0, 0\ndopointno 300, 0, 0, 0\ndoretno\n", "2: point index 300 is 300 or more"},
       {"dolineno 0, 0\ndonpointsno 299, 1, 1, 1, 2, 2, 2\ndoretno\n", "2: points run past index 299"},
-      {"dolineno 0, 0\ndopolygonno 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32\n"
+      {"dolineno 0, 0\ndopolygonno 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "
+       "31 32\n"
        "doretno\n",
        "2: a polygon of 33 vertices"},
       {"dolineno 0, 0\ndocreateipolyno -512\ndoretno\n", "2: image map -512 beyond 511"},
       {"dolineno 0, 0\ndosetcolourno 27, 3\ndoretno\n", "2: animation byte 27 beyond 26"},
       {".group\ndogroupno 80, 0, 0, 0, 0\ndogroupno 82, 0, 0, 0, 0\ndoretno\n", "3: unknown member shape 82"},
-      {".group\ndrawbetween m, 10, 100\nm: dogroupno 80, 0, 0, 0, 0\ndoretno\n", "2: the first level must begin at a depth of 0"},
+      {".group\ndrawbetween m, 10, 100\nm: dogroupno 80, 0, 0, 0, 0\ndoretno\n",
+       "2: the first level must begin at a depth of 0"},
       {".group\ndogroupno 80, 0, 0, 0, 0\ndolineno 0, 0\n", "3: a group's members must end with doretno"},
       {".group\ndrawbetween m, 0, 100\ndogroupno 81, 0, 0, 0, 0\nm: dogroupno 80, 0, 0, 0, 0\ndoretno\n",
        "2: the first level must jump to the first member"},
-      {".type 10\n.launcher 41 0 0 0\n.launcher 41 0 0 0\ndoretno\n", "2: a shape of type 10 takes exactly one launcher"},
+      {".type 10\n.launcher 41 0 0 0\n.launcher 41 0 0 0\ndoretno\n",
+       "2: a shape of type 10 takes exactly one launcher"},
       {".type 13\n.launcher 1 0 0 0\n.launcher 1 0 0 0\n.launcher contact 0 0 0\ndoretno\n",
        "4: a shape of type 13 takes at most two launchers"},
       {".type 1\n.launcher 40 0 0 0\n.launcher 40 0 0 0\n.launcher 40 0 0 0\n.launcher 40 0 0 0\n"
@@ -78,22 +81,25 @@ TEST(ShapeKitTest, TheCheckerRefusesEachFaultAtItsLine) {
 TEST(ShapeKitTest, TheHeaderIsComputed) {
   mkshape::Assembled s;
   mkshape::Diagnostic why;
-  ASSERT_TRUE(mkshape::AssembleText(".type 1\n.strength 9\n.damage 3\n.flags 2\n"
-                                    ".point a 100 -300 0\n.point b 0 0 40000\n"
-                                    ".launcher contact 0 -300 0\n"
-                                    "points\ndopolygonno a b a\ndoretno\n",
-                                    "h.shp", s, why))
+  ASSERT_TRUE(
+      mkshape::AssembleText(".type 1\n.strength 9\n.damage 3\n.flags 2\n"
+                            ".point a 100 -300 0\n.point b 0 0 40000\n"
+                            ".launcher contact 0 -300 0\n"
+                            "points\ndopolygonno a b a\ndoretno\n",
+                            "h.shp", s, why))
       << why.Format();
-  auto w = [&](int at) { return static_cast<std::uint8_t>(s.bytes[at]) | (static_cast<std::uint8_t>(s.bytes[at + 1]) << 8); };
+  auto w = [&](int at) {
+    return static_cast<std::uint8_t>(s.bytes[at]) | (static_cast<std::uint8_t>(s.bytes[at + 1]) << 8);
+  };
   EXPECT_EQ(w(0), static_cast<int>(s.bytes.size()));
   EXPECT_EQ(static_cast<std::uint8_t>(s.bytes[3]), 0x40 | 0x02 | 0x01);  // class 1 (40000 > 32767), launchers
-  EXPECT_EQ(w(4), 2500);           // radius 40000 / 16
-  EXPECT_EQ(w(8), 1);              // type
-  EXPECT_EQ(w(10), 7);             // 100 / 16 rounded up
-  EXPECT_EQ(w(12), 19);            // 300 / 16 rounded up
+  EXPECT_EQ(w(4), 2500);                                                 // radius 40000 / 16
+  EXPECT_EQ(w(8), 1);                                                    // type
+  EXPECT_EQ(w(10), 7);                                                   // 100 / 16 rounded up
+  EXPECT_EQ(w(12), 19);                                                  // 300 / 16 rounded up
   EXPECT_EQ(w(14), 2500);
-  EXPECT_EQ(w(16), 20);            // main program at the first instruction
-  EXPECT_EQ(w(18), 20);            // alternative = main without a damage model
+  EXPECT_EQ(w(16), 20);  // main program at the first instruction
+  EXPECT_EQ(w(18), 20);  // alternative = main without a damage model
   EXPECT_EQ(w(20), 0x0309);
   // Coordinates are stored shifted down by the class: 40000 >> 2.
   EXPECT_EQ(w(22 + 1 + 4 + 6 + 4), 10000);
@@ -126,10 +132,12 @@ std::map<std::string, int> ShapeConstants() {
   std::stringstream text;
   text << in.rdbuf();
   const std::string all = text.str();
-  const std::string body = all.substr(all.find("enum ShapeNum"), all.find("};", all.find("enum ShapeNum")) - all.find("enum ShapeNum"));
+  const std::string body =
+      all.substr(all.find("enum ShapeNum"), all.find("};", all.find("enum ShapeNum")) - all.find("enum ShapeNum"));
   std::map<std::string, int> out;
   std::regex line(R"((SHAPE_\w+) = (\d+))");
-  for (std::sregex_iterator it(body.begin(), body.end(), line), end; it != end; ++it) out[(*it)[1]] = std::stoi((*it)[2]);
+  for (std::sregex_iterator it(body.begin(), body.end(), line), end; it != end; ++it)
+    out[(*it)[1]] = std::stoi((*it)[2]);
   return out;
 }
 

@@ -97,7 +97,11 @@ TEST_F(ShapeTest, BadInstructionsAreRefused) {
       {"no-op without doimagemapno", Raw(B({58, 12}) + ret), true},
       {"no-op with doimagemapno", Raw(B({58, 120}) + ret), false},
       {"don4cmpntsno with a counted tail", Raw(B({52}) + W(0) + W(1) + std::string(6, '\0') + ret), true},
-      {"a group whose members run to the end", Raw(B({186}) + W(48) + W(0) + W(0) + W(0) + W(0) + B({24}) + W(5) + std::string(11, '\0') + ret + B({24}) + W(5) + std::string(11, '\0'), 0xC0), true},
+      {"a group whose members run to the end",
+       Raw(B({186}) + W(48) + W(0) + W(0) + W(0) + W(0) + B({24}) + W(5) + std::string(11, '\0') + ret + B({24}) +
+               W(5) + std::string(11, '\0'),
+           0xC0),
+       true},
       {"a group ended by doretno", Raw(B({24}) + W(5) + std::string(11, '\0') + ret, 0xC0), false},
       {"launcher list without its end", Raw(ret + B({200, 0x30}) + W(0) + W(0) + W(0), 0, 1, 21), true},
       {"launcher list ended", Raw(ret + B({200, 0x30}) + W(0) + W(0) + W(0) + ret, 0, 1, 21), false},
@@ -107,7 +111,8 @@ TEST_F(ShapeTest, BadInstructionsAreRefused) {
     PutShape(n, c.shape);
     const std::string text = Refused([&] { LoadShape(Shapes(), n); });
     if (c.refused) {
-      EXPECT_EQ(text.rfind("Bad instruction in shape(" + std::to_string(n) + "), line: ", 0), 0u) << c.what << ": " << text;
+      EXPECT_EQ(text.rfind("Bad instruction in shape(" + std::to_string(n) + "), line: ", 0), 0u)
+          << c.what << ": " << text;
     } else {
       EXPECT_EQ(text, "") << c.what;
     }
@@ -122,7 +127,7 @@ TEST_F(ShapeTest, TheLengthWordMustLieInTheFile) {
   shorter[0] = 21;
   PutShape(1, longer);
   PutShape(2, shorter);
-  PutShape(3, Raw(""));  // 22 bytes: no instructions, nothing to do
+  PutShape(3, Raw(""));                                 // 22 bytes: no instructions, nothing to do
   PutShape(4, Raw(B({12, 12})).substr(0, 23) + "xyz");  // bytes after the length are not walked
   PutShape(5, std::string(10, '\0'));
   EXPECT_NE(Refused([] { LoadShape(Shapes(), 1); }), "");
@@ -211,7 +216,9 @@ TEST_F(ShapeTest, APlainCachedCopyIsNotTakenForAFixedUpShape) {
     static int translated;
     translated = 0;
     { FileBlock plain(static_cast<FileNum>(SHAPE_FILE_BASE + 6)); }
-    { FileBlock counted(static_cast<FileNum>(SHAPE_FILE_BASE + 6), [](void**, std::int32_t*) { ++translated; }); }
+    {
+      FileBlock counted(static_cast<FileNum>(SHAPE_FILE_BASE + 6), [](void**, std::int32_t*) { ++translated; });
+    }
     if (translated == 0) GTEST_SKIP() << "the file manager still hands cached blocks to opens with another translation";
   }
   {

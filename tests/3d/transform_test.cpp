@@ -14,17 +14,28 @@ constexpr double kTurn = 6.283185307179586 / 65536;
 struct Angles {
   std::uint16_t h, p, r;
 };
-const Angles kAngles[] = {{0, 0, 0}, {0x2000, 0, 0}, {0, 0x1000, 0}, {0, 0, 0x3000},
-                          {0x1234, 0x0800, 0xF000}, {0xC000, 0xF800, 0x4000}, {0x8000, 0x3000, 0x9000}};
+const Angles kAngles[] = {{0, 0, 0},
+                          {0x2000, 0, 0},
+                          {0, 0x1000, 0},
+                          {0, 0, 0x3000},
+                          {0x1234, 0x0800, 0xF000},
+                          {0xC000, 0xF800, 0x4000},
+                          {0x8000, 0x3000, 0x9000}};
 
 // Element i of the double-precision rotation: Roll(r) Pitch(p) Heading(h).
 void Exact(const Angles& a, double m[9]) {
   const double sh = std::sin(a.h * kTurn), ch = std::cos(a.h * kTurn);
   const double sp = std::sin(a.p * kTurn), cp = std::cos(a.p * kTurn);
   const double sr = std::sin(a.r * kTurn), cr = std::cos(a.r * kTurn);
-  const double v[9] = {ch * cr - sp * sh * sr, cp * sr,  sp * sr * ch + sh * cr,
-                       -(sp * sh * cr + sr * ch), cp * cr, sp * cr * ch - sh * sr,
-                       -sh * cp,                 -sp,     cp * ch};
+  const double v[9] = {ch * cr - sp * sh * sr,
+                       cp * sr,
+                       sp * sr * ch + sh * cr,
+                       -(sp * sh * cr + sr * ch),
+                       cp * cr,
+                       sp * cr * ch - sh * sr,
+                       -sh * cp,
+                       -sp,
+                       cp * ch};
   for (int i = 0; i < 9; ++i) m[i] = v[i];
 }
 
@@ -91,10 +102,8 @@ TEST(Transform, PointsKeepTheirTrueValueThroughTheExponent) {
   EXPECT_EQ(t.TransformPoint(identity, x, y, z), 16);  // highest bit 30 - 14
 
   // Any 32-bit offset: value * 2^e / 65536 is the rotated offset.
-  const std::int32_t offsets[][3] = {{123, -456, 789},
-                                     {2000000000, -2000000000, 2000000000},
-                                     {-2147483647 - 1, 5, 1},
-                                     {70000, 0, -70000}};
+  const std::int32_t offsets[][3] = {
+      {123, -456, 789}, {2000000000, -2000000000, 2000000000}, {-2147483647 - 1, 5, 1}, {70000, 0, -70000}};
   for (const Angles& a : kAngles) {
     Matrix3 m;
     Transform3D::MakeRotationMatrix(a.h, a.p, a.r, m);
@@ -104,7 +113,8 @@ TEST(Transform, PointsKeepTheirTrueValueThroughTheExponent) {
       const double scale = std::ldexp(1.0, e) / 65536;
       const double big = std::max({std::fabs(double(o[0])), std::fabs(double(o[1])), std::fabs(double(o[2]))});
       for (int r = 0; r < 3; ++r) {
-        const double want = (m.m[r * 3] * double(o[0]) + m.m[r * 3 + 1] * double(o[1]) + m.m[r * 3 + 2] * double(o[2])) / 32768;
+        const double want =
+            (m.m[r * 3] * double(o[0]) + m.m[r * 3 + 1] * double(o[1]) + m.m[r * 3 + 2] * double(o[2])) / 32768;
         EXPECT_NEAR(v[r] * scale, want, big * 1e-3 + 1) << "row " << r << " e " << e;
       }
     }

@@ -53,8 +53,8 @@ TEST_F(WorldTest, SectorsWrapAtTheEdgesOfTheGrid) {
       {0, 0, 0, 0},
       {0x000FFFFF, 0x00100000, 0, 1},
       {0x01FFFFFF, 0x01FFFFFF, 31, 31},
-      {0x02000000, 0x02000000, 0, 0},   // one grid further: the same sector as 0
-      {-1, -1, 31, 31},                  // the shift is unsigned
+      {0x02000000, 0x02000000, 0, 0},  // one grid further: the same sector as 0
+      {-1, -1, 31, 31},                // the shift is unsigned
       {-0x00100001, 5, 30, 0},
       {INT32_MIN, INT32_MAX, 0, 31},
   };
@@ -78,8 +78,8 @@ TEST_F(WorldTest, InViewRangeIncludesItsBounds) {
     bool in;
   };
   const Case cases[] = {
-      {0x1000000, 0, true},  {0x1000001, 0, false}, {-0x1000000, 0, true}, {-0x1000001, 0, false},
-      {0, 0x1000000, true},  {0, -0x1000001, false}, {0x1000000, -0x1000000, true},
+      {0x1000000, 0, true}, {0x1000001, 0, false},  {-0x1000000, 0, true},         {-0x1000001, 0, false},
+      {0, 0x1000000, true}, {0, -0x1000001, false}, {0x1000000, -0x1000000, true},
   };
   for (const Case& c : cases) {
     const Item item = At(static_cast<std::int32_t>(eye.X + c.dx), static_cast<std::int32_t>(eye.Z + c.dz));
@@ -102,7 +102,7 @@ TEST_F(WorldTest, ListsPushAtTheHeadAndUnlinkAnywhere) {
   RemoveItem(world, b);  // the middle
   EXPECT_EQ(List(0), (std::vector<Item*>{&c, &a}));
   EXPECT_EQ(b.NextInSector, &a);  // the removed item's link is left as it was
-  RemoveItem(world, a);  // the last: its predecessor ends the list
+  RemoveItem(world, a);           // the last: its predecessor ends the list
   EXPECT_EQ(List(0), (std::vector<Item*>{&c}));
   EXPECT_EQ(c.NextInSector, nullptr);
   RemoveItem(world, c);  // the only one: the sector is empty

@@ -1,0 +1,80 @@
+// Shape programs drawn: the input holds up to four shapes (parts split at
+// "%%" lines), numbered 1 to 4. Shape 1 goes through the load pass and is
+// then drawn into a small 8-bit window, intact and destroyed, near and far.
+#include <cstdint>
+#include <vector>
+
+#include "3d/3dcom.h"
+#include "3d/animdata.h"
+#include "3d/animsetup.h"
+#include "3d/imagemap.h"
+#include "3d/shapes.h"
+#include "3d/simlink.h"
+#include "fuzz/fuzzdata.h"
+#include "graphics/polygon.h"
+#include "hardware/screenrec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Every image map exists (one pixel each), so that what is drawn is the
+  // shape's doing and not a missing texture's.
+  static const bool once = [] {
+    std::vector<std::string> images = {"DIR.DIR"};
+    for (int n = 1; n <= 511; ++n) images.push_back("I" + std::to_string(n));
+    fuzz::PutDataSet({{0x6F, "SHAPES", {"DIR.DIR", "S1", "S2", "S3", "S4"}}, {0x97, "IMAGES", images}});
+    for (int n = 1; n <= 511; ++n) fuzz::PutFile(fuzz::Game().data + "/IMAGES/I" + std::to_string(n), std::string("\0\7", 2));
+    return true;
+  }();
+  (void)once;
+  const std::vector<std::string> parts = fuzz::SplitParts(data, size, 4);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string path = fuzz::Game().data + "/SHAPES/S" + std::to_string(n);
+    if (n <= static_cast<int>(parts.size())) {
+      fuzz::PutFile(path, parts[static_cast<std::size_t>(n - 1)]);
+    } else {
+      std::remove(path.c_str());
+    }
+  }
+  static std::vector<std::uint8_t> pixels(32 * 24);
+  static WindowNode window;
+  window.origin = pixels.data() + 12 * 32 + 16;
+  window.bytesPerPixel = 1;
+  window.pitch = 32;
+  window.x = -16;
+  window.width = 32;
+  window.right = 15;
+  window.y = -12;
+  window.height = 24;
+  window.bottom = 11;
+  window.unitsX = window.unitsY = 40;
+  static AirItem item;
+  static ShapeScene scene;
+  fuzz::Refused([] {
+    FILEMAN.FileManStart();
+    ShapeTableInit(Shapes());
+    ImageMapCacheInit(ImageMaps());
+    LoadShape(Shapes(), 1);
+    LoadWantedShapes(Shapes());
+    item = AirItem{};
+    ItemBaseInit(item);
+    item.SetClassCode(ICC_AIR);
+    item.shape = 1;
+    NewAnimData(item, 3);
+    SetPolyWindow(PolyObj, window);
+    Trans3D.SetProjectionScale(window.width);
+    Transform3D::MakeRotationMatrix(0, 0, 0, scene.view);
+    scene.player = &item;
+    for (int pass = 0; pass < 4; ++pass) {
+      scene.sixteenBit = pass & 1;
+      if (item.AnimData) item.AnimData[0] = pass >= 2 ? 0x18 : 0;
+      ShapeNode node{0, 0, (pass >= 2 ? 4000 : 40) << 16, 0, pass >= 2 ? 500000 : 1000, &item, nullptr, 1};
+      DrawShape(ShapeInterp, scene, window, node, scene.view);
+    }
+  });
+  for (int s = 0; s < TRAIL_SLOTS; ++s) FreeTrailList(ShapeInterp, s);
+  FreeAnimData(item.AnimData);
+  item.AnimData = nullptr;
+  SetPolyCulling(PolyObj, 1);
+  ShapeTableClose(Shapes());
+  ImageMapCacheClose(ImageMaps());
+  return 0;
+}

@@ -1,0 +1,148 @@
+// The program's front door as a player meets it: skyduel --headless with a
+// script of clicks and keys, the file access log telling what it read.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+  std::vector<std::pair<long, std::string>> reads;  // the access log: clock, file
+  // The log's clock at the first read of a file whose name ends so, or -1.
+  long FirstRead(const std::string& tail) const {
+    for (const auto& [t, name] : reads)
+      if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return t;
+    return -1;
+  }
+  std::size_t IndexOf(const std::string& tail) const {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const std::string& name = reads[i].second;
+      if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return i;
+    }
+    return reads.size();
+  }
+};
+
+std::string Home() { return getenv("HOME"); }
+std::string SettingsFile() { return std::string(getenv("XDG_DATA_HOME")) + "/skyduel/SAVES/settings.cfg"; }
+
+// The script's lines run at idle passes of the message loop; "0 end 0" keeps
+// the program from closing by itself, so only QUIT can end it.
+Outcome Skyduel(const std::string& script, const std::string& extra = "") {
+  const std::string home = Home();
+  std::ofstream(home + "/script.txt") << script;
+  const std::string cmd = "cd " + home + " && timeout 30 " + SKYDUEL_TEST_BIN_DIR + "/skyduel --headless --script " +
+                          home + "/script.txt " + extra + " -F " + home + "/access.log 2>" + home + "/err.txt";
+  const int status = std::system(cmd.c_str());
+  Outcome r;
+  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.err = Slurp(home + "/err.txt");
+  std::istringstream log(Slurp(home + "/access.log"));
+  long t = 0;
+  std::string name;
+  while (log >> t >> name) r.reads.emplace_back(t, name);
+  return r;
+}
+
+// Menu buttons in window pixels: the column starts at x 170, rows 36 high from y 10.
+constexpr int kQuitY = 280;  // TEXT_QUIT
+constexpr int kButtonX = 300;
+
+std::string Click(int pass, int x, int y) {
+  std::ostringstream s;
+  s << pass << " mouse MOVE " << x << ' ' << y << '\n'
+    << pass << " mouse DOWN " << x << ' ' << y << '\n'
+    << pass + 1 << " mouse UP " << x << ' ' << y << '\n';
+  return s.str();
+}
+
+TEST(FrontDoor, ClickSkipsTheIntroAndQuitWritesTheSettings) {
+  const Outcome r = Skyduel("0 end 0\n" + Click(5, 100, 100) + Click(40, kButtonX, kQuitY));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::size_t movie = r.IndexOf("bfc8\\intro.smk"), menu = r.IndexOf("FRONT\\MENU.LBM");
+  ASSERT_LT(movie, r.reads.size()) << "the intro was never opened";
+  ASSERT_LT(menu, r.reads.size()) << "the menu was never built";
+  EXPECT_LT(movie, menu);
+  // The menu's fonts and texts are read once it is drawn.
+  EXPECT_GE(r.FirstRead("GFX\\FONT08.FNT"), r.reads[menu].first);
+  EXPECT_GE(r.FirstRead("GFX\\FONT09.FNT"), r.reads[menu].first);
+  ASSERT_TRUE(fs::exists(SettingsFile()));
+  EXPECT_EQ(fs::file_size(SettingsFile()), 1288u);
+}
+
+TEST(FrontDoor, UnskippedIntroPlaysToItsEndThenTheMenuWaits) {
+  // Nobody clicks: the whole intro plays, the menu follows, and the run is
+  // closed from outside after the script: no QUIT, so no settings file.
+  const Outcome skipped = Skyduel("0 end 0\n" + Click(5, 100, 100) + Click(40, kButtonX, kQuitY));
+  fs::remove(SettingsFile());
+  const Outcome r = Skyduel("0 end 2000\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const long menu = r.FirstRead("FRONT\\MENU.LBM");
+  ASSERT_GE(menu, 0);
+  EXPECT_GT(menu, skipped.FirstRead("FRONT\\MENU.LBM")) << "the skip made no difference";
+  EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+TEST(FrontDoor, MovieThatCannotOpenLaunchesTheMenuAtOnce) {
+  // A data set whose intro file is empty or missing, everything else linked
+  // to the built one.
+  const fs::path built = fs::path(SKYDUEL_TEST_BIN_DIR) / "data";
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "empty movie file" : "no movie file");
+    const fs::path data = fs::path(Home()) / (present ? "data-empty" : "data-missing");
+    fs::create_directories(data / "bfc8");
+    for (const auto& e : fs::directory_iterator(built))
+      if (e.path().filename() != "bfc8") fs::create_directory_symlink(e.path(), data / e.path().filename());
+    for (const auto& e : fs::directory_iterator(built / "bfc8"))
+      if (e.path().filename() != "intro.smk") fs::create_symlink(e.path(), data / "bfc8" / e.path().filename());
+    if (present) std::ofstream(data / "bfc8" / "intro.smk");
+    fs::remove(SettingsFile());
+    const Outcome r = Skyduel("0 end 0\n" + Click(10, kButtonX, kQuitY), "--data " + data.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const long menu = r.FirstRead("FRONT\\MENU.LBM");
+    ASSERT_GE(menu, 0) << "no menu";
+    // The menu is there for the click at pass 10, long before any movie would end.
+    EXPECT_TRUE(fs::exists(SettingsFile()));
+  }
+}
+
+TEST(FrontDoor, OnlyTheFirstActivateEventWorksTheMenu) {
+  // The pointer rests on QUIT, which takes the focus; then a key. Return
+  // (event 1) quits; the space bar (event 32) does nothing, and the run ends
+  // from outside without a settings file.
+  struct Case {
+    const char* name;
+    const char* key;  // VK and scan code
+    bool quits;
+  } cases[] = {{"return", "13 0x1C", true}, {"space", "32 0x39", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(SettingsFile());
+    std::ostringstream s;
+    s << "0 end 100\n"
+      << Click(5, 100, 100) << "40 mouse MOVE " << kButtonX << ' ' << kQuitY << '\n'
+      << "60 key DOWN " << c.key << "\n61 key UP " << c.key << '\n';
+    const Outcome r = Skyduel(s.str());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fs::exists(SettingsFile()), c.quits);
+  }
+}
+
+}  // namespace
