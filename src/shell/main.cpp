@@ -32,9 +32,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("Usage: skyduel [platform options] [game options]\n\nPlatform options:\n%s\n"
-                "Game options (one letter each, either case):\n%s",
-                os::PlatformOptionsHelp(), kGameOptions);
+    std::printf(
+        "Usage: skyduel [platform options] [game options]\n\nPlatform options:\n%s\n"
+        "Game options (one letter each, either case):\n%s",
+        os::PlatformOptionsHelp(), kGameOptions);
     return 0;
   }
   if (options.version) {

@@ -215,8 +215,10 @@ void RestoreBackgroundHook(Sheet& sheet, std::int32_t x, std::int32_t y, std::in
 
 // The grab key: a palette window as PBM, a 16-bit one as TGA.
 void GrabScreenHook(WindowNode& window) {
-  if (window.bytesPerPixel == 2) GrabScreenTGA(window);
-  else GrabScreenPBM(window);
+  if (window.bytesPerPixel == 2)
+    GrabScreenTGA(window);
+  else
+    GrabScreenPBM(window);
 }
 
 // Sheets bracket their drawing with the frame lock's level range 7 to 9.
@@ -468,8 +470,7 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
       if (state == os::WA_INACTIVE) {
         Shell.active = 0;
         KeyTests.ForgetModifiers();  // their releases go to another window
-      }
-      else if (state == os::WA_ACTIVE || state == os::WA_CLICKACTIVE)
+      } else if (state == os::WA_ACTIVE || state == os::WA_CLICKACTIVE)
         Shell.active = 1;
       return os::DefWindowProc(w, message, wParam, lParam);
     }
@@ -522,11 +523,11 @@ int WinMain(const char* commandLine, int showCommand) {
   }
 
   if ((Shell.crashAtom = os::GlobalFindAtom(kCrashAtom)) != 0) {
-    const int answer = os::MessageBox(nullptr,
-                                      "Zephyrion has previously terminated incorrectly.\n"
-                                      "Please reboot your computer.\n\nDo you want to continue?",
-                                      "Warning!",
-                                      os::MB_YESNO | os::MB_DEFBUTTON2 | os::MB_TASKMODAL | os::MB_ICONWARNING);
+    const int answer =
+        os::MessageBox(nullptr,
+                       "Zephyrion has previously terminated incorrectly.\n"
+                       "Please reboot your computer.\n\nDo you want to continue?",
+                       "Warning!", os::MB_YESNO | os::MB_DEFBUTTON2 | os::MB_TASKMODAL | os::MB_ICONWARNING);
     if (answer != os::IDYES) {
       os::GlobalDeleteAllAtoms(kAppName);
       PostNotice("CDRX4");
@@ -551,9 +552,9 @@ int WinMain(const char* commandLine, int showCommand) {
   hooks.destroyWindow = FatalDestroyWindow;
   SetFatalHooks(hooks);
 
-  Shell.window = os::CreateWindowEx(os::WS_EX_TOPMOST, kAppName, kTitle, os::WS_POPUP, 0, 0,
-                                    os::GetSystemMetrics(os::SM_CXFULLSCREEN),
-                                    os::GetSystemMetrics(os::SM_CYFULLSCREEN));
+  Shell.window =
+      os::CreateWindowEx(os::WS_EX_TOPMOST, kAppName, kTitle, os::WS_POPUP, 0, 0,
+                         os::GetSystemMetrics(os::SM_CXFULLSCREEN), os::GetSystemMetrics(os::SM_CYFULLSCREEN));
   if (Shell.window == nullptr) {
     std::fprintf(stderr, "skyduel: the window could not be created\n");
     os::GlobalDeleteAllAtoms(kAppName);

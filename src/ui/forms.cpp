@@ -187,7 +187,10 @@ void MoveSheetFocus(Sheet* sheet, bool forward) {
   Sheet* target = nullptr;
   if (forward) {
     for (s = sheet->sibling; s != sheet; s = s->sibling)
-      if (HasFocusable(s)) { target = s; break; }
+      if (HasFocusable(s)) {
+        target = s;
+        break;
+      }
   } else {
     // The ring links one way: the previous one with focusables is the last found before coming back.
     for (s = sheet->sibling; s != sheet; s = s->sibling)
@@ -261,8 +264,10 @@ Sheet::Sheet() { LoadSharedKeyTables(); }
 
 Sheet::~Sheet() {
   if (textPage != 0) {
-    if (hooks.freePermPage) hooks.freePermPage(textPage);
-    else FreePermPage(TEXTSYSTEM, textPage);
+    if (hooks.freePermPage)
+      hooks.freePermPage(textPage);
+    else
+      FreePermPage(TEXTSYSTEM, textPage);
   }
   delete events;
   events = nullptr;
@@ -608,7 +613,8 @@ void DrawItemFrame(Sheet* sheet, SheetItem* it, std::uint8_t colour) {
 }
 
 void FillItem(Sheet* sheet, SheetItem* it, std::uint8_t colour) {
-  if (hooks.remapRect && sheet->window != nullptr) hooks.remapRect(*sheet->window, it->x, it->y, it->width, it->height, colour);
+  if (hooks.remapRect && sheet->window != nullptr)
+    hooks.remapRect(*sheet->window, it->x, it->y, it->width, it->height, colour);
 }
 
 void RestoreItemBackground(Sheet* sheet, SheetItem* it) {
@@ -636,9 +642,7 @@ std::int32_t ScreenUnits(const WindowNode* w, bool horizontal) {
   return u > 0 ? u : 40;
 }
 
-std::int16_t Clamp16(std::int32_t v) {
-  return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
+std::int16_t Clamp16(std::int32_t v) { return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 void DispatchOne(const UIKeyEvent& e) {
   Sheet* cur = Launch.current != nullptr ? Launch.current : Launch.root;

@@ -82,25 +82,79 @@ T* SheetItemInit(T* item, std::int16_t x, std::int16_t y, std::int16_t w, std::i
   return item;
 }
 template <class T>
-T* SheetItemDefaults(T* item) { return item; }
+T* SheetItemDefaults(T* item) {
+  return item;
+}
 
 // Setters return the item so that screens build items in one chained expression.
-template <class T> T* SetItemDraw(T* item, ItemCallback f) { item->draw = f; return item; }
-template <class T> T* SetItemDrawSelected(T* item, ItemCallback f) { item->drawSelected = f; return item; }
-template <class T> T* SetItemActivate(T* item, ItemCallback f) { item->activate = f; return item; }
-template <class T> T* SetItemAltAction(T* item, ItemCallback f) { item->altAction = f; return item; }
-template <class T> T* SetItemGainFocus(T* item, FocusCallback f) { item->gainFocus = f; return item; }
-template <class T> T* SetItemLoseFocus(T* item, ItemCallback f) { item->loseFocus = f; return item; }
+template <class T>
+T* SetItemDraw(T* item, ItemCallback f) {
+  item->draw = f;
+  return item;
+}
+template <class T>
+T* SetItemDrawSelected(T* item, ItemCallback f) {
+  item->drawSelected = f;
+  return item;
+}
+template <class T>
+T* SetItemActivate(T* item, ItemCallback f) {
+  item->activate = f;
+  return item;
+}
+template <class T>
+T* SetItemAltAction(T* item, ItemCallback f) {
+  item->altAction = f;
+  return item;
+}
+template <class T>
+T* SetItemGainFocus(T* item, FocusCallback f) {
+  item->gainFocus = f;
+  return item;
+}
+template <class T>
+T* SetItemLoseFocus(T* item, ItemCallback f) {
+  item->loseFocus = f;
+  return item;
+}
 
 // Input event indices.
 enum HotKey : std::uint8_t {
-  HOTKEY_UNRECOGNISED = 0, HOTKEY_ENTER, HOTKEY_HELP, HOTKEY_CANCEL, HOTKEY_NEXTCOMP,
-  HOTKEY_PREVCOMP, HOTKEY_NEXTGROUP, HOTKEY_PREVGROUP, HOTKEY_ACCEPT, HOTKEY_LEFTMOUSE,
-  HOTKEY_RIGHTMOUSE, HOTKEY_CENTREMOUSE, HOTKEY_LEFTMOUSERLS, HOTKEY_U2, HOTKEY_U3, HOTKEY_U4,
-  HOTKEY_U5, HOTKEY_U6, HOTKEY_U7, HOTKEY_U8, HOTKEY_U9, HOTKEY_U10, HOTKEY_U11, HOTKEY_U12,
-  HOTKEY_U13, HOTKEY_U14, HOTKEY_U15, HOTKEY_LEFTMOUSEHELD, HOTKEY_RIGHTONEDIT,
-  HOTKEY_LEFTONEDIT, HOTKEY_BACKSPACEONEDIT, HOTKEY_DELETEONEDIT, HOTKEY_SPACEBAR,
-  HOTKEY_ASCIICODE, HOTKEY_COUNT
+  HOTKEY_UNRECOGNISED = 0,
+  HOTKEY_ENTER,
+  HOTKEY_HELP,
+  HOTKEY_CANCEL,
+  HOTKEY_NEXTCOMP,
+  HOTKEY_PREVCOMP,
+  HOTKEY_NEXTGROUP,
+  HOTKEY_PREVGROUP,
+  HOTKEY_ACCEPT,
+  HOTKEY_LEFTMOUSE,
+  HOTKEY_RIGHTMOUSE,
+  HOTKEY_CENTREMOUSE,
+  HOTKEY_LEFTMOUSERLS,
+  HOTKEY_U2,
+  HOTKEY_U3,
+  HOTKEY_U4,
+  HOTKEY_U5,
+  HOTKEY_U6,
+  HOTKEY_U7,
+  HOTKEY_U8,
+  HOTKEY_U9,
+  HOTKEY_U10,
+  HOTKEY_U11,
+  HOTKEY_U12,
+  HOTKEY_U13,
+  HOTKEY_U14,
+  HOTKEY_U15,
+  HOTKEY_LEFTMOUSEHELD,
+  HOTKEY_RIGHTONEDIT,
+  HOTKEY_LEFTONEDIT,
+  HOTKEY_BACKSPACEONEDIT,
+  HOTKEY_DELETEONEDIT,
+  HOTKEY_SPACEBAR,
+  HOTKEY_ASCIICODE,
+  HOTKEY_COUNT
 };
 static_assert(HOTKEY_COUNT == 34);
 

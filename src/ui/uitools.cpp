@@ -227,7 +227,8 @@ void UpdateScrollBar(Sheet* sheet, ListBox* l) {
   if (l->scroll[2] == nullptr) return;
   const std::int32_t start = BarStart(l), length = BarLength(l);
   std::int32_t pos = 0;
-  if (l->count > 1) pos = static_cast<std::int32_t>(static_cast<std::int64_t>(length - BAR) * l->current / (l->count - 1));
+  if (l->count > 1)
+    pos = static_cast<std::int32_t>(static_cast<std::int64_t>(length - BAR) * l->current / (l->count - 1));
   std::int32_t unit = 40;
   if (sheet->window != nullptr) {
     std::int32_t u = Vertical(l) ? sheet->window->unitsY : sheet->window->unitsX;
@@ -412,8 +413,7 @@ void SlidePanelStep(Sheet* sheet, SheetItem* box, WindowNode& panelWindow, std::
   auto rebuild = [&](std::int32_t shown) {
     if (shown <= 0) return;
     FreeWindow(panelWindow);
-    MakeWindow(panelWindow, *sheet->window,
-               LogicalRect{box->x, box->width, box->y + box->height - shown, shown}, 1);
+    MakeWindow(panelWindow, *sheet->window, LogicalRect{box->x, box->width, box->y + box->height - shown, shown}, 1);
     panel->window = &panelWindow;
   };
   if (position >= 0) {
@@ -522,8 +522,10 @@ void EntryBlank(Sheet* s, std::int32_t) { InsertChar(s, ' '); }
 void EntryChar(Sheet* s, std::int32_t) {
   std::uint16_t c = KeyTests.lastkeyasciicode;
   // Only printable single bytes go into a text: the mark and controls never.
-  if (c >= 0x20 && c < 0x7F) InsertChar(s, static_cast<char>(c));
-  else if (c >= 0xA0 && c <= 0xFF) InsertChar(s, static_cast<char>(c));
+  if (c >= 0x20 && c < 0x7F)
+    InsertChar(s, static_cast<char>(c));
+  else if (c >= 0xA0 && c <= 0xFF)
+    InsertChar(s, static_cast<char>(c));
 }
 void EntryClear(Sheet* s, std::int32_t) {
   TextField* f = Editing(s);
@@ -550,7 +552,8 @@ TextField* MakeTextField(TextField* f, char* buffer, std::int16_t size) {
 void BeginTextEntry(Sheet* sheet, TextField* f) {
   if (f == nullptr || f->size < 3) return;
   if (f->cursor < 0) {
-    f->length = static_cast<std::int16_t>(std::min<std::size_t>(std::strlen(f->text), static_cast<std::size_t>(f->size - 2)));
+    f->length =
+        static_cast<std::int16_t>(std::min<std::size_t>(std::strlen(f->text), static_cast<std::size_t>(f->size - 2)));
     f->text[f->length] = 0;
     f->cursor = f->length;
     PutMark(f);

@@ -94,15 +94,30 @@ TEST_F(DialogsTest, ThePopupsShowTheirTitlesAndListTexts) {
     std::function<Sheet*()> make;
     std::vector<std::string> texts;
   } cases[] = {
-      {"pop-up", [&] { return MakePopupSheet({2000, 2000}, &screen); },
+      {"pop-up",
+       [&] {
+         return MakePopupSheet({2000, 2000}, &screen);
+       },
        {"Urgent signal", "That cannot be done at present, sir."}},
-      {"text pop-up", [&] { return MakeTextPopupSheet({2000, 2000}, &screen, 4); },
+      {"text pop-up",
+       [&] {
+         return MakeTextPopupSheet({2000, 2000}, &screen, 4);
+       },
        {"Urgent signal", "At least two pilots are needed to take off."}},
-      {"text pop-up, short", [&] { return MakeTextPopupSheet({2000, 2000}, &screen, 1); },
+      {"text pop-up, short",
+       [&] {
+         return MakeTextPopupSheet({2000, 2000}, &screen, 1);
+       },
        {"Signal", "The session is not open."}},
-      {"value pop-up", [&] { return MakeValuePopupSheet({2000, 2000}, &screen, 7); },
+      {"value pop-up",
+       [&] {
+         return MakeValuePopupSheet({2000, 2000}, &screen, 7);
+       },
        {"Urgent signal", "Give the name of the session to join."}},
-      {"value pop-up, low", [&] { return MakeValuePopupSheet({2000, 2000}, &screen, 2); },
+      {"value pop-up, low",
+       [&] {
+         return MakeValuePopupSheet({2000, 2000}, &screen, 2);
+       },
        {"Signal", "The connection failed."}},
   };
   for (const Case& c : cases) {

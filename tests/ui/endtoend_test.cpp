@@ -50,16 +50,18 @@ void EditField(Sheet* s, SheetItem* it) {
     std::snprintf(results.name, sizeof results.name, "%s", EndTextEntry(s, f));
   }
 }
-void AskQuestion(Sheet* s, SheetItem*) { ChildSheet(s, MakeMessageBox({2000, 8000}, s->window, &results.answer, 100, 0, 3)); }
+void AskQuestion(Sheet* s, SheetItem*) {
+  ChildSheet(s, MakeMessageBox({2000, 8000}, s->window, &results.answer, 100, 0, 3));
+}
 
 Sheet* BuildForm() {
   auto* s = new FormSheet;
   auto* l = SetItemActivate(SheetItemInit(new ListBox, 0, 0, 8000, 800), ChooseRow);
   l->stepY = 800;
   s->list = MakeListBox(l, s, 100, nullptr, 10, 0, 0);
-  s->field = AddSheetItem(s, PLACE_FOCUSABLE,
-                          SetItemActivate(MakeTextField(SheetItemInit(new TextField, 12000, 0, 6000, 800), s->buffer, 12),
-                                          EditField));
+  s->field = AddSheetItem(
+      s, PLACE_FOCUSABLE,
+      SetItemActivate(MakeTextField(SheetItemInit(new TextField, 12000, 0, 6000, 800), s->buffer, 12), EditField));
   AddSheetItem(s, PLACE_FOCUSABLE, SetItemActivate(SheetItemInit(new SheetItem, 20000, 0, 2000, 800), AskQuestion));
   return s;
 }

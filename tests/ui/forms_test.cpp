@@ -182,7 +182,8 @@ TEST_F(FormsTest, RedrawCountsFollowTheBuffering) {
 
 TEST_F(FormsTest, PlacementFocusAndOwnedOnly) {
   auto* s = new TestSheet("R", false);
-  SheetItem* focus = AddSheetItem(s, PLACE_FOCUS, SetItemDrawSelected(SetItemDraw(new SheetItem, CountDraw), CountDraw));
+  SheetItem* focus =
+      AddSheetItem(s, PLACE_FOCUS, SetItemDrawSelected(SetItemDraw(new SheetItem, CountDraw), CountDraw));
   SheetItem* owned = AddSheetItem(s, PLACE_OWNED, SetItemDraw(new SheetItem, CountDraw));
   EXPECT_EQ(s->focus, focus);
   EXPECT_EQ(s->drawn, focus);
@@ -239,7 +240,8 @@ TEST_F(FormsTest, DispatchOfQueuedEvents) {
   SetEventHandler(r, HOTKEY_ASCIICODE, EmptyHandler, 0);  // no own table: nothing changes
   CopyEventTable(r, 0);
   static int typed = 0;
-  SetEventHandler(r, HOTKEY_ASCIICODE, [](Sheet*, std::int32_t) { ++typed; }, 0);
+  SetEventHandler(
+      r, HOTKEY_ASCIICODE, [](Sheet*, std::int32_t) { ++typed; }, 0);
   PostInputEvent(KeyTests, {0x10, 0, KEYHIT});
   PostInputEvent(KeyTests, {0x30, 0, KEYHIT});
   Frame();
@@ -272,8 +274,8 @@ TEST_F(FormsTest, MatchKeyEventShiftRules) {
   struct Case {
     std::uint8_t shifts, hit;
     int expect;
-  } cases[] = {{0, KEYHIT, 1}, {KEYSH_norm, KEYHIT, 1}, {KEYSH_CtrlR, KEYHIT, 2}, {KEYSH_AltL, KEYHIT, 0},
-               {KEYSH_norm, KEYREL, 3}, {KEYSH_norm, KEYHELD, 0}};
+  } cases[] = {{0, KEYHIT, 1},          {KEYSH_norm, KEYHIT, 1}, {KEYSH_CtrlR, KEYHIT, 2},
+               {KEYSH_AltL, KEYHIT, 0}, {KEYSH_norm, KEYREL, 3}, {KEYSH_norm, KEYHELD, 0}};
   for (const Case& c : cases) {
     UIKeyEvent e;
     e.keycode = 30, e.keyshifts = c.shifts, e.keyhit = c.hit;
@@ -308,9 +310,12 @@ TEST_F(FormsTest, SampleKeyTablesReadBack) {
     std::uint8_t key, shifts, hit;
     int event;
     std::uint16_t code;
-  } cases[] = {{KEYCODE_LEFTMOUSE, 0, KEYHIT, HOTKEY_LEFTMOUSE, 0}, {KEYCODE_LEFTMOUSE, 0, KEYREL, HOTKEY_LEFTMOUSERLS, 0},
-               {0x0F, KEYSH_norm, KEYHIT, HOTKEY_NEXTCOMP, 0},     {0x0F, KEYSH_ShiftL, KEYHIT, HOTKEY_PREVCOMP, 0},
-               {0x10, 0, KEYHIT, 0, 'q'},                          {0x10, KEYSH_ShiftR, KEYHIT, 0, 'Q'},
+  } cases[] = {{KEYCODE_LEFTMOUSE, 0, KEYHIT, HOTKEY_LEFTMOUSE, 0},
+               {KEYCODE_LEFTMOUSE, 0, KEYREL, HOTKEY_LEFTMOUSERLS, 0},
+               {0x0F, KEYSH_norm, KEYHIT, HOTKEY_NEXTCOMP, 0},
+               {0x0F, KEYSH_ShiftL, KEYHIT, HOTKEY_PREVCOMP, 0},
+               {0x10, 0, KEYHIT, 0, 'q'},
+               {0x10, KEYSH_ShiftR, KEYHIT, 0, 'Q'},
                {0x04, KEYSH_ShiftL, KEYHIT, 0, '#'}};
   const KeyEventTable table = ReadKeyEventTable(events.data(), events.size());
   for (const Case& c : cases) {

@@ -25,9 +25,8 @@ TEST_F(UIToolsTest, ListBoxLayoutAndPaging) {
     std::int32_t rowsShown, pageStep, firstShown;
     bool bar;
   } cases[] = {
-      {3, 15, 0, 0, 3, 2, 0, false},      {100, 10, 0, 0, 10, 9, 0, true},
-      {12, 2, 0, 0, 2, 5, 0, true},       {5, 2, 0, 0, 2, 2, 0, true},
-      {200, 2, 0, 0, 2, 20, 0, true},     {100, 10, 0, 40, 10, 9, 32, true},
+      {3, 15, 0, 0, 3, 2, 0, false},     {100, 10, 0, 0, 10, 9, 0, true}, {12, 2, 0, 0, 2, 5, 0, true},
+      {5, 2, 0, 0, 2, 2, 0, true},       {200, 2, 0, 0, 2, 20, 0, true},  {100, 10, 0, 40, 10, 9, 32, true},
       {100, 10, 0, 99, 10, 9, 90, true},  // the last value: the last row shows 99, never 100
   };
   for (const Case& c : cases) {
@@ -90,11 +89,17 @@ TEST_F(UIToolsTest, TextEntryEdits) {
   typeChar('e');  // a field of 6 takes 4 characters
   EXPECT_STREQ(buf, "abcd\x7F");
   for (int i = 0; i < 5; ++i) ev(HOTKEY_LEFTONEDIT);  // not before 0
-  EXPECT_STREQ(buf, "\x7F" "abcd");
+  EXPECT_STREQ(buf,
+               "\x7F"
+               "abcd");
   ev(HOTKEY_BACKSPACEONEDIT);  // at the start: nothing
-  EXPECT_STREQ(buf, "\x7F" "abcd");
+  EXPECT_STREQ(buf,
+               "\x7F"
+               "abcd");
   typeChar('x');  // full buffer: the last character falls off, the size stays
-  EXPECT_STREQ(buf, "x\x7F" "abc");
+  EXPECT_STREQ(buf,
+               "x\x7F"
+               "abc");
   EXPECT_EQ(f->length, 5);
   for (int i = 0; i < 4; ++i) ev(HOTKEY_RIGHTONEDIT);
   ev(HOTKEY_DELETEONEDIT);  // at the end: nothing
@@ -182,10 +187,10 @@ TEST_F(UIToolsTest, TheCurrentValueIsAlwaysInAListRow) {
   struct Case {
     std::int32_t count, rows, first, current, firstShown;
   } cases[] = {
-      {10, 1, 0, 5, 5},     // one row: the value itself
-      {10, 1, 8, 5, 5},     // before the wanted first
-      {10, 2, 0, 5, 5},     // two rows: the second-to-last row is the first
-      {100, 10, 0, 40, 32}, // the second-to-last row, as before
+      {10, 1, 0, 5, 5},      // one row: the value itself
+      {10, 1, 8, 5, 5},      // before the wanted first
+      {10, 2, 0, 5, 5},      // two rows: the second-to-last row is the first
+      {100, 10, 0, 40, 32},  // the second-to-last row, as before
       {10, 1, 0, 9, 9},
   };
   for (const Case& c : cases) {
