@@ -111,7 +111,7 @@ using AxisUsesEntry = UByte[4];
 using AxisUsesTable = AxisUsesEntry*;
 
 // The seven operations of a device, in slot order. Entry 6 takes the room of
-// two: the stub block keeps the entries' original lengths.
+// two: the stub block keeps every entry's fixed length.
 struct DeviceOps {
   Bool (*Initialise)(DeviceSlot& dev, UByte* work, Axis* axes);
   Bool (*LoadGame)(DeviceSlot& dev, UByte* work, Axis* axes);

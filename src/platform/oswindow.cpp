@@ -23,7 +23,7 @@ struct WindowState {
 
 WindowState state;
 std::deque<MSG> queue;
-std::mutex queueLock;  // PostMessage may come from any thread, as on the original system
+std::mutex queueLock;  // PostMessage may come from any thread
 
 HWND NewHandle() {
   ++state.serial;
@@ -126,7 +126,7 @@ int GetSystemMetrics(int index) {
 }
 
 bool GetWindowPlacement(HWND w, WINDOWPLACEMENT* p) {
-  // The length field is not checked: callers fill it with the original record's size.
+  // The length field is not checked: callers fill it with the record's own size.
   if (!IsOurWindow(w) || p == nullptr) return false;
   p->flags = 0;
   p->showCmd = CurrentBackend()->Placement();
