@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,6 +94,23 @@ TEST(CommandLine, UnwritableRuntimeDirectoryIsNotAnotherInstance) {
   EXPECT_EQ(WEXITSTATUS(status), 1) << err;
   EXPECT_NE(err.find("cannot create the lock file"), std::string::npos) << err;
   EXPECT_EQ(err.find("another instance"), std::string::npos) << err;
+}
+
+TEST(CommandLine, CrashQuestionWithoutDialogOrTerminalTakesTheDefault) {
+  // The sdl backend on a driver that cannot show a box, standard input not a
+  // terminal: the question is printed and its default (No) taken, said so.
+  const std::string home = getenv("HOME");
+  const std::string data = std::string(getenv("XDG_DATA_HOME")) + "/skyduel";
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "/ZephyrionCRASH") << "";
+  const std::string cmd = std::string("env -u SKYDUEL_HEADLESS SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+                          SKYDUEL_TEST_BIN_DIR + "/skyduel </dev/null 2>" + home + "/err.txt";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string err = Slurp(home + "/err.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_NE(err.find("previously terminated incorrectly"), std::string::npos) << err;
+  EXPECT_NE(err.find("taking \"No\""), std::string::npos) << err;
 }
 
 }  // namespace

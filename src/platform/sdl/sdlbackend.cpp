@@ -1,6 +1,7 @@
 // The sdl backend: an SDL window and its events, a timer thread, message
 // boxes through SDL, and the monitor's notice channel over Unix sockets.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -257,6 +258,23 @@ class SdlImpl final : public Backend {
     notice::Send(RuntimeDir() + "/" + notice::kMonitorSocket, text);
   }
 
+  // A yes/no question on the terminal when standard input is one; else the
+  // box's default answer, said on standard error.
+  static int AskOnTerminal(int def) {
+    const char* defName = def == IDYES ? "Yes" : "No";
+    if (::isatty(0) == 0) {
+      std::fprintf(stderr, "skyduel: no dialog could be shown and no terminal can answer: taking \"%s\"\n", defName);
+      return def;
+    }
+    std::fprintf(stderr, "%s [%s]: ", def == IDYES ? "(Y/n)" : "(y/N)", defName);
+    std::fflush(stderr);
+    char line[32];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return def;
+    if (line[0] == 'y' || line[0] == 'Y') return IDYES;
+    if (line[0] == 'n' || line[0] == 'N') return IDNO;
+    return def;
+  }
+
   int ShowMessageBox(const char* text, const char* caption, UINT type, bool owned) override {
     const bool yesNo = (type & 0xF) == MB_YESNO;
     const int def = DefaultButton(type);
@@ -281,9 +299,10 @@ class SdlImpl final : public Backend {
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || !IsButtonOf(type, pressed)) {
       // No box could be shown (or it was closed without a button): the text
-      // must still reach someone, and the default answer stands.
+      // must still reach someone, and a question is asked where one can
+      // answer it.
       PrintMessageBox(text, caption);
-      return def;
+      return yesNo ? AskOnTerminal(def) : def;
     }
     return pressed;
   }
