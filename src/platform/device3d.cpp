@@ -42,6 +42,20 @@ namespace {
 
 bool SameGuid(const dd::GUID& a, const dd::GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// An object's handle on one device: the one it was given there, else a new
+// one entered in that device's table. Textures and materials share the
+// device's handle numbers.
+template <class Object>
+DWORD HandleOn(DeviceState* s, std::vector<std::pair<DeviceState*, DWORD>>& handles,
+               std::unordered_map<DWORD, Object*>& table, Object* object) {
+  for (auto& [d, h] : handles)
+    if (d == s) return h;
+  const DWORD h = s->nextHandle++;
+  table[h] = object;
+  handles.emplace_back(s, h);
+  return h;
+}
+
 // The caps of our rasteriser, on top of what the display says of the device.
 void FillDescription(const dd::D3DDEVICEDESC& from, D3DDEVICEDESC* to) {
   std::memset(to, 0, sizeof *to);
@@ -536,15 +550,7 @@ DWORD Direct3DTexture::Release() {
 HRESULT Direct3DTexture::GetHandle(Direct3DDevice* device, D3DTEXTUREHANDLE* out) {
   if (device == nullptr || out == nullptr) return dd::DDERR_INVALIDPARAMS;
   DeviceState* s = device->state_.get();
-  for (auto& [d, h] : handles_)
-    if (d == s) {
-      *out = h;
-      return D3D_OK;
-    }
-  const DWORD h = s->nextHandle++;
-  s->textures[h] = this;
-  handles_.emplace_back(s, h);
-  *out = h;
+  *out = HandleOn(s, handles_, s->textures, this);
   return D3D_OK;
 }
 
@@ -717,15 +723,7 @@ HRESULT Direct3DMaterial::GetMaterial(D3DMATERIAL* material) {
 HRESULT Direct3DMaterial::GetHandle(Direct3DDevice* device, D3DMATERIALHANDLE* out) {
   if (device == nullptr || out == nullptr) return dd::DDERR_INVALIDPARAMS;
   DeviceState* s = device->state_.get();
-  for (auto& [d, h] : handles_)
-    if (d == s) {
-      *out = h;
-      return D3D_OK;
-    }
-  const DWORD h = s->nextHandle++;
-  s->materials[h] = this;
-  handles_.emplace_back(s, h);
-  *out = h;
+  *out = HandleOn(s, handles_, s->materials, this);
   return D3D_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "fuzz/fuzzdata.h"
+#include "fuzz/fuzzshape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool once = [] {
@@ -27,16 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static AirItem item;
   fuzz::Refused([] {
-    FILEMAN.FileManStart();
-    ShapeTableInit(Shapes());
-    ImageMapCacheInit(ImageMaps());
-    LoadShape(Shapes(), 1);
-    LoadWantedShapes(Shapes());
-    item = AirItem{};
-    ItemBaseInit(item);
-    item.SetClassCode(ICC_AIR);
-    item.shape = 1;
-    NewAnimData(item, 3);
+    fuzz::LoadShapeOne(item);
     std::int32_t x = 0, y = 0, z = 0;
     for (int i = 0; i < 5; ++i) {
       FindWeaponLauncher(item, i, x, y, z);

@@ -11,6 +11,7 @@
 #include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "fuzz/fuzzdata.h"
+#include "fuzz/fuzzshape.h"
 #include "graphics/polygon.h"
 #include "hardware/screenrec.h"
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> images = {"DIR.DIR"};
     for (int n = 1; n <= 511; ++n) images.push_back("I" + std::to_string(n));
     fuzz::PutDataSet({{0x6F, "SHAPES", {"DIR.DIR", "S1", "S2", "S3", "S4"}}, {0x97, "IMAGES", images}});
-    for (int n = 1; n <= 511; ++n) fuzz::PutFile(fuzz::Game().data + "/IMAGES/I" + std::to_string(n), std::string("\0\7", 2));
+    for (int n = 1; n <= 511; ++n)
+      fuzz::PutFile(fuzz::Game().data + "/IMAGES/I" + std::to_string(n), std::string("\0\7", 2));
     return true;
   }();
   (void)once;
@@ -49,16 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static AirItem item;
   static ShapeScene scene;
   fuzz::Refused([] {
-    FILEMAN.FileManStart();
-    ShapeTableInit(Shapes());
-    ImageMapCacheInit(ImageMaps());
-    LoadShape(Shapes(), 1);
-    LoadWantedShapes(Shapes());
-    item = AirItem{};
-    ItemBaseInit(item);
-    item.SetClassCode(ICC_AIR);
-    item.shape = 1;
-    NewAnimData(item, 3);
+    fuzz::LoadShapeOne(item);
     SetPolyWindow(PolyObj, window);
     Trans3D.SetProjectionScale(window.width);
     Transform3D::MakeRotationMatrix(0, 0, 0, scene.view);
