@@ -252,8 +252,6 @@ FileBlockStats GetFileBlockStats() {
   return s;
 }
 
-std::uint32_t FileBlockGeneration() { return generation; }
-
 void ResetFileBlocks() {
   while (FILEMAN.cachedList.first) FreeCached(FILEMAN.cachedList.first);
   while (FileBlockHeader* h = FILEMAN.openList.first) {

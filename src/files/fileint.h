@@ -73,5 +73,3 @@ void TranslateDirDir(void** data, std::int32_t* size);
 
 // Frees every block (open ones too) and forgets the allocation hooks' state.
 void ResetFileBlocks();
-// The generation of handles: a Reset makes older handles inert.
-std::uint32_t FileBlockGeneration();

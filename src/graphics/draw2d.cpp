@@ -485,5 +485,3 @@ void DrawCircle(WindowNode& window, int, int, int radius, int cx, int cy) {
   }
   if (s != nullptr && s->display.primary != nullptr) UnlockScreenSurface(*s);
 }
-
-int EmptyGlyph() { return 0; }

@@ -75,6 +75,3 @@ struct ViewPoint {
 bool ClipLine3D(WindowNode& window, ViewPoint& a, ViewPoint& b);
 
 void DrawCircle(WindowNode& window, int a, int b, int radius, int cx, int cy);
-
-// The glyph routine of the font kinds that draw nothing.
-int EmptyGlyph();

@@ -79,7 +79,8 @@ bool CursorShown();
 //   key DOWN|UP VK SCAN  a keyboard message (SCAN 0x100 and up: extended key)
 //   mouse MOVE|DOWN|UP X Y  a mouse message at window pixel X, Y
 // Numbers are decimal or 0x-hexadecimal. Lines run when the idle pass count
-// reaches their number (lines of one pass in file order); the clipboard text
+// reaches their number (lines of one pass in file order); pass 0's run at
+// the first look at the queue, before the first frame; the clipboard text
 // is the rest of the line after one blank.
 // Lines starting with '#' and blank lines are skipped. Returns false with the
 // line number in *why on a line it cannot read.

@@ -89,6 +89,11 @@ struct Options {
   bool windowed = false;  // --windowed, SKYDUEL_WINDOWED=1 (sdl: a window, not full screen)
   std::string dataDir;    // --data DIR, SKYDUEL_DATA
   std::string script;     // --script FILE, SKYDUEL_SCRIPT (headless input script)
+  // The sdl display's own: how the picture fills the window ("fit": the
+  // largest aspect-correct size; "integer": whole multiples only), and the
+  // video memory its driver reports (MiB, 1 to 1024; 0: the standard amount).
+  std::string scale = "fit";       // --scale MODE, SKYDUEL_SCALE
+  unsigned videoMemoryMiB = 0;     // --video-memory MIB, SKYDUEL_VIDEO_MEMORY
   bool help = false;      // --help: print the options and end
   bool version = false;   // --version: print the version and end
   std::string error;      // an unknown --option, or an option without its value
@@ -111,6 +116,8 @@ std::string TakeOptions(int argc, char** argv, Options& out);
 bool Start(const Options& options, std::string* why);
 // Stops the backend (timer thread, window). Safe to call more than once.
 void Stop();
+// The options the running backend was started with (defaults before Start).
+const Options& StartedOptions();
 // Name of the running backend ("sdl", "headless"), or "" before Start.
 const char* BackendName();
 
@@ -246,7 +253,6 @@ struct FatalExit {
   std::string text;
 };
 void SetExitThrows(bool throws);
-bool ExitThrows();
 [[noreturn]] void ExitProcess(int code, const char* text);
 
 }  // namespace os

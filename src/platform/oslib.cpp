@@ -55,7 +55,6 @@ bool FreeLibrary(void* library) {
 std::string LibraryError() { return lastLoaderError; }
 
 void SetExitThrows(bool throws) { exitThrows = throws; }
-bool ExitThrows() { return exitThrows; }
 
 void ExitProcess(int code, const char* text) {
   if (exitThrows) throw FatalExit{code, text != nullptr ? text : ""};

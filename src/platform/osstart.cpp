@@ -21,6 +21,7 @@ const platform::BackendEntry<Backend> kBackends[] = {
 
 Backend* running = nullptr;
 const char* runningName = "";
+Options startedOptions;
 
 bool EnvIsOne(const char* name) {
   const char* v = std::getenv(name);
@@ -32,6 +33,27 @@ std::string EnvText(const char* name) {
   return v != nullptr ? std::string(v) : std::string();
 }
 
+// A value outside the option's range is a mistake to report, not a default
+// to fall back on silently.
+void SetScale(Options& out, const std::string& v, const char* what) {
+  if (v == "fit" || v == "integer") {
+    out.scale = v;
+  } else if (out.error.empty()) {
+    out.error = std::string(what) + " takes fit or integer, not " + v;
+  }
+}
+
+void SetVideoMemory(Options& out, const std::string& v, const char* what) {
+  char* end = nullptr;
+  const unsigned long mib = std::strtoul(v.c_str(), &end, 10);
+  const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && end != v.c_str() && *end == '\0' && mib >= 1 && mib <= 1024) {
+    out.videoMemoryMiB = static_cast<unsigned>(mib);
+  } else if (out.error.empty()) {
+    out.error = std::string(what) + " takes a size in MiB from 1 to 1024, not " + v;
+  }
+}
+
 }  // namespace
 
 std::string TakeOptions(int argc, char** argv, Options& out) {
@@ -40,6 +62,9 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
   if (EnvIsOne("SKYDUEL_WINDOWED")) out.windowed = true;
   if (std::string d = EnvText("SKYDUEL_DATA"); !d.empty()) out.dataDir = d;
   if (std::string s = EnvText("SKYDUEL_SCRIPT"); !s.empty()) out.script = s;
+  if (std::string s = EnvText("SKYDUEL_SCALE"); !s.empty()) SetScale(out, s, "SKYDUEL_SCALE");
+  if (std::string s = EnvText("SKYDUEL_VIDEO_MEMORY"); !s.empty())
+    SetVideoMemory(out, s, "SKYDUEL_VIDEO_MEMORY");
 
   std::string rest;
   int kept = 1;
@@ -66,6 +91,14 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
       value(out.script, "--script");
     } else if (a.substr(0, 9) == "--script=") {
       out.script = std::string(a.substr(9));
+    } else if (a == "--scale" || a.substr(0, 8) == "--scale=") {
+      std::string v;
+      if (a == "--scale") value(v, "--scale"); else v = std::string(a.substr(8));
+      if (!v.empty() || a != "--scale") SetScale(out, v, "--scale");
+    } else if (a == "--video-memory" || a.substr(0, 15) == "--video-memory=") {
+      std::string v;
+      if (a == "--video-memory") value(v, "--video-memory"); else v = std::string(a.substr(15));
+      if (!v.empty() || a != "--video-memory") SetVideoMemory(out, v, "--video-memory");
     } else if (a == "--help") {
       out.help = true;
     } else if (a == "--version") {
@@ -99,6 +132,10 @@ const char* PlatformOptionsHelp() {
          "  --data DIR        the read-only game data (SKYDUEL_DATA)\n"
          "  --script FILE     with --headless: a script of input for the headless backend\n"
          "                    (SKYDUEL_SCRIPT)\n"
+         "  --scale MODE      the window: fit (largest aspect-correct size) or integer\n"
+         "                    (whole multiples only) (SKYDUEL_SCALE)\n"
+         "  --video-memory MIB  the video memory the display driver reports, 1 to 1024\n"
+         "                    (SKYDUEL_VIDEO_MEMORY)\n"
          "  --help            print this and end\n"
          "  --version         print the version and end\n";
 }
@@ -119,6 +156,7 @@ bool Start(const Options& options, std::string* why) {
   }
   running = chosen;
   runningName = want;
+  startedOptions = options;
   return true;
 }
 
@@ -136,6 +174,8 @@ void Stop() {
 }
 
 const char* BackendName() { return runningName; }
+
+const Options& StartedOptions() { return startedOptions; }
 
 Backend* CurrentBackend() { return running; }
 

@@ -51,7 +51,6 @@ class MouseShot : public ::testing::Test {
     if (window != nullptr) os::DestroyWindow(window);
     window = nullptr;
     SetPresentHooks({});
-    unsetenv("SKYDUEL_SCALE");
     os::Stop();
     // The private directories OpenSdlShotWindow made.
     if (const char* dir = std::getenv("XDG_DATA_HOME");
@@ -61,8 +60,8 @@ class MouseShot : public ::testing::Test {
 
   // The shell's own window procedure on the sdl backend, a 640 x 480 x 8
   // screen with a picture shown: left half colour 1 (red), right half 2 (green).
-  void Open(bool windowed) {
-    OpenSdlShotWindow("Mouse", &window, WndProc, windowed);
+  void Open(bool windowed, const char* scale = "fit") {
+    OpenSdlShotWindow("Mouse", &window, WndProc, windowed, scale);
     ASSERT_NE(window, nullptr);
     Shell.window = window;
     screen = std::make_unique<ScreenRecord>();
@@ -161,8 +160,7 @@ TEST_F(MouseShot, WindowedThenResizedPositionsArriveInModePixels) {
 }
 
 TEST_F(MouseShot, IntegerScalingFramesThePictureAndMapsThroughIt) {
-  setenv("SKYDUEL_SCALE", "integer", 1);
-  Open(true);
+  Open(true, "integer");
   Resize(1400, 1000);
   int w = 0, h = 0;
   Window(&w, &h);

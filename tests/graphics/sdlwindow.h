@@ -21,10 +21,11 @@ inline os::LRESULT SdlShotProc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM
 // Sets *window, or fails the test. Windowed at 640 x 480, or full screen at
 // the desktop's size.
 inline void OpenSdlShotWindow(const char* className, os::HWND* window, os::WNDPROC proc = SdlShotProc,
-                              bool windowed = true) {
+                              bool windowed = true, const char* scale = "fit") {
   // The user and runtime directories are the test's own (tests/common/testmain.cpp).
   os::Options options;
   options.windowed = windowed;
+  options.scale = scale;
   std::string why;
   ASSERT_TRUE(os::Start(options, &why)) << why;
   ASSERT_STREQ(os::BackendName(), "sdl");

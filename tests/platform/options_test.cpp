@@ -15,7 +15,8 @@ struct OptionCase {
   std::string dataDir, script, rest;
 };
 
-const char* kEnvNames[] = {"SKYDUEL_HEADLESS", "SKYDUEL_DATA", "SKYDUEL_WINDOWED", "SKYDUEL_SCRIPT"};
+const char* kEnvNames[] = {"SKYDUEL_HEADLESS", "SKYDUEL_DATA",  "SKYDUEL_WINDOWED",
+                           "SKYDUEL_SCRIPT",   "SKYDUEL_SCALE", "SKYDUEL_VIDEO_MEMORY"};
 
 class OptionsTest : public ::testing::Test {
  protected:
@@ -98,6 +99,12 @@ TEST_F(OptionsTest, MistakesAreReportedNotPassedOn) {
       {{"--bogus"}, "unknown option --bogus", false, false},
       {{"--data"}, "--data needs a value", false, false},
       {{"--script"}, "--script needs a value", false, false},
+      {{"--scale"}, "--scale needs a value", false, false},
+      {{"--scale", "stretch"}, "--scale takes fit or integer, not stretch", false, false},
+      {{"--video-memory=0"}, "--video-memory takes a size in MiB from 1 to 1024, not 0", false, false},
+      {{"--video-memory", "4k"}, "--video-memory takes a size in MiB from 1 to 1024, not 4k", false, false},
+      {{"--video-memory", "-1"}, "--video-memory takes a size in MiB from 1 to 1024, not -1", false, false},
+      {{"--video-memory"}, "--video-memory needs a value", false, false},
       {{"--help", "-T5"}, "", true, false},
       {{"--version"}, "", false, true},
       {{"-T5", "--data", "/d"}, "", false, false},
@@ -114,6 +121,47 @@ TEST_F(OptionsTest, MistakesAreReportedNotPassedOn) {
     EXPECT_EQ(o.error, m.error);
     EXPECT_EQ(o.help, m.help);
     EXPECT_EQ(o.version, m.version);
+  }
+}
+
+// The display's own options: their values, their environment forms, and the
+// command line winning over the environment.
+TEST_F(OptionsTest, DisplayOptionsTakeTheirValues) {
+  struct DisplayCase {
+    std::vector<std::string> args;
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* scale;
+    unsigned mib;
+    const char* error;
+  };
+  const DisplayCase cases[] = {
+      {{}, {}, "fit", 0, ""},
+      {{"--scale", "integer"}, {}, "integer", 0, ""},
+      {{"--scale=fit", "--video-memory", "64"}, {}, "fit", 64, ""},
+      {{"--video-memory=1024"}, {}, "fit", 1024, ""},
+      {{}, {{"SKYDUEL_SCALE", "integer"}, {"SKYDUEL_VIDEO_MEMORY", "8"}}, "integer", 8, ""},
+      {{"--scale", "fit", "--video-memory", "2"}, {{"SKYDUEL_SCALE", "integer"}, {"SKYDUEL_VIDEO_MEMORY", "8"}}, "fit", 2,
+       ""},
+      {{}, {{"SKYDUEL_VIDEO_MEMORY", "2048"}}, "fit", 0,
+       "SKYDUEL_VIDEO_MEMORY takes a size in MiB from 1 to 1024, not 2048"},
+      {{}, {{"SKYDUEL_SCALE", "big"}}, "fit", 0, "SKYDUEL_SCALE takes fit or integer, not big"},
+  };
+  for (const DisplayCase& c : cases) {
+    for (const char* n : kEnvNames) unsetenv(n);
+    for (auto [name, value] : c.env) setenv(name, value, 1);
+    std::vector<std::string> storage = {"skyduel"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::string trace;
+    for (const std::string& a : storage) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    os::Options o;
+    EXPECT_EQ(os::TakeOptions(static_cast<int>(storage.size()), argv.data(), o), "");
+    EXPECT_EQ(o.scale, c.scale);
+    EXPECT_EQ(o.videoMemoryMiB, c.mib);
+    EXPECT_EQ(o.error, c.error);
   }
 }
 

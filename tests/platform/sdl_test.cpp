@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/display.h"
 #include "platform/displaysdl.h"
 #include "platform/headless.h"
 #include "platform/notice.h"
@@ -233,6 +234,28 @@ TEST_F(SdlTest, WindowSendsNoticesAndTakesCommandsThroughTheSockets) {
 
   EXPECT_TRUE(DestroyWindow(w));
   EXPECT_FALSE(std::filesystem::exists(command));  // no commands once the window is gone
+}
+
+// --video-memory reaches the driver the game enumerates; without it the
+// driver reports the standard amount.
+TEST(SdlDisplayOptions, VideoMemoryReachesTheDriver) {
+  TempDirs dirs;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (unsigned mib : {64u, 0u}) {
+    SCOPED_TRACE(mib);
+    os::Options o;
+    o.videoMemoryMiB = mib;
+    std::string why;
+    ASSERT_TRUE(os::Start(o, &why)) << why;
+    dd::DirectDraw* d = nullptr;
+    ASSERT_EQ(dd::DirectDrawCreate(nullptr, &d, nullptr), dd::DD_OK);
+    dd::DDCAPS caps;
+    caps.dwSize = sizeof caps;
+    ASSERT_EQ(d->GetCaps(&caps, nullptr), dd::DD_OK);
+    EXPECT_EQ(caps.dwVidMemTotal, mib == 0 ? 16u << 20 : mib << 20);
+    d->Release();
+    os::Stop();
+  }
 }
 
 std::atomic<int> sdlTicks{0};

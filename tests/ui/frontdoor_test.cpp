@@ -100,19 +100,29 @@ TEST(FrontDoor, UnskippedIntroPlaysToItsEndThenTheMenuWaits) {
   EXPECT_FALSE(fs::exists(SettingsFile()));
 }
 
-TEST(FrontDoor, MovieThatCannotOpenLaunchesTheMenuAtOnce) {
-  // A data set whose intro file is empty or missing, everything else linked
-  // to the built one.
+TEST(FrontDoor, MovieThatCannotOpenOrFitLaunchesTheMenuAtOnce) {
+  // A data set whose intro file is empty, missing or a movie larger than the
+  // screen, everything else linked to the built one.
   const fs::path built = fs::path(SKYDUEL_TEST_BIN_DIR) / "data";
-  for (const bool present : {true, false}) {
-    SCOPED_TRACE(present ? "empty movie file" : "no movie file");
-    const fs::path data = fs::path(Home()) / (present ? "data-empty" : "data-missing");
+  enum Intro { Empty, Missing, TooLarge };
+  for (const Intro intro : {Empty, Missing, TooLarge}) {
+    const char* names[] = {"empty movie file", "no movie file", "a movie larger than the screen"};
+    SCOPED_TRACE(names[intro]);
+    const fs::path data = fs::path(Home()) / ("data-" + std::to_string(intro));
     fs::create_directories(data / "bfc8");
     for (const auto& e : fs::directory_iterator(built))
       if (e.path().filename() != "bfc8") fs::create_directory_symlink(e.path(), data / e.path().filename());
     for (const auto& e : fs::directory_iterator(built / "bfc8"))
       if (e.path().filename() != "intro.smk") fs::create_symlink(e.path(), data / "bfc8" / e.path().filename());
-    if (present) std::ofstream(data / "bfc8" / "intro.smk");
+    if (intro == Empty) std::ofstream(data / "bfc8" / "intro.smk");
+    if (intro == TooLarge) {
+      // 800 x 600 from the data kit's own movie writer: it opens, but no
+      // frame of it fits a 640 x 480 screen.
+      std::ofstream(Home() + "/large.movie") << "size 800 600\nrate 100\ncard 200 20 TOO LARGE\n";
+      const std::string make = std::string(SKYDUEL_TEST_BIN_DIR) + "/tools/mkdata/sound/mksound " + Home() +
+                               "/large.movie " + (data / "bfc8" / "intro.smk").string() + " >/dev/null";
+      ASSERT_EQ(std::system(make.c_str()), 0);
+    }
     fs::remove(SettingsFile());
     const Outcome r = Skyduel("0 end 0\n" + Click(10, kButtonX, kQuitY), "--data " + data.string());
     ASSERT_EQ(r.code, 0) << r.err;
@@ -120,6 +130,27 @@ TEST(FrontDoor, MovieThatCannotOpenLaunchesTheMenuAtOnce) {
     ASSERT_GE(menu, 0) << "no menu";
     // The menu is there for the click at pass 10, long before any movie would end.
     EXPECT_TRUE(fs::exists(SettingsFile()));
+  }
+}
+
+TEST(FrontDoor, EditorCommandWaitingAtStartGoesStraightToTheMenu) {
+  // A mission editor's command that arrives before the first screen is
+  // built: the intro is not played, the menu comes at once and still works.
+  // A command naming a path is dropped whole, so the intro plays as usual.
+  struct Case {
+    const char* command;
+    bool intro;
+  } cases[] = {{"MED: mission1 flight", false}, {"MED: ../mission1 flight", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    fs::remove(SettingsFile());
+    const Outcome r =
+        Skyduel(std::string("0 end 0\n0 clipboard ") + c.command + "\n" +
+                (c.intro ? Click(5, 100, 100) : std::string()) + Click(40, kButtonX, kQuitY));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.IndexOf("bfc8\\intro.smk") < r.reads.size(), c.intro);
+    EXPECT_GE(r.FirstRead("FRONT\\MENU.LBM"), 0) << "no menu";
+    EXPECT_TRUE(fs::exists(SettingsFile())) << "QUIT did not work";
   }
 }
 

@@ -134,7 +134,10 @@ class HeadlessImpl final : public Backend {
   void Raise() override { ++s.foregroundCalls; }
   void ShowCursor(bool show) override { s.cursorShown = show; }
 
-  void Pump() override {}
+  // A script line of pass N runs at the Nth idle pass, before the clock
+  // moves on; the lines of pass 0 run when the program first looks at its
+  // queue, so what they send is waiting before its first frame.
+  void Pump() override { RunDueScript(); }
   void Idle() override {
     ++s.idlePasses;
     RunDueScript();

@@ -1,7 +1,7 @@
 // The sdl display backend: one primary driver with a 3-D device, and the
 // primary's picture scaled into the window (aspect-correct by default;
-// SKYDUEL_SCALE=integer keeps whole multiples). SKYDUEL_VIDEO_MEMORY gives the
-// driver's video memory in MiB.
+// --scale integer keeps whole multiples). --video-memory gives the driver's
+// video memory in MiB. Both come checked from the os service's options.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,32 +11,25 @@
 
 #include "platform/displaybackend.h"
 #include "platform/displaysdl.h"
+#include "platform/os.h"
 
 namespace dd {
 
 namespace {
 
-DWORD VideoMemoryFromEnvironment() {
-  const char* v = std::getenv("SKYDUEL_VIDEO_MEMORY");
-  if (v == nullptr || *v == '\0') return internal::kStandardVideoMemory;
-  char* end = nullptr;
-  const unsigned long mib = std::strtoul(v, &end, 10);
-  // Anything unreadable or absurd keeps the default.
-  if (end == v || *end != '\0' || mib == 0 || mib > 1024) return internal::kStandardVideoMemory;
-  return static_cast<DWORD>(mib << 20);
+DWORD VideoMemoryOption() {
+  const unsigned mib = os::StartedOptions().videoMemoryMiB;
+  return mib == 0 ? internal::kStandardVideoMemory : static_cast<DWORD>(mib) << 20;
 }
 
-bool IntegerScaling() {
-  const char* v = std::getenv("SKYDUEL_SCALE");
-  return v != nullptr && std::strcmp(v, "integer") == 0;
-}
+bool IntegerScaling() { return os::StartedOptions().scale == "integer"; }
 
 class SdlDisplay final : public internal::Backend {
  public:
   const char* Name() const override { return "sdl"; }
 
   std::vector<internal::DriverInfo> Drivers() override {
-    return {internal::StandardPrimaryDriver(VideoMemoryFromEnvironment())};
+    return {internal::StandardPrimaryDriver(VideoMemoryOption())};
   }
 
   internal::DesktopMode Desktop() override {
