@@ -1,0 +1,214 @@
+// The main menu as a player sees it on the sdl backend: the whole program
+// (WinMain) runs on a virtual X display, a second thread plays the player
+// (a click to skip the intro, F12, a click on QUIT) and reads the screen
+// back from the X server. The menu's background is the menu picture's
+// pixels, the buttons' text marks their boxes, and the F12 grab holds
+// exactly what the screen shows. Needs an X display (ctest runs it under
+// xvfb-run at 1280 x 1024).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/drawfixture.h"
+#include "graphics/lbm.h"
+#include "graphics/wrapper.h"
+#include "platform/os.h"
+#include "platform/osfile.h"
+#include "shell/winmain.h"
+#include "xscreen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A 640 x 480 picture decoded by the game's own reader, as RGB.
+struct Picture {
+  std::vector<std::uint32_t> rgb;
+  bool Load(const fs::path& path) {
+    const std::vector<std::uint8_t> file = ReadFile(path);
+    if (file.empty()) return false;
+    MemoryWindow m(640, 480);
+    ScreenRecord head;
+    m.w.head = &head;
+    head.pictureCache = {-1, 1000000, 0};
+    LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
+    rgb.resize(m.pixels.size());
+    for (std::size_t i = 0; i < m.pixels.size(); ++i) {
+      const std::uint8_t* c = &m.palette.rgb[3 * m.pixels[i]];
+      rgb[i] = static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+    }
+    return true;
+  }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
+};
+
+// The X server's screen: with --scale integer on 1280 x 1024 the 640 x 480
+// picture is doubled and sits 32 rows down.
+constexpr int kScale = 2, kLeft = 0, kTop = 32;
+
+struct Screenshot {
+  std::vector<std::uint32_t> rgb;  // mode pixels, read at each one's centre
+  bool Take() {
+    std::vector<std::uint32_t> window;
+    if (!xscreen::Read(kLeft, kTop, 640 * kScale, 480 * kScale, &window)) return false;
+    rgb.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        rgb[static_cast<std::size_t>(y * 640 + x)] =
+            window[static_cast<std::size_t>((y * kScale + 1) * 640 * kScale + x * kScale + 1)];
+    return true;
+  }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
+};
+
+// Events as SDL reports them for the program's window (thread-safe).
+void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window) {
+  for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+void PushClick(int modeX, int modeY, Uint32 window) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window;
+  e.motion.x = kLeft + modeX * kScale;
+  e.motion.y = kTop + modeY * kScale;
+  SDL_PushEvent(&e);
+  std::this_thread::sleep_for(50ms);
+  for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+    SDL_Event b{};
+    b.type = type;
+    b.button.windowID = window;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    b.button.clicks = 1;
+    b.button.x = kLeft + modeX * kScale;
+    b.button.y = kTop + modeY * kScale;
+    SDL_PushEvent(&b);
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+// The menu's buttons (pixels of the 640 x 480 screen): a column from x 170,
+// 36 rows each from y 10; the text is printed inside each one.
+constexpr int kButtonX = 170, kButtonW = 300, kButtonY = 10, kButtonH = 36, kButtons = 9;
+bool InAButton(int x, int y) {
+  return x >= kButtonX && x < kButtonX + kButtonW && y >= kButtonY && y < kButtonY + kButtons * kButtonH;
+}
+
+TEST(MenuShot, TheMenuOnScreenIsItsPictureWithTheButtonsAndTheGrabEqualsIt) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  int width = 0, height = 0;
+  ASSERT_TRUE(xscreen::Size(&width, &height));
+  if (width != 1280 || height != 1024) GTEST_SKIP() << "the X screen is " << width << "x" << height;
+
+  Picture menu;
+  ASSERT_TRUE(menu.Load(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "MENU.LBM"));
+
+  os::Options options;
+  options.dataDir = SKYDUEL_SAMPLE_DATA_DIR;
+  options.scale = "integer";
+  std::string why;
+  ASSERT_TRUE(os::Start(options, &why)) << why;
+  ResetShellForTests();
+
+  const fs::path grab = fs::path(os::UserDataDir()) / "GRABS" / "GRAB00.LBM";
+  std::atomic<bool> done{false};
+  Screenshot shown;
+  bool menuSeen = false, grabbed = false;
+  // The player: skip the intro until the menu's picture shows, grab it, read
+  // the screen, and quit. Every wait is bounded, so a fault ends the run.
+  std::thread player([&] {
+    const Uint32 window = 0;  // the backend takes every event as its one window's
+    for (int i = 0; i < 100 && !menuSeen && !done; ++i) {
+      PushClick(20, 470, window);  // below the buttons: skips the intro, nothing on the menu
+      std::this_thread::sleep_for(200ms);
+      Screenshot s;
+      menuSeen = s.Take() && s.At(600, 20) == menu.At(600, 20) && s.At(20, 20) == menu.At(20, 20) &&
+                 s.At(600, 460) == menu.At(600, 460);
+    }
+    if (menuSeen) {
+      std::this_thread::sleep_for(300ms);
+      PushKey(SDL_SCANCODE_F12, SDLK_F12, window);
+      for (int i = 0; i < 100 && !fs::exists(grab); ++i) std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(300ms);  // the grab file is whole
+      grabbed = fs::exists(grab) && shown.Take();
+    }
+    // QUIT, and failing that a close of the window.
+    for (int i = 0; i < 50 && !done; ++i) {
+      PushClick(300, 280, window);
+      std::this_thread::sleep_for(200ms);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    while (!done) {
+      SDL_PushEvent(&quit);
+      std::this_thread::sleep_for(500ms);
+    }
+  });
+  const int code = WinMain("", os::SW_SHOWNORMAL);
+  done = true;
+  player.join();
+  os::Stop();
+
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(menuSeen) << "the menu's picture never showed";
+  ASSERT_TRUE(grabbed) << "F12 wrote no grab";
+  EXPECT_TRUE(fs::exists(fs::path(os::UserDataDir()) / "SAVES" / "settings.cfg")) << "QUIT wrote no settings";
+
+  // Outside the buttons the screen is the menu picture, pixel for pixel,
+  // except where the pointer sits (it follows the last click).
+  auto nearPointer = [](int x, int y) { return x >= 20 - 4 && x < 20 + 32 && y >= 470 - 32 && y < 480; };
+  int differ = 0, textPixels = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (nearPointer(x, y)) continue;
+      if (InAButton(x, y)) {
+        textPixels += shown.At(x, y) != menu.At(x, y);
+      } else {
+        differ += shown.At(x, y) != menu.At(x, y);
+      }
+    }
+  EXPECT_EQ(differ, 0) << "pixels outside the buttons that are not the menu picture's";
+  // Each button prints its text: every row of buttons has drawn pixels.
+  EXPECT_GT(textPixels, 0);
+  for (int b = 0; b < kButtons; ++b) {
+    int drawn = 0;
+    for (int y = kButtonY + b * kButtonH; y < kButtonY + (b + 1) * kButtonH; ++y)
+      for (int x = kButtonX; x < kButtonX + kButtonW; ++x) drawn += shown.At(x, y) != menu.At(x, y);
+    EXPECT_GT(drawn, 20) << "button " << b << " shows no text";
+  }
+
+  // The grab is the screen: every pixel away from the pointer.
+  Picture grabbedPicture;
+  ASSERT_TRUE(grabbedPicture.Load(grab));
+  int grabDiffers = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (!nearPointer(x, y)) grabDiffers += grabbedPicture.At(x, y) != shown.At(x, y);
+  EXPECT_EQ(grabDiffers, 0) << "pixels of the grab that the screen does not show";
+}
+
+}  // namespace
