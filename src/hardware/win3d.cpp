@@ -91,7 +91,9 @@ void FillIdentity(d3d::D3DMATRIX& m) {
   for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
 }
 
-void SetViewport(Renderer3D& r, DisplayContext& dc) {
+}  // namespace
+
+void SetViewport3D(Renderer3D& r, DisplayContext& dc) {
   const ModeSize size = ModeOf(dc);
   d3d::D3DVIEWPORT v{};
   v.dwSize = sizeof v;
@@ -105,8 +107,6 @@ void SetViewport(Renderer3D& r, DisplayContext& dc) {
   v.dvMaxZ = 1.0f;
   r.viewport->SetViewport(&v);
 }
-
-}  // namespace
 
 ModeSize ModeOf(const DisplayContext& dc) {
   if (dc.currentMode < dc.modeCount && dc.currentMode < MAX_SCREEN_MODES)
@@ -196,7 +196,7 @@ bool Init3DRenderer(Renderer3D& r, DisplayContext& dc) {
     r.direct3D->CreateViewport(&r.viewport, nullptr);
     r.device->AddViewport(r.viewport);
     r.farDistance = 100000.0f;
-    SetViewport(r, dc);
+    SetViewport3D(r, dc);
     SetupDeviceStates(r, dc);
   }
   if (r.textureBudget < 0x80000u)
@@ -366,27 +366,6 @@ void Destroy3DRenderer(Renderer3D& r) {
   ReleaseOf(r.direct3D);
 }
 
-void SetTexturePalette(Renderer3D& r, DisplayContext& dc, const dd::PALETTEENTRY entries[256]) {
-  if (r.texturePalette != nullptr)
-    r.texturePalette->SetEntries(0, 0, 256, entries);
-  else if (dc.directDraw != nullptr)
-    dc.directDraw->CreatePalette(dd::DDPCAPS_8BIT | dd::DDPCAPS_ALLOW256, entries, &r.texturePalette, nullptr);
-  delete[] r.texelTable;
-  r.texelTable = new std::uint16_t[256]();
-  if (TexelBytes(r) != 2 || r.chosenFormat < 0) return;
-  const TextureFormat& f = r.formats[r.chosenFormat];
-  for (int i = 0; i < 256; ++i) {
-    const std::uint32_t alpha = i == 254 ? 0 : 255;
-    auto part = [](std::uint32_t channel, std::int32_t width, std::int32_t shift) {
-      if (width <= 0) return 0u;
-      return ((channel >> (8 - width)) & ((1u << width) - 1)) << shift;
-    };
-    r.texelTable[i] = static_cast<std::uint16_t>(
-        part(entries[i].peRed, f.redBits, f.redShift) | part(entries[i].peGreen, f.greenBits, f.greenShift) |
-        part(entries[i].peBlue, f.blueBits, f.blueShift) | part(alpha, f.alphaBits, f.alphaShift));
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Registration with the forwarders
 
@@ -427,5 +406,14 @@ void RegisterRenderer3D() {
   h.beginScene = &BeginScene3D;
   h.endScene = &EndScene3D;
   h.clearBackground = &ClearViewport3D;
+  h.drawPolygon = &DrawPolygon3D;
+  h.projectPoint = &ProjectPoint3D;
+  h.setRenderOption = &SwapFarClip;
+  h.submitShapePolygon = &SubmitLine;
+  h.submitShapePrimitive = &SubmitDot;
+  h.setProjection = &SetViewCentre;
+  h.setViewDepth = &SetFarDistance;
+  AddPaletteHooks(h);
+  AddLandHooks(h);
   SetRenderer3DHooks(h);
 }

@@ -188,14 +188,27 @@ void ResetColourTable(Renderer3D& r);
 int TexelBytes(const Renderer3D& r);
 bool FormatPalettized(const Renderer3D& r);
 
-// The landscape textures are made by the landscape's own code, which plugs
-// in here: `create` makes the level textures and returns the bytes they cost,
-// `release` lets them go. Without it the landscape costs nothing.
+// The landscape level textures (win3dland.cpp): made by Init3DRenderer,
+// which takes the bytes they cost off the texture budget, and let go by
+// Destroy3DRenderer.
+std::uint32_t CreateLandTextures(Renderer3D& r, DisplayContext& dc, std::uint32_t reserve);
+void ReleaseLandTextures(Renderer3D& r);
+// How the renderer makes and lets go of them; a test may put its own in.
 struct LandTextureHooks {
-  std::uint32_t (*create)(Renderer3D& r, DisplayContext& dc, std::uint32_t reserve) = nullptr;
-  void (*release)(Renderer3D& r) = nullptr;
+  std::uint32_t (*create)(Renderer3D& r, DisplayContext& dc, std::uint32_t reserve) = &CreateLandTextures;
+  void (*release)(Renderer3D& r) = &ReleaseLandTextures;
 };
 void SetLandTextureHooks(const LandTextureHooks& hooks);
+
+// Where the level textures take their texels: the landscape registers its
+// stream's block test (true while the block under a world position has not
+// arrived) and its tiles (status byte, size byte, texels; x and z are world
+// >> 9). Without a source every block counts as missing.
+struct LandTileSource {
+  bool (*blockMissing)(std::int32_t x, std::int32_t z) = nullptr;
+  const std::uint8_t* (*getTile)(std::int32_t x, std::int32_t z, int level) = nullptr;
+};
+void SetLandTileSource(const LandTileSource& source);
 
 // Batches and execute buffers.
 void BeginScene3D(Renderer3D& r, DisplayContext& dc);
@@ -214,6 +227,51 @@ struct ViewRect3D {
 };
 void SetViewRect3D(const ViewRect3D& view);
 const ViewRect3D& ViewRect3DNow();
+
+// The view constants, one set for the program (they outlive any renderer):
+// how view space (x right, y up, z forward) maps to the screen and to depth.
+// The clears and the sight read `rect`; the submission and the clippers read
+// the rest. The fog range is the palette code's (SetFogColourRange), and the
+// landscape pass lends the fog end out while it draws.
+struct ViewConstants {
+  ViewRect3D rect{320.0f, 240.0f, 320.0f, 240.0f, 0, 0, 640, 480};
+  float nearZ = 1.0f;  // the near clip plane
+  float farZ = 100000.0f;
+  float depthScale = 1.0f;
+  float depthFactor = 100000.0f / (100000.0f - 2.0f);  // far / (far - 2)
+  float depthNear = 4.0f;
+  float fogStart = 100000.0f, fogEnd = 100000.0f;
+  std::uint16_t depthValue = 0;  // handed over with the far distance; nothing reads it
+};
+extern ViewConstants RendererView;
+
+// View constants (win3dclip.cpp): the view centre and scales from the 3-D
+// window, the far distance with the depth constants and the viewport, the
+// far-clip switch (-> the previous one) and the projection of one point.
+void SetViewCentre(Renderer3D& r, DisplayContext& dc, WindowNode& window);
+bool SetFarDistance(Renderer3D& r, DisplayContext& dc, std::int32_t distance, std::uint16_t value);
+std::uint8_t SwapFarClip(Renderer3D& r, DisplayContext& dc, std::uint8_t on);
+struct ProjectedPoint;
+void ProjectPoint3D(Renderer3D& r, DisplayContext& dc, std::int16_t scaleX, std::int16_t scaleY, ProjectedPoint& point);
+
+// Submission (win3dpoly.cpp): polygons of the polygon object, shape lines
+// and dots become vertices and primitives in the batches. DrawPolygon3D
+// answers true for the kinds it takes (also when it drops the polygon
+// outside the view), false for any other kind.
+struct PolygonObject;
+struct ShapePrimitive;
+bool DrawPolygon3D(Renderer3D& r, DisplayContext& dc, const PolygonObject& polygon);
+void SubmitTexturedPolygon(Renderer3D& r, DisplayContext& dc, const PolygonObject& polygon);
+void SubmitFlatPolygon(Renderer3D& r, DisplayContext& dc, const PolygonObject& polygon);
+bool SubmitLine(Renderer3D& r, DisplayContext& dc, const ShapePrimitive& line);
+bool SubmitDot(Renderer3D& r, DisplayContext& dc, const ShapePrimitive& dot);
+
+// What the submission reads of the 3-D frame: the shape interpreter's light
+// flag, the View's hidden-mode flag and the scene tint (three bytes, red,
+// green, blue). Each may be null (light off, hidden mode off, tint 0, 0, 0).
+void BindRendererScene(const std::uint8_t* lightFlag, const std::uint8_t* hiddenMode, const std::uint8_t* sceneTint);
+// The renderer's own generator (hidden-mode colours), never the shared one.
+void SeedRendererRandom(std::uint32_t seed);
 void ClearViewport3D(Renderer3D& r, DisplayContext& dc, std::uint8_t fill);
 void DrawSight3D(Renderer3D& r, DisplayContext& dc, std::uint8_t colour);
 
@@ -242,6 +300,70 @@ void ClearTextureMarks(Renderer3D& r);
 // every palettised texture, and the table of 16-bit texels (index 254 with
 // alpha 0) for the other formats.
 void SetTexturePalette(Renderer3D& r, DisplayContext& dc, const dd::PALETTEENTRY entries[256]);
+
+// Palettes, tint and fog (win3dpal.cpp). The upload corrects a copy of the
+// screen palette (colour 255 black, black kept for colour 0 alone, gamma)
+// into the renderer's palette, colour table, material and texture palettes.
+struct Palette;
+void UploadPalette3D(Renderer3D& r, DisplayContext& dc, const Palette& palette);
+// Every colour darker than 8 in all channels becomes (8, 8, 8), as does 254;
+// colour 0 becomes black.
+void ReserveBlack(std::uint8_t rgb[768]);
+// The brightest channel raised to the power `p`, hue and saturation kept.
+void GammaColour(std::uint8_t triple[3], double p);
+// A 16-bit texel of the chosen texture format.
+std::uint16_t PackTexel(const Renderer3D& r, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                        std::uint8_t alpha);
+// Stored landscape palette n (0 to 3): 256 colours of blue, red, green.
+const std::uint8_t* StoredLandPalette(int n);
+// 0 to 3 choose a landscape palette; 1000 more mixes it with colour 201.
+void SelectLandPalette(Renderer3D& r, DisplayContext& dc, std::uint16_t choice);
+void BuildLandPalette(Renderer3D& r, DisplayContext& dc);
+// Level 0 to 31 (clamped) of the palette colour mixed into the picture.
+void SetTint(Renderer3D& r, DisplayContext& dc, std::uint8_t colour, int level);
+// The fog colour and range; the fog states go to the device on a change of
+// colour, and always while a tint is on and once after it.
+void SetFogColourRange(Renderer3D& r, DisplayContext& dc, std::uint8_t colour, std::int32_t start, std::int32_t end);
+void SetNearFogByte(std::uint8_t value);
+struct Renderer3DHooks;
+void AddPaletteHooks(Renderer3DHooks& h);  // upload, landscape palette, tint, fog
+
+// Landscape textures and terrain grids (win3dland.cpp): eight 256 x 256
+// level textures, level n covering 0x8000 << n world units round the eye in
+// 8 x 8 tiles, and a staging surface for each; levels 2 to 5 follow the eye.
+inline constexpr int LAND_LEVELS = 8;
+struct LandLevel {
+  std::int32_t cellX;  // eye X >> (n + 13) at the last rebuild
+  std::int32_t spare;
+  std::int32_t cellZ;
+  dd::DDSURFACEDESC desc;  // as created; for a staging surface also the last lock
+  dd::DirectDrawSurface* surface;
+  dd::DirectDrawSurface* surface2;
+  d3d::Direct3DTexture* texture;  // level textures only
+  d3d::D3DTEXTUREHANDLE handle;   // level textures only
+  std::int32_t spare2;
+  std::int32_t dirty;  // the staging surface holds a rebuilt level not yet copied
+};
+const LandLevel& LandLevelTexture(int n);
+const LandLevel& LandLevelStaging(int n);
+// Rebuilds at most one moved level (5 down to 2) into its staging surface,
+// or, in a frame without a rebuild, copies the rebuilt ones into their
+// textures; after ForceLandUpload rebuilds and copies all four at once.
+void UpdateLandTextures(Renderer3D& r, DisplayContext& dc, std::int32_t eyeX, std::int32_t eyeZ);
+void BuildLandLevel(Renderer3D& r, std::int32_t eyeX, std::int32_t eyeZ, int n);
+// While a rebuilt level waits for its copy, x and z receive the eye the
+// textures in use were built for; otherwise they become it.
+void ExchangeLandEye(Renderer3D& r, DisplayContext& dc, std::int32_t* x, std::int32_t* z);
+void ForceLandUpload(Renderer3D& r, DisplayContext& dc);
+// Palettised formats: the landscape palette object onto levels 2 to 7.
+void AttachLandPalette(Renderer3D& r);
+// A grid of columns x rows landscape vertices, row after row, as triangles
+// with the texture of `level` (2 at least).
+struct LandVertex;
+void DrawLandGrid(Renderer3D& r, DisplayContext& dc, int level, int columns, int rows, const LandVertex* vertices);
+// The landscape states, the eye exchange, the forced upload, the update and
+// the grids.
+void AddLandHooks(Renderer3DHooks& h);
 
 // Registers the renderer with the hardware module's forwarders.
 void RegisterRenderer3D();

@@ -12,7 +12,7 @@ using namespace d3d;
 namespace {
 
 ExecuteObserver observer = nullptr;
-ViewRect3D view{320.0f, 240.0f, 320.0f, 240.0f, 0, 0, 640, 480};
+ViewRect3D& view = RendererView.rect;  // the view constants' rectangle
 
 template <typename Batch>
 void EmptyBatch(Batch& b) {
