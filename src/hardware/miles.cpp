@@ -68,13 +68,8 @@ int SoundObject::MusicSlotOf(FileNum sound) {
   return slot >= 0 && slot < MUSIC_SLOTS ? slot : -1;
 }
 
-std::uint16_t SoundObject::Random16() {
-  // A xorshift of its own: sound must not draw on the simulation's generator.
-  random ^= random << 13;
-  random ^= random >> 17;
-  random ^= random << 5;
-  return static_cast<std::uint16_t>(random >> 8);
-}
+// Sound must not draw on the simulation's generator.
+std::uint16_t SoundObject::Random16() { return random.Next(); }
 
 // ---- drivers ---------------------------------------------------------------
 

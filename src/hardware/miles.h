@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "general/localrandom.h"
 #include "files/fileman.h"
 #include "platform/audio.h"
 
@@ -150,7 +151,7 @@ struct SoundObject {
   std::uint8_t speedHeld = 0;
   std::int32_t sputterVoiceEnd = -1;  // bytes into the sputter after which a new pick may come
   std::uint8_t sputtering = 0;
-  std::uint32_t random = 0x2545F491;  // the layer's own generator
+  LocalRandom random;  // the layer's own generator
   SampleSlot samples[SAMPLE_SLOTS];
   Voice voices[SOUND_VOICES];
   MusicSlot music[MUSIC_SLOTS];
