@@ -28,6 +28,7 @@
 #include "hardware/win3d.h"
 #include "hardware/movies.h"
 #include "3d/imagemap.h"
+#include "3d/simlink.h"
 #include "input/devices.h"
 #include "input/keytests.h"
 #include "text/textbuild.h"
@@ -169,7 +170,11 @@ void RedrawRootSheet() { RedrawSheetTree(); }
 
 namespace {
 
-bool MedPending() { return MedCmd.pending != 0; }
+// A flight is running while the simulation has a player's aircraft: the
+// editor's commands wait for none and are not taken during one.
+bool FlightRunning() { return PlayerAircraft() != nullptr; }
+
+bool MedPending() { return MedCmd.pending != 0 && !FlightRunning(); }
 
 // The pointer is drawn where the mouse buffers last put it (logical units).
 void PointerPosition(std::int32_t* x, std::int32_t* y) {
@@ -403,7 +408,13 @@ void OnDrawClipboard(os::HWND w, os::WPARAM wParam, os::LPARAM lParam) {
   if (!os::OpenClipboard(w)) return;
   const char* text = os::GetClipboardText();
   if (text != nullptr && std::strncmp(text, "MED:", 4) == 0) {
-    const bool taken = ReadMedCommand(text, MedCmd);
+    bool taken = false;
+    if (FlightRunning()) {
+      MedCmd.word1[0] = MedCmd.word2[0] = '\0';
+      MedCmd.pending = 0;
+    } else {
+      taken = ReadMedCommand(text, MedCmd);
+    }
     os::EmptyClipboard();
     os::CloseClipboard();
     if (taken && Shell.minimised) {

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <vector>
 
+#include "3d/simlink.h"
 #include "general/commsession.h"
 #include "general/gamestate.h"
 #include "general/settings.h"
 #include "graphics/wrapper.h"
+#include "3d/simlink.h"
 #include "shellfixture.h"
 
 namespace {
@@ -298,6 +300,38 @@ TEST_F(ShellTest, MedCommandRestoresAMinimisedWindow) {
   EXPECT_GE(os::headless::ForegroundCalls(), 1);
   EXPECT_EQ(os::headless::LastPlacement(), static_cast<os::UINT>(os::SW_RESTORE));
   EXPECT_EQ(framesRun, 4);  // frames went on after the restore
+}
+
+// The editor's command arriving while a flight runs (the simulation has a
+// player's aircraft) and while none does.
+void RunWithMedCommand(const std::string& dir, bool flying) {
+  static AirItem aircraft{};
+  SimLinkHooks hooks = DefaultSimLinkHooks();
+  hooks.playerAircraft = flying ? +[]() -> AirItem* { return &aircraft; } : +[]() -> AirItem* { return nullptr; };
+  SetSimLinkHooks(hooks);
+  framesRun = 0;
+  const std::string script = dir + "/med.txt";
+  std::ofstream(script) << "2 clipboard MED: CAMPAIGN1.BF SECOND\n";
+  std::string why;
+  ASSERT_TRUE(os::headless::LoadScript(script, &why)) << why;
+  SetFrameFunction([] {
+    ClockFrameStep(Clock);
+    return ++framesRun < 6;
+  });
+  EXPECT_EQ(WinMain("", os::SW_SHOWNORMAL), 0);
+  SetSimLinkHooks(DefaultSimLinkHooks());
+}
+
+TEST_F(ShellTest, MedCommandsAreNotTakenDuringAFlight) {
+  RunWithMedCommand(dir_, true);
+  EXPECT_EQ(MedCmd.pending, 0);
+  EXPECT_STREQ(MedCmd.word1, "");
+}
+
+TEST_F(ShellTest, MedCommandsAreTakenOutsideAFlight) {
+  RunWithMedCommand(dir_, false);
+  EXPECT_EQ(MedCmd.pending, 1);
+  EXPECT_STREQ(MedCmd.word1, "CAMPAIGN1.BF");
 }
 
 TEST(ShellProgram, HeadlessRunEndsByItself) {
