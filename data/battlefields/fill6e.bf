@@ -67,5 +67,6 @@ BattleField { FileName f6e187.bf },  BattleField { FileName f6e188.bf },
 BattleField { FileName qf6ebd.bf, Title {First flight}, ItemGroup { SimpleItem start_2590, SimpleItem field_2651 } },
 BattleField { FileName f6e190.bf },  BattleField { FileName f6e191.bf },  BattleField { FileName f6e192.bf },
 BattleField { FileName f6e193.bf },  BattleField { FileName f6e194.bf },
-// 0x6EC3: the markings screen's preview of one aircraft.
-BattleField { FileName markprev.bf, AirGroup { Posn { Abs { X 0, Y 200, Z 0 } }, AirItem { Side NAT_ALLIED, Type PT_CAMEL, Attitude { Heading ANGLE_45 } } } }
+// 0x6EC3: the markings screen's preview of one aircraft, over the middle of
+// the landscape's region B.
+BattleField { FileName markprev.bf, AirGroup { Posn { Abs { X 41943040, Y 200, Z 15728640 } }, AirItem { Side NAT_ALLIED, Type PT_CAMEL, Attitude { Heading ANGLE_45 } } } }

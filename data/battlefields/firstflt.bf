@@ -1,31 +1,33 @@
 // The first flyable mission, quick flight 0x7A33: the player's flight of two
 // patrols the lines, an enemy patrol crosses them, a convoy drives up to the
 // front, and the mission ends after twenty minutes.
+// Positions lie round (41943040, 15728640), the middle of the landscape's
+// region B (data/landscape/land.txt), whose ground they stand on.
 Level 122,
 
 ItemGroup airfield = {
-	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 0, Y 0, Z -KM_1 } } },
-	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 4000, Y 0, Z -KM_1 } } },
-	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X -3000, Y 0, Z -95000 } } },
-	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 2000, Y 0, Z -90000 } }, Heading ANGLE_270 },
-	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 6000, Y 0, Z -98000 } } },
-	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X -6000, Y 0, Z -97000 } } },
-	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X -6500, Y 0, Z -99000 } } }
+	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41943040, Y 0, Z 15628640 } } },
+	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41947040, Y 0, Z 15628640 } } },
+	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 41940040, Y 0, Z 15633640 } } },
+	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 41945040, Y 0, Z 15638640 } }, Heading ANGLE_270 },
+	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 41949040, Y 0, Z 15630640 } } },
+	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41937040, Y 0, Z 15631640 } } },
+	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41936540, Y 0, Z 15629640 } } }
 },
 
 // The enemy's aerodrome behind the lines, one group shape.
 ItemGroup enemyfield = {
-	SimpleItem { Shape SHAPE_AERODROME, Posn { Abs { X 1500000, Y 0, Z 1800000 } } }
+	SimpleItem { Shape SHAPE_AERODROME, Posn { Abs { X 43443040, Y 0, Z 17528640 } } }
 },
 
 Route patrolroute = {
-	WayPoint { Posn { Abs { X 0, Y FEET_5000, Z 0 } }, Vel CRUISE_SPEED },
-	WayPoint { Posn { Abs { X KM_5, Y FEET_5000, Z KM_5 } }, Action WP_LOITER },
-	WayPoint { Posn { Abs { X 0, Y FEET_1000, Z -KM_1 } }, Action WP_ENDROUTE }
+	WayPoint { Posn { Abs { X 41943040, Y FEET_5000, Z 15728640 } }, Vel CRUISE_SPEED },
+	WayPoint { Posn { Abs { X 42443040, Y FEET_5000, Z 16228640 } }, Action WP_LOITER },
+	WayPoint { Posn { Abs { X 41943040, Y FEET_1000, Z 15628640 } }, Action WP_ENDROUTE }
 },
 
 AirGroup playerflight = {
-	Posn { Abs { X 0, Y FEET_1000, Z -KM_1 } },
+	Posn { Abs { X 41943040, Y FEET_1000, Z 15628640 } },
 	Route patrolroute,
 	Formation FORM_VIC,
 	Duty DUTY_PATROL,
@@ -34,10 +36,10 @@ AirGroup playerflight = {
 },
 
 AirGroup enemypatrol = {
-	Posn { Abs { X KM_5, Y FEET_5000, Z 900000 } },
+	Posn { Abs { X 42443040, Y FEET_5000, Z 16628640 } },
 	Route {
-		WayPoint { Posn { Abs { X KM_5, Y FEET_5000, Z 0 } }, Range KM_1 },
-		WayPoint { Posn { Abs { X -KM_5, Y FEET_5000, Z 0 } }, Action WP_LOOP }
+		WayPoint { Posn { Abs { X 42443040, Y FEET_5000, Z 15728640 } }, Range KM_1 },
+		WayPoint { Posn { Abs { X 41443040, Y FEET_5000, Z 15728640 } }, Action WP_LOOP }
 	},
 	Formation FORM_ECHELON,
 	AirItem { Side NAT_CENTRAL, Type PT_DR1, Skill {Random 4, 6, 8}, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
@@ -45,10 +47,10 @@ AirGroup enemypatrol = {
 },
 
 GroundGroup convoy = {
-	Posn { Abs { X -KM_5, Y 0, Z 600000 } },
+	Posn { Abs { X 41443040, Y 0, Z 16328640 } },
 	Route {
-		WayPoint { Posn { Abs { X -KM_5, Y 0, Z 300000 } } },
-		WayPoint { Posn { Abs { X -400000, Y 0, Z 100000 } }, Action WP_ENDROUTE }
+		WayPoint { Posn { Abs { X 41443040, Y 0, Z 16028640 } } },
+		WayPoint { Posn { Abs { X 41543040, Y 0, Z 15828640 } }, Action WP_ENDROUTE }
 	},
 	Formation FORM_COLUMN,
 	GroundItem { Side NAT_CENTRAL, Type VT_LORRY, Shape SHAPE_LORRY, MoveCode MOVE_VEHICLE, Vel 100 },

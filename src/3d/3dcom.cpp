@@ -2,19 +2,22 @@
 #include "3d/3dcom.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "3d/animdata.h"
 #include "3d/animsetup.h"
 #include "3d/imagemap.h"
 #include "3d/items.h"
+#include "3d/landscap.h"
 #include "3d/shapes.h"
+#include "3d/sky.h"
 #include "H/shapeops.h"
+#include "general/maths.h"
 #include "general/winerror.h"
 #include "graphics/draw2d.h"
 #include "graphics/polygon.h"
 #include "graphics/span.h"
+#include "hardware/hardpub.h"
 #include "hardware/screenrec.h"
 
 using namespace shapeops;
@@ -53,16 +56,11 @@ ProjectedPoint Projected(const ShapePoint& p) {
   return ProjectedPoint{p.x, p.y, p.z, p.sx, p.sy, static_cast<std::int16_t>(p.e)};
 }
 
-// Rotates a point of the shape's frame into view space beside the node.
-void TransformInto(ShapeInterpreter& in, ShapePoint& out, std::int32_t x, std::int32_t y, std::int32_t z,
-                   bool shifted = false) {
-  if (!shifted) {
-    x = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) << in.classShift);
-    y = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) << in.classShift);
-    z = static_cast<std::int32_t>(static_cast<std::uint32_t>(z) << in.classShift);
-  }
+// Rotates an offset from the shape's centre (world units) by m into view
+// space beside the node, aligned to the node's exponent, and projects it.
+void Place(ShapeInterpreter& in, ShapePoint& out, const Matrix3& m, std::int32_t x, std::int32_t y, std::int32_t z) {
   ShapeNode& n = *in.node;
-  const int e = Trans3D.TransformPoint(*in.matrix, x, y, z);
+  const int e = Trans3D.TransformPoint(m, x, y, z);
   int pe = e;
   if (e < n.exponent) {
     const int s = n.exponent - e;
@@ -88,6 +86,17 @@ void TransformInto(ShapeInterpreter& in, ShapePoint& out, std::int32_t x, std::i
   out.sy = pp.sy;
 }
 
+// Rotates a point of the shape's frame into view space beside the node.
+void TransformInto(ShapeInterpreter& in, ShapePoint& out, std::int32_t x, std::int32_t y, std::int32_t z,
+                   bool shifted = false) {
+  if (!shifted) {
+    x = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) << in.classShift);
+    y = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) << in.classShift);
+    z = static_cast<std::int32_t>(static_cast<std::uint32_t>(z) << in.classShift);
+  }
+  Place(in, out, *in.matrix, x, y, z);
+}
+
 std::uint8_t Hazed(const ShapeInterpreter& in, std::uint8_t colour) {
   return ShadeColour(colour, FogFactor(in.nodeDepth, in.fogNear, in.fogFar) >> 4);
 }
@@ -109,6 +118,30 @@ void AddTextured(const ShapePoint& p) {
 
 void Draw(ShapeInterpreter&) {
   if (PolyObj.target) DrawPolygon(PolyObj);
+}
+// The textured draws of the own aircraft and transients give the renderer
+// back the render mode that a negative image number switched off.
+void DrawKept(ShapeInterpreter& in) {
+  Draw(in);
+  if (in.ownOrTransient) ShapeRenderMode(in, in.savedRenderMode);
+}
+
+PolyVertex HandOver(const ShapePoint& p) {
+  return PolyVertex{p.x, p.y, p.z, p.sx, p.sy, 0, 0, 0, static_cast<std::int16_t>(p.e)};
+}
+
+// A line in the current colour offered to the renderer; true when it took it.
+bool OfferLine(const ShapeInterpreter& in, const ShapePoint& a, const ShapePoint& b) {
+  ScreenRecord* s = ShapeScreen(in);
+  if (!s) return false;
+  const PolyVertex va = HandOver(a), vb = HandOver(b);
+  const PolyVertex* ends[2] = {&va, &vb};
+  return SubmitShapePolygon(*s, ShapePrimitive{ends, in.colour});
+}
+// A 2-D line between screen positions, clipped to the window.
+void WindowLine(ShapeInterpreter& in, std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
+  SetColour(*in.window, in.colour);
+  ClipCode(*in.window, static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx), static_cast<float>(by));
 }
 
 void RunFrom(ShapeInterpreter& in, const std::uint8_t* ip);
@@ -246,18 +279,20 @@ void SetColour256(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   }
 }
 
-void Line(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
-  const ShapePoint& a = Ref(in, W(ip));
-  const ShapePoint& b = Ref(in, W(ip + 2));
-  ip += 4;
-  if (!in.window) return;
+void DrawLine3D(ShapeInterpreter& in, const ShapePoint& a, const ShapePoint& b) {
+  if (!in.window || OfferLine(in, a, b)) return;
   ViewPoint va{a.x, a.y, a.z, a.e}, vb{b.x, b.y, b.z, b.e};
   if (!ClipLine3D(*in.window, va, vb)) return;
   std::int32_t ax, ay, bx, by;
   Trans3D.ProjectToScreen(va.x, va.y, va.z, ax, ay);
   Trans3D.ProjectToScreen(vb.x, vb.y, vb.z, bx, by);
-  SetColour(*in.window, in.colour);
-  ClipCode(*in.window, static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx), static_cast<float>(by));
+  WindowLine(in, ax, ay, bx, by);
+}
+void Line(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
+  const ShapePoint& a = Ref(in, W(ip));
+  const ShapePoint& b = Ref(in, W(ip + 2));
+  ip += 4;
+  DrawLine3D(in, a, b);
 }
 void Dot(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const ShapePoint& p = Ref(in, W(ip));
@@ -267,16 +302,30 @@ void Dot(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const std::int64_t x = static_cast<std::int64_t>(p.sx) * in.window->unitsX;
   const std::int64_t y = static_cast<std::int64_t>(p.sy) * in.window->unitsY;
   if (x < -0x7FFF || x > 0x7FFF || y < -0x7FFF || y > 0x7FFF) return;
-  PlotPixel(*in.window, static_cast<int>(x), static_cast<int>(y), Hazed(in, colour));
+  const std::uint8_t hazed = Hazed(in, colour);
+  if (ScreenRecord* s = ShapeScreen(in)) {
+    const PolyVertex v = HandOver(p);
+    const PolyVertex* one[1] = {&v};
+    if (SubmitShapePrimitive(*s, ShapePrimitive{one, hazed})) return;
+  }
+  in.window->PlotPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), hazed);  // logical units
 }
 
-void CreateIPoly(ShapeInterpreter&, const std::uint8_t*& ip, int) {
-  SetPolyImage(PolyObj, static_cast<std::int16_t>(SW(ip)));
+void CreateIPoly(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
+  const auto n = static_cast<std::int16_t>(SW(ip));
   ip += 2;
+  // A negative image on the own aircraft or a transient draws without the
+  // depth test in 16-bit modes; the draw that follows gives it back.
+  if (n < 0 && in.ownOrTransient && in.scene && in.scene->sixteenBit) in.savedRenderMode = ShapeRenderMode(in, 0);
+  SetPolyImage(PolyObj, n);
 }
 void DrawIPoly(ShapeInterpreter& in, const std::uint8_t*&, int op) {
+  if (op != dodrawipolysno) {
+    DrawKept(in);
+    return;
+  }
   const std::uint8_t clip = PolyObj.clip3D;
-  if (op == dodrawipolysno) PolyObj.clip3D = 1;
+  PolyObj.clip3D = 1;
   Draw(in);
   PolyObj.clip3D = clip;
 }
@@ -301,7 +350,7 @@ void DrawNIPoly(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const int n = ip[0];
   for (int i = 0; i < n; ++i) AddTextured(Pt(in, ip[1 + i]));
   ip += 1 + n;
-  Draw(in);
+  DrawKept(in);
 }
 int AnimShift(const ShapeInterpreter& in, int a) { return a >= 0 && a < ANIM_BYTES ? 64 * in.anim[a] : 0; }
 void DrawNRPoly(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
@@ -317,14 +366,26 @@ void DrawNRPoly(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   }
   ip += 3 + n;
   if (!flat) ShiftPolyList(PolyObj, AnimShift(in, a));
-  Draw(in);
+  DrawKept(in);
 }
 void DrawRPoly(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   ShiftPolyList(PolyObj, AnimShift(in, W(ip)));
   ip += 2;
-  Draw(in);
+  DrawKept(in);
 }
-void DrawOPoly(ShapeInterpreter& in, const std::uint8_t*&, int) { Draw(in); }
+
+// The window's translucent spans on or off; the polygon takes the new routine.
+void Translucent(ShapeInterpreter& in, std::int16_t on) {
+  if (!in.window) return;
+  SetSpanTranslucent(*in.window, on);
+  ReselectSpans(PolyObj);
+}
+void SmokeOff(ShapeInterpreter& in, const std::uint8_t*&, int) { Translucent(in, 0); }
+void DrawOPoly(ShapeInterpreter& in, const std::uint8_t*&, int) {
+  Translucent(in, 0);
+  Draw(in);
+  Translucent(in, 0);
+}
 
 void Vector(ShapeInterpreter& in, ShapePoint& p, const std::uint8_t* n) {
   const std::int32_t s = (in.light[0] * static_cast<std::int8_t>(n[0]) + in.light[1] * static_cast<std::int8_t>(n[1]) +
@@ -369,7 +430,7 @@ void TransformLight(ShapeInterpreter& in, const std::uint8_t*&, int) {
   in.lightFlag = 1;
 }
 
-// ---- billboards and bands --------------------------------------------------
+// ---- billboards, bands and smoke trails ------------------------------------
 
 // A size of the shape's frame at a point's exponent, kept inside 32 bits.
 std::int32_t ScaledSize(const ShapeInterpreter& in, std::int32_t size, int e) {
@@ -395,50 +456,90 @@ void SetImage(std::int16_t n) {
   SetPolyImage(PolyObj, n);
 }
 
-// The window's span depth for a billboard's draw, and back to 1 after.
+// The window's span width for a billboard's draw (and 1 after it); the
+// polygon takes the routine of the new width.
 void SpanDepth(ShapeInterpreter& in, std::int16_t value) {
-  if (in.window) SwapSpanDepth(*in.window, &value);
+  if (!in.window) return;
+  SwapSpanDepth(*in.window, &value);
+  ReselectSpans(PolyObj);
+}
+std::int16_t WideSpans(const ShapeInterpreter& in) {
+  return static_cast<std::int16_t>(1 << (in.scene->spanDepthShift & 3));
+}
+
+void AddCorners(const ShapePoint c[4], const int uv[4][2], bool reversed = false) {
+  for (int j = 0; j < 4; ++j) {
+    const int i = reversed ? 3 - j : j;
+    AddPolyVertexUV(PolyObj, Projected(c[i]), static_cast<std::int16_t>(uv[i][0]), static_cast<std::int16_t>(uv[i][1]));
+  }
+}
+
+// A textured square facing the eye: half size (in the shape's units), image,
+// texture rectangle and the step of its frames.
+struct Sprite {
+  std::int32_t half;
+  std::int16_t image;
+  int u0, v0, u1, v1, step;
+};
+
+void DrawBillboard(ShapeInterpreter& in, const ShapePoint& p, const Sprite& b, int op) {
+  const std::int32_t h = ScaledSize(in, b.half, p.e);
+  const ShapeHeader* header = GetShapeHeader(in.node->shape);
+  const int k = in.anim[8] - ((header->flags & 0x08) ? 4 : 0);
+  const int f = b.step * k;
+  SetImage(b.image);
+  const ShapePoint c[4] = {Offset(p, h, -h), Offset(p, -h, -h), Offset(p, -h, h), Offset(p, h, h)};
+  const int uv[4][2] = {{b.u0, b.v0 + f}, {b.u1 - 1, b.v0 + f}, {b.u1 - 1, b.v1 - 1 + f}, {b.u0, b.v1 - 1 + f}};
+  const bool spans = !(op == doisphereno && in.node->shape == 146);
+  if (spans) SpanDepth(in, WideSpans(in));
+  const bool see = op == doosphereno && (in.scene->optionFlags & 0x400);
+  if (see) Translucent(in, 1);
+  AddCorners(c, uv);
+  Draw(in);
+  if (op == doosphereno) Translucent(in, 0);
+  if (spans) SpanDepth(in, 1);
 }
 
 void Billboard(ShapeInterpreter& in, const std::uint8_t*& ip, int op) {
   const ShapePoint& p = Pt(in, W(ip));
-  const std::int32_t h = ScaledSize(in, D(ip + 2), p.e);
-  const auto n = static_cast<std::int16_t>(SW(ip + 6));
-  const int u0 = SW(ip + 8), v0 = SW(ip + 10), u1 = SW(ip + 12), v1 = SW(ip + 14), f = SW(ip + 18);
+  const Sprite b{D(ip + 2),  static_cast<std::int16_t>(SW(ip + 6)), SW(ip + 8), SW(ip + 10), SW(ip + 12), SW(ip + 14),
+                 SW(ip + 18)};
   ip += 20;
-  const ShapeHeader* header = GetShapeHeader(in.node->shape);
-  const int k = in.anim[8] - ((header->flags & 0x08) ? 4 : 0);
-  SetImage(n);
-  const ShapePoint c[4] = {Offset(p, h, -h), Offset(p, -h, -h), Offset(p, -h, h), Offset(p, h, h)};
-  const int uv[4][2] = {{u0, v0 + f * k}, {u1 - 1, v0 + f * k}, {u1 - 1, v1 - 1 + f * k}, {u0, v1 - 1 + f * k}};
-  for (int i = 0; i < 4; ++i)
-    AddPolyVertexUV(PolyObj, Projected(c[i]), static_cast<std::int16_t>(uv[i][0]), static_cast<std::int16_t>(uv[i][1]));
-  const bool spans = !(op == doisphereno && in.node->shape == 146);
-  if (spans) SpanDepth(in, static_cast<std::int16_t>(1 << in.scene->spanDepthShift));
-  Draw(in);
-  if (spans) SpanDepth(in, 1);
+  DrawBillboard(in, p, b, op);
 }
 
+// The offset across a band of the given width, square to the screen
+// direction from a to b.
+void Across(const ShapePoint& a, const ShapePoint& b, std::int32_t w, std::int32_t& ox, std::int32_t& oy) {
+  std::int64_t dx = static_cast<std::int64_t>(b.sx) - a.sx, dy = static_cast<std::int64_t>(b.sy) - a.sy;
+  while (dx > 0x3FFFFFFF || dx < -0x3FFFFFFF || dy > 0x3FFFFFFF || dy < -0x3FFFFFFF) {
+    dx /= 2;
+    dy /= 2;
+  }
+  const auto angle =
+      static_cast<std::uint16_t>(Maths.ArcTan2(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)) - 0x4000);
+  std::int16_t sn, cs;
+  Maths.SinCosFine(angle, sn, cs);
+  ox = static_cast<std::int32_t>((static_cast<std::int64_t>(w) * sn + 0x4000) >> 15);
+  oy = static_cast<std::int32_t>((static_cast<std::int64_t>(w) * cs + 0x4000) >> 15);
+}
+
+// A textured band from a to b; v0 and v1 already carry the frame's step.
 void Band(ShapeInterpreter& in, const ShapePoint& a, const ShapePoint& b, std::int32_t width, std::int16_t n, int u0,
           int v0, int u1, int v1) {
   const std::uint8_t culling = SetPolyCulling(PolyObj, 0);
   if (a.z >= 0 && b.z >= 0) {
-    SetImage(n);
-    const double angle = std::atan2(static_cast<double>(b.sy) - a.sy, static_cast<double>(b.sx) - a.sx) - M_PI / 2;
-    const std::int32_t w = ScaledSize(in, width, a.e);
-    const auto ox = static_cast<std::int32_t>(w * std::cos(angle)), oy = static_cast<std::int32_t>(w * std::sin(angle));
+    std::int32_t ox, oy;
+    Across(a, b, ScaledSize(in, width, a.e), ox, oy);
     const ShapePoint c[4] = {Offset(a, ox, oy), Offset(a, -ox, -oy), Offset(b, -ox, -oy), Offset(b, ox, oy)};
     const int uv[4][2] = {{u0, v0}, {u1 - 1, v0}, {u1 - 1, v1 - 1}, {u0, v1 - 1}};
-    SpanDepth(in, static_cast<std::int16_t>(1 << in.scene->spanDepthShift));
-    for (int i = 0; i < 4; ++i)
-      AddPolyVertexUV(PolyObj, Projected(c[i]), static_cast<std::int16_t>(uv[i][0]),
-                      static_cast<std::int16_t>(uv[i][1]));
+    SetImage(n);
+    SpanDepth(in, WideSpans(in));
+    AddCorners(c, uv);
     Draw(in);
     if (in.scene->sixteenBit) {  // seen from both sides
       SetImage(n);
-      for (int i = 3; i >= 0; --i)
-        AddPolyVertexUV(PolyObj, Projected(c[i]), static_cast<std::int16_t>(uv[i][0]),
-                        static_cast<std::int16_t>(uv[i][1]));
+      AddCorners(c, uv, true);
       Draw(in);
     }
     SpanDepth(in, 1);
@@ -453,6 +554,38 @@ void Cylinder(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   Band(in, a, b, SW(ip + 2), static_cast<std::int16_t>(SW(ip + 4)), SW(ip + 6), SW(ip + 8) + f * k, SW(ip + 10),
        SW(ip + 12) + f * k);
   ip += 18;
+}
+
+// The item's smoke trail, oldest segments last: from point p through each
+// trail point after the first three, a band and a puff at its end.
+void SmokeTrail(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
+  const int from = W(ip);
+  const auto image = static_cast<std::int16_t>(SW(ip + 2));
+  const int u1 = SW(ip + 4), v1 = SW(ip + 6);
+  ip += 8;
+  const Item* item = in.node->item;
+  if (!item || !in.scene) return;
+  const std::uint8_t* d = item->AnimData;
+  const int slot = AnimDataBytes(d) > AIR_TRAIL_SLOT ? d[AIR_TRAIL_SLOT] : 0;
+  const TrailPoint* t = TrailList(in, slot);  // none outside slots 1 to 6
+  const std::uint8_t light = in.lightFlag;
+  in.lightFlag = 0;
+  ShapePoint& start = Pt(in, from);
+  ShapePoint& end = Pt(in, 1);
+  const int k = in.anim[8];
+  for (int n = 0; t; t = t->next, ++n) {
+    if (n < 3) continue;
+    // Where the point lies from the item, seen as the item's own points are.
+    auto rel = [](std::int32_t p, std::int32_t o) {
+      const std::int64_t v = static_cast<std::int64_t>(p) - o;
+      return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+    };
+    Place(in, end, in.scene->view, rel(t->x, item->X), rel(t->y, item->Y), rel(t->z, item->Z));
+    Band(in, start, end, 8, image, 0, v1 * k, u1, v1 + v1 * k);
+    DrawBillboard(in, end, Sprite{3, image, 0, v1, u1, 2 * v1, v1}, doisphereno);
+    start = end;
+  }
+  in.lightFlag = light;
 }
 
 // ---- cockpit instruments ---------------------------------------------------
@@ -504,9 +637,8 @@ void Dial(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   std::int64_t f = o[30] == 1 ? v * scale / 100 : v * scale;
   if (v > maximum) f = maximum * scale;
   const auto a = static_cast<std::uint16_t>(f + SW(o + 8) - 0x8000);
-  const double rad = a * (2.0 * M_PI / 65536.0);
-  const auto sn = static_cast<std::int64_t>(std::lround(std::sin(rad) * 32767)),
-             cs = static_cast<std::int64_t>(std::lround(std::cos(rad) * 32767));
+  std::int16_t sn, cs;
+  Maths.SinCosFine(a, sn, cs);
   auto round15 = [](std::int64_t value) { return (value + 0x4000) >> 15; };
   const std::int64_t qx = cx - round15(len * sn), qy = cy - round15(len * cs);
   std::int64_t px = cx, py = cy;
@@ -518,11 +650,8 @@ void Dial(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   ShapePoint& p1 = Pt(in, 1);
   TransformInto(in, p0, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), static_cast<std::int32_t>(cz));
   TransformInto(in, p1, static_cast<std::int32_t>(qx), static_cast<std::int32_t>(qy), static_cast<std::int32_t>(cz));
-  if (p0.z > 0xFFFF && p1.z > 0xFFFF && in.window) {
-    SetColour(*in.window, in.colour);
-    ClipCode(*in.window, static_cast<float>(p0.sx), static_cast<float>(p0.sy), static_cast<float>(p1.sx),
-             static_cast<float>(p1.sy));
-  }
+  // No near clip: both ends must lie in front of the eye.
+  if (p0.z > 0xFFFF && p1.z > 0xFFFF && in.window && !OfferLine(in, p0, p1)) WindowLine(in, p0.sx, p0.sy, p1.sx, p1.sy);
 }
 
 void Card(ShapeInterpreter& in, const std::uint8_t* o, const int uv[4][2]) {
@@ -642,6 +771,21 @@ void NSubs(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   ip = word;
 }
 
+// The viewing aid of inspection mode: the shape's box (the hit box when the
+// settings enlarge it) as twelve lines in colour 2.
+void DrawBoundingBox(ShapeInterpreter& in, const ShapeHeader& h) {
+  static const std::uint8_t colour[4] = {4, 0, 1, 255};
+  const std::uint8_t* ip = colour;
+  SetColour256(in, ip, dosetcolour256no);
+  const int grow = in.scene->hitBoxEnlargement == 1 ? 3 : (in.scene->hitBoxEnlargement == 2 ? 4 : 2);
+  const std::int32_t ext[3] = {h.halfX * 16 * grow / 2, h.halfY * 16 * grow / 2, h.halfZ * 16 * grow / 2};
+  for (int i = 0; i < 8; ++i)
+    TransformInto(in, in.points[i], i & 1 ? ext[0] : -ext[0], i & 2 ? ext[1] : -ext[1], i & 4 ? ext[2] : -ext[2], true);
+  static const int edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                                   {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  for (const auto& e : edges) DrawLine3D(in, in.points[e[0]], in.points[e[1]]);
+}
+
 // Each instruction's operands must end inside its shape before it runs.
 void RunFrom(ShapeInterpreter& in, const std::uint8_t* ip) {
   for (;;) {
@@ -750,12 +894,14 @@ ShapeHandler HandlerFor(int op) {
       return TransformLight;
     case dosmokedonno:
     case dosmokedoffno:
-      return Nothing;
+      return SmokeOff;
     case doisphereno:
     case doosphereno:
       return Billboard;
     case doicylinderno:
       return Cylinder;
+    case dosmktrailno:
+      return SmokeTrail;
     case dodialno:
       return Dial;
     case docompassno:
@@ -772,8 +918,23 @@ ShapeHandler HandlerFor(int op) {
 ShapeInterpreter::ShapeInterpreter() {
   for (int op = 0; op < OPCODE_COUNT; ++op) dispatch[op] = HandlerFor(op);
   anim = new std::uint8_t[ANIM_BYTES]();
+  // While the light flag is set the polygon object lights unshaded vertices fully.
+  if (this == &ShapeInterp) BindShapeLightFlag(&lightFlag);
 }
-ShapeInterpreter::~ShapeInterpreter() { delete[] anim; }
+ShapeInterpreter::~ShapeInterpreter() {
+  if (this == &ShapeInterp) BindShapeLightFlag(nullptr);
+  delete[] anim;
+}
+
+ScreenRecord* ShapeScreen(const ShapeInterpreter& in) { return in.window ? in.window->head : nullptr; }
+std::uint8_t ShapeRenderMode(const ShapeInterpreter& in, std::uint8_t mode) {
+  ScreenRecord* s = ShapeScreen(in);
+  return s ? SetRenderMode(*s, mode) : mode;
+}
+std::uint8_t ShapeRenderOption(const ShapeInterpreter& in, std::uint8_t option) {
+  ScreenRecord* s = ShapeScreen(in);
+  return s ? SetRenderOption(*s, option) : option;
+}
 
 void AdvanceAnimClock(ShapeInterpreter& in, std::int32_t elapsed) {
   const std::int64_t sum = static_cast<std::int64_t>(in.clock) + elapsed;
@@ -831,6 +992,7 @@ void RunShapeProgram(ShapeInterpreter& in, ShapeNode& node) {
   if (in.scene && in.scene->sixteenBit) {
     in.fogNear = 150000;
     in.fogFar = node.item && node.item->ClassCode() == ICC_AIR ? 450000 : 250000;
+    SetFogRange(LANDSCAP, in.fogNear, in.fogFar);  // the renderer's fog follows the shape's
   }
   ShapeHeader* h = GetShapeHeader(node.shape);
   if (ShapeClass(*h) == SHAPE_CLASS_GROUP) FATAL_MSG(COM3D_SRC, "Bad shape type field (SHAPE NUMBER %d)", node.shape);
@@ -839,6 +1001,7 @@ void RunShapeProgram(ShapeInterpreter& in, ShapeNode& node) {
   in.codeStart = base + (SHAPE_CODE_AT - SHAPE_HEADER_AT);
   in.codeEnd = base + ShapeLength(h) - SHAPE_HEADER_AT;
   in.depth = 0;
+  if (in.scene && in.scene->inspection && in.codeEnd > in.codeStart) DrawBoundingBox(in, *h);
   if (in.codeEnd <= in.codeStart) return;  // a shape without a program draws nothing
   const std::uint8_t* ip = base + (in.anim[0] == DAMAGE_ALTERNATIVE ? h->altOffset : h->mainOffset);
   RunFrom(in, ip);
@@ -852,11 +1015,25 @@ void DrawShape(ShapeInterpreter& in, const ShapeScene& scene, WindowNode& window
   in.matrix = &matrix;
   Shapes().unloadAllowed = 0;
   in.ownOrTransient = 0;
-  if (node.item && (node.item->ClassCode() == ICC_TRANSIENT || node.item == scene.player)) in.ownOrTransient = 1;
+  ScreenRecord* screen = ShapeScreen(in);
+  if (node.item && (node.item->ClassCode() == ICC_TRANSIENT || node.item == scene.player)) {
+    in.ownOrTransient = 1;
+    if (screen) SetBatchMode(*screen, 1);
+  }
+  // The renderer's mode and option as the shape finds them (set, then set back).
+  in.savedRenderMode = ShapeRenderMode(in, 1);
+  ShapeRenderMode(in, in.savedRenderMode);
+  in.savedRenderOption = ShapeRenderOption(in, 1);
+  ShapeRenderOption(in, in.savedRenderOption);
   in.lightFlag = 0;
   SetShapeAnimation(in, node);
   RunShapeProgram(in, node);
   SetPolyCulling(PolyObj, 1);
   Shapes().unloadAllowed = 1;
   in.lightFlag = 0;
+  if (scene.sixteenBit && screen) {
+    SetBatchMode(*screen, 0);
+    SetRenderMode(*screen, 1);
+    SetRenderOption(*screen, in.savedRenderOption);
+  }
 }

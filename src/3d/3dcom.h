@@ -10,6 +10,7 @@
 
 struct Item;
 struct WindowNode;
+struct ScreenRecord;
 struct ShapeHeader;
 
 inline constexpr int SHAPE_POINTS = 300;
@@ -38,8 +39,10 @@ struct ShapeNode {
   std::uint16_t shape;
 };
 
-// What drawing starts in the world: launches and sounds go to the
-// simulation and the sound layer through these (null: nothing happens).
+// What drawing starts in the world: launches go to the simulation through
+// these (null: nothing happens), sounds to the sound layer.
+// What goes to the 3-D renderer goes through the hardware module's
+// forwarders of the window's screen instead.
 enum class AnimLaunch : std::uint8_t {
   Fragments,
   GroundScatter,
@@ -51,8 +54,8 @@ enum class AnimLaunch : std::uint8_t {
 };
 struct AnimHooks {
   void (*launch)(AnimLaunch kind, Item& item, std::int32_t arg, const std::int32_t* position);
-  void (*playSample)(Item& item, int sample, int volume, int priority, bool unlessPlaying);
-  void (*setRenderBytes)(const std::uint8_t bytes[6]);  // the renderer's six substitute values
+  // Null: the sound layer plays it (unlessPlaying: not again while the item plays it).
+  void (*playSample)(Item& item, int sample, int volume, int loops, bool unlessPlaying);
 };
 
 // What the 3-D frame lends the interpreter for a frame.
@@ -74,6 +77,7 @@ struct ShapeScene {
   Item* player = nullptr;         // the player's aircraft, or null
   std::uint16_t viewHeading = 0;  // the view's heading from the nose
   const AnimHooks* hooks = nullptr;
+  std::uint8_t hitBoxEnlargement = 0;  // the settings' value: boxes x 1.5 at 1, x 2 at 2
 };
 
 struct ShapeInterpreter;
@@ -130,6 +134,12 @@ int FogFactor(std::int32_t depth, std::int32_t fogNear, std::int32_t fogFar);
 // before rotation: 256 x the unit vector. A light that cannot be measured
 // (the item at the source) comes from straight above.
 void LightDirection(std::int32_t dx, std::int32_t dy, std::int32_t dz, std::int32_t out[3]);
+
+// The screen whose renderer takes the shape's hand-overs (null: none, as
+// for a window of its own), and the render mode and option through it.
+ScreenRecord* ShapeScreen(const ShapeInterpreter& in);
+std::uint8_t ShapeRenderMode(const ShapeInterpreter& in, std::uint8_t mode);
+std::uint8_t ShapeRenderOption(const ShapeInterpreter& in, std::uint8_t option);
 
 void SetShapeAnimation(ShapeInterpreter& in, ShapeNode& node);
 void RunShapeProgram(ShapeInterpreter& in, ShapeNode& node);

@@ -9,6 +9,8 @@
 #include "3d/shapes.h"
 #include "general/winerror.h"
 #include "graphics/polygon.h"
+#include "hardware/hardpub.h"
+#include "hardware/miles.h"
 #include "hardware/screenrec.h"
 
 namespace {
@@ -47,9 +49,17 @@ void Launch(const ShapeInterpreter& in, AnimLaunch kind, Item& item, std::int32_
             const std::int32_t* pos = nullptr) {
   if (in.scene && in.scene->hooks && in.scene->hooks->launch) in.scene->hooks->launch(kind, item, arg, pos);
 }
-void Sample(const ShapeInterpreter& in, Item& item, int sample, int volume, int priority, bool unless = false) {
-  if (in.scene && in.scene->hooks && in.scene->hooks->playSample)
-    in.scene->hooks->playSample(item, sample, volume, priority, unless);
+// Sounds at the item: through the frame's hook when it has one, else straight
+// to the sound layer (a held sample with its loops, or one that is not
+// started again while the item plays it).
+void Sample(const ShapeInterpreter& in, Item& item, int sample, int volume, int loops, bool unless = false) {
+  if (in.scene && in.scene->hooks && in.scene->hooks->playSample) {
+    in.scene->hooks->playSample(item, sample, volume, loops, unless);
+  } else if (unless) {
+    Sound.PlaySampleUnlessPlayingAt(static_cast<FileNum>(sample), &item, volume, 0, 0);
+  } else {
+    Sound.PlayLoopingSample(static_cast<FileNum>(sample), &item, volume, loops);
+  }
 }
 
 // The view matrix times a heading of the shape's own: in place of the node's rotation.
@@ -76,15 +86,16 @@ void AircraftSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
   }
   const bool own = (scene && scene->player && node.item == scene->player) || in.type5Mark;
   const bool sixteen = scene && scene->sixteenBit;
-  const AnimHooks* hooks = scene ? scene->hooks : nullptr;
+  ScreenRecord* screen = ShapeScreen(in);
   std::uint8_t bands[6];
   for (int i = 0; i < 6; ++i) bands[i] = d.B(69 + static_cast<std::size_t>(i));
   if (own && sixteen) {
-    if (hooks && hooks->setRenderBytes) hooks->setRenderBytes(bands);
+    // The renderer picks the 64-row bands of the textures itself.
+    if (screen) SetRenderBytes(*screen, bands);
   } else {
     if (own) {
       static const std::uint8_t zero[6] = {};
-      if (hooks && hooks->setRenderBytes) hooks->setRenderBytes(zero);
+      if (screen) SetRenderBytes(*screen, zero);
     }
     for (int i = 0; i < 6; ++i) in.anim[1 + i] = bands[i];
   }
@@ -241,7 +252,10 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
       break;
     }
     case 6:
+      // The sky: no depth test and no far clip.
+      ShapeRenderMode(in, 0);
       in.savedRenderMode = 0;
+      ShapeRenderOption(in, 0);
       CentreInView(in, node);
       break;
     case 7:

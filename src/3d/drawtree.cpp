@@ -4,6 +4,7 @@
 #include "3d/items.h"
 #include "3d/simlink.h"
 #include "graphics/draw2d.h"
+#include "hardware/hardpub.h"
 
 namespace {
 
@@ -115,8 +116,12 @@ void InsertDrawNode(DrawTree& tree, DrawNode& node) {
 }
 
 void WalkDrawTree(DrawTree& tree, WindowNode& window) {
+  // The frame's bracket: the lock level never lies in it, so the frame
+  // buffer is drawn through the address of the last present.
+  if (window.head) LockFrameSurface(*window.head, true, 4, 6);
   tree.window = &window;
   if (tree.root) Walk(tree, tree.root);
+  if (window.head) UnlockFrameSurface(*window.head, 4, 6);
 }
 
 void DrawTreeNode(DrawTree& tree, DrawNode& node) {

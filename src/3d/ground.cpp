@@ -3,10 +3,15 @@
 #include "3d/ground.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "3d/animdata.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
+#include "3d/transform.h"
+#include "general/maths.h"
 
 Ground GROUND;
 
@@ -40,6 +45,71 @@ void QueryCorners(std::int32_t x, std::int32_t z, Corner c[4]) {
   if (!LandLive) ReadHeightsAround(LANDSTREAM, x, z);
   TriangleCorners(LANDSCAP, x, z, c);
   if (!LandLive && LANDSCAP.altData) std::memset(LANDSCAP.altData + 1, 0, 65536);
+}
+
+bool Touches(const Corner c[4], std::int32_t y) {
+  const std::int64_t low = static_cast<std::int64_t>(y) - GROUND_CONTACT;
+  return low < c[0].y || low < c[1].y || low < c[2].y || low < c[3].y;
+}
+
+// The pitch and roll of the triangle under (x, z) for an item heading along
+// `heading`: the plane's rise ahead and to the side, turned into the item's
+// frame.
+void TriangleSlope(const Corner c[4], std::int32_t x, std::int32_t z, std::uint16_t heading, std::uint16_t& pitch,
+                   std::uint16_t& roll) {
+  const Corner *a, *b;
+  PointTriangle(c, x, z, &a, &b);
+  std::int16_t s = 0, co = 0;
+  Maths.SinCos(heading, s, co);
+  const std::int32_t y0 = PlaneHeight(c[0], *a, *b, x, z);
+  const std::int32_t y1 = PlaneHeight(c[0], *a, *b, x + s, z + co);
+  const std::int32_t y2 = PlaneHeight(c[0], *a, *b, x + co, z - s);
+  Matrix3 turn{};
+  Transform3D::MakeMatrixY(static_cast<std::uint16_t>(-heading), turn);
+  std::int32_t ax = s, ay = y1 - y0, az = co;
+  Transform3D::TransformVector(turn, ax, ay, az);
+  pitch = Maths.ArcTan2(ay, az);
+  std::int32_t sx = co, sy = y2 - y0, sz = -s;
+  Transform3D::TransformVector(turn, sx, sy, sz);
+  Matrix3 level{};
+  Transform3D::MakeMatrixX(static_cast<std::uint16_t>(-pitch), level);
+  Transform3D::TransformVector(level, sx, sy, sz);
+  roll = static_cast<std::uint16_t>(0x4000 - Maths.ArcTan2(sx, sy));
+}
+
+// Bits 10-11 of the 32-bit word at byte 75 of the animation data: state 3
+// rests the item on its alternative level contact point.
+bool OnAlternativeContact(const Item& item) {
+  if (AnimDataBytes(item.AnimData) < 79) return false;
+  const std::uint8_t* w = item.AnimData + 75;
+  const std::uint32_t word = static_cast<std::uint32_t>(w[0]) | (static_cast<std::uint32_t>(w[1]) << 8) |
+                             (static_cast<std::uint32_t>(w[2]) << 16) | (static_cast<std::uint32_t>(w[3]) << 24);
+  return ((word >> 10) & 3) == 3;
+}
+
+// Attitude against the slope: dp, dr = the slope's pitch and roll less the item's.
+struct Tilt {
+  std::int16_t dp, dr;
+  bool SideWays() const { return std::abs(static_cast<int>(dp)) < std::abs(static_cast<int>(dr)); }
+};
+
+Tilt TiltOf(const Item& item, std::uint16_t pitch, std::uint16_t roll) {
+  std::uint16_t h = 0, p = 0, r = 0;
+  ItemAngles(item, h, p, r);
+  return {static_cast<std::int16_t>(pitch - p), static_cast<std::int16_t>(roll - r)};
+}
+
+// The Y that puts contact point n of the item onto the ground under it.
+std::int64_t RestingY(const Item& item, int n) {
+  std::int32_t x = 0, y = 0, z = 0;
+  ContactPointPosition(item, n, x, y, z);
+  return static_cast<std::int64_t>(item.Y) + PointGroundHeight(x, y, z) - y;
+}
+
+std::int32_t Narrow(std::int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -91,8 +161,79 @@ bool TouchesCell(Ground& g, std::int32_t x, std::int32_t y, std::int32_t z) {
   (void)g;
   Corner c[4];
   QueryCorners(x, z, c);
-  const std::int32_t low = y - GROUND_CONTACT;
-  return low < c[0].y || low < c[1].y || low < c[2].y || low < c[3].y;
+  return Touches(c, y);
+}
+
+int TerrainContact(Ground& g, Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
+  (void)g;
+  if (item.Y > GROUND_AVERAGED - 1) return 0;
+  Corner c[4];
+  QueryCorners(item.X, item.Z, c);
+  if (!Touches(c, item.Y)) return 0;
+  std::uint16_t heading = 0, itemPitch = 0, itemRoll = 0;
+  ItemAngles(item, heading, itemPitch, itemRoll);
+  std::uint16_t p = 0, r = 0;
+  TriangleSlope(c, item.X, item.Z, heading, p, r);
+  pitch = p;
+  roll = r;
+  const Tilt t = TiltOf(item, p, r);
+  const int level = OnAlternativeContact(item) ? 5 : 4;
+  int point = level, code = 1;
+  if (t.SideWays()) {
+    if (t.dr > GROUND_ATTITUDE) {
+      point = 0;
+      code = 2;
+    } else if (t.dr < -GROUND_ATTITUDE) {
+      point = 1;
+      code = 3;
+    }
+  } else if (t.dp > GROUND_ATTITUDE) {
+    point = 2;
+    code = 4;
+  } else if (t.dp < -GROUND_ATTITUDE) {
+    point = 3;
+  }
+  const std::int64_t y = RestingY(item, point);
+  if (y < item.Y) return 0;
+  item.Y = Narrow(y);
+  return code;
+}
+
+std::int32_t GroundHeightUnderItem(const Item& item, std::uint16_t pitch, std::uint16_t roll) {
+  // The sides and ends are taken the other way round from TerrainContact's.
+  const Tilt t = TiltOf(item, pitch, roll);
+  int point = 4;
+  if (t.SideWays()) {
+    if (t.dr < -GROUND_ATTITUDE) point = 0;
+    if (t.dr > GROUND_ATTITUDE) point = 1;
+  } else {
+    if (t.dp < -GROUND_ATTITUDE) point = 2;
+    if (t.dp > GROUND_ATTITUDE) point = 3;
+  }
+  return Narrow(RestingY(item, point));
+}
+
+void SlopeUnderItem(const Item& item, std::uint16_t heading, std::uint16_t& pitch, std::uint16_t& roll) {
+  Corner c[4];
+  QueryCorners(item.X, item.Z, c);
+  TriangleSlope(c, item.X, item.Z, heading, pitch, roll);
+}
+
+void SettleOnGround(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
+  std::uint16_t heading = 0, p = 0, r = 0;
+  ItemAngles(item, heading, p, r);
+  SlopeUnderItem(item, heading, pitch, roll);
+  item.Y = GroundHeightUnderItem(item, pitch, roll);
+}
+
+bool AbsoluteItemHeight(Item& item, std::int32_t& y) {
+  y = item.Y;
+  if (item.Y > 0) return true;
+  const std::int32_t ground = TriangleGroundHeight(GROUND, item.X, item.Z);
+  y = Narrow(static_cast<std::int64_t>(ground) - item.Y);
+  if (ground == 0) return false;
+  item.Y = y;
+  return true;
 }
 
 std::int32_t PointGroundHeight(std::int32_t x, std::int32_t y, std::int32_t z) { return GroundHeight(GROUND, x, y, z); }

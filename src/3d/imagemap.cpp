@@ -2,6 +2,7 @@
 #include "3d/imagemap.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "general/winerror.h"
 
@@ -90,9 +91,11 @@ bool LoadImageMap(ImageMapCache& cache, int n, bool /*raw: both ways the file's 
   CheckNumber(cache, n);
   if (cache.slots[n] != nullptr) return false;
   // Opened before it takes its slot: a purge during the load must not free it.
-  auto* block = new FileBlock;
+  // Held until it has its slot, so a fatal open (which unwinds in tests)
+  // leaves nothing behind.
+  auto block = std::make_unique<FileBlock>();
   OpenFileBlock(*block, static_cast<FileNum>(IMAGE_MAP_FILE_BASE + n), nullptr, WHOLEFILE, 0);
-  cache.slots[n] = block;
+  cache.slots[n] = block.release();
   SetWanted(cache, n, true);
   CheckLength(cache, n);
   return true;

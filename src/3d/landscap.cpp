@@ -410,12 +410,8 @@ void BlendLowCodes(const LandStream& ls, const std::uint8_t* in, std::uint8_t* o
 // A pattern must hold what its ops read: 512 x 512 for the first three
 // files, 256 x 256 for the others.
 void CheckPattern(const std::uint8_t* data, std::int32_t size, FileNum file, int need) {
-  bool ok = data && size >= 1;
-  if (ok) {
-    const int lw = data[0] >> 4, lh = data[0] & 15;
-    ok = lw <= 12 && lh <= 12 && (1 << lw) >= need && (1 << lh) >= need && size >= 1 + (1 << lw) * (1 << lh);
-  }
-  if (!ok) FATAL_MSG("C:3d\\landscap", "Landscape pattern too small (%x=%s)", file, FILEMAN.FileNameFromNumber(file));
+  if (!LandPatternFits(data, size, need))
+    FATAL_MSG("C:3d\\landscap", "Landscape pattern too small (%x=%s)", file, FILEMAN.FileNameFromNumber(file));
 }
 
 // ---------------------------------------------------------------------------
@@ -613,6 +609,14 @@ bool LandBlended() { return (Settings.optionFlags >> 25) & 1; }
 // ---------------------------------------------------------------------------
 // Decoder entries.
 
+bool LandPatternFits(const std::uint8_t* data, std::int32_t size, int need) {
+  if (!data || size < 1) return false;
+  const int lw = data[0] >> 4, lh = data[0] & 15;
+  return lw <= 12 && lh <= 12 && (1 << lw) >= need && (1 << lh) >= need && size >= 1 + (1 << lw) * (1 << lh);
+}
+
+bool LandBlendTableFits(const std::uint8_t* data, std::int32_t size) { return data && size >= 1 + 65536; }
+
 void SelectPatternSet(LandStream& ls) {
   const FileNum first = EightBit() ? 3 : 0x0A03;
   if (ls.patternList[0] == first) return;
@@ -636,7 +640,7 @@ void PrepareLandStream(LandStream& ls) {
     for (int j = 0; j < 8; j++) ls.opColour[144 + 8 * i + j] = static_cast<std::uint8_t>(RAMP_BASE[i] + j);
   std::int32_t size = 0;
   const std::uint8_t* blend = GetLandscapeFile(ls, 2, &size);
-  if (size < 1 + 65536)
+  if (!LandBlendTableFits(blend, size))
     FATAL_MSG("C:3d\\landscap", "Blend table too small (%x=%s)", LAND_AUXBASE + 2,
               FILEMAN.FileNameFromNumber(LAND_AUXBASE + 2));
   ls.blendTable = blend + 1;
@@ -835,7 +839,9 @@ void DecodePendingTiles(LandStream& ls) {
 void DecodeAllPending(LandStream& ls) { RunPending(ls, false); }
 
 void PrefetchTiles(LandScap& sc, LandStream& ls, std::int32_t x, std::int32_t z, bool deferred) {
+  sc.depthWord = static_cast<std::int32_t>((static_cast<std::uint32_t>(sc.depthWord) & 0xFFFF0000u) | 0x4000u);
   for (int l = 0; l <= 4; l++) {
+    sc.workCursor = sc.workBase;  // no grid of a frame is alive while tiles are prefetched
     const RingLevel& ring = sc.rings[l];
     int level = 0;
     while ((4096 << level) < ring.cell && level < 5) level++;
@@ -975,15 +981,14 @@ void CloudCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]) {
   c[2] = {x0 + 4096, 0, z0 + 4096};
   c[3] = {x0 + 4096, 0, z0};
   const std::uint8_t* map = ImageMapLoaded(ImageMaps(), 171) ? GetImageMap(ImageMaps(), 171) : nullptr;
-  for (int i = 0; i < 4; i++) {
-    int sample = 0;
-    if (map) {
-      const int w = 1 << (map[0] >> 4), h = 1 << (map[0] & 15);
-      const int col = static_cast<int>((static_cast<std::uint32_t>(c[i].x) >> 12) & static_cast<std::uint32_t>(w - 1));
-      const int row = static_cast<int>(((0x7FFFFFFFu - static_cast<std::uint32_t>(c[i].z)) >> 12) &
-                                       static_cast<std::uint32_t>(h - 1));
-      sample = map[1 + row * w + col];
-    }
-    c[i].y = sample * 128 + sc.cloudHeight;
-  }
+  for (int i = 0; i < 4; i++) c[i].y = CloudTopSample(map, c[i].x, c[i].z) + sc.cloudHeight;
+}
+
+std::int32_t CloudTopSample(const std::uint8_t* map, std::int32_t x, std::int32_t z) {
+  if (!map) return 0;
+  const int w = 1 << (map[0] >> 4), h = 1 << (map[0] & 15);
+  const int col = static_cast<int>((static_cast<std::uint32_t>(x) >> 12) & static_cast<std::uint32_t>(w - 1));
+  const int row =
+      static_cast<int>(((0x7FFFFFFFu - static_cast<std::uint32_t>(z)) >> 12) & static_cast<std::uint32_t>(h - 1));
+  return map[1 + row * w + col] * 128;
 }

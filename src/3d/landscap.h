@@ -38,16 +38,55 @@ struct RingLevel {
   std::int32_t side, cell;
 };
 
+struct Matrix3;
+struct DrawTree;
+struct WindowNode;
+
+// The landscape drawing's one object: the frame's eye and distances, the
+// ring tables, the work buffer of vertex grids, the cloud and tint state.
+// Everything but the tint counters is set afresh each frame.
 struct LandScap {
   const RingLevel* softwareRings;
   const RingLevel* hardwareRings;
   const RingLevel* rings;  // the current table
+  // The work buffer (the 3-D frame's, lent by SetLandWorkBuffer): vertex
+  // grids of the frame from base to end.
+  std::uint8_t* workBase = nullptr;
+  std::uint8_t* workCursor = nullptr;
+  std::uint8_t* workEnd = nullptr;
   std::int32_t lastRing = 4;
+  std::int32_t firstTerrainRing = 0;
+  std::int32_t lastCloudRing = 4;
+  std::int32_t firstCloudRing = 0;
+  // Distances.
+  std::int32_t fogStart = 0;
+  std::int32_t fogRangeFar = 0;  // the fog far distance of the previous frame
+  std::int32_t cloudShadeNear = 0, cloudShadeFar = 0;
+  std::int32_t farDistance = 0;
+  std::int32_t viewFar = 0;
+  std::int32_t cloudFar = 0;
+  std::int32_t fogNear = 262144, fogFar = 524288;  // FogFactor's N and F
   std::int32_t eyeX = 0, eyeY = 0, eyeZ = 0;
+  std::int32_t heightAboveGround = 0;
+  std::int32_t cloudDistance = 0;
+  const Matrix3* view = nullptr;
+  std::uint16_t heading = 0;
+  std::uint16_t pitch = 0;
+  std::int32_t depthWord = 0;
   std::uint8_t* altData = nullptr;  // size byte, then the samples
   std::int32_t cloudHeight = 333332;
   std::int32_t missionCloudHeight = 333332;
-  std::int32_t fogNear = 262144, fogFar = 524288;  // FogFactor's N and F
+  std::int32_t tint[3] = {};  // 0..512 each
+  std::uint8_t cloudTexture = 0;
+  std::uint8_t inCloud = 0;
+  std::uint8_t direct3D = 0;
+  std::uint8_t pieceDrawn = 0;
+  DrawTree* tree = nullptr;
+  WindowNode* window = nullptr;
+  // What did not fit this frame: pieces whose grid overflowed the work
+  // buffer, quads without a node record. Counted, never drawn.
+  std::int32_t skippedPieces = 0;
+  std::int32_t skippedQuads = 0;
 };
 
 extern LandScap LANDSCAP;
@@ -56,6 +95,10 @@ extern LandScap LANDSCAP;
 bool LandBlended();
 
 // Decoder.
+// A pattern file holds what its ops read (need x need texels at least); a
+// blend table file a size byte and 65536 mixes.
+bool LandPatternFits(const std::uint8_t* data, std::int32_t size, int need);
+bool LandBlendTableFits(const std::uint8_t* data, std::int32_t size);
 void SelectPatternSet(LandStream& ls);
 // Opens the patterns and the blend table (refusing files too small for their
 // use), builds the tables, the blank tile and the work buffer.
@@ -100,3 +143,6 @@ struct Corner {
 // c1 (x0, z0 + 4096), c2 (+4096, +4096), c3 (x0 + 4096, z0).
 bool TriangleCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]);
 void CloudCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]);
+// The cloud top's height above the cloud base at a point, from image map
+// 171's samples (map: its data, size byte first; null gives 0).
+std::int32_t CloudTopSample(const std::uint8_t* map, std::int32_t x, std::int32_t z);

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "3d/viewsel.h"
 #include "files/winfile.h"
 #include "general/gameclock.h"
 #include "general/winerror.h"
@@ -214,6 +215,16 @@ void ChooseLandscapeFiles(LandStream& ls, std::int32_t x, std::int32_t z) {
 }
 
 void FillStreamWindow(LandStream& ls, std::int32_t eyeX, std::int32_t eyeZ, std::uint16_t heading) {
+  // While the View follows an item the camera update places the eye first.
+  // Its edge push moves only the player's aircraft, only while a flight
+  // streams, by the bounds of the region the aircraft is in (not the one the
+  // stream served last), and through the World's sector lists.
+  if (GetViewItem(GameView)) {
+    UpdateCamera(GameView);
+    eyeX = GameView.X;
+    eyeZ = GameView.Z;
+    heading = GameView.Heading;
+  }
   ChooseLandscapeFiles(ls, eyeX, eyeZ);
   SetDirection(ls, StreamDirectionOf(heading));
   CentreOrigin(ls, eyeX, eyeZ);

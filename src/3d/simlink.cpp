@@ -1,6 +1,8 @@
 // The simulation's hooks into the 3-D world, with their defaults.
 #include "3d/simlink.h"
 
+#include "3d/ground.h"
+
 TransientManager Transients{};
 
 namespace {
@@ -12,18 +14,68 @@ void ResetNoTransients(TransientManager& manager) {
 
 AirItem* NoPlayerAircraft() { return nullptr; }
 
+MobileItem* NoAircraft() { return nullptr; }
+
+// Relative to the target in the band of relative waypoints; a height of 0 or
+// less stands above the ground.
+void PlainWaypointPosition(const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+  x = w.X;
+  y = w.Y;
+  z = w.Z;
+  const std::uint16_t uid = w.UID();
+  if (uid >= 256 && uid <= 511 && w.target) {
+    x += w.target->X;
+    y += w.target->Y;
+    z += w.target->Z;
+  }
+  if (y <= 0) y = PointGroundHeight(x, y, z) - y;
+}
+
+void NoKillMessage(CommsSession&, Item*, World*, int, Item*, int) {}
+
+World* NoWorld() { return nullptr; }
+
 SimLinkHooks hooks = DefaultSimLinkHooks();
 
 }  // namespace
 
-SimLinkHooks DefaultSimLinkHooks() { return {ResetNoTransients, NoPlayerAircraft}; }
+SimLinkHooks DefaultSimLinkHooks() {
+  SimLinkHooks d{};
+  d.transientManagerReset = ResetNoTransients;
+  d.playerAircraft = NoPlayerAircraft;
+  d.aircraftList = NoAircraft;
+  d.waypointPosition = PlainWaypointPosition;
+  d.sendKillMessage = NoKillMessage;
+  d.currentWorld = NoWorld;
+  d.simulationWorld = NoWorld;
+  return d;
+}
 
 void SetSimLinkHooks(const SimLinkHooks& h) {
   SimLinkHooks d = DefaultSimLinkHooks();
   hooks.transientManagerReset = h.transientManagerReset ? h.transientManagerReset : d.transientManagerReset;
   hooks.playerAircraft = h.playerAircraft ? h.playerAircraft : d.playerAircraft;
+  hooks.aircraftList = h.aircraftList ? h.aircraftList : d.aircraftList;
+  hooks.waypointPosition = h.waypointPosition ? h.waypointPosition : d.waypointPosition;
+  hooks.sendKillMessage = h.sendKillMessage ? h.sendKillMessage : d.sendKillMessage;
+  hooks.currentWorld = h.currentWorld ? h.currentWorld : d.currentWorld;
+  hooks.simulationWorld = h.simulationWorld ? h.simulationWorld : d.simulationWorld;
 }
 
 void TransientManagerReset(TransientManager& manager) { hooks.transientManagerReset(manager); }
 
 AirItem* PlayerAircraft() { return hooks.playerAircraft(); }
+
+MobileItem* AircraftList() { return hooks.aircraftList(); }
+
+void WaypointPosition(const WaypointItem& waypoint, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+  hooks.waypointPosition(waypoint, x, y, z);
+}
+
+void SendKillMessage(CommsSession& session, Item* victim, World* world, int deathType, Item* other, int value) {
+  hooks.sendKillMessage(session, victim, world, deathType, other, value);
+}
+
+World* CurrentWorld() { return hooks.currentWorld(); }
+
+World* SimulationWorld() { return hooks.simulationWorld(); }

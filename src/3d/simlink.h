@@ -13,6 +13,8 @@
 
 struct AircraftType;
 struct AirItem;
+struct CommsSession;
+struct World;
 
 // Mobiles: ground vehicles and columns (class code 0x50 once complete) and
 // the base of aircraft.
@@ -31,6 +33,19 @@ struct MobileItem : RotItem {
   std::uint8_t mood;
   std::uint16_t moveTimer;
   void* profile;
+};
+
+// A waypoint of a route (class code 1). Its position is relative to its
+// target for UIDs 256 to 511, and a Y of 0 or less is a height above the
+// ground (WaypointPosition resolves both).
+struct WaypointItem : ItemPos {
+  WaypointItem* next;  // null at the last of the route
+  WaypointItem* previous;
+  std::uint16_t speed;
+  std::uint32_t time;
+  std::uint8_t action;
+  std::uint32_t arrivalRange;
+  Item* target;  // the item the waypoint refers to; null for none
 };
 
 // Bullets, bombs, debris, smoke and explosions (class code 0x40).
@@ -98,6 +113,17 @@ struct SimLinkHooks {
   void (*transientManagerReset)(TransientManager& manager);
   // The player's aircraft during a flight; null outside one.
   AirItem* (*playerAircraft)();
+  // The head of the simulation's aircraft list (linked through listLink).
+  MobileItem* (*aircraftList)();
+  // The world position of a waypoint.
+  void (*waypointPosition)(const WaypointItem& waypoint, std::int32_t& x, std::int32_t& y, std::int32_t& z);
+  // Queues a kill event for the other players of a multiplayer game.
+  void (*sendKillMessage)(CommsSession& session, Item* victim, World* world, int deathType, Item* other, int value);
+  // The World of the flight or preview; null when none is set up.
+  World* (*currentWorld)();
+  // The World the simulation steps, which the collision search walks; null
+  // when none.
+  World* (*simulationWorld)();
 };
 // The defaults: a manager with no transients to empty, and no player aircraft.
 SimLinkHooks DefaultSimLinkHooks();
@@ -105,3 +131,8 @@ void SetSimLinkHooks(const SimLinkHooks& hooks);
 
 void TransientManagerReset(TransientManager& manager);
 AirItem* PlayerAircraft();
+MobileItem* AircraftList();
+void WaypointPosition(const WaypointItem& waypoint, std::int32_t& x, std::int32_t& y, std::int32_t& z);
+void SendKillMessage(CommsSession& session, Item* victim, World* world, int deathType, Item* other, int value);
+World* CurrentWorld();
+World* SimulationWorld();

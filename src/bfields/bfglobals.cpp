@@ -4,6 +4,7 @@
 
 #include <cstddef>  // NULL, which ends the generated table
 
+#include "3d/viewsel.h"
 #include "bfields/bfglobalvars.h"
 
 namespace {
@@ -15,10 +16,35 @@ BFIELD_GLOBALS(BFIELD_BIND_GLOBAL)
 // The sound request is a field of 16 bits; the generated line can only name
 // an address, so its name carries the width into the initialiser.
 #define GR_SoundRequest SoundRequest, 16
+// Globals 115 to 126 are the words of the View's scripted request.
+#define GR_ScriptVar115 ViewRequest.viewTarg
+#define GR_ScriptVar116 ViewRequest.viewMode
+#define GR_ScriptVar117 ViewRequest.smoothing
+#define GR_ScriptVar118 ViewRequest.speed
+#define GR_ScriptVar119 ViewRequest.minDistance
+#define GR_ScriptVar120 ViewRequest.headHeading
+#define GR_ScriptVar121 ViewRequest.headPitch
+#define GR_ScriptVar122 ViewRequest.rollRate
+#define GR_ScriptVar123 ViewRequest.headingRate
+#define GR_ScriptVar124 ViewRequest.trackedItemUID
+#define GR_ScriptVar125 ViewRequest.trackedTargetUID
+#define GR_ScriptVar126 ViewRequest.pitchRate
 
 #include "h/bfrefs.g"
 
 #undef GR_SoundRequest
+#undef GR_ScriptVar115
+#undef GR_ScriptVar116
+#undef GR_ScriptVar117
+#undef GR_ScriptVar118
+#undef GR_ScriptVar119
+#undef GR_ScriptVar120
+#undef GR_ScriptVar121
+#undef GR_ScriptVar122
+#undef GR_ScriptVar123
+#undef GR_ScriptVar124
+#undef GR_ScriptVar125
+#undef GR_ScriptVar126
 
 static_assert(sizeof(BFieldGlobalTable) / sizeof(BFieldGlobalTable[0]) == BFIELDGLOBALS + 1,
               "the globals list must name every battlefield global");

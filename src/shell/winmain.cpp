@@ -28,6 +28,7 @@
 #include "hardware/win3d.h"
 #include "hardware/movies.h"
 #include "3d/imagemap.h"
+#include "3d/landdraw.h"
 #include "3d/simlink.h"
 #include "input/devices.h"
 #include "input/keytests.h"
@@ -333,6 +334,7 @@ void StartUp(GetSet& gs) {
     // The 3-D renderer joins the display set-up: it comes to life in 16-bit
     // modes on a driver with a 3-D device.
     RegisterRenderer3D();
+    ConnectLandToRenderer();
     InitDirectDraw(*Screen);
     if (!InitScreenMode(*Screen, gs)) FATAL_AT(SHELL_PATH);
     // The screen palette from the start, so that the pointer and the first
@@ -594,6 +596,8 @@ int WinMain(const char* commandLine, int showCommand) {
   LoadStartFont(*Screen);
   // The input devices: slot 0's plug-in and those the settings name.
   StartInputDevices(Controls);
+  // The landscape's detail key, read once a frame in flight.
+  SetLandDetailKey([] { return KeyPressed(KeyTests, DETAILUP); });
   InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
   SetMinimiseRequest(RequestMinimise);

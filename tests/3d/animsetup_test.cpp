@@ -18,12 +18,10 @@ struct Launched {
 };
 std::vector<Launched> launches;
 std::vector<int> samples;
-std::vector<std::vector<int>> renderBytes;
 
 void OnLaunch(AnimLaunch kind, Item& item, std::int32_t, const std::int32_t*) { launches.push_back({kind, item.Y}); }
 void OnSample(Item&, int sample, int, int, bool) { samples.push_back(sample); }
-void OnRenderBytes(const std::uint8_t b[6]) { renderBytes.emplace_back(b, b + 6); }
-const AnimHooks hooks{OnLaunch, OnSample, OnRenderBytes};
+const AnimHooks hooks{OnLaunch, OnSample};
 
 class AnimSetupTest : public ShapeTest {
  protected:
@@ -31,7 +29,6 @@ class AnimSetupTest : public ShapeTest {
     ShapeTest::SetUp();
     launches.clear();
     samples.clear();
-    renderBytes.clear();
     scene.hooks = &hooks;
     ShapeInterp.scene = &scene;
     ShapeInterp.window = nullptr;
@@ -41,6 +38,8 @@ class AnimSetupTest : public ShapeTest {
     item.SetClassCode(ICC_PLAIN);
   }
   void TearDown() override {
+    ShapeInterp.centreInView = 0;  // the sky's tint counters read it
+    ShapeInterp.window = nullptr;
     for (int s = 0; s < TRAIL_SLOTS; ++s) FreeTrailList(ShapeInterp, s);
     FreeAnimData(item.AnimData);
     item.AnimData = nullptr;
@@ -178,25 +177,42 @@ TEST_F(AnimSetupTest, AircraftTextureBandsBySixteenAndEightBits) {
   item.SetClassCode(ICC_AIR);
   item.AnimData = AllocAnimData(SINGLE_AIRCRAFT_ANIM_SIZE);
   for (int i = 0; i < 6; ++i) item.AnimData[69 + i] = static_cast<std::uint8_t>(i + 1);
+  RecordingRenderer renderer;
+  WindowNode window;
+  renderer.Attach(window);
+  ShapeInterp.window = &window;
   const std::vector<int> bands{1, 2, 3, 4, 5, 6}, none{0, 0, 0, 0, 0, 0};
   auto anim16 = [] { return std::vector<int>(ShapeInterp.anim + 1, ShapeInterp.anim + 7); };
   // Another aircraft: its own bands, the renderer untouched.
   Setup(1);
   EXPECT_EQ(anim16(), bands);
-  EXPECT_TRUE(renderBytes.empty());
+  EXPECT_TRUE(renderer.Calls("bytes").empty());
   // The player's aircraft in 16 bits: the renderer takes the bands.
   scene.player = &item;
   scene.sixteenBit = true;
   Setup(1);
   EXPECT_EQ(anim16(), none);
-  ASSERT_EQ(renderBytes.size(), 1u);
-  EXPECT_EQ(renderBytes[0], bands);
+  EXPECT_EQ(renderer.Calls("bytes"), std::vector<std::string>{"bytes 1 2 3 4 5 6"});
   // In 8 bits the program moves the bands itself; the renderer's are cleared.
   scene.sixteenBit = false;
   Setup(1);
   EXPECT_EQ(anim16(), bands);
-  ASSERT_EQ(renderBytes.size(), 2u);
-  EXPECT_EQ(renderBytes[1], none);
+  EXPECT_EQ(renderer.Calls("bytes"), (std::vector<std::string>{"bytes 1 2 3 4 5 6", "bytes 0 0 0 0 0 0"}));
+  ShapeInterp.window = nullptr;
+}
+
+TEST_F(AnimSetupTest, SkyTurnsDepthAndFarClipOff) {
+  Type(1, 6);
+  RecordingRenderer renderer;
+  WindowNode window;
+  window.unitsX = window.unitsY = 40;
+  renderer.Attach(window);
+  ShapeInterp.window = &window;
+  ShapeInterp.savedRenderMode = 1;
+  Setup(1);
+  EXPECT_EQ(renderer.calls, (std::vector<std::string>{"mode 0", "option 0"}));
+  EXPECT_EQ(ShapeInterp.savedRenderMode, 0);
+  ShapeInterp.window = nullptr;
 }
 
 TEST_F(AnimSetupTest, AircraftTrailAgesAndGrowsOnlyInItsSlot) {

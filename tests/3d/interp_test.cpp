@@ -227,6 +227,11 @@ TEST_F(InterpTest, RunawayProgramsAreRefused) {
   std::uint8_t* code = HeaderBytes(GetShapeHeader(Shapes(), 4)) + 20;
   code[1] = 0;
   EXPECT_THAT(Refused([&] { Run(4); }), ::testing::HasSubstr("Bad instruction in shape(4)"));
+  // Points whose count, changed after loading, runs past the shape's end.
+  PutShapeSource(5, "donpointsno 0, 1, 1, 1\ndoretno\n");
+  code = HeaderBytes(GetShapeHeader(Shapes(), 5)) + 20;
+  code[3] = 200;
+  EXPECT_THAT(Refused([&] { Run(5); }), ::testing::HasSubstr("Bad instruction in shape(5)"));
 }
 
 TEST_F(InterpTest, GroupShapesAreNotRun) {

@@ -8,6 +8,9 @@
 
 #include "3d/imagemap.h"
 #include "3d/shapes.h"
+#include "general/getset.h"
+#include "hardware/hardpub.h"
+#include "hardware/screenrec.h"
 #include "../files/filefixture.h"
 #include "shapeasm.h"
 
@@ -71,4 +74,85 @@ class ShapeTest : public FilesTest {
 
   static const std::uint8_t* Bytes(ShapeHeader* h) { return HeaderBytes(h) - SHAPE_HEADER_AT; }
   static int Word(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+};
+
+// The sample data set's shapes and image maps, read through the file
+// manager as the program reads them.
+class SampleDataTest : public ShapeTest {
+ protected:
+  void SetUp() override {
+    ShapeTest::SetUp();
+    os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, user_);
+    FILEMAN.Reset();
+    GetSet gs;
+    ASSERT_EQ(FatalText([&] { ASSERT_TRUE(FileSystemStart(gs)); }), "");
+    ShapeTableInit(Shapes());
+    ImageMapCacheInit(ImageMaps());
+  }
+};
+
+// A 3-D renderer that only records what the shape code hands it ("mode 1",
+// "option 0", "batch 1", "bytes 1 2 3 4 5 6", "line 7", "dot 9"). A window
+// attached to it reaches it through its screen; lines and dots are taken
+// (drawn by the renderer, not in software) while `take` is set.
+struct RecordingRenderer {
+  std::vector<std::string> calls;
+  std::uint8_t mode = 1, option = 1, batch = 0;
+  bool take = true;
+  ScreenRecord screen;
+
+  RecordingRenderer() : saved(Renderer3DCalls()) {
+    active = this;
+    Renderer3DHooks h;
+    h.setRenderMode = [](Renderer3D&, DisplayContext&, std::uint8_t m) {
+      return active->Swap("mode", active->mode, m);
+    };
+    h.setRenderOption = [](Renderer3D&, DisplayContext&, std::uint8_t o) {
+      return active->Swap("option", active->option, o);
+    };
+    h.setBatchMode = [](Renderer3D&, DisplayContext&, std::uint8_t b) {
+      return active->Swap("batch", active->batch, b);
+    };
+    h.setRenderBytes = [](Renderer3D&, DisplayContext&, const std::uint8_t b[6]) {
+      std::string c = "bytes";
+      for (int i = 0; i < 6; ++i) c += " " + std::to_string(b[i]);
+      active->calls.push_back(c);
+    };
+    h.submitShapePolygon = [](Renderer3D&, DisplayContext&, const ShapePrimitive& l) {
+      active->calls.push_back("line " + std::to_string(l.colour));
+      return active->take;
+    };
+    h.submitShapePrimitive = [](Renderer3D&, DisplayContext&, const ShapePrimitive& d) {
+      active->calls.push_back("dot " + std::to_string(d.colour));
+      return active->take;
+    };
+    SetRenderer3DHooks(h);
+    screen.display.renderer = reinterpret_cast<Renderer3D*>(this);  // never read through
+  }
+  ~RecordingRenderer() {
+    screen.display.renderer = nullptr;
+    SetRenderer3DHooks(saved);
+    active = nullptr;
+  }
+  RecordingRenderer(const RecordingRenderer&) = delete;
+  RecordingRenderer& operator=(const RecordingRenderer&) = delete;
+
+  void Attach(WindowNode& w) { w.head = &screen; }
+  // The calls whose text starts with the prefix.
+  std::vector<std::string> Calls(const std::string& prefix = "") const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+
+ private:
+  std::uint8_t Swap(const char* what, std::uint8_t& field, std::uint8_t value) {
+    calls.push_back(std::string(what) + " " + std::to_string(value));
+    const std::uint8_t old = field;
+    field = value;
+    return old;
+  }
+  Renderer3DHooks saved;
+  static inline RecordingRenderer* active = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "3d/animdata.h"
 #include "3d/simlink.h"
 #include "H/shapeops.h"
-#include "general/getset.h"
 #include "manifest.h"
 #include "shapefixture.h"
 
@@ -110,17 +109,11 @@ TEST(ShapeKitTest, TheHeaderIsComputed) {
   EXPECT_TRUE(mkshape::CheckShape(s, {}, why)) << why.Format();
 }
 
-// The sample set's shapes, read through the file manager as the program reads them.
-class SampleShapeTest : public ShapeTest {
+// The sample set's shapes with their manifest.
+class SampleShapeTest : public SampleDataTest {
  protected:
   void SetUp() override {
-    ShapeTest::SetUp();
-    os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, user_);
-    FILEMAN.Reset();
-    GetSet gs;
-    ASSERT_EQ(FatalText([&] { ASSERT_TRUE(FileSystemStart(gs)); }), "");
-    ShapeTableInit(Shapes());
-    ImageMapCacheInit(ImageMaps());
+    SampleDataTest::SetUp();
     std::string why;
     ASSERT_TRUE(mkdata::ReadManifest(std::string(SKYDUEL_SOURCE_DIR) + "/data/shapes/manifest", manifest, &why)) << why;
   }
@@ -170,7 +163,7 @@ TEST_F(SampleShapeTest, EverySampleShapeBuildsAndPassesBothWalks) {
   LoadWantedShapes(Shapes());
   LoadWantedImageMaps(ImageMaps());
   // The textured polygons' image maps (billboards fetch theirs when drawn).
-  for (int i : {1, 2, 5}) EXPECT_TRUE(ImageMapLoaded(ImageMaps(), i)) << i;
+  for (int i : {2, 5, 262}) EXPECT_TRUE(ImageMapLoaded(ImageMaps(), i)) << i;
 }
 
 TEST_F(SampleShapeTest, TheSampleSetHasWhatTheWorldAsksFor) {

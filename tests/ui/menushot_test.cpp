@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -154,7 +155,13 @@ TEST(MenuShot, TheMenuOnScreenIsItsPictureWithTheButtonsAndTheGrabEqualsIt) {
       PushKey(SDL_SCANCODE_F12, SDLK_F12, window);
       for (int i = 0; i < 100 && !fs::exists(grab); ++i) std::this_thread::sleep_for(100ms);
       std::this_thread::sleep_for(300ms);  // the grab file is whole
-      grabbed = fs::exists(grab) && shown.Take();
+      // A steady screen: two reads a moment apart agree (a present may be
+      // under way during one read).
+      for (int i = 0; i < 20 && !grabbed; ++i) {
+        Screenshot again;
+        grabbed = fs::exists(grab) && shown.Take() && (std::this_thread::sleep_for(100ms), again.Take()) &&
+                  again.rgb == shown.rgb;
+      }
     }
     // QUIT, and failing that a close of the window.
     for (int i = 0; i < 50 && !done; ++i) {
@@ -178,17 +185,38 @@ TEST(MenuShot, TheMenuOnScreenIsItsPictureWithTheButtonsAndTheGrabEqualsIt) {
   ASSERT_TRUE(grabbed) << "F12 wrote no grab";
   EXPECT_TRUE(fs::exists(fs::path(os::UserDataDir()) / "SAVES" / "settings.cfg")) << "QUIT wrote no settings";
 
-  // Outside the buttons the screen is the menu picture, pixel for pixel,
-  // except where the pointer sits (it follows the last click).
-  auto nearPointer = [](int x, int y) { return x >= 20 - 4 && x < 20 + 32 && y >= 470 - 32 && y < 480; };
+  Picture grabbedPicture;
+  ASSERT_TRUE(grabbedPicture.Load(grab));
+  // The grab is the screen, except for the pointer drawn over it: the pixels
+  // where they differ fit in one pointer's box, which both checks leave out.
+  int left = 640, top = 480, right = -1, bottom = -1;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (grabbedPicture.At(x, y) != shown.At(x, y)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right >= 0) {
+    EXPECT_LE(right - left, 32) << "the grab and the screen differ from column " << left << " to " << right;
+    EXPECT_LE(bottom - top, 32) << "the grab and the screen differ from row " << top << " to " << bottom;
+  }
+  // Where the pointer was last moved to (the grab may hold it too), and the
+  // box where grab and screen differ.
+  auto pointer = [&](int x, int y) {
+    return (x >= 20 - 4 && x < 20 + 32 && y >= 470 - 32 && y < 480) ||
+           (x >= left && x <= right && y >= top && y <= bottom);
+  };
+
+  // Outside the buttons the screen is the menu picture, pixel for pixel.
   int differ = 0, textPixels = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      if (nearPointer(x, y)) continue;
+      if (pointer(x, y)) continue;
       if (InAButton(x, y)) {
         textPixels += shown.At(x, y) != menu.At(x, y);
-      } else {
-        differ += shown.At(x, y) != menu.At(x, y);
+      } else if (shown.At(x, y) != menu.At(x, y) && ++differ <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << shown.At(x, y) << ", the picture has "
+                      << menu.At(x, y);
       }
     }
   EXPECT_EQ(differ, 0) << "pixels outside the buttons that are not the menu picture's";
@@ -200,15 +228,6 @@ TEST(MenuShot, TheMenuOnScreenIsItsPictureWithTheButtonsAndTheGrabEqualsIt) {
       for (int x = kButtonX; x < kButtonX + kButtonW; ++x) drawn += shown.At(x, y) != menu.At(x, y);
     EXPECT_GT(drawn, 20) << "button " << b << " shows no text";
   }
-
-  // The grab is the screen: every pixel away from the pointer.
-  Picture grabbedPicture;
-  ASSERT_TRUE(grabbedPicture.Load(grab));
-  int grabDiffers = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (!nearPointer(x, y)) grabDiffers += grabbedPicture.At(x, y) != shown.At(x, y);
-  EXPECT_EQ(grabDiffers, 0) << "pixels of the grab that the screen does not show";
 }
 
 }  // namespace
