@@ -97,11 +97,8 @@ std::uint8_t* CopyPart(const std::uint8_t* from, std::size_t available, int byte
 // Ground items stand at -Y above the terrain: on first sight their Y becomes
 // the absolute height. False while the terrain there is unknown.
 bool PlaceOnGround(Item& item) {
-  if (item.Y > 0) return true;
-  const std::int32_t ground = TriangleGroundHeight(GROUND, item.X, item.Z);
-  if (ground == 0) return false;
-  item.Y = static_cast<std::int32_t>(static_cast<std::int64_t>(ground) - item.Y);
-  return true;
+  std::int32_t y = 0;
+  return AbsoluteItemHeight(item, y);
 }
 
 struct ViewPos {

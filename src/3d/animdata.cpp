@@ -8,6 +8,7 @@
 #include "3d/transform.h"
 #include "3d/viewsel.h"
 #include "H/shapeops.h"
+#include "general/localrandom.h"
 #include "general/maths.h"
 #include "general/winerror.h"
 
@@ -16,7 +17,7 @@ using namespace shapeops;
 namespace {
 
 std::uint16_t launcherCounter = 0;  // kind-16 stores take it while data is made
-std::uint32_t effectsState = 0x2545F491u;
+LocalRandom effects;  // drawing's own: never the shared generator
 
 inline std::int16_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 inline std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -97,20 +98,11 @@ struct Member {
   const std::uint8_t* end;  // the byte after its instruction
 };
 
-// A member loaded on first use may make the file manager purge for memory:
-// the group being walked must stay loaded meanwhile, as a shape being drawn does.
-struct UnloadHold {
-  UnloadHold() : saved(Shapes().unloadAllowed) { Shapes().unloadAllowed = 0; }
-  ~UnloadHold() { Shapes().unloadAllowed = saved; }
-  UnloadHold(const UnloadHold&) = delete;
-  UnloadHold& operator=(const UnloadHold&) = delete;
-  std::uint8_t saved;
-};
 
 // Calls f(const Member&) for the members of a group, range 0; f returns false to stop.
 template <typename F>
 void ForEachMember(const ShapeHeader* h, F&& f) {
-  UnloadHold hold;
+  ShapeUnloadHold hold;
   const std::uint8_t* cursor = HeaderBytes(h) + h->mainOffset;
   int partAt = 0;
   for (;;) {
@@ -157,14 +149,9 @@ bool KindMatches(int launcherKind, int kind) {
 
 // ---------------------------------------------------------------------------
 
-std::uint16_t EffectsRandom() {
-  effectsState ^= effectsState << 13;
-  effectsState ^= effectsState >> 17;
-  effectsState ^= effectsState << 5;
-  return static_cast<std::uint16_t>(effectsState >> 8);
-}
+std::uint16_t EffectsRandom() { return effects.Next(); }
 
-void SeedEffectsRandom(std::uint32_t seed) { effectsState = seed ? seed : 0x2545F491u; }
+void SeedEffectsRandom(std::uint32_t seed) { effects.Seed(seed); }
 
 int LauncherKindMaximum(int kind) {
   switch (kind) {

@@ -105,21 +105,12 @@ bool HitsBox(const Item& item, const Item& candidate, const std::int32_t at[3], 
   return true;
 }
 
-// Member shapes loaded on first use may make the file manager purge for
-// memory: the group being walked stays loaded meanwhile.
-struct UnloadHold {
-  UnloadHold() : saved(Shapes().unloadAllowed) { Shapes().unloadAllowed = 0; }
-  ~UnloadHold() { Shapes().unloadAllowed = saved; }
-  UnloadHold(const UnloadHold&) = delete;
-  UnloadHold& operator=(const UnloadHold&) = delete;
-  std::uint8_t saved;
-};
 
 bool CollideWithGroup(const Item& item, const Item& candidate, const ShapeHeader& group, const std::int32_t at[3],
                       std::int32_t hitPoint[3], std::int32_t& memberIndex) {
   const std::int64_t reach = 20LL * group.radius + 5000;
   if (std::llabs(Difference(item.X, at[0])) > reach || std::llabs(Difference(item.Z, at[2])) > reach) return false;
-  UnloadHold hold;
+  ShapeUnloadHold hold;
   const std::uint8_t* cursor = HeaderBytes(&group) + group.mainOffset;
   const std::size_t bytes = AnimDataBytes(candidate.AnimData);
   std::size_t partAt = 0;

@@ -66,6 +66,17 @@ struct ShapeTable {
 // on first use (so after the file manager, and gone before it at exit).
 ShapeTable& Shapes();
 
+// Keeps every loaded shape loaded while it lives: a shape loaded on first use
+// may make the file manager purge for memory, and a group being walked or a
+// shape being drawn must stay.
+struct ShapeUnloadHold {
+  ShapeUnloadHold() : saved(Shapes().unloadAllowed) { Shapes().unloadAllowed = 0; }
+  ~ShapeUnloadHold() { Shapes().unloadAllowed = saved; }
+  ShapeUnloadHold(const ShapeUnloadHold&) = delete;
+  ShapeUnloadHold& operator=(const ShapeUnloadHold&) = delete;
+  std::uint8_t saved;
+};
+
 void ShapeTableInit(ShapeTable& table);
 void ShapeTableClose(ShapeTable& table);
 

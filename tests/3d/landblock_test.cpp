@@ -7,22 +7,8 @@
 
 namespace {
 
-class LandBlockTest : public LandTest {
+class LandBlockTest : public LandDecodeTest {
  protected:
-  void SetUp() override {
-    LandTest::SetUp();
-    PrepareLandStream(LANDSTREAM);
-    LANDSTREAM.needsPreparation = 0;
-    out_.assign(DECODED_BYTES, 0xAA);
-  }
-
-  // Decodes bytes (padded to a block) into out_.
-  void Decode(const std::string& bytes) {
-    std::string block = bytes;
-    block.resize(4096, '\0');
-    DecodeBlock(LANDSTREAM, reinterpret_cast<const std::uint8_t*>(block.data()), out_.data());
-  }
-
   static std::string Raw(const std::vector<std::uint8_t>& colourPart, std::uint8_t height = 7) {
     std::string b(1226, static_cast<char>(height));
     b[0] = static_cast<char>(0xFF);
@@ -32,8 +18,6 @@ class LandBlockTest : public LandTest {
 
   std::uint8_t Map(int r, int c) const { return out_[r * 257 + c]; }
   std::uint8_t Height(int r, int c) const { return out_[HEIGHTGRID_OFFSET + r * 35 + c]; }
-
-  std::vector<std::uint8_t> out_;
 };
 
 // A land-use map: fields (pattern op 12), woods (pattern op 13, group 1),

@@ -269,3 +269,23 @@ class LandDrawTest : public LandTest {
   Matrix3 view_{};
   LandRecorder rec_;
 };
+
+// The decoder on the fixture's stream: a block (padded to its 4096 bytes)
+// decoded into out_, which starts filled with 0xAA.
+class LandDecodeTest : public LandTest {
+ protected:
+  void SetUp() override {
+    LandTest::SetUp();
+    PrepareLandStream(LANDSTREAM);
+    LANDSTREAM.needsPreparation = 0;
+    out_.assign(DECODED_BYTES, 0xAA);
+  }
+
+  void Decode(const std::string& bytes) {
+    std::string block = bytes;
+    block.resize(4096, '\0');
+    DecodeBlock(LANDSTREAM, reinterpret_cast<const std::uint8_t*>(block.data()), out_.data());
+  }
+
+  std::vector<std::uint8_t> out_;
+};

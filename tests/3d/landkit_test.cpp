@@ -18,18 +18,12 @@ namespace {
 // ---------------------------------------------------------------------------
 // The encoder against the decoder, on the fixture's small patterns.
 
-class LandEncoderTest : public LandTest {
+class LandEncoderTest : public LandDecodeTest {
  protected:
-  void SetUp() override {
-    LandTest::SetUp();
-    PrepareLandStream(LANDSTREAM);
-    LANDSTREAM.needsPreparation = 0;
-    out_.assign(DECODED_BYTES, 0xAA);
-  }
-
+  // The encoder's blocks are whole: nothing is padded.
   void Decode(const std::string& block) {
     ASSERT_EQ(block.size(), 4096u);
-    DecodeBlock(LANDSTREAM, reinterpret_cast<const std::uint8_t*>(block.data()), out_.data());
+    LandDecodeTest::Decode(block);
   }
 
   // The pixels whose colour is not what their op paints ("" when none).
@@ -49,8 +43,6 @@ class LandEncoderTest : public LandTest {
     const int R = g == 0 ? (r & 255) : 255 - (r & 255);
     return PatternColour(file, R * 256 + (c & 255));
   }
-
-  std::vector<std::uint8_t> out_;
 };
 
 // Land-use maps that make the encoder shift, widen, narrow, split and stop.
