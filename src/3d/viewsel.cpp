@@ -400,9 +400,9 @@ void SetupViewMode(View& v, int mode) {
   }
 }
 
-void SetView(View& v, const ViewSpec& spec) {
-  v.current = spec;
-  switch (spec.ViewTarg) {
+void SetView(View& v, const ViewSpec& wanted) {
+  v.current = wanted;
+  switch (wanted.ViewTarg) {
     case 0:
       break;
     case 1:
@@ -456,19 +456,19 @@ void SetView(View& v, const ViewSpec& spec) {
 void ApplyPendingViewRequest(View& v) {
   ScriptedViewRequest& q = ViewRequest;
   if (q.trackedItemUID == 0) return;
-  ViewSpec spec{};
-  spec.ViewTarg = static_cast<std::uint8_t>(q.viewTarg);
-  spec.ViewMode = static_cast<std::uint8_t>(q.viewMode);
-  spec.options = 0;
-  spec.speed = static_cast<std::uint8_t>(q.speed);
-  spec.smoothing = static_cast<std::uint8_t>(q.smoothing);
+  ViewSpec wanted{};
+  wanted.ViewTarg = static_cast<std::uint8_t>(q.viewTarg);
+  wanted.ViewMode = static_cast<std::uint8_t>(q.viewMode);
+  wanted.options = 0;
+  wanted.speed = static_cast<std::uint8_t>(q.speed);
+  wanted.smoothing = static_cast<std::uint8_t>(q.smoothing);
   // What a request shows is a change of view for the in-flight screen.
-  spec.changeCode = VCC_VIEWCHANGED;
-  spec.targetChanged = 0;
+  wanted.changeCode = VCC_VIEWCHANGED;
+  wanted.targetChanged = 0;
   // Values past a byte must still be refused as the illegal modes they are.
-  if (q.viewTarg < 0 || q.viewTarg > 5) spec.ViewTarg = 0xFF;
-  if (q.viewMode < 0 || q.viewMode > 9) spec.ViewMode = 0xFF;
-  SetView(v, spec);
+  if (q.viewTarg < 0 || q.viewTarg > 5) wanted.ViewTarg = 0xFF;
+  if (q.viewMode < 0 || q.viewMode > 9) wanted.ViewMode = 0xFF;
+  SetView(v, wanted);
   q.trackedItemUID = 0;
 }
 

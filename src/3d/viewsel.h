@@ -223,7 +223,7 @@ void InitView(View& view);               // GameView is built by it at program s
 void DestroyView(View& view);            // frees the embedded items' animation data
 void ResetView(View& view, Item* item);  // a new player aircraft
 void ResetCameraState(View& view);
-void SetView(View& view, const ViewSpec& spec);
+void SetView(View& view, const ViewSpec& wanted);
 void SetViewDistance(View& view, std::int32_t minimum, std::int32_t maximum);
 // The player's flight ends (reason 0 crash, 1 shot down, 2 landed), or a hit.
 void SetCrashView(View& view, int reason, int code);

@@ -117,7 +117,7 @@ class ViewTest : public ::testing::Test {
   static void Press(KeyVal3D key) { SetKeyState(KeyTests, key, false, true); }
   static void Hold(KeyVal3D key) { SetKeyState(KeyTests, key, true, true); }
   static void Release(KeyVal3D key) { SetKeyState(KeyTests, key, false, false); }
-  static ViewSpec Spec(int targ, int mode, int smoothing = 1) {
+  static ViewSpec Wanted(int targ, int mode, int smoothing = 1) {
     ViewSpec s{};
     s.ViewTarg = static_cast<std::uint8_t>(targ);
     s.ViewMode = static_cast<std::uint8_t>(mode);
@@ -162,7 +162,7 @@ TEST_F(ViewTest, ModeTogglesGoWhereTheirTableSays) {
     EnterView();
     Fly();
     if (c.target) GameView.target = Aircraft(2, player->X, player->Y, player->Z + 50000);
-    SetView(GameView, Spec(0, c.from));
+    SetView(GameView, Wanted(0, c.from));
     UpdateCamera(GameView);
     ASSERT_EQ(GameView.current.ViewMode, c.from);
     Press(c.key);
@@ -181,7 +181,7 @@ TEST_F(ViewTest, ClearTargetFallsBackToThePlainForm) {
     EnterView();
     Fly();
     AirItem* enemy = Aircraft(2, 0x800000, 100000, 0x800000 + 50000);
-    SetView(GameView, Spec(0, mode));
+    SetView(GameView, Wanted(0, mode));
     GameView.target = enemy;
     GameView.current.ViewTarg = 1;
     ClearTarget(GameView);
@@ -200,7 +200,7 @@ TEST_F(ViewTest, AttachTargetTurnsOnlyPlainViewsIntoPadlocks) {
     SCOPED_TRACE(c.mode);
     EnterView();
     Fly();
-    SetView(GameView, Spec(0, c.mode));
+    SetView(GameView, Wanted(0, c.mode));
     GameView.target = Aircraft(2, 0x800000, 100000, 0x800000 + 50000);
     EXPECT_TRUE(AttachTarget(GameView));
     EXPECT_EQ(GameView.current.ViewMode, c.after);
@@ -209,7 +209,7 @@ TEST_F(ViewTest, AttachTargetTurnsOnlyPlainViewsIntoPadlocks) {
 
 TEST_F(ViewTest, ALookViewReleasedRestoresTheViewExactly) {
   Fly();
-  ViewSpec before = Spec(0, 3, 2);
+  ViewSpec before = Wanted(0, 3, 2);
   before.options = 1;
   before.speed = 70;
   SetView(GameView, before);
@@ -240,19 +240,19 @@ TEST_F(ViewTest, IllegalRequestsAndAnUnsetCameraAreFatal) {
     const char* text;
   };
   const Case cases[] = {
-      {"view target 6", [] { SetView(GameView, Spec(6, 1)); }, "C:3d\\viewsel718 "},
-      {"view mode 10", [] { SetView(GameView, Spec(0, 10)); }, "C:3d\\viewsel765 "},
+      {"view target 6", [] { SetView(GameView, Wanted(6, 1)); }, "C:3d\\viewsel718 "},
+      {"view mode 10", [] { SetView(GameView, Wanted(0, 10)); }, "C:3d\\viewsel765 "},
       {"tracked item missing",
        [] {
          ViewRequest.trackedItemUID = 77;
-         SetView(GameView, Spec(0, 3));
+         SetView(GameView, Wanted(0, 3));
        },
        "C:3d\\viewsel783 "},
       {"tracked target missing",
        [] {
          ViewRequest.trackedItemUID = 5;
          ViewRequest.trackedTargetUID = 78;
-         SetView(GameView, Spec(0, 3));
+         SetView(GameView, Wanted(0, 3));
        },
        "C:3d\\viewsel787 "},
       {"a frame before any view mode", [] { UpdateCamera(GameView); }, "C:3d\\viewsel3446 "},
@@ -296,7 +296,7 @@ TEST_F(ViewTest, AScriptedRequestFollowsItsItemOnce) {
 
 TEST_F(ViewTest, TheImpactViewShowsTheHitAndGivesTheViewBack) {
   Fly();
-  ViewSpec before = Spec(0, 1);
+  ViewSpec before = Wanted(0, 1);
   before.options = 1;  // impact view on
   SetView(GameView, before);
   AirItem* hit = Aircraft(2, player->X, 2000, player->Z + 90000);
@@ -351,7 +351,7 @@ TEST_F(ViewTest, RotationSteps) {
     SCOPED_TRACE(::testing::Message() << "param " << int(c.param) << " frame time " << c.frameTime);
     EnterView();
     Fly();
-    SetView(GameView, Spec(0, c.mode));
+    SetView(GameView, Wanted(0, c.mode));
     GameView.frameTime = static_cast<std::int16_t>(c.frameTime);
     GameView.current.speed = static_cast<std::uint8_t>(c.speed);
     GameView.speedFactor = static_cast<std::int16_t>(c.speed * 655 / 50);
@@ -475,7 +475,7 @@ TEST_F(ViewTest, AnOutsideEyeStaysAboveTheGround) {
   Fly();
   player->Y = 200;
   groundLevel = 1000;
-  SetView(GameView, Spec(0, 3));
+  SetView(GameView, Wanted(0, 3));
   for (int frame = 0; frame < 20; ++frame) {
     UpdateCamera(GameView);
     ASSERT_GE(GameView.Y, groundLevel + 500) << frame;
@@ -484,7 +484,7 @@ TEST_F(ViewTest, AnOutsideEyeStaysAboveTheGround) {
 
 TEST_F(ViewTest, ThePassByViewBecomesTheChaseOnceThePlayerIsFarEnough) {
   Fly();
-  SetView(GameView, Spec(0, 7));
+  SetView(GameView, Wanted(0, 7));
   ASSERT_EQ(GameView.camera, PassByCamera);
   GameView.passByVelocity->X = GameView.passByVelocity->Z = 0;
   Item& point = *GameView.passByPoint;
@@ -509,7 +509,7 @@ TEST_F(ViewTest, WithOptionBit4APadlockTargetOffCentreIsDropped) {
     Fly();
     // Steeply below the player: the eye cannot look down that far.
     AirItem* enemy = Aircraft(2, player->X, player->Y - 60000, player->Z + 10000);
-    SetView(GameView, Spec(0, 0));
+    SetView(GameView, Wanted(0, 0));
     GameView.current.ViewTarg = 1;
     GameView.target = enemy;
     SetupViewMode(GameView, 0);

@@ -272,11 +272,11 @@ void Scene::SettledFrame() {
 // The View in the mode of the eye: the cockpit, outside behind the plane, or
 // the satellite high above it. Its camera places the eye every frame.
 void Scene::PlaceEye() {
-  ViewSpec spec{};
-  spec.ViewMode = eye_ == Eye::Cockpit ? 1 : eye_ == Eye::Outside ? 3 : 5;
-  spec.speed = 50;
-  spec.smoothing = 0;
-  SetView(GameView, spec);
+  ViewSpec wanted{};
+  wanted.ViewMode = eye_ == Eye::Cockpit ? 1 : eye_ == Eye::Outside ? 3 : 5;
+  wanted.speed = 50;
+  wanted.smoothing = 0;
+  SetView(GameView, wanted);
 }
 
 std::vector<std::uint8_t> Scene::Pixels() const {

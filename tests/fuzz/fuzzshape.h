@@ -3,13 +3,33 @@
 // aircraft item on it with its animation data.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "3d/animdata.h"
 #include "3d/imagemap.h"
 #include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "files/fileman.h"
+#include "fuzz/fuzzdata.h"
 
 namespace fuzz {
+
+// The input's parts (split at "%%" lines) become shape files S1 to S4 of
+// the data set; a shape without its part is no file at all.
+inline void PutShapeParts(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string> parts = SplitParts(data, size, 4);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string path = Game().data + "/SHAPES/S" + std::to_string(n);
+    if (n <= static_cast<int>(parts.size())) {
+      PutFile(path, parts[static_cast<std::size_t>(n - 1)]);
+    } else {
+      std::remove(path.c_str());
+    }
+  }
+}
 
 inline void LoadShapeOne(AirItem& item) {
   FILEMAN.FileManStart();

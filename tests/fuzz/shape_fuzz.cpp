@@ -17,15 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)once;
-  const std::vector<std::string> parts = fuzz::SplitParts(data, size, 4);
-  for (int n = 1; n <= 4; ++n) {
-    const std::string path = fuzz::Game().data + "/SHAPES/S" + std::to_string(n);
-    if (n <= static_cast<int>(parts.size())) {
-      fuzz::PutFile(path, parts[static_cast<std::size_t>(n - 1)]);
-    } else {
-      std::remove(path.c_str());
-    }
-  }
+  fuzz::PutShapeParts(data, size);
   static AirItem item;
   fuzz::Refused([] {
     fuzz::LoadShapeOne(item);
