@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "3d/3dcode.h"
 #include "../tests/common/samplescene.h"
@@ -18,14 +19,31 @@
 
 namespace {
 
+// The run's own directory for what the program writes (the user's and the
+// runtime directory), removed when the run ends.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "skyduelbenchXXXXXX").string();
+    if (!ec && mkdtemp(pattern.data()) != nullptr) dir = pattern;
+  }
+  ~Scratch() {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 // One scene for the whole run: opening it loads the shapes and image maps.
 sample::Scene* OpenScene() {
   static sample::Scene* scene = nullptr;
   static bool tried = false;
   if (tried) return scene;
   tried = true;
-  std::string user = "/tmp/skyduelbenchXXXXXX";
-  if (mkdtemp(user.data()) == nullptr) return nullptr;
+  static Scratch scratch;
+  const std::string& user = scratch.dir;
+  if (user.empty()) return nullptr;
   setenv("XDG_DATA_HOME", user.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", user.c_str(), 1);
   os::Options options;

@@ -29,7 +29,7 @@ Route patrolroute = {
 AirGroup playerflight = {
 	Posn { Abs { X 41943040, Y FEET_1000, Z 15628640 } },
 	Route patrolroute,
-	Formation FORM_VIC,
+	Formation FORM_STACKEDV,
 	Duty DUTY_PATROL,
 	AirItem flightleader = { Side NAT_ALLIED, Type PT_CAMEL, Skill SKILL_AVERAGE, Character CHAR_STEADY },
 	AirItem { Side NAT_ALLIED, Type PT_CAMEL, Skill SKILL_AVERAGE, Leader flightleader }
@@ -41,7 +41,7 @@ AirGroup enemypatrol = {
 		WayPoint { Posn { Abs { X 42443040, Y FEET_5000, Z 15728640 } }, Range KM_1 },
 		WayPoint { Posn { Abs { X 41443040, Y FEET_5000, Z 15728640 } }, Action WP_LOOP }
 	},
-	Formation FORM_ECHELON,
+	Formation FORM_FLATV,
 	AirItem { Side NAT_CENTRAL, Type PT_DR1, Skill {Random 4, 6, 8}, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 	AirItem { Side NAT_CENTRAL, Type PT_ALBATROS, Skill SKILL_NOVICE, Character {Select CHAR_CAUTIOUS, CHAR_STEADY} }
 },
@@ -52,7 +52,7 @@ GroundGroup convoy = {
 		WayPoint { Posn { Abs { X 41443040, Y 0, Z 16028640 } } },
 		WayPoint { Posn { Abs { X 41543040, Y 0, Z 15828640 } }, Action WP_ENDROUTE }
 	},
-	Formation FORM_COLUMN,
+	Formation FORM_LINEASTERN,
 	GroundItem { Side NAT_CENTRAL, Type VT_LORRY, Shape SHAPE_LORRY, MoveCode MOVE_VEHICLE, Vel 100 },
 	GroundItem { Side NAT_CENTRAL, Type VT_STAFFCAR, Shape SHAPE_STAFFCAR, MoveCode MOVE_VEHICLE, Vel 100 }
 },

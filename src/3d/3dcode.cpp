@@ -9,7 +9,7 @@
 #include "3d/animdata.h"
 #include "3d/drawtree.h"
 #include "3d/ground.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/landdraw.h"
 #include "3d/landscap.h"
@@ -94,12 +94,33 @@ std::uint8_t* CopyPart(const std::uint8_t* from, std::size_t available, int byte
   return block;
 }
 
-// Ground items stand at -Y above the terrain: on first sight their Y becomes
-// the absolute height. False while the terrain there is unknown.
-bool PlaceOnGround(Item& item) {
-  std::int32_t y = 0;
-  return AbsoluteItemHeight(item, y);
-}
+// The animation data a node copies: the item's own, or, for an item the
+// simulation gave none, a block of the frame's own made for its shape and
+// dropped once the node has its copy. The item itself is never given one:
+// its block (and what is made in it, weapon stores and all) is the world's.
+class NodeAnim {
+ public:
+  explicit NodeAnim(const Item& item) : data(item.AnimData) {
+    if (!data) {
+      Item scratch{};
+      ItemBaseInit(scratch);
+      scratch.shape = item.shape;
+      NewAnimData(scratch, 0, AnimRandom::Effects);
+      own = data = scratch.AnimData;
+      scratch.AnimData = nullptr;
+    }
+    bytes = AnimDataBytes(data);
+  }
+  ~NodeAnim() { FreeAnimData(own); }
+  NodeAnim(const NodeAnim&) = delete;
+  NodeAnim& operator=(const NodeAnim&) = delete;
+
+  std::uint8_t* data = nullptr;
+  std::size_t bytes = 0;
+
+ private:
+  std::uint8_t* own = nullptr;
+};
 
 struct ViewPos {
   std::int32_t x, y, z;
@@ -388,22 +409,26 @@ void DrawTreeToScreen(Scene3D& scene) {
 // ---------------------------------------------------------------------------
 // Items.
 
+// Drawing leaves the world as it was: an item standing on the ground (Y 0 or
+// less) is drawn at its absolute height, which is not stored in it, and an
+// item without animation data is drawn from the frame's own block.
 void DrawItem(Scene3D& scene, Item& item) {
-  if (!item.AnimData) NewAnimData(item, 0, AnimRandom::Effects);
-  if (!PlaceOnGround(item)) return;
+  std::int32_t standing = 0;
+  if (!StandingHeight(item, standing)) return;
   const ShapeHeader* h = GetShapeHeader(item.shape);
   const std::int32_t size = static_cast<std::int32_t>(h->radius) * 16;
   ViewPos v{};
-  if (!CullPoint(scene, item.X, item.Y, item.Z, size, v)) return;
+  if (!CullPoint(scene, item.X, standing, item.Z, size, v)) return;
   const std::int32_t bias = item.ClassCode() == ICC_TRANSIENT ? 1000 : size;
-  InsertShape(scene, item, item.shape, v, bias, item.AnimData, AnimDataBytes(item.AnimData), NodeTypeFor(item));
+  const NodeAnim anim(item);
+  InsertShape(scene, item, item.shape, v, bias, anim.data, anim.bytes, NodeTypeFor(item));
 }
 
 void DrawGroupItem(Scene3D& scene, Item& item) {
-  if (!item.AnimData) NewAnimData(item, 0, AnimRandom::Effects);
-  if (!PlaceOnGround(item)) return;
+  std::int32_t standing = 0;
+  if (!StandingHeight(item, standing)) return;
   std::int32_t x = static_cast<std::int32_t>(static_cast<std::int64_t>(item.X) - scene.eyeX);
-  std::int32_t y = static_cast<std::int32_t>(static_cast<std::int64_t>(item.Y) - scene.eyeY);
+  std::int32_t y = static_cast<std::int32_t>(static_cast<std::int64_t>(standing) - scene.eyeY);
   std::int32_t z = static_cast<std::int32_t>(static_cast<std::int64_t>(item.Z) - scene.eyeZ);
   const int e = Trans3D.TransformPoint(*scene.viewMatrix, x, y, z);
   const std::int32_t d = PolyShift(z, 16 - e);
@@ -431,8 +456,9 @@ void DrawGroupItem(Scene3D& scene, Item& item) {
   if (!from) return;
 
   // Every member, drawn or skipped, moves the animation cursor over its part.
-  const std::uint8_t* anim = item.AnimData;
-  const std::uint8_t* animEnd = anim + AnimDataBytes(anim);
+  const NodeAnim block(item);
+  const std::uint8_t* anim = block.data;
+  const std::uint8_t* animEnd = anim + block.bytes;
   const int type = NodeTypeFor(item);
   const std::uint8_t* cursor = code;
   for (;;) {
@@ -445,9 +471,8 @@ void DrawGroupItem(Scene3D& scene, Item& item) {
       const ShapeHeader* mh = GetShapeHeader(shape);
       const std::int32_t size = static_cast<std::int32_t>(mh->radius) * 16;
       ViewPos v{};
-      item.shape = shape;
       if (CullPoint(scene, static_cast<std::int32_t>(static_cast<std::int64_t>(item.X) + ox),
-                    static_cast<std::int32_t>(static_cast<std::int64_t>(item.Y) + oy),
+                    static_cast<std::int32_t>(static_cast<std::int64_t>(standing) + oy),
                     static_cast<std::int32_t>(static_cast<std::int64_t>(item.Z) + oz), size, v)) {
         const std::size_t left = anim < animEnd ? static_cast<std::size_t>(animEnd - anim) : 0;
         InsertShape(scene, item, shape, v, size, left ? anim : nullptr, left, type);
@@ -455,7 +480,6 @@ void DrawGroupItem(Scene3D& scene, Item& item) {
     }
     anim += partBytes;
   }
-  item.shape = groupShape;
 }
 
 void DrawSectorItems(Scene3D& scene) {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "3d/3dcom.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "files/fileman.h"
 
 struct WindowNode;

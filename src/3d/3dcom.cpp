@@ -6,7 +6,8 @@
 
 #include "3d/animdata.h"
 #include "3d/animsetup.h"
-#include "3d/imagemap.h"
+#include "3d/ground.h"
+#include "geom3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
 #include "3d/shapes.h"
@@ -75,9 +76,24 @@ void Place(ShapeInterpreter& in, ShapePoint& out, const Matrix3& m, std::int32_t
     n.z = PolyShift(n.z, s);
     n.exponent = static_cast<std::uint16_t>(e);
   }
-  out.x = x + n.x;
-  out.y = y + n.y;
-  out.z = z + n.z;
+  // A rotated offset near the 32-bit limit beside a far node passes it: one
+  // more step of the exponent, for the node as for the point, keeps the sum.
+  auto fits = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  std::int64_t sx = static_cast<std::int64_t>(x) + n.x, sy = static_cast<std::int64_t>(y) + n.y,
+               sz = static_cast<std::int64_t>(z) + n.z;
+  if (!fits(sx) || !fits(sy) || !fits(sz)) {
+    n.x = PolyShift(n.x, 1);
+    n.y = PolyShift(n.y, 1);
+    n.z = PolyShift(n.z, 1);
+    n.exponent = static_cast<std::uint16_t>(n.exponent + 1);
+    pe = n.exponent;
+    sx = static_cast<std::int64_t>(PolyShift(x, 1)) + n.x;
+    sy = static_cast<std::int64_t>(PolyShift(y, 1)) + n.y;
+    sz = static_cast<std::int64_t>(PolyShift(z, 1)) + n.z;
+  }
+  out.x = static_cast<std::int32_t>(sx);
+  out.y = static_cast<std::int32_t>(sy);
+  out.z = static_cast<std::int32_t>(sz);
   out.e = static_cast<std::uint16_t>(pe);
   out.shade = SHADE_NONE;
   ProjectedPoint pp = Projected(out);
@@ -415,9 +431,11 @@ void FlipVector(ShapeInterpreter& in, const std::uint8_t*& ip, int op) {
 void TransformLight(ShapeInterpreter& in, const std::uint8_t*&, int) {
   if (!in.scene->sixteenBit || !in.node->item) return;
   const Item& item = *in.node->item;
+  std::int32_t y = 0;
+  StandingHeight(item, y);  // where the frame drew it
   std::int32_t v[3];
   LightDirection(static_cast<std::int32_t>((static_cast<std::int64_t>(in.scene->skyX) - item.X) >> 7),
-                 static_cast<std::int32_t>((static_cast<std::int64_t>(in.scene->skyY) - item.Y) >> 7),
+                 static_cast<std::int32_t>((static_cast<std::int64_t>(in.scene->skyY) - y) >> 7),
                  static_cast<std::int32_t>((static_cast<std::int64_t>(in.scene->skyZ) - item.Z) >> 7), v);
   std::uint16_t h, p, r;
   ItemAngles(item, h, p, r);

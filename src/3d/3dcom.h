@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 
 struct Item;
 struct WindowNode;
@@ -56,6 +56,9 @@ struct AnimHooks {
   void (*launch)(AnimLaunch kind, Item& item, std::int32_t arg, const std::int32_t* position);
   // Null: the sound layer plays it (unlessPlaying: not again while the item plays it).
   void (*playSample)(Item& item, int sample, int volume, int loops, bool unlessPlaying);
+  // A sinking item's next height and shape: the simulation moves it (null:
+  // it stays where it is). Drawing never moves an item itself.
+  void (*sink)(Item& item, std::int32_t y, std::uint16_t shape);
 };
 
 // What the 3-D frame lends the interpreter for a frame.

@@ -5,7 +5,7 @@
 
 #include "3d/shapes.h"
 #include "3d/simlink.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "3d/viewsel.h"
 #include "H/shapeops.h"
 #include "general/localrandom.h"

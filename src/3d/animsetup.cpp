@@ -49,6 +49,9 @@ void Launch(const ShapeInterpreter& in, AnimLaunch kind, Item& item, std::int32_
             const std::int32_t* pos = nullptr) {
   if (in.scene && in.scene->hooks && in.scene->hooks->launch) in.scene->hooks->launch(kind, item, arg, pos);
 }
+void Sink(const ShapeInterpreter& in, Item& item, std::int32_t y, std::uint16_t shape) {
+  if (in.scene && in.scene->hooks && in.scene->hooks->sink) in.scene->hooks->sink(item, y, shape);
+}
 // Sounds at the item: through the frame's hook when it has one, else straight
 // to the sound layer (a held sample with its loops, or one that is not
 // started again while the item plays it).
@@ -140,10 +143,10 @@ void SinkingSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
     const std::int64_t step =
         static_cast<std::int64_t>(Destroyed(in) ? 150 : 50) * (in.scene ? in.scene->fixedStep : 1);
     const std::int64_t y = item->Y - step;
-    item->Y = static_cast<std::int32_t>(y < INT32_MIN ? INT32_MIN : y);
+    Sink(in, *item, static_cast<std::int32_t>(y < INT32_MIN ? INT32_MIN : y), item->shape);
   } else if (Destroyed(in)) {
     Launch(in, AnimLaunch::Explosion, *item, 0);
-    item->shape = SHAPE_FOR_LOAD_ZERO;
+    Sink(in, *item, item->Y, SHAPE_FOR_LOAD_ZERO);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "3d/ground.h"
 #include "3d/shapes.h"
 #include "3d/simlink.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/uidbands.h"

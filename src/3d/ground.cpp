@@ -10,7 +10,7 @@
 #include "3d/animdata.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "general/maths.h"
 
 Ground GROUND;
@@ -226,12 +226,16 @@ void SettleOnGround(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
   item.Y = GroundHeightUnderItem(item, pitch, roll);
 }
 
-bool AbsoluteItemHeight(Item& item, std::int32_t& y) {
+bool StandingHeight(const ItemPos& item, std::int32_t& y) {
   y = item.Y;
   if (item.Y > 0) return true;
   const std::int32_t ground = TriangleGroundHeight(GROUND, item.X, item.Z);
   y = Narrow(static_cast<std::int64_t>(ground) - item.Y);
-  if (ground == 0) return false;
+  return ground != 0;
+}
+
+bool AbsoluteItemHeight(Item& item, std::int32_t& y) {
+  if (!StandingHeight(item, y)) return false;
   item.Y = y;
   return true;
 }

@@ -7,6 +7,7 @@
 
 struct World;
 struct Item;
+struct ItemPos;
 
 struct Ground {
   World* world = nullptr;
@@ -41,12 +42,15 @@ std::int32_t GroundHeightUnderItem(const Item& item, std::uint16_t pitch, std::u
 // The slope under the item along a heading.
 void SlopeUnderItem(const Item& item, std::uint16_t heading, std::uint16_t& pitch, std::uint16_t& roll);
 
-// The absolute height of an item. An item at Y <= 0 stands -Y above the
-// ground: once the ground under it is known its Y becomes the absolute height
-// for good. Far from the eye the ground reads 0 for want of data: then the
-// height is taken over sea level for now, the item keeps its Y (so that it is
-// not fixed at sea level by where the view happened to be) and the result is
-// false.
+// The absolute height of an item, the item left as it is: an item at Y <= 0
+// stands -Y above the ground. Far from the eye the ground reads 0 for want of
+// data: then the height is taken over sea level and the result is false.
+// The frame draws from this, never changing the world.
+bool StandingHeight(const ItemPos& item, std::int32_t& y);
+// The same for the collision search, which also stores the absolute height
+// in the item once the ground under it is known (while it reads 0 the item
+// keeps its Y, so that it is not fixed at sea level by where the view
+// happened to be).
 bool AbsoluteItemHeight(Item& item, std::int32_t& y);
 
 // The landscape's height queries for the rest of the program.

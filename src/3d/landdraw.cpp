@@ -70,10 +70,10 @@ bool Rejected(const int* codes, int n) {
 int VertexCode(const LandScap& sc, const LandVertex& v) { return Outcode(sc, v.x, v.y, v.z, v.e); }
 
 std::int32_t TerrainHeight(const LandScap& sc, std::int32_t x, std::int32_t z) {
-  return AltHeight(sc, x, static_cast<std::int32_t>(0x7FFFFFFF - z));
+  return AltHeight(sc, x, MirroredZ(z));
 }
 std::int32_t TerrainHeightHw(const LandScap& sc, std::int32_t x, std::int32_t z) {
-  return AltHeightSlope(sc, x, static_cast<std::int32_t>(0x7FFFFFFF - z), nullptr);
+  return AltHeightSlope(sc, x, MirroredZ(z), nullptr);
 }
 
 // The tile level of a software cell; anything else is a broken table.
@@ -145,15 +145,15 @@ void DrawPieceHw(LandScap& sc, const LandRect& r, int ring, std::int16_t s, cons
   const int t = level <= 1 ? 9 : level + 7;
   // Rings 0 and 1 lay their texels out from ring 2's square.
   const RingLevel& o = sc.rings[ring < 2 ? 2 : ring];
-  const std::int32_t ox = (at.x & -(2 * o.cell)) - o.side / 2;
-  const std::int32_t oz = (at.z & -(2 * o.cell)) - o.side / 2;
+  const std::int32_t ox = WorldAdd(at.x & -(2 * o.cell), -o.side / 2);
+  const std::int32_t oz = WorldAdd(at.z & -(2 * o.cell), -o.side / 2);
   LandGrid g;
   if (!BuildLandGrid(sc, r, cell, s, TerrainHeightHw, 0, true, &g)) return;
   for (int k = 0; k < g.rows; k++)
     for (int j = 0; j < g.columns; j++) {
       LandVertex& v = g.v[k * g.columns + j];
-      v.tileX = (r.x0 + j * cell - ox) >> t;
-      v.tileZ = (r.z0 + k * cell - oz) >> t;
+      v.tileX = WorldOffset(WorldAdd(r.x0, j * cell), ox) >> t;
+      v.tileZ = WorldOffset(WorldAdd(r.z0, k * cell), oz) >> t;
     }
   const LandRenderHooks* hw = LandRenderer();
   if (hw && hw->drawLandPolygons) hw->drawLandPolygons(level, g.columns, g.rows, g.v);
@@ -308,7 +308,8 @@ void SetLandscapeDetail(LandScap& sc) {
   sc.direct3D = LandDirect3D() ? 1 : 0;
   sc.lastRing = sc.lastCloudRing = sc.direct3D ? 5 : 4;
   if (sc.eyeY < sc.cloudHeight) {
-    const std::int32_t h = sc.eyeY - PointGroundHeight(sc.eyeX, sc.eyeY, sc.eyeZ);
+    const std::int32_t h =
+        Saturate32(static_cast<std::int64_t>(sc.eyeY) - PointGroundHeight(sc.eyeX, sc.eyeY, sc.eyeZ));
     sc.heightAboveGround = h;
     sc.firstTerrainRing = 4 - (h < 366666) - (h < 166666) - (h < 66666) - (h < 33333);
     sc.firstCloudRing = 4 - sc.firstTerrainRing;
@@ -420,16 +421,16 @@ void WalkRings(LandScap& sc, std::int32_t x, std::int32_t z, int first, int last
   std::int32_t xi = 0, zi = 0, si = 0;
   for (int i = first; i <= last && i < 6; i++) {
     const std::int32_t side = sc.rings[i].side, cell = sc.rings[i].cell;
-    const std::int32_t x0 = (x & -(2 * cell)) - side / 2, z0 = (z & -(2 * cell)) - side / 2;
+    const std::int32_t x0 = WorldAdd(x & -(2 * cell), -side / 2), z0 = WorldAdd(z & -(2 * cell), -side / 2);
     if (!inner) {
       piece(sc, {x0, z0, side, side, 15}, i, ctx);
     } else {
-      const std::int32_t left = xi - x0, right = x0 + side - (xi + si);
-      const std::int32_t low = zi - z0, high = z0 + side - (zi + si);
-      const LandRect pieces[8] = {
-          {x0, zi + si, left, high, 9}, {xi, zi + si, si, high, 1},  {xi + si, zi + si, right, high, 3},
-          {x0, zi, left, si, 8},        {xi + si, zi, right, si, 2}, {x0, z0, left, low, 12},
-          {xi, z0, si, low, 4},         {xi + si, z0, right, low, 6}};
+      const std::int32_t xe = WorldAdd(xi, si), ze = WorldAdd(zi, si);
+      const std::int32_t left = WorldOffset(xi, x0), right = WorldOffset(WorldAdd(x0, side), xe);
+      const std::int32_t low = WorldOffset(zi, z0), high = WorldOffset(WorldAdd(z0, side), ze);
+      const LandRect pieces[8] = {{x0, ze, left, high, 9}, {xi, ze, si, high, 1},  {xe, ze, right, high, 3},
+                                  {x0, zi, left, si, 8},   {xe, zi, right, si, 2}, {x0, z0, left, low, 12},
+                                  {xi, z0, si, low, 4},    {xe, z0, right, low, 6}};
       for (const LandRect& r : pieces)
         if (r.width > 0 && r.depth > 0) piece(sc, r, i, ctx);
     }
@@ -440,17 +441,17 @@ void WalkRings(LandScap& sc, std::int32_t x, std::int32_t z, int first, int last
   }
 }
 
-bool PieceVisible(const LandScap& sc, const LandRect& r, LandHeightFn heights, std::int32_t fixed,
-                  std::int16_t* shift) {
-  const std::int32_t xs[4] = {r.x0, r.x0 + r.width, r.x0 + r.width, r.x0};
-  const std::int32_t zs[4] = {r.z0, r.z0, r.z0 + r.depth, r.z0 + r.depth};
+bool PieceVisible(const LandScap& sc, const LandRect& r, LandHeightFn heights, std::int32_t base, std::int16_t* shift) {
+  const std::int32_t xe = WorldAdd(r.x0, r.width), ze = WorldAdd(r.z0, r.depth);
+  const std::int32_t xs[4] = {r.x0, xe, xe, r.x0};
+  const std::int32_t zs[4] = {r.z0, r.z0, ze, ze};
   int codes[4];
   int most = 0;
   for (int i = 0; i < 4; i++) {
-    const std::int32_t h = heights ? heights(sc, xs[i], zs[i]) : fixed;
-    std::int32_t x = static_cast<std::int32_t>(static_cast<std::int64_t>(xs[i]) - sc.eyeX);
-    std::int32_t y = static_cast<std::int32_t>(static_cast<std::int64_t>(h) - sc.eyeY);
-    std::int32_t z = static_cast<std::int32_t>(static_cast<std::int64_t>(zs[i]) - sc.eyeZ);
+    const std::int64_t h = std::int64_t{base} + (heights ? heights(sc, xs[i], zs[i]) : 0);
+    std::int32_t x = WorldOffset(xs[i], sc.eyeX);
+    std::int32_t y = Saturate32(h - sc.eyeY);
+    std::int32_t z = WorldOffset(zs[i], sc.eyeZ);
     const int e = Trans3D.TransformPoint(*sc.view, x, y, z);
     if (e > most) most = e;
     codes[i] = Outcode(sc, x, y, z, e);
@@ -482,14 +483,16 @@ LandVertex* TakeLandVertices(LandScap& sc, int n) {
 }
 
 bool BuildLandGrid(LandScap& sc, const LandRect& r, std::int32_t cell, std::int16_t s, LandHeightFn heights,
-                   std::int32_t fixed, bool seams, LandGrid* out) {
+                   std::int32_t base, bool seams, LandGrid* out) {
   const int columns = r.width / cell + 1, rows = r.depth / cell + 1;
   LandVertex* v = TakeLandVertices(sc, columns * rows);
   if (!v) return false;
-  // The corner and one cell step along X and along Z, rotated once.
-  std::int32_t cx = static_cast<std::int32_t>(static_cast<std::int64_t>(r.x0) - sc.eyeX);
-  std::int32_t cy = static_cast<std::int32_t>(-static_cast<std::int64_t>(sc.eyeY));
-  std::int32_t cz = static_cast<std::int32_t>(static_cast<std::int64_t>(r.z0) - sc.eyeZ);
+  // The corner at the base height and one cell step along X and along Z,
+  // rotated once. Only the heights over the base are added per vertex: a
+  // vertical offset stays exact at the piece's shift only while it is small.
+  std::int32_t cx = WorldOffset(r.x0, sc.eyeX);
+  std::int32_t cy = Saturate32(std::int64_t{base} - sc.eyeY);
+  std::int32_t cz = WorldOffset(r.z0, sc.eyeZ);
   const int ce = Trans3D.TransformPoint(*sc.view, cx, cy, cz);
   std::int32_t ax = cell, ay = 0, az = 0;
   const int ae = Trans3D.TransformPoint(*sc.view, ax, ay, az);
@@ -498,10 +501,10 @@ bool BuildLandGrid(LandScap& sc, const LandRect& r, std::int32_t cell, std::int1
   const std::int64_t corner[3] = {Align(cx, ce, s), Align(cy, ce, s), Align(cz, ce, s)};
   const std::int64_t stepX[3] = {Align(ax, ae, s), Align(ay, ae, s), Align(az, ae, s)};
   const std::int64_t stepZ[3] = {Align(bx, be, s), Align(by, be, s), Align(bz, be, s)};
-  auto height = [&](std::int32_t x, std::int32_t z) { return heights ? heights(sc, x, z) : fixed; };
+  auto height = [&](std::int32_t x, std::int32_t z) { return heights ? heights(sc, x, z) : 0; };
   for (int k = 0; k < rows; k++) {
     for (int j = 0; j < columns; j++) {
-      const std::int32_t X = r.x0 + j * cell, Z = r.z0 + k * cell;
+      const std::int32_t X = WorldAdd(r.x0, j * cell), Z = WorldAdd(r.z0, k * cell);
       std::int32_t h = height(X, Z);
       if (seams) {
         // Sides against the coarser ring: a vertex between two of its
@@ -510,12 +513,14 @@ bool BuildLandGrid(LandScap& sc, const LandRect& r, std::int32_t cell, std::int1
         const bool alongX = (k == 0 && (r.seams & 4)) || (k == rows - 1 && (r.seams & 1));
         const bool alongZ = (j == 0 && (r.seams & 8)) || (j == columns - 1 && (r.seams & 2));
         const bool oddX = (X & cell) != 0, oddZ = (Z & cell) != 0;
+        const std::int32_t xl = WorldAdd(X, -cell), xh = WorldAdd(X, cell);
+        const std::int32_t zl = WorldAdd(Z, -cell), zh = WorldAdd(Z, cell);
         if (alongX && alongZ && oddX && oddZ)
-          h = (height(X - cell, Z - cell) + height(X + cell, Z + cell)) / 2;
+          h = (height(xl, zl) + height(xh, zh)) / 2;
         else if (alongX && oddX)
-          h = (height(X - cell, Z) + height(X + cell, Z)) / 2;
+          h = (height(xl, Z) + height(xh, Z)) / 2;
         else if (alongZ && oddZ)
-          h = (height(X, Z - cell) + height(X, Z + cell)) / 2;
+          h = (height(X, zl) + height(X, zh)) / 2;
         if (alongX || alongZ) h += 10 << s;
       }
       std::int32_t ox = 0, oy = 0, oz = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "3d/landscap.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 
 struct DrawNode;
 struct SettingsRecord;
@@ -89,10 +89,10 @@ const LandRenderHooks* LandRenderer();
 // before. `piece` gets each piece with its ring.
 void WalkRings(LandScap& sc, std::int32_t x, std::int32_t z, int first, int last,
                void (*piece)(LandScap& sc, const LandRect& r, int ring, void* ctx), void* ctx);
-// The outcode test of a piece with its four corners at heights(x, z), or at
-// a fixed height when heights is null; the precision shift through *shift.
+// The outcode test of a piece with its four corners at base + heights(x, z),
+// or at the base when heights is null; the precision shift through *shift.
 using LandHeightFn = std::int32_t (*)(const LandScap& sc, std::int32_t x, std::int32_t z);
-bool PieceVisible(const LandScap& sc, const LandRect& r, LandHeightFn heights, std::int32_t fixed, std::int16_t* shift);
+bool PieceVisible(const LandScap& sc, const LandRect& r, LandHeightFn heights, std::int32_t base, std::int16_t* shift);
 bool QuadVisible(const LandScap& sc, const LandVertex& a, const LandVertex& b, const LandVertex& c,
                  const LandVertex& d);
 bool TriangleVisible(const LandScap& sc, const LandVertex& a, const LandVertex& b, const LandVertex& c);
@@ -100,14 +100,14 @@ bool TriangleVisible(const LandScap& sc, const LandVertex& a, const LandVertex& 
 // counted) when they do not fit.
 LandVertex* TakeLandVertices(LandScap& sc, int n);
 // A grid of (width / cell + 1) x (depth / cell + 1) vertices at the piece's
-// shift, heights from the function (or `fixed`), the seam rule when `seams`.
+// shift, at base + heights(x, z) (or the base), the seam rule when `seams`.
 struct LandGrid {
   LandVertex* v;
   int columns, rows;
   std::int16_t shift;
 };
 bool BuildLandGrid(LandScap& sc, const LandRect& r, std::int32_t cell, std::int16_t shift, LandHeightFn heights,
-                   std::int32_t fixed, bool seams, LandGrid* out);
+                   std::int32_t base, bool seams, LandGrid* out);
 // A node of the given type for the quad (row k, column j), with its key.
 LandQuad* NewLandNode(LandScap& sc, int type, std::int32_t key, LandVertex* k0, LandVertex* k1, LandVertex* k2,
                       LandVertex* k3);

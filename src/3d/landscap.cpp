@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "files/winfile.h"
 #include "general/gameclock.h"
 #include "general/settings.h"
@@ -709,7 +709,8 @@ const std::uint8_t* ReadTileBlock(LandStream& ls, std::int32_t x, std::int32_t z
 
 void ReadHeightsAround(LandStream& ls, std::int32_t x, std::int32_t z) {
   for (int dz = -1; dz <= 1; dz++)
-    for (int dx = -1; dx <= 1; dx++) ReadTileBlock(ls, x + dx * LAND_BLOCKSPAN, z + dz * LAND_BLOCKSPAN);
+    for (int dx = -1; dx <= 1; dx++)
+      ReadTileBlock(ls, WorldAdd(x, dx * LAND_BLOCKSPAN), WorldAdd(z, dz * LAND_BLOCKSPAN));
 }
 
 // ---------------------------------------------------------------------------
@@ -845,11 +846,12 @@ void PrefetchTiles(LandScap& sc, LandStream& ls, std::int32_t x, std::int32_t z,
     const RingLevel& ring = sc.rings[l];
     int level = 0;
     while ((4096 << level) < ring.cell && level < 5) level++;
-    const std::int32_t x0 = (x & -(2 * ring.cell)) - ring.side / 2;
-    const std::int32_t z0 = (z & -(2 * ring.cell)) - ring.side / 2;
+    const std::int32_t x0 = WorldAdd(x & -(2 * ring.cell), -ring.side / 2);
+    const std::int32_t z0 = WorldAdd(z & -(2 * ring.cell), -ring.side / 2);
     const int cells = ring.side / ring.cell;
     for (int j = 0; j < cells; j++)
-      for (int i = 0; i < cells; i++) TouchTile(ls, (x0 + i * ring.cell) >> 9, (z0 + j * ring.cell) >> 9, level);
+      for (int i = 0; i < cells; i++)
+        TouchTile(ls, WorldAdd(x0, i * ring.cell) >> 9, WorldAdd(z0, j * ring.cell) >> 9, level);
     if (!deferred) DecodeAllPending(ls);
   }
 }
@@ -958,30 +960,39 @@ std::int32_t AltHeight(const LandScap& sc, std::int32_t x, std::int32_t zMirrore
   return AltHeightSlope(sc, x, zMirrored, nullptr);
 }
 
-bool TriangleCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]) {
-  const std::int32_t x0 = x & ~0xFFF, z0 = z & ~0xFFF;
+namespace {
+
+// The corners of the 4096-unit cell under (x, z). The last cell below 2^31
+// has no far corners in 32 bits: there the cell before it is taken, whose
+// plane the point then lies just beyond.
+void CellCorners(std::int32_t x, std::int32_t z, Corner c[4]) {
+  constexpr std::int32_t LAST = (INT32_MAX - 4096) & ~0xFFF;
+  const std::int32_t x0 = (x & ~0xFFF) > LAST ? LAST : x & ~0xFFF;
+  const std::int32_t z0 = (z & ~0xFFF) > LAST ? LAST : z & ~0xFFF;
   c[0] = {x0, 0, z0};
   c[1] = {x0, 0, z0 + 4096};
   c[2] = {x0 + 4096, 0, z0 + 4096};
   c[3] = {x0 + 4096, 0, z0};
+}
+
+}  // namespace
+
+bool TriangleCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]) {
+  CellCorners(x, z, c);
   if (LandLive) {
-    const std::int64_t dx = std::llabs(static_cast<std::int64_t>(x) - sc.eyeX);
-    const std::int64_t dz = std::llabs(static_cast<std::int64_t>(z) - sc.eyeZ);
+    const std::int64_t dx = std::llabs(WorldOffset(x, sc.eyeX));
+    const std::int64_t dz = std::llabs(WorldOffset(z, sc.eyeZ));
     if (!InWindowCentre(LANDSTREAM, x, z) || (dx > dz ? dx : dz) >= 400001) return false;
   }
   AllocAltDataCache(sc);
-  for (int i = 0; i < 4; i++) c[i].y = AltHeight(sc, c[i].x, static_cast<std::int32_t>(0x7FFFFFFF - c[i].z));
+  for (int i = 0; i < 4; i++) c[i].y = AltHeight(sc, c[i].x, MirroredZ(c[i].z));
   return true;
 }
 
 void CloudCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]) {
-  const std::int32_t x0 = x & ~0xFFF, z0 = z & ~0xFFF;
-  c[0] = {x0, 0, z0};
-  c[1] = {x0, 0, z0 + 4096};
-  c[2] = {x0 + 4096, 0, z0 + 4096};
-  c[3] = {x0 + 4096, 0, z0};
+  CellCorners(x, z, c);
   const std::uint8_t* map = ImageMapLoaded(ImageMaps(), 171) ? GetImageMap(ImageMaps(), 171) : nullptr;
-  for (int i = 0; i < 4; i++) c[i].y = CloudTopSample(map, c[i].x, c[i].z) + sc.cloudHeight;
+  for (int i = 0; i < 4; i++) c[i].y = Saturate32(std::int64_t{CloudTopSample(map, c[i].x, c[i].z)} + sc.cloudHeight);
 }
 
 std::int32_t CloudTopSample(const std::uint8_t* map, std::int32_t x, std::int32_t z) {

@@ -134,6 +134,8 @@ bool TilePresent(const LandStream& ls, std::int32_t x, std::int32_t z, int level
 void AllocAltDataCache(LandScap& sc);
 void StoreAltData(LandScap& sc, std::int32_t x, std::int32_t z, const std::uint8_t* grid);
 std::int32_t AltHeight(const LandScap& sc, std::int32_t x, std::int32_t zMirrored);
+// The Z that the height cache's rows run by: 0x7FFFFFFF - Z, modulo 2^32.
+inline std::int32_t MirroredZ(std::int32_t z) { return WorldOffset(0x7FFFFFFF, z); }
 std::int32_t AltHeightSlope(const LandScap& sc, std::int32_t x, std::int32_t zMirrored, std::int32_t* slope);
 
 struct Corner {

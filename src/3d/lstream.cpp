@@ -34,19 +34,17 @@ struct LineOrder {
 constexpr LineOrder LINE_ORDER[4] = {{440, -1, -21}, {420, -21, 1}, {0, 1, 21}, {20, 21, -1}};
 
 int SlotColumn(const LandStream& ls, std::int32_t x) {
-  const std::int64_t d = static_cast<std::int64_t>(x & LAND_BLOCKMASK) - ls.windowOriginX;
-  return static_cast<int>(d / LAND_BLOCKSPAN);
+  return WorldOffset(x & LAND_BLOCKMASK, ls.windowOriginX) / LAND_BLOCKSPAN;
 }
 int SlotRow(const LandStream& ls, std::int32_t z) {
-  const std::int64_t d = static_cast<std::int64_t>(ls.windowOriginZ) - (z & LAND_BLOCKMASK);
-  return static_cast<int>(d / LAND_BLOCKSPAN);
+  return WorldOffset(ls.windowOriginZ, z & LAND_BLOCKMASK) / LAND_BLOCKSPAN;
 }
 bool InWindow(int c, int r) { return c >= 0 && c < WINDOW_SIDE && r >= 0 && r < WINDOW_SIDE; }
 
 // The slot's ground corner, from the window origin.
 void SlotCorner(const LandStream& ls, int slot, std::int32_t* x, std::int32_t* z) {
-  *x = ls.windowOriginX + (slot % WINDOW_SIDE) * LAND_BLOCKSPAN;
-  *z = ls.windowOriginZ - (slot / WINDOW_SIDE) * LAND_BLOCKSPAN;
+  *x = WorldAdd(ls.windowOriginX, (slot % WINDOW_SIDE) * LAND_BLOCKSPAN);
+  *z = WorldAdd(ls.windowOriginZ, -(slot / WINDOW_SIDE) * LAND_BLOCKSPAN);
 }
 
 // Block coordinates of a corner inside the stream's region; false outside.
@@ -142,8 +140,8 @@ void ShiftWindow(LandStream& ls, int dc, int dr) {
 }
 
 void CentreOrigin(LandStream& ls, std::int32_t eyeX, std::int32_t eyeZ) {
-  ls.windowOriginX = (eyeX & LAND_BLOCKMASK) - WINDOW_CENTRE * LAND_BLOCKSPAN;
-  ls.windowOriginZ = (eyeZ & LAND_BLOCKMASK) + WINDOW_CENTRE * LAND_BLOCKSPAN;
+  ls.windowOriginX = WorldAdd(eyeX & LAND_BLOCKMASK, -WINDOW_CENTRE * LAND_BLOCKSPAN);
+  ls.windowOriginZ = WorldAdd(eyeZ & LAND_BLOCKMASK, WINDOW_CENTRE * LAND_BLOCKSPAN);
 }
 
 void SetDirection(LandStream& ls, int d) {
@@ -267,22 +265,22 @@ void StreamPoll(LandStream& ls, std::int32_t eyeX, std::int32_t eyeZ, std::uint1
 void StepWindow(LandStream& ls, int d) {
   switch (d & 3) {
     case 0:
-      ls.windowOriginZ += LAND_BLOCKSPAN;
+      ls.windowOriginZ = WorldAdd(ls.windowOriginZ, LAND_BLOCKSPAN);
       ShiftWindow(ls, 0, -1);
       QueueLine(ls, 20, -1);  // row 0 from column 20
       break;
     case 1:
-      ls.windowOriginX += LAND_BLOCKSPAN;
+      ls.windowOriginX = WorldAdd(ls.windowOriginX, LAND_BLOCKSPAN);
       ShiftWindow(ls, 1, 0);
       QueueLine(ls, 440, -21);  // column 20 from row 20
       break;
     case 2:
-      ls.windowOriginZ -= LAND_BLOCKSPAN;
+      ls.windowOriginZ = WorldAdd(ls.windowOriginZ, -LAND_BLOCKSPAN);
       ShiftWindow(ls, 0, 1);
       QueueLine(ls, 420, 1);  // row 20 from column 0
       break;
     default:
-      ls.windowOriginX -= LAND_BLOCKSPAN;
+      ls.windowOriginX = WorldAdd(ls.windowOriginX, -LAND_BLOCKSPAN);
       ShiftWindow(ls, -1, 0);
       QueueLine(ls, 0, 21);  // column 0 from row 0
       break;
@@ -293,9 +291,9 @@ void TurnStream(LandStream& ls, int d, std::int32_t eyeX, std::int32_t eyeZ) {
   SetDirection(ls, d);
   const std::int32_t oldX = ls.windowOriginX, oldZ = ls.windowOriginZ;
   CentreOrigin(ls, eyeX, eyeZ);
-  const std::int64_t dc = (static_cast<std::int64_t>(ls.windowOriginX) - oldX) / LAND_BLOCKSPAN;
-  const std::int64_t dr = (static_cast<std::int64_t>(oldZ) - ls.windowOriginZ) / LAND_BLOCKSPAN;
-  ShiftWindow(ls, static_cast<int>(dc % WINDOW_SIDE), static_cast<int>(dr % WINDOW_SIDE));
+  const int dc = WorldOffset(ls.windowOriginX, oldX) / LAND_BLOCKSPAN;
+  const int dr = WorldOffset(oldZ, ls.windowOriginZ) / LAND_BLOCKSPAN;
+  ShiftWindow(ls, dc % WINDOW_SIDE, dr % WINDOW_SIDE);
   const LineOrder& o = LINE_ORDER[ls.direction];
   for (int line = 0, start = o.first; line < WINDOW_SIDE; line++, start += o.next) QueueLine(ls, start, o.along);
 }

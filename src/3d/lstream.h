@@ -19,6 +19,21 @@ inline constexpr int WINDOW_SLOTS = WINDOW_SIDE * WINDOW_SIDE;
 inline constexpr int WINDOW_CENTRE = 10;
 inline constexpr int SIDE_BLOCKS = 5;  // blocks read past each end of a line
 inline constexpr int LAND_AUXFILES = 64;
+
+// World X and Z are 32-bit and wrap round: a position moved by an offset, and
+// the offset from one position to another, are taken modulo 2^32, so that
+// ground near either end of the range lies next to the other end. Heights do
+// not wrap.
+inline std::int32_t WorldAdd(std::int32_t at, std::int64_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(by));
+}
+inline std::int32_t WorldOffset(std::int32_t to, std::int32_t from) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+// A 64-bit value brought into 32 bits, saturating.
+inline std::int32_t Saturate32(std::int64_t v) {
+  return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+}
 inline constexpr FileNum LAND_AUXBASE = 0x9600;
 
 // One raw block of the window. `file` and `blockNumber` name the block the

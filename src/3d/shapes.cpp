@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "H/shapeops.h"
 #include "general/winerror.h"
 

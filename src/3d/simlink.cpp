@@ -4,6 +4,7 @@
 #include "3d/ground.h"
 
 TransientManager Transients{};
+Item UnresolvedLinkMark{};
 
 namespace {
 
@@ -35,6 +36,8 @@ void NoKillMessage(CommsSession&, Item*, World*, int, Item*, int) {}
 
 World* NoWorld() { return nullptr; }
 
+Item* NoMessageSubject(int) { return nullptr; }
+
 SimLinkHooks hooks = DefaultSimLinkHooks();
 
 }  // namespace
@@ -48,6 +51,7 @@ SimLinkHooks DefaultSimLinkHooks() {
   d.sendKillMessage = NoKillMessage;
   d.currentWorld = NoWorld;
   d.simulationWorld = NoWorld;
+  d.messageSubject = NoMessageSubject;
   return d;
 }
 
@@ -60,7 +64,10 @@ void SetSimLinkHooks(const SimLinkHooks& h) {
   hooks.sendKillMessage = h.sendKillMessage ? h.sendKillMessage : d.sendKillMessage;
   hooks.currentWorld = h.currentWorld ? h.currentWorld : d.currentWorld;
   hooks.simulationWorld = h.simulationWorld ? h.simulationWorld : d.simulationWorld;
+  hooks.messageSubject = h.messageSubject ? h.messageSubject : d.messageSubject;
 }
+
+SimLinkHooks CurrentSimLinkHooks() { return hooks; }
 
 void TransientManagerReset(TransientManager& manager) { hooks.transientManagerReset(manager); }
 
@@ -79,3 +86,8 @@ void SendKillMessage(CommsSession& session, Item* victim, World* world, int deat
 World* CurrentWorld() { return hooks.currentWorld(); }
 
 World* SimulationWorld() { return hooks.simulationWorld(); }
+
+Item* MessageSubject(int entry) {
+  if (entry < 0 || entry >= MESSAGE_ENTRIES) return nullptr;
+  return hooks.messageSubject(entry);
+}

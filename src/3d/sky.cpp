@@ -7,7 +7,7 @@
 #include "3d/3dcom.h"
 #include "3d/drawtree.h"
 #include "3d/ground.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/landdraw.h"
 #include "3d/simlink.h"
 #include "general/gameclock.h"
@@ -26,9 +26,8 @@ constexpr int HORIZON_STEP = 1820;
 
 const std::uint8_t* cloudTopMap = nullptr;  // image map 171 while a top is built
 
-std::int32_t CloudTopHeightAt(const LandScap& sc, std::int32_t x, std::int32_t z) {
-  return sc.cloudHeight + CloudTopSample(cloudTopMap, x, z);
-}
+// The cloud top's bumps over the raised cloud height.
+std::int32_t CloudBumpAt(const LandScap&, std::int32_t x, std::int32_t z) { return CloudTopSample(cloudTopMap, x, z); }
 
 void CloudBottomPiece(LandScap& sc, const LandRect& r, int ring, void*) {
   std::int16_t s;
@@ -45,7 +44,7 @@ void CloudTopPiece(LandScap& sc, const LandRect& r, int ring, void*) {
   std::int16_t s;
   if (!PieceVisible(sc, r, nullptr, sc.cloudHeight, &s)) return;
   LandGrid g;
-  if (BuildLandGrid(sc, r, sc.rings[ring].cell, s, CloudTopHeightAt, 0, true, &g))
+  if (BuildLandGrid(sc, r, sc.rings[ring].cell, s, CloudBumpAt, sc.cloudHeight, true, &g))
     EmitGridCells(sc, g, DN_CLOUD_TOP, r.seams != 15, -1);
   LandPoll();
 }
@@ -89,17 +88,15 @@ EdgePoints HorizonEdge(const LandScap& sc, std::int32_t f, std::int32_t w) {
   const std::int64_t fs = Scaled(f, s), fc = Scaled(f, c);
   const std::int64_t wc = static_cast<std::int64_t>(Scaled(w, c)) << more;
   const std::int64_t ws = static_cast<std::int64_t>(Scaled(w, s)) << more;
-  auto clamp = [](std::int64_t v) {
-    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
-  };
-  return {clamp(sc.eyeX + fs - wc), clamp(sc.eyeZ + fc + ws), clamp(sc.eyeX + fs + wc), clamp(sc.eyeZ + fc - ws)};
+  return {WorldAdd(sc.eyeX, fs - wc), WorldAdd(sc.eyeZ, fc + ws), WorldAdd(sc.eyeX, fs + wc),
+          WorldAdd(sc.eyeZ, fc - ws)};
 }
 
 LandVertex ViewVertex(const LandScap& sc, std::int32_t x, std::int32_t y, std::int32_t z) {
   LandVertex v{};
-  std::int32_t rx = static_cast<std::int32_t>(static_cast<std::int64_t>(x) - sc.eyeX);
-  std::int32_t ry = static_cast<std::int32_t>(static_cast<std::int64_t>(y) - sc.eyeY);
-  std::int32_t rz = static_cast<std::int32_t>(static_cast<std::int64_t>(z) - sc.eyeZ);
+  std::int32_t rx = WorldOffset(x, sc.eyeX);
+  std::int32_t ry = Saturate32(static_cast<std::int64_t>(y) - sc.eyeY);
+  std::int32_t rz = WorldOffset(z, sc.eyeZ);
   v.e = Trans3D.TransformPoint(*sc.view, rx, ry, rz);
   v.x = rx;
   v.y = ry;
@@ -209,7 +206,7 @@ void DrawCloudPass(LandScap& sc) {
   int v = 0;
   const bool tinted = !Clock.paused && (sc.tint[0] || sc.tint[1] || sc.tint[2]);
   if (sc.eyeY <= sc.cloudHeight) {
-    sc.cloudDistance = sc.cloudHeight - sc.eyeY;
+    sc.cloudDistance = Saturate32(static_cast<std::int64_t>(sc.cloudHeight) - sc.eyeY);
     if (sc.cloudDistance < 4096) v = 16 - (sc.cloudDistance >> 8);
     CloudRingWalk(sc, false);
   } else {
@@ -271,8 +268,8 @@ void DrawHorizon(LandScap& sc) {
   SweepEdge lo = EdgeAt(static_cast<std::int32_t>(far), shifts, SweepStart(from));
   for (int w = SweepStart(from) + HORIZON_STEP; w <= to; w += HORIZON_STEP) {
     const SweepEdge hi = EdgeAt(static_cast<std::int32_t>(far), shifts, w);
-    const std::int32_t hiY = static_cast<std::int32_t>(static_cast<std::int64_t>(sc.eyeY) + hi.h);
-    std::int32_t loY = static_cast<std::int32_t>(static_cast<std::int64_t>(sc.eyeY) + lo.h);
+    const std::int32_t hiY = Saturate32(static_cast<std::int64_t>(sc.eyeY) + hi.h);
+    std::int32_t loY = Saturate32(static_cast<std::int64_t>(sc.eyeY) + lo.h);
     if (above) {
       if (hiY >= sc.cloudHeight) HorizonStrip(sc, lo, loY, hi, hiY, colour);
     } else {

@@ -6,7 +6,7 @@
 
 #include "3d/animdata.h"
 #include "3d/lstream.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "general/gameclock.h"
@@ -144,11 +144,11 @@ void PadlockFrom(View& v, const ItemPos& from, const ItemPos& to, bool reverse, 
   if (reverse) {
     TargetPosition(from, fx, fy, fz);
     tx = to.X;
-    ty = to.Y;
+    ty = DrawnHeight(to);
     tz = to.Z;
   } else {
     fx = from.X;
-    fy = from.Y;
+    fy = DrawnHeight(from);
     fz = from.Z;
     TargetPosition(to, tx, ty, tz);
   }
@@ -409,7 +409,7 @@ void ChaseCamera(View& v) {
   if (!v.viewedItem) return;
   const Item& item = *v.viewedItem;
   v.X = item.X;
-  v.Y = item.Y;
+  v.Y = DrawnHeight(item);
   v.Z = item.Z;
   std::uint16_t h, p, r;
   ItemAngles(item, h, p, r);

@@ -8,7 +8,7 @@
 #include "3d/animdata.h"
 #include "3d/ground.h"
 #include "3d/shapes.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "bfields/uidtable.h"
 #include "general/commsession.h"
 #include "general/controls.h"
@@ -229,9 +229,15 @@ std::int32_t ShapeSize(const ItemPos& pos) {
 
 std::int32_t GroundUnder(const Item& item) { return groundHook(item); }
 
+std::int32_t DrawnHeight(const ItemPos& item) {
+  std::int32_t y = item.Y;
+  if (y <= 0) StandingHeight(item, y);
+  return y;
+}
+
 void EyeFromItem(View& v, const Item& item, bool byClass) {
   v.X = item.X;
-  v.Y = item.Y;
+  v.Y = DrawnHeight(item);
   v.Z = item.Z;
   v.wantedH = v.wantedP = v.wantedR = 0;
   if (byClass) ItemAngles(item, v.wantedH, v.wantedP, v.wantedR);

@@ -328,6 +328,9 @@ bool OptionBit(int n);
 bool Multiplayer();
 std::int32_t ShapeSize(const ItemPos& item);  // the shape's radius measure; 0 for shape 0 and waypoints
 std::int32_t GroundUnder(const Item& item);
+// The height the frame draws an item at: an item standing on the ground
+// (Y 0 or less) stands -Y above it. The item is not changed.
+std::int32_t DrawnHeight(const ItemPos& item);
 // The eye at the item, the wanted angles cleared or taken by class.
 void EyeFromItem(View& view, const Item& item, bool byClass);
 [[noreturn]] void ViewFatal(int line);

@@ -287,13 +287,13 @@ void FirstWaypoint(View& v) { v.waypoint = RouteOf(v.viewedItem); }
 void SelectMessageTarget(View& v) {
   v.current.ViewTarg = 5;
   if (v.messageItem) v.messageSlot = -1;
-  if (v.messageSlot < -1 || v.messageSlot >= MESSAGE_SLOTS) v.messageSlot = -1;
-  for (int i = 0; i < 5; ++i) {
-    if (++v.messageSlot >= MESSAGE_SLOTS) v.messageSlot = 0;
-    const MessageSlot& slot = MessageQueue[v.messageSlot];
-    if (slot.used && slot.item) {
-      v.messageItem = slot.item;
-      v.target = slot.item;
+  if (v.messageSlot < -1 || v.messageSlot >= MESSAGE_ENTRIES) v.messageSlot = -1;
+  for (int i = 0; i < MESSAGE_ENTRIES; ++i) {
+    if (++v.messageSlot >= MESSAGE_ENTRIES) v.messageSlot = 0;
+    Item* subject = MessageSubject(v.messageSlot);
+    if (subject) {
+      v.messageItem = subject;
+      v.target = subject;
       v.current.targetChanged = 1;
       AttachTarget(v);
       return;

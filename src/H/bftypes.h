@@ -81,8 +81,8 @@ enum ShapeNum
     SHAPE_AIRCRAFT_13 = 36,
     SHAPE_GROUNDTYPE_22 = 120,
     SHAPE_GROUNDTYPE_23 = 147,
-    // The plane types' own shapes (PT_CAMEL takes record 0, PT_SE5A record 1,
-    // PT_SPAD record 17, PT_DR1 record 15, PT_DVII record 3, PT_ALBATROS record 5).
+    // The shapes of type records 0, 15, 5, 1, 3 and 17, named by the
+    // colours they were first painted in.
     SHAPE_CAMEL = 151,
     SHAPE_DR1 = 152,
     SHAPE_ALBATROS = 153,
@@ -117,21 +117,39 @@ enum ShapeNum
     SHAPE_SHADOW = 170
 };
 
+// The war's two sides (battlefield globals 33 and 34 hold them).
 enum Nationality
 {
-    NAT_ALLIED = 0,
-    NAT_CENTRAL = 1,
-    NAT_NEUTRAL = 2
+    NAT_NEUTRAL = 0,
+    NAT_ALLIED = 1,
+    NAT_CENTRAL = 2
 };
 
+// Aircraft types by number; the comment names the type record each takes.
 enum PlaneType
 {
-    PT_CAMEL = 0,
-    PT_SE5A = 1,
-    PT_SPAD = 2,
-    PT_DR1 = 3,
-    PT_DVII = 4,
-    PT_ALBATROS = 5
+    PT_CAMEL = 0,          // record 0
+    PT_SE5A = 1,           // record 1
+    PT_TRIPLANE = 2,       // record 17
+    PT_ALBATROSDIII = 3,   // record 15
+    PT_DR1 = 4,            // record 3
+    PT_DVII = 5,           // record 5
+    PT_DVIIF = 6,          // record 6
+    PT_DOLPHIN = 7,        // record 16
+    PT_DR1LIGHT = 8,       // record 4
+    PT_ALBATROS = 9,       // record 7
+    PT_PFALZDIII = 10,     // record 8
+    PT_NIEUPORT17 = 11,    // record 9
+    PT_HALBERSTADT = 12,   // record 10
+    PT_RE8 = 13,           // record 11
+    PT_DH4 = 14,           // record 12
+    PT_DFW = 15,           // record 13
+    PT_PFALZDXII = 16,     // record 14
+    PT_FK8 = 17,           // record 20
+    PT_RUMPLER = 18,       // record 18
+    PT_RUMPLERLATE = 19,   // record 18
+    PT_LVG = 20,           // record 19
+    PT_SPAD = 21           // record 2
 };
 
 // Ground vehicles take the type records that carry only the leading fields
@@ -152,13 +170,23 @@ enum DutyType
     DUTY_STRAFE = 4
 };
 
+// Formations by number: the flight's slots and the air group's wings.
 enum FormationType
 {
-    FORM_VIC = 0,
-    FORM_LINEASTERN = 1,
-    FORM_ECHELON = 2,
-    FORM_LINEABREAST = 3,
-    FORM_COLUMN = 4
+    FORM_STACKEDV = 0,
+    FORM_STACKEDBOX = 1,
+    FORM_DIAMOND = 2,
+    FORM_FLATBOX = 3,
+    FORM_FLATV = 4,
+    FORM_TWOV = 5,
+    FORM_FILLEDV = 6,
+    FORM_SHEPHERD = 7,
+    FORM_WIDEV = 8,
+    FORM_GAGGLE = 9,
+    FORM_RINGOUT = 10,
+    FORM_RING = 11,
+    FORM_ESCORT = 12,
+    FORM_LINEASTERN = 13
 };
 
 enum MoveCodeNum

@@ -1,8 +1,7 @@
-// The UID table and the radio-message queue.
+// The UID table.
 #include "bfields/uidtable.h"
 
 Item* UIDTable[UIDTABLE_SIZE] = {};
-MessageSlot MessageQueue[MESSAGE_SLOTS] = {};
 
 Item* ItemFromUID(std::uint16_t uid) { return uid < UIDTABLE_SIZE ? UIDTable[uid] : nullptr; }
 

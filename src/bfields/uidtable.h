@@ -1,6 +1,5 @@
 // The table of unique item identifiers: every item of the world that was just
-// loaded or just flown, by its 12-bit UID; and the radio-message queue whose
-// items the view can follow.
+// loaded or just flown, by its 12-bit UID.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +16,3 @@ Item* ItemFromUID(std::uint16_t uid);
 // are ignored.
 void SetItemUID(std::uint16_t uid, Item* item);
 void ClearUIDTable();
-
-// One slot of the radio-message queue: in use, and the message's item.
-struct MessageSlot {
-  std::uint8_t used;
-  Item* item;
-};
-inline constexpr int MESSAGE_SLOTS = 6;
-
-extern MessageSlot MessageQueue[MESSAGE_SLOTS];

@@ -298,6 +298,8 @@ void CloseFileBlock(FileBlock& handle) {
   if (h && handle.generation == generation) CacheFileBlock(h);
 }
 
+bool FileBlockLive(const FileBlock& handle) { return handle.header != nullptr && handle.generation == generation; }
+
 void MoveFileBlock(FileBlock& handle, FileBlock& other) {
   if (&handle == &other) return;
   CloseFileBlock(handle);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "files/fileint.h"
@@ -355,14 +356,19 @@ void FileMan::FileManStart() {
   // While ROOTS.DIR is located every directory's slot 1 is ROOTS.DIR.
   builtInCounter++;
   FileNum found = INVALIDFILENUM;
+  std::string lookedIn;  // the real directories searched, for the message
   for (int r = 0; r < 4 && found == INVALIDFILENUM; r++) {
     if (r > 0 && rootBuffer[ROOT_OFFSETS[r]] == '\0') continue;
     FileNum f = MakeFileNum(r, 1);
     if (FileExists(f)) found = f;
+    std::string real = os::MapPath(FileNameFromNumber(f));
+    const std::size_t cut = real.find_last_of('/');
+    real = cut == std::string::npos ? "(no directory)" : cut == 0 ? "/" : real.substr(0, cut);
+    lookedIn += (lookedIn.empty() ? "" : ", ") + real;
   }
   if (found == INVALIDFILENUM) {
     builtInCounter--;
-    FATAL_MSG(FILEMAN_SRC, "Can't find ROOTS.DIR");
+    FATAL_MSG(FILEMAN_SRC, "Can't find ROOTS.DIR in %s", lookedIn.c_str());
   }
   FileBlock roots;
   OpenFileBlock(roots, found, ParseDirList);

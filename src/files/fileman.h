@@ -80,6 +80,9 @@ void OpenFileBlock(FileBlock& handle, FileNum file, MyTrans trans = nullptr, std
                    std::int32_t offset = 0);
 // Releases the block into the cache; the handle becomes empty.
 void CloseFileBlock(FileBlock& handle);
+// True while the handle holds a block; false when it is empty or a reset of
+// the file manager has freed its block under it (its bytes are gone).
+bool FileBlockLive(const FileBlock& handle);
 // handle takes over other's block (releasing its own); other becomes empty.
 void MoveFileBlock(FileBlock& handle, FileBlock& other);
 // Releases the block but keeps its data: the caller owns the returned buffer
@@ -168,7 +171,8 @@ class FileMan {
   FileMan();
   ~FileMan();
 
-  // ROOTS.DIR located and parsed; fatal "Can't find ROOTS.DIR" when none is found.
+  // ROOTS.DIR located and parsed; fatal "Can't find ROOTS.DIR in <the real
+  // directories searched>" when none is found.
   void FileManStart();
 
   // Full path of a file (points into the path buffer; valid until the next call).

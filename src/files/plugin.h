@@ -12,7 +12,7 @@ inline constexpr FileNum PLUGIN_NONE = 0xFFFE;
 
 // Loads the library of `file` into `lock`, looks up its hook and calls it
 // with the device object and `identity`. Returns `passThrough` (0 for
-// PLUGIN_NONE). Fatal "Couldn't get function from dll. File %x" when the
+// PLUGIN_NONE). Fatal "Couldn't get function from dll. File %x" (and the file's name) when the
 // library does not load or has no hook, and "Incompatible function from dll.
 // File %x\n%s!=%s?\n" when the hook refuses the object. `headMarker` is the
 // caller's stub head (kept for the interface; the hook finds the stub through

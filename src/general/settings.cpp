@@ -100,5 +100,12 @@ int CheckSettingsRanges(SettingsRecord& s) {
   s.movieVolume = in(s.movieVolume, 0, SETTINGS_MAXVOLUME, d.movieVolume);
   s.musicVolume = in(s.musicVolume, 0, SETTINGS_MAXVOLUME, d.musicVolume);
   s.timeLimit = in(s.timeLimit, 0, SETTINGS_TIMELIMITS - 1, d.timeLimit);
+  // The three choices of the preferences (target size, autopilot skill, pixel
+  // size): the 3-D code shifts by the pixel size, so a large one must not pass.
+  const std::uint8_t v46 = static_cast<std::uint8_t>(s.optionValue46);  // a signed byte: -1 is 255 here
+  s.optionValue46 =
+      static_cast<std::int8_t>(in(v46, 0, SETTINGS_MAXCHOICE, static_cast<std::uint8_t>(d.optionValue46)));
+  s.optionValue49 = in(s.optionValue49, 0, SETTINGS_MAXCHOICE, d.optionValue49);
+  s.optionValue51 = in(s.optionValue51, 0, SETTINGS_MAXCHOICE, d.optionValue51);
   return replaced;
 }

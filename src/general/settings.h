@@ -59,6 +59,7 @@ static_assert(offsetof(SettingsRecord, locale) == 71);
 inline constexpr std::size_t SETTINGSRECORD_SIZE = 77;
 inline constexpr int SETTINGS_MAXVOLUME = 127;
 inline constexpr int SETTINGS_TIMELIMITS = 4;
+inline constexpr int SETTINGS_MAXCHOICE = 2;                    // +46, +49 and +51 each hold 0 to 2
 inline constexpr std::uint16_t SETTINGS_MINREADTHROUGH = 2048;  // one CD sector
 
 extern SettingsRecord Settings;
@@ -75,7 +76,8 @@ void WriteSettingsRecord(ByteWriter& out, const SettingsRecord& s);
 void ReadSettingsRecord(ByteReader& in, SettingsRecord& s);
 
 // A record read from a file: each value outside its range takes its default
-// (the stream tuning, the volumes and the time-limit index). Returns the
+// (the stream tuning, the volumes, the time-limit index and the three choices
+// at +46, +49 and +51). Returns the
 // number of values replaced.
 int CheckSettingsRanges(SettingsRecord& s);
 

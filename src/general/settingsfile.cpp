@@ -20,22 +20,42 @@ std::string SettingsPath(WildEnumList& list, bool* present) {
   return FILEMAN.PathInEnum(list, SETTINGSFILE_NAME);
 }
 
-// The names a directory's DIR.DIR lists, counted as the file manager reads
-// them: 16-byte slots in the binary form, else blank-separated names.
-int ListedSlots(const std::vector<std::uint8_t>& t) {
-  if (t.empty() || t[0] == 0) return 0;
-  if (t.size() > 12 && t[12] == 0) return static_cast<int>(t.size() / 16);
-  int names = 0;
+// Name `slot` of a directory's DIR.DIR as the file manager reads it: 16-byte
+// slots in the binary form, else blank-separated names. "" past the list.
+std::string ListedName(const std::vector<std::uint8_t>& t, int slot) {
+  if (t.empty() || t[0] == 0) return "";
+  if (t.size() > 12 && t[12] == 0) {
+    const std::size_t at = static_cast<std::size_t>(slot) * 16;
+    if (at + 16 > t.size()) return "";
+    std::string name;
+    for (std::size_t i = at; i < at + 12 && t[i] != 0; ++i) name += static_cast<char>(t[i]);
+    return name;
+  }
+  int index = 0;
   for (std::size_t i = 0; i < t.size();) {
     while (i < t.size() && t[i] <= ' ') ++i;
     if (i >= t.size()) break;
-    ++names;
+    const std::size_t start = i;
     while (i < t.size() && t[i] > ' ') ++i;
+    if (index++ == slot)
+      return std::string(t.begin() + static_cast<std::ptrdiff_t>(start), t.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  return names;
+  return "";
 }
 
+// The device files of the data set: the three game-port and stick plug-ins
+// and the standard stick, and any file that the directory's list names as a
+// shared library. Other files of the directory (the preload list) are data.
+bool PluginFile(std::uint16_t devfile, const std::string& name) {
+  if ((devfile >= 0xC90C && devfile <= 0xC90E) || devfile == DEVFILE_STANDARD) return true;
+  const std::size_t n = name.size();
+  return n > 3 && name[n - 3] == '.' && (name[n - 2] | 0x20) == 's' && (name[n - 1] | 0x20) == 'o';
+}
+
+// Only a regular file is read: a FIFO would block the read for good, and a
+// directory or a device is no settings file.
 bool ReadWhole(const char* gamePath, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+  if (!os::IsRegularFile(gamePath)) return false;
   std::FILE* f = os::FileOpen(gamePath, "rb");
   if (!f) return false;
   bytes.resize(limit);
@@ -82,7 +102,9 @@ bool DeviceFileAccepted(std::uint16_t devfile) {
   std::vector<std::uint8_t> dirdir;
   const bool read = ReadWhole(FILEMAN.PathInEnum(list, list.Entry(1)), dirdir, 16 * 256);
   FILEMAN.WildEnumClose(list);
-  if (!read || slot >= ListedSlots(dirdir)) return false;
+  if (!read) return false;
+  const std::string name = ListedName(dirdir, slot);
+  if (name.empty() || !PluginFile(devfile, name)) return false;
   return FILEMAN.FileExists(devfile);
 }
 
@@ -114,12 +136,19 @@ void LoadSettings() {
   CloseFileBlock(locale);
 }
 
-bool SaveSettingsFile() {
+bool SaveSettingsFile(std::string* why) {
   WildEnumList list;
   const std::string path = SettingsPath(list, nullptr);
   FILEMAN.WildEnumClose(list);
   const std::size_t cut = path.find_last_of('\\');
-  if (cut != std::string::npos && !os::MakeDirectory(path.substr(0, cut).c_str())) return false;
   const std::vector<std::uint8_t> bytes = WriteSettingsBody(Settings, Controls);
-  return os::WriteFileAtomic(path.c_str(), bytes.data(), bytes.size());
+  if ((cut == std::string::npos || os::MakeDirectory(path.substr(0, cut).c_str())) &&
+      os::WriteFileAtomic(path.c_str(), bytes.data(), bytes.size()))
+    return true;
+  if (why != nullptr) {
+    const std::string reason = os::LastFileError();
+    const std::string real = os::MapPath(path.c_str());
+    *why = (real.empty() ? path : real) + ": " + reason;
+  }
+  return false;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "general/controls.h"
@@ -29,14 +30,18 @@ bool ReadSettingsBody(const std::uint8_t* bytes, std::size_t size, SettingsRecor
 // Defaults, then the file when it is there, then the locale file.
 void LoadSettings();
 // Writes Settings and Controls through a temporary file and a rename; false
-// (the old file left whole) when the directory or the file cannot be written.
-bool SaveSettingsFile();
+// (the old file left whole) when the directory or the file cannot be written,
+// with the file's path and the system's reason in *why.
+bool SaveSettingsFile(std::string* why = nullptr);
 
 // The three numbers of the locale file: decimal, separated by bytes up to 32.
 void ReadLocaleNumbers(const std::uint8_t* bytes, std::size_t size, SettingsRecord& s);
 
 // True for a free slot, a built-in device, or a plug-in file of directory
-// 0xC9 that the data set's list of that directory names and that exists.
+// 0xC9 that the data set's list of that directory names and that exists: a
+// device file (0xC90C to 0xC90E, 0xC913) or a file listed with the name of a
+// shared library (".SO"). The directory's other files (the preload list) are
+// never a device.
 bool DeviceFileAccepted(std::uint16_t devfile);
 
 // The sound layer's SetVolumes (sample, music, engine, movie, and the flag

@@ -3,6 +3,12 @@
 
 struct Sheet;
 
-// Writes the settings file (a failure leaves the old file whole) and launches
-// the empty builder, so that no root sheet follows.
+// Writes the settings file (a failure leaves the old file whole, and is
+// shown in a message box naming the file and the reason) and launches the
+// empty builder, so that no root sheet follows.
 void SaveSettingsAndQuit(Sheet* sheet);
+// True once the exit could not write the settings: the program's run then
+// ends with a failure status.
+bool SettingsSaveFailed();
+// For tests.
+void ResetSettingsSaveFailed();

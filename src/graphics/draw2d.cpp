@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "general/settings.h"
@@ -400,6 +401,19 @@ void DrawLine16(WindowNode& window, int x1, int y1, int x2, int y2) {
   if (window.origin != nullptr) LineInside<std::uint16_t>(window, x1, y1, x2, y2, Colour565(window));
 }
 
+namespace {
+
+// Truncates toward zero into 32 bits, saturating: a point on the plane can lie
+// farther out than the scale of the front end can express.
+std::int32_t TruncateToInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
 bool ClipLine3D(WindowNode&, ViewPoint& a, ViewPoint& b) {
   const auto scale = [](const ViewPoint& p) { return std::ldexp(1.0, 16 - p.e); };
   const double sa = scale(a), sb = scale(b);
@@ -412,9 +426,9 @@ bool ClipLine3D(WindowNode&, ViewPoint& a, ViewPoint& b) {
   const double fx = f.x / sf, fy = f.y / sf, fz = f.z / sf;
   const double nx = n.x / sn, ny = n.y / sn, nz = n.z / sn;
   const double t = (1 - nz) / (fz - nz);
-  f.x = static_cast<std::int32_t>((nx + (fx - nx) * t) * sf);
-  f.y = static_cast<std::int32_t>((ny + (fy - ny) * t) * sf);
-  f.z = static_cast<std::int32_t>(sf);
+  f.x = TruncateToInt32((nx + (fx - nx) * t) * sf);
+  f.y = TruncateToInt32((ny + (fy - ny) * t) * sf);
+  f.z = TruncateToInt32(sf);
   return true;
 }
 

@@ -31,34 +31,61 @@ int NextNumber() {
   return n;
 }
 
-// Written beside the target and renamed over it; a grab that cannot be
-// written is skipped.
-void WriteWhole(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  if (name.empty()) return;
+// The real place of a game path and the system's reason for the failed
+// call, for the notice; always false.
+bool Failure(const std::string& gamePath, std::string* why) {
+  if (why != nullptr) {
+    const std::string reason = os::LastFileError();
+    const std::string real = os::MapPath(gamePath.c_str());
+    *why = (real.empty() ? gamePath : real) + ": " + reason;
+  }
+  return false;
+}
+
+// Written beside the target and renamed over it; false (with the reason)
+// when the grab could not be written.
+bool WriteWhole(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* why) {
   const std::string temp = name.substr(0, name.size() - 3) + "TMP";
   std::FILE* f = os::FileOpen(temp.c_str(), "wb");
-  if (f == nullptr) return;
-  const bool ok = os::FileWrite(f, bytes.data(), bytes.size()) == bytes.size();
-  if (!os::FileClose(f) || !ok || !os::RenameFile(temp.c_str(), name.c_str())) os::DeleteFile(temp.c_str());
+  if (f == nullptr) return Failure(temp, why);
+  const bool written = os::FileWrite(f, bytes.data(), bytes.size()) == bytes.size();
+  const bool closed = os::FileClose(f);
+  if (written && closed && os::RenameFile(temp.c_str(), name.c_str())) return true;
+  Failure(name, why);
+  os::DeleteFile(temp.c_str());
+  return false;
 }
 
 // The grabs' directory lives in the user's data directory, which nothing
 // fills in advance: on a fresh machine it and its name list are made here.
-void EnsureGrabDirectory() {
+// False (with the reason) when there is no list and none can be made: the
+// name of a grab cannot be known then.
+bool EnsureGrabDirectory(std::string* why) {
   FILEMAN.builtInCounter++;  // the built-in list names slot 0 DIR.DIR without reading it
   const std::string list = FILEMAN.FileNameFromNumber(static_cast<FileNum>(GRAB_NAME_FILE & 0xFF00));
   FILEMAN.builtInCounter--;
   if (std::FILE* f = os::FileOpen(list.c_str(), "rb")) {
     os::FileClose(f);
-    return;
+    return true;
   }
   const std::size_t name = list.size() - std::strlen("DIR.DIR");
-  if (name < 2) return;
-  if (!os::MakeDirectory(list.substr(0, name - 1).c_str())) return;
+  if (list.size() < std::strlen("DIR.DIR") || name < 2) {
+    if (why != nullptr) *why = list + ": not a directory list";
+    return false;
+  }
+  const std::string dir = list.substr(0, name - 1);
+  if (!os::MakeDirectory(dir.c_str())) return Failure(dir, why);
   std::vector<std::uint8_t> slots(32, 0);
   std::memcpy(slots.data(), "DIR.DIR", 7);
   std::memcpy(slots.data() + 16, "GRAB00.LBM", 10);
-  WriteWhole(list, slots);
+  return WriteWhole(list, slots, why);
+}
+
+// The next grab's file: its name taken (the counter advances even when the
+// grab then cannot be written) and the bytes written.
+bool WriteGrab(const char* extension, const std::vector<std::uint8_t>& bytes, std::string* why) {
+  const std::string name = GrabName(NextNumber(), extension, why);
+  return !name.empty() && WriteWhole(name, bytes, why);
 }
 
 }  // namespace
@@ -82,15 +109,21 @@ void PackByteRun1(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out
   }
 }
 
-std::string GrabName(int number, const char* extension) {
-  EnsureGrabDirectory();
+std::string GrabName(int number, const char* extension, std::string* why) {
+  if (!EnsureGrabDirectory(why)) return {};
   const char* path = FILEMAN.FileNameFromNumber(GRAB_NAME_FILE);
-  if (path == nullptr) return {};
+  if (path == nullptr) {
+    if (why != nullptr) *why = "the data set names no screen grab file";
+    return {};
+  }
   std::string name = path;
   const std::size_t zero = name.rfind('0');
   const std::size_t dot = name.rfind('.');
   // A name without the two digits or the extension is not a grab name.
-  if (zero == std::string::npos || zero == 0 || dot == std::string::npos) return {};
+  if (zero == std::string::npos || zero == 0 || dot == std::string::npos) {
+    if (why != nullptr) *why = name + ": not a numbered grab name";
+    return {};
+  }
   name[zero] = static_cast<char>('0' + number % 10);
   name[zero - 1] = static_cast<char>('0' + number / 10 % 10);
   name.resize(dot + 1);
@@ -108,14 +141,20 @@ const std::uint8_t* GrabRow(const WindowNode& w, int r) {
 
 }  // namespace
 
-void GrabScreenPBM(WindowNode& window) {
+namespace {
+
+bool NothingToGrab(std::string* why) {
+  if (why != nullptr) *why = "no picture on the screen";
+  return false;
+}
+
+}  // namespace
+
+bool GrabScreenPBM(WindowNode& window, std::string* why) {
   // A palette picture cannot hold a 16-bit window's colours: it is grabbed as TGA.
-  if (window.bytesPerPixel != 1) {
-    GrabScreenTGA(window);
-    return;
-  }
+  if (window.bytesPerPixel != 1) return GrabScreenTGA(window, why);
   const int w = window.width, h = window.height;
-  if (window.origin == nullptr || w <= 0 || h <= 0) return;
+  if (window.origin == nullptr || w <= 0 || h <= 0) return NothingToGrab(why);
   std::vector<std::uint8_t> body;
   body.reserve(static_cast<std::size_t>(w) * h * 2);
   for (int r = 0; r < h; ++r) PackByteRun1(GrabRow(window, r), w, body);
@@ -148,15 +187,15 @@ void GrabScreenPBM(WindowNode& window) {
   Put32be(f, static_cast<std::uint32_t>(body.size()));
   f.insert(f.end(), body.begin(), body.end());
   if (pad != 0) f.push_back(0);
-  WriteWhole(GrabName(NextNumber(), "LBM"), f);
+  return WriteGrab("LBM", f, why);
 }
 
 // Each pixel is read at the window's depth: 16-bit pixels as 5:6:5, 8-bit
 // ones through the palette.
-void GrabScreenTGA(WindowNode& window) {
+bool GrabScreenTGA(WindowNode& window, std::string* why) {
   const int w = window.width, h = window.height;
   const int bpp = window.bytesPerPixel;
-  if (window.origin == nullptr || w <= 0 || h <= 0 || (bpp != 1 && bpp != 2)) return;
+  if (window.origin == nullptr || w <= 0 || h <= 0 || (bpp != 1 && bpp != 2)) return NothingToGrab(why);
   const Palette* pal = window.paletteSlot != nullptr ? *window.paletteSlot : nullptr;
   std::vector<std::uint8_t> f = {0, 0, 2, 0, 0, 0, 0, 0};
   Put16le(f, 0);
@@ -183,5 +222,5 @@ void GrabScreenTGA(WindowNode& window) {
       f.push_back(static_cast<std::uint8_t>((p >> 11) << 3));
     }
   }
-  WriteWhole(GrabName(NextNumber(), "TGA"), f);
+  return WriteGrab("TGA", f, why);
 }

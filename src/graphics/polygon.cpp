@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "3d/imagemap.h"
 #include "general/winerror.h"
+#include "geom3d/imagemap.h"
 #include "hardware/frameaddr.h"
 #include "hardware/hardpub.h"
 
@@ -70,6 +70,16 @@ void SetImageFields(PolygonObject& p, int n) {
   if (p.target != nullptr) SetTextureImage(*p.target, n);
   p.colourOrImage = static_cast<std::int16_t>(n);
   p.imageData = GetImageMap(ImageMaps(), n);
+}
+
+// The image maps may be freed under a polygon once its fill is set (a purge
+// when memory runs short, a reset of the file manager), and the shape code
+// draws a kept polygon again much later: a fill that names its image by
+// number takes the map afresh from the cache for every draw.
+void RefreshImage(PolygonObject& p) {
+  const bool textured = p.fillMode == FillImage || p.fillMode == FillImageKey || p.fillMode == FillShadedImageDither ||
+                        p.fillMode == FillShadedImage;
+  if (textured && p.colourOrImage >= 0) SetImageFields(p, p.colourOrImage);
 }
 
 void SetImagePtrFields(PolygonObject& p, const std::uint8_t* data) {
@@ -249,6 +259,7 @@ int AddPolyPointUVShade(PolygonObject& p, const LandVertex& vertex, std::int16_t
 
 void DrawPolygon(PolygonObject& p) {
   if (p.vertexCount < 3 || p.target == nullptr) return;
+  RefreshImage(p);
   UnifyVertexShift(p);
   p.handOverCount = static_cast<std::int16_t>(p.vertexCount);
   p.handOverList = p.vertexList;

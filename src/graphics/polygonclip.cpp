@@ -80,11 +80,12 @@ PolyVertex* Crossing(PolygonObject& p, const PolyVertex& c, const PolyVertex& n,
   return v;
 }
 
-// One pass of the near (keep z >= plane) or far (keep z <= plane) clip.
-bool ClipZ(PolygonObject& p, bool far, const int lines[3]) {
+// One pass of the near (keep z >= plane) or far (keep z <= plane) clip, into
+// a list of `capacity` vertices.
+bool ClipZ(PolygonObject& p, bool far, int capacity, const int lines[3]) {
   const int n = p.vertexCount;
   PolyVertex** in = p.vertexList;
-  ListOut out{p.zvertzList, 0, POLY_MAX_VERTICES};
+  ListOut out{p.zvertzList, 0, capacity};
   const std::int32_t plane = far ? p.farLimit : p.nearLimit;
   for (int i = 0; i < n; ++i) {
     PolyVertex* c = in[i];
@@ -406,12 +407,12 @@ void UnifyVertexShift(PolygonObject& p) {
 
 bool ClipPolygonNearZ(PolygonObject& p) {
   static constexpr int lines[3] = {1225, 1289, 1361};  // "ZVERTZ buffer o'flow"
-  return ClipZ(p, false, lines);
+  return ClipZ(p, false, POLY_NEAR_CLIP_VERTICES, lines);
 }
 
 bool ClipPolygonFarZ(PolygonObject& p) {
   static constexpr int lines[3] = {1445, 1503, 1575};
-  return ClipZ(p, true, lines);
+  return ClipZ(p, true, POLY_FAR_CLIP_VERTICES, lines);
 }
 
 bool PolyFacesViewer(PolygonObject& p) { return Transform3D::EdgeSide(*p.Vertex(1), *p.Vertex(2), *p.Vertex(3)); }

@@ -37,12 +37,7 @@ int main(int argc, char** argv) {
   hw.setupScreen(s);
   hw.uploadPalette(s);
   hw.present(s);
-  std::printf("hardvesa: %ux%ux%u, %u pages, pitch %u, page %u bytes, display start %s\n", s.width, s.height,
-              s.bytesPerPixel, s.bufferingMode, s.pitch, static_cast<unsigned>(s.pageSize),
-              s.page1Line == 0                     ? "through the CRTC"
-              : s.modeWord == vesa::StartInRetrace ? "set in retrace"
-              : s.modeWord == vesa::StartThenWait  ? "set, then a retrace wait"
-                                                   : "set");
+  std::printf("hardvesa: %s\n", vesa::DescribeSetup(s).c_str());
   hw.clearScreenPointer(s);
   dos::Stop();
   return 0;

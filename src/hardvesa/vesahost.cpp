@@ -17,6 +17,20 @@ bool DosBlock(std::uint32_t bytes, std::uint32_t* linear) {
 
 }  // namespace
 
+std::string DescribeSetup(const ScreenRecord& s) {
+  static const char* const counts[] = {"no", "one", "two", "three", "four"};
+  const unsigned pages = s.bufferingMode;
+  std::string line =
+      std::to_string(s.width) + " x " + std::to_string(s.height) + ", " + std::to_string(8u * s.bytesPerPixel) +
+      " bits, " + (pages < 5 ? std::string(counts[pages]) : std::to_string(pages)) + (pages == 1 ? " page" : " pages") +
+      ", pitch " + std::to_string(s.pitch) + " bytes, display start ";
+  line += s.page1Line == 0               ? "through the CRTC"
+          : s.modeWord == StartInRetrace ? "set in retrace"
+          : s.modeWord == StartThenWait  ? "set, then a retrace wait"
+                                         : "set";
+  return line;
+}
+
 bool PrepareScreenRecord(std::uint16_t mode, std::uint16_t pages, ScreenRecord* s) {
   *s = ScreenRecord{};
   if (!DosBlock(DEVICE_WORK_BUFFER_SIZE, &s->deviceWorkBuffer) || !DosBlock(768, &s->palette)) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "hardvesa/vesapub.h"
 
@@ -15,5 +16,10 @@ namespace vesa {
 // False when the host has no conventional memory left or the BIOS does not
 // know the mode.
 bool PrepareScreenRecord(std::uint16_t mode, std::uint16_t pages, ScreenRecord* s);
+
+// What a set-up record holds, in one line for the person who ran the program:
+// "640 x 480, 8 bits, three pages, pitch 1920 bytes, display start through
+// the CRTC".
+std::string DescribeSetup(const ScreenRecord& s);
 
 }  // namespace vesa

@@ -7,11 +7,15 @@
 #include <bit>
 #include <cmath>
 
-#include "3d/transform.h"
-#include "graphics/polygon.h"
+#include "geom3d/transform.h"
+#include "geom3d/polyobject.h"
 #include "hardware/screenrec.h"
 #include "hardware/win3d.h"
 #include "hardware/win3dint.h"
+
+// Every polygon the polygon object hands over fits the lists with the vertex
+// each of the six planes can add.
+static_assert(CLIP_LIST_VERTICES >= POLY_MAX_VERTICES + 6);
 
 ViewConstants RendererView;
 

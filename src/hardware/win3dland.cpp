@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "3d/transform.h"
 #include "general/winerror.h"
+#include "geom3d/transform.h"
 #include "hardware/hardpub.h"
 #include "hardware/screenrec.h"
 #include "hardware/win3d.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "general/localrandom.h"
-#include "graphics/polygon.h"
+#include "geom3d/polyobject.h"
 #include "hardware/hardpub.h"
 #include "hardware/win3d.h"
 #include "hardware/win3dint.h"

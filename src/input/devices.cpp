@@ -55,7 +55,11 @@ Bool OnControl(ControlRecord& c, int control, SWord positions[4], ControlOp op) 
 
 struct PointerPoll {
   std::uint32_t hundredths = 0;
+  // The hundredth of the last poll: counted from the frame's start (the
+  // clock's last), which every frame moves on.
   std::uint32_t lastPolled = 0;
+  std::uint32_t lastFrame = 0;
+  bool fire = false;  // a device read for the pointer had its fire held
   bool drawn = false;
   std::int32_t drawnX = 0, drawnY = 0;
   int drawnValue = 0;
@@ -81,6 +85,31 @@ void CloseAtExit() {
 }
 }  // namespace
 
+namespace {
+// Until the player assigns the device of slot 0, it drives the pointer, so
+// that the menus work with a stick alone: it serves the pointer axes,
+// centred where it rests now and spanning the same range on either side.
+// The settings file, once written, carries the assignment like any other.
+void AssignPointerByDefault(ControlRecord& c) {
+  DeviceSlot& s = c.slots[0];
+  if (s.activeaxes != 0 || !DeviceBound(s)) return;
+  const std::int32_t current = c.currentdevice;
+  SetDeviceOption(c, 0, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y));
+  if (PreCalibrate(c, 0) > 0) {
+    SWord positions[4];
+    CalibrateCentre(c, 0, positions);
+    for (int u : {AU_UI_X, AU_UI_Y}) {
+      Axis& a = c.axes[u];
+      if (a.status != AE_CORRECT) continue;  // no signal: the axis stays still
+      a.min = 0;
+      a.max = static_cast<SWord>(std::min<std::int32_t>(2 * a.centre, 32767));
+      a.scale[0] = a.scale[1] = static_cast<SWord>((a.centre >> 1) + 1);
+    }
+  }
+  c.currentdevice = current;
+}
+}  // namespace
+
 void StartInputDevices(ControlRecord& c) {
   joy::StartDeviceServices();
   ControlDeviceHooks hooks;
@@ -91,7 +120,7 @@ void StartInputDevices(ControlRecord& c) {
   for (DeviceSlot& s : c.slots)
     if (s.operations == nullptr) s.operations = StubTable();
   c.slots[0].devfile = DEVFILE_STANDARD;
-  LoadInputDevices(c);
+  if (LoadInputDevices(c)) AssignPointerByDefault(c);
   if (started == nullptr) std::atexit(CloseAtExit);
   started = &c;
 }
@@ -195,7 +224,9 @@ Bool ReadControl(ControlRecord& c, int control, SWord positions[4]) {
   });
 }
 
-int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out) {
+namespace {
+// PollDevices, and whether a device read had its fire held.
+int Poll(ControlRecord& c, AxisUsesField wanted, SWord* out, bool* fire) {
   AxisUsesField remaining = wanted, served = 0;
   for (DeviceSlot& s : c.slots) {
     // A slot nothing is bound to takes no axes: a later device may serve them.
@@ -204,7 +235,7 @@ int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out) {
     if (m == 0) continue;
     remaining &= ~m;
     served |= m;
-    s.operations->ReadPosition(s, WorkArea(), c.axes, m, &KeyTests);
+    if (s.operations->ReadPosition(s, WorkArea(), c.axes, m, &KeyTests) && fire != nullptr) *fire = true;
   }
   int n = 0;
   for (int i = 0; i < AXIS_COUNT; ++i)
@@ -214,6 +245,9 @@ int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out) {
     }
   return n;
 }
+}  // namespace
+
+int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out) { return Poll(c, wanted, out, nullptr); }
 
 void UpdatePointerFromDevices(int value) {
   PointerPoll& p = pointerPoll;
@@ -223,10 +257,14 @@ void UpdatePointerFromDevices(int value) {
     p.lastPolled = 0;
     return;
   }
-  if (h == p.lastPolled) return;
+  // The elapsed count starts again with every frame: at a steady frame rate
+  // each frame sees the same count, and must still poll once.
+  if (h == p.lastPolled && Clock.last == p.lastFrame) return;
   p.lastPolled = h;
+  p.lastFrame = Clock.last;
   SWord v[2];
-  PollDevices(Controls, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y), v);
+  p.fire = false;
+  Poll(Controls, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y), v, &p.fire);
   ScreenXY* pos = MousePosition();
   std::int32_t x = pos->x, y = pos->y;
   if (v[0] != AXIS_NOVALUE) {
@@ -251,5 +289,7 @@ void UpdatePointerFromDevices(int value) {
   p.drawnValue = value;
   if (Screen != nullptr) MovePointer(*Screen, x, y, 0);
 }
+
+bool PointerFireHeld() { return pointerPoll.fire; }
 
 void ResetPointerPolling() { pointerPoll = PointerPoll{}; }

@@ -11,8 +11,10 @@
 
 // Every slot free, with the stub table, kind 0 and no lock; current device 7.
 void InitDeviceSlots(ControlRecord& c);
-// Start-up: slot 0 gets DEVFILE_STANDARD, then LoadInputDevices (its result
-// is not looked at). Also hands the settings reader the manager's calls.
+// Start-up: slot 0 gets DEVFILE_STANDARD, then LoadInputDevices. When every
+// device started and slot 0 serves no axes yet, its device is given the
+// pointer axes, centred where it rests. Also hands the settings reader the
+// manager's calls.
 void StartInputDevices(ControlRecord& c);
 // False at the first device whose Initialise fails.
 bool LoadInputDevices(ControlRecord& c);
@@ -53,5 +55,8 @@ int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out);
 // flight: once per clock hundredth, moves the pointer by the devices' axes 4
 // and 5, kept inside the screen.
 void UpdatePointerFromDevices(int value);
+// Whether a device read at the last pointer poll had its fire held (one of
+// its first four buttons): the menus take it as the left mouse button.
+bool PointerFireHeld();
 // Forgets the last poll and the last drawn pointer (tests, a restart).
 void ResetPointerPolling();

@@ -83,5 +83,9 @@ int DefaultButton(UINT type);
 bool IsButtonOf(UINT type, int answer);
 // Last resort for a box nobody can see: the text goes to stderr.
 void PrintMessageBox(const char* text, const char* caption);
+// A yes/no box that no window can show: asked on the terminal when standard
+// input is one, else its default answer, said on standard error with why
+// nobody could answer (`nobody`).
+int AskOnTerminal(int defaultAnswer, const char* nobody);
 
 }  // namespace os

@@ -490,10 +490,9 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
         }
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto p = ReadAt<D3DPOINT>(item);
-          for (DWORD k = 0; k < p.wCount; ++k) {
-            const DWORD index = p.wFirst + k;
-            if (index < vertices.size()) raster::DrawPoint(tg, state, vertices[index]);
-          }
+          // Only the points of copied vertices: the rest of a run is skipped, not walked.
+          const std::size_t stop = std::min<std::size_t>(vertices.size(), std::size_t{p.wFirst} + p.wCount);
+          for (std::size_t index = p.wFirst; index < stop; ++index) raster::DrawPoint(tg, state, vertices[index]);
         }
         break;
       case D3DOP_SETSTATUS:

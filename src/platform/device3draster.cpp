@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/device3d.h"
 
@@ -95,6 +96,17 @@ inline int Clamp255(float v) {
   return static_cast<int>(v);
 }
 
+// A texel coordinate far outside the texture, or not a number at all (a
+// texture coordinate divided by a vanishing w), is held within a range in
+// which the conversion to an integer, the wrap arithmetic and the filter's
+// second texel cannot overflow; a wrapped texture repeats long before that.
+constexpr float kTexelLimit = 1 << 30;
+
+inline float HeldTexelCoordinate(float f) {
+  if (!(f == f)) return 0.0f;
+  return std::clamp(f, -kTexelLimit, kTexelLimit);
+}
+
 inline bool DepthPasses(DWORD func, float z, float stored) {
   switch (func) {
     case D3DCMP_NEVER:
@@ -171,8 +183,8 @@ struct Sampler {
 
   // Texture colour at (u, v); false for a hole.
   bool Sample(float u, float v, std::uint32_t* out) const {
-    const float fx = u * static_cast<float>(t->width);
-    const float fy = v * static_cast<float>(t->height);
+    const float fx = HeldTexelCoordinate(u * static_cast<float>(t->width));
+    const float fy = HeldTexelCoordinate(v * static_cast<float>(t->height));
     if (!bilinear) {
       const int x = WrapX(static_cast<int>(std::floor(fx)));
       const int y = WrapY(static_cast<int>(std::floor(fy)));
@@ -334,6 +346,23 @@ bool Finite(const D3DTLVERTEX& v) {
 // Keeps coordinates far outside any surface from losing all precision.
 constexpr float kCoordinateLimit = 1.0e6f;
 
+// Narrows the steps first .. last of a line whose coordinate runs from `from`
+// by `delta` over `steps` steps (rounded to the nearest pixel at each step) to
+// those that can fall in lo .. hi; false when none can. The bounds keep a
+// pixel's margin, so every step that lands inside stays in the range: a line
+// from far outside crosses the target without walking the miles before it.
+bool StepsInside(int from, int delta, int steps, int lo, int hi, int* first, int* last) {
+  if (hi < lo) return false;
+  if (delta == 0) return from >= lo && from <= hi;
+  double enter = static_cast<double>(lo - 1 - from) * steps / delta;
+  double leave = static_cast<double>(hi + 1 - from) * steps / delta;
+  if (delta < 0) std::swap(enter, leave);
+  const double end = *last + 1.0;
+  *first = std::max(*first, static_cast<int>(std::clamp(std::floor(enter), -1.0, end)));
+  *last = std::min(*last, static_cast<int>(std::clamp(std::ceil(leave), -1.0, end)));
+  return *first <= *last;
+}
+
 }  // namespace
 
 void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
@@ -468,9 +497,13 @@ void DrawLine(const Target& target, const State& state, const D3DTLVERTEX& a, co
   const int x1 = static_cast<int>(std::floor(b.sx + 0.5f)), y1 = static_cast<int>(std::floor(b.sy + 0.5f));
   const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
   const int count = state.values[D3DRENDERSTATE_LASTPIXEL] != 0 ? std::max(steps, 1) : steps + 1;
+  int first = 0, last = count - 1;
+  if (steps != 0 && (!StepsInside(x0, x1 - x0, steps, target.clipLeft, target.clipRight - 1, &first, &last) ||
+                     !StepsInside(y0, y1 - y0, steps, target.clipTop, target.clipBottom - 1, &first, &last)))
+    return;
   const bool flat = state.values[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
   const D3DTLVERTEX& e = flat ? a : b;
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i <= last; ++i) {
     const float t = steps == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(steps);
     const int x = steps == 0 ? x0 : x0 + static_cast<int>(std::lround(static_cast<double>(x1 - x0) * i / steps));
     const int y = steps == 0 ? y0 : y0 + static_cast<int>(std::lround(static_cast<double>(y1 - y0) * i / steps));

@@ -20,14 +20,17 @@ struct MessageBoxRecord {
 };
 
 // Forget every recorded call, queued answer, message and window; the clock
-// goes back to 0 and the idle step to its default. Tests call it in SetUp.
+// goes back to 0 and the idle step to its default. Tests call it in SetUp;
+// from then on a box never waits on a terminal (the test answers it).
 // Also forgets the in-process atoms, releases the instance lock if this
 // process holds it, and recomputes the paths (os::ResetPathsForTests). The
 // running backend stays chosen.
 void Reset();
 
-// Message boxes take queued answers in order; with none queued a box takes
-// its default button (MB_DEFBUTTON2 of MB_YESNO is No; otherwise OK or Yes).
+// Message boxes take queued answers in order. With none queued a box takes
+// its default button (MB_DEFBUTTON2 of MB_YESNO is No; otherwise OK or Yes),
+// except that a yes/no box of the program's own run is asked on the terminal
+// when standard input is one; else its default is said on standard error.
 void QueueMessageBoxAnswer(int id);
 const std::vector<MessageBoxRecord>& MessageBoxes();
 
@@ -42,7 +45,8 @@ void InjectClipboard(const std::string& text);
 void AdvanceTime(std::uint32_t ms);
 std::uint64_t Now();
 // Milliseconds the clock advances each time the program finds its message
-// queue empty (one idle pass of the loop); 0 stops it. Default 20.
+// queue empty (one idle pass of the loop); 0 stops it. Default 20, at most
+// 1000 (a larger step is cut to it).
 void SetIdleStep(std::uint32_t ms);
 // Nobody sits at a headless run: once its script has run out (or from the
 // start, without a script) and this many idle passes more have gone by, the
@@ -74,14 +78,16 @@ bool CursorShown();
 //   msgbox yes|no|ok     queue an answer
 //   clipboard TEXT...    InjectClipboard
 //   activate 0|1, minimise, restore, close
-//   idle MS              SetIdleStep
+//   idle MS              SetIdleStep (0 to 1000)
 //   end PASSES           SetCloseAfter
 //   key DOWN|UP VK SCAN  a keyboard message (SCAN 0x100 and up: extended key)
 //   mouse MOVE|DOWN|UP X Y  a mouse message at window pixel X, Y
 // Numbers are decimal or 0x-hexadecimal. Lines run when the idle pass count
 // reaches their number (lines of one pass in file order); pass 0's run at
-// the first look at the queue, before the first frame; the clipboard text
-// is the rest of the line after one blank.
+// the first look at the queue, before the first frame, except its msgbox
+// lines, queued as the script loads, so that they answer boxes shown before
+// the loop starts (the crash question). The clipboard text is the rest of
+// the line after one blank.
 // Lines starting with '#' and blank lines are skipped. Returns false with the
 // line number in *why on a line it cannot read.
 bool LoadScript(const std::string& path, std::string* why);

@@ -18,6 +18,15 @@ namespace os {
 
 namespace {
 
+// The system's reason for the last call of this thread that failed.
+thread_local int lastError = 0;
+
+// Records why a call failed; returns false for the caller to pass on.
+bool Failed(int error) {
+  lastError = error != 0 ? error : EIO;
+  return false;
+}
+
 std::string dataRoot;  // overrides for tests; "" = the os service's own
 std::string userRoot;
 
@@ -182,14 +191,21 @@ std::string MapPath(const char* gamePath) {
 
 std::FILE* FileOpen(const char* gamePath, const char* mode) {
   std::string path = MapPath(gamePath);
-  if (path.empty() || !mode) return nullptr;
+  if (path.empty() || !mode) {
+    Failed(ENOENT);
+    return nullptr;
+  }
   // A mode that may create the file changes its directory.
   if (std::strpbrk(mode, "wa+") != nullptr) DropListing(DirectoryPart(path));
   std::FILE* f = std::fopen(path.c_str(), mode);
-  if (!f) return nullptr;
+  if (!f) {
+    Failed(errno);
+    return nullptr;
+  }
   struct stat st;
   if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
     std::fclose(f);
+    Failed(EISDIR);
     return nullptr;
   }
   return f;
@@ -202,7 +218,9 @@ std::size_t FileRead(std::FILE* f, void* buffer, std::size_t size) {
 
 std::size_t FileWrite(std::FILE* f, const void* buffer, std::size_t size) {
   if (!f || !buffer || size == 0) return 0;
-  return std::fwrite(buffer, 1, size, f);
+  const std::size_t written = std::fwrite(buffer, 1, size, f);
+  if (written != size) Failed(errno);
+  return written;
 }
 
 bool FileSeek(std::FILE* f, std::int64_t offset) {
@@ -223,7 +241,7 @@ std::int64_t FileSize(std::FILE* f) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-bool FileClose(std::FILE* f) { return f && std::fclose(f) == 0; }
+bool FileClose(std::FILE* f) { return f && (std::fclose(f) == 0 || Failed(errno)); }
 
 void FileUnbuffered(std::FILE* f) {
   if (f) std::setvbuf(f, nullptr, _IONBF, 0);
@@ -231,11 +249,12 @@ void FileUnbuffered(std::FILE* f) {
 
 bool MakeDirectory(const char* gamePath) {
   std::string path = MapPath(gamePath);
-  if (path.empty()) return false;
+  if (path.empty()) return Failed(ENOENT);
   DropListing(DirectoryPart(path));
   if (::mkdir(path.c_str(), 0755) == 0) return true;
+  if (errno != EEXIST) return Failed(errno);
   struct stat st;
-  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || Failed(ENOTDIR);
 }
 
 bool DeleteFile(const char* gamePath) {
@@ -253,29 +272,44 @@ bool RenameFile(const char* fromGamePath, const char* toGamePath) {
   if (from.empty() || to.empty()) return false;
   DropListing(DirectoryPart(from));
   DropListing(DirectoryPart(to));
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return std::rename(from.c_str(), to.c_str()) == 0 || Failed(errno);
 }
 
 bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size) {
   const std::string target = MapPath(gamePath);
-  if (target.empty() || (size != 0 && data == nullptr)) return false;
+  if (target.empty()) return Failed(ENOENT);
+  if (size != 0 && data == nullptr) return Failed(EINVAL);
   const std::string temp = target + ".tmp";
   DropListing(DirectoryPart(target));
   std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (!f) return Failed(errno);
+  // The first step that fails gives the reason.
+  int error = 0;
+  const auto step = [&error](bool ok) {
+    if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+  };
+  step(size == 0 || std::fwrite(data, 1, size, f) == size);
+  step(std::fflush(f) == 0);
+  step(::fsync(::fileno(f)) == 0);
+  step(std::fclose(f) == 0);
+  if (error == 0) step(std::rename(temp.c_str(), target.c_str()) == 0);
+  if (error == 0) return true;
+  ::unlink(temp.c_str());
+  return Failed(error);
 }
+
+std::string LastFileError() { return std::strerror(lastError != 0 ? lastError : EIO); }
 
 bool IsDirectory(const char* gamePath) {
   std::string path = MapPath(gamePath);
   struct stat st;
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const char* gamePath) {
+  std::string path = MapPath(gamePath);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {

@@ -60,12 +60,19 @@ bool MakeDirectory(const char* gamePath);  // true when it exists afterwards
 bool DeleteFile(const char* gamePath);
 bool RenameFile(const char* fromGamePath, const char* toGamePath);  // replaces the target
 bool IsDirectory(const char* gamePath);
+// True for a regular file (following links): not a directory, FIFO or device.
+bool IsRegularFile(const char* gamePath);
 
 // Writes a whole file through a temporary file beside it ("<name>.tmp"),
 // flushed to disc and renamed over the target, so that a failure at any step
 // leaves the old file as it was. False when any step fails (the temporary
 // file is then removed).
 bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size);
+
+// The system's words for why the last call of this service on this thread
+// failed (an open, write, close, making a directory, a rename, a whole-file
+// write): "Permission denied", "No such file or directory"...
+std::string LastFileError();
 
 // Wildcard search in the manner of the window system's: the pattern's last
 // step holds '*' (any run) and '?' (one character), compared without case;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,10 +60,13 @@ void SetDataDirOption(const std::string& dir) {
   dataDir.clear();
 }
 
-bool MakeDirectories(const std::string& path, bool privateMode) {
+bool MakeDirectories(const std::string& path, bool privateMode, std::string* why) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (!IsDir(path)) return false;
+  if (!IsDir(path)) {
+    if (why != nullptr) *why = ec ? ec.message() : "not a directory";
+    return false;
+  }
   // The runtime directory holds the instance lock and the command socket: ours alone.
   if (privateMode) ::chmod(path.c_str(), 0700);
   return true;
@@ -96,7 +100,15 @@ const std::string& UserDataDir() {
   if (!userDataDir.empty()) return userDataDir;
   std::string base = XdgBase("XDG_DATA_HOME");
   userDataDir = (base.empty() ? HomeDir() + "/.local/share" : base) + "/skyduel";
-  MakeDirectories(userDataDir, false);
+  // Said once, when the directory is first asked for (at start): the game
+  // runs on, and what it would write there is said again when it fails.
+  std::string why;
+  if (!MakeDirectories(userDataDir, false, &why)) {
+    std::fprintf(stderr,
+                 "skyduel: cannot make the user data directory %s (%s): settings, saved games and screen grabs cannot "
+                 "be written\n",
+                 userDataDir.c_str(), why.c_str());
+  }
   return userDataDir;
 }
 
@@ -107,7 +119,7 @@ const std::string& RuntimeDir() {
     runtimeDir = UserDataDir();
   } else {
     runtimeDir = base + "/skyduel";
-    MakeDirectories(runtimeDir, true);
+    MakeDirectories(runtimeDir, true, nullptr);
   }
   return runtimeDir;
 }

@@ -7,7 +7,8 @@ namespace os {
 
 // The --data DIR of the running options ("" when not given); os::Start sets it.
 void SetDataDirOption(const std::string& dir);
-// Creates a directory and its parents; false when it does not exist afterwards.
-bool MakeDirectories(const std::string& path, bool privateMode);
+// Creates a directory and its parents; false (with the system's reason in
+// *why) when it does not exist afterwards.
+bool MakeDirectories(const std::string& path, bool privateMode, std::string* why);
 
 }  // namespace os

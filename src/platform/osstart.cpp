@@ -63,8 +63,7 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
   if (std::string d = EnvText("SKYDUEL_DATA"); !d.empty()) out.dataDir = d;
   if (std::string s = EnvText("SKYDUEL_SCRIPT"); !s.empty()) out.script = s;
   if (std::string s = EnvText("SKYDUEL_SCALE"); !s.empty()) SetScale(out, s, "SKYDUEL_SCALE");
-  if (std::string s = EnvText("SKYDUEL_VIDEO_MEMORY"); !s.empty())
-    SetVideoMemory(out, s, "SKYDUEL_VIDEO_MEMORY");
+  if (std::string s = EnvText("SKYDUEL_VIDEO_MEMORY"); !s.empty()) SetVideoMemory(out, s, "SKYDUEL_VIDEO_MEMORY");
 
   std::string rest;
   int kept = 1;
@@ -93,11 +92,17 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
       out.script = std::string(a.substr(9));
     } else if (a == "--scale" || a.substr(0, 8) == "--scale=") {
       std::string v;
-      if (a == "--scale") value(v, "--scale"); else v = std::string(a.substr(8));
+      if (a == "--scale")
+        value(v, "--scale");
+      else
+        v = std::string(a.substr(8));
       if (!v.empty() || a != "--scale") SetScale(out, v, "--scale");
     } else if (a == "--video-memory" || a.substr(0, 15) == "--video-memory=") {
       std::string v;
-      if (a == "--video-memory") value(v, "--video-memory"); else v = std::string(a.substr(15));
+      if (a == "--video-memory")
+        value(v, "--video-memory");
+      else
+        v = std::string(a.substr(15));
       if (!v.empty() || a != "--video-memory") SetVideoMemory(out, v, "--video-memory");
     } else if (a == "--help") {
       out.help = true;
@@ -157,6 +162,8 @@ bool Start(const Options& options, std::string* why) {
   running = chosen;
   runningName = want;
   startedOptions = options;
+  // The user's directory is made now, so that one that cannot be is said at start.
+  UserDataDir();
   return true;
 }
 

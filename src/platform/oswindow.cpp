@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 
 #include "platform/backend.h"
 
@@ -254,6 +255,21 @@ bool IsButtonOf(UINT type, int answer) {
 void PrintMessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
+}
+
+int AskOnTerminal(int def, const char* nobody) {
+  const char* defName = def == IDYES ? "Yes" : "No";
+  if (::isatty(0) == 0) {
+    std::fprintf(stderr, "skyduel: %s: taking \"%s\"\n", nobody, defName);
+    return def;
+  }
+  std::fprintf(stderr, "%s [%s]: ", def == IDYES ? "(Y/n)" : "(y/N)", defName);
+  std::fflush(stderr);
+  char line[32];
+  if (std::fgets(line, sizeof line, stdin) == nullptr) return def;
+  if (line[0] == 'y' || line[0] == 'Y') return IDYES;
+  if (line[0] == 'n' || line[0] == 'N') return IDNO;
+  return def;
 }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {

@@ -13,6 +13,7 @@
 #include "general/missionrec.h"
 #include "general/controls.h"
 #include "general/settings.h"
+#include "general/settingsquit.h"
 #include "general/winerror.h"
 #include "files/fileman.h"
 #include "graphics/draw2d.h"
@@ -27,16 +28,18 @@
 #include "hardware/miles.h"
 #include "hardware/win3d.h"
 #include "hardware/movies.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/landdraw.h"
 #include "3d/simlink.h"
 #include "input/devices.h"
+#include "movecode/simhooks.h"
 #include "input/keytests.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "ui/forms.h"
 #include "ui/frontend.h"
 #include "ui/mainmenu.h"
+#include "ui/uitools.h"
 
 #define SHELL_PATH "C:general\\winmain"
 
@@ -219,12 +222,13 @@ void RestoreBackgroundHook(Sheet& sheet, std::int32_t x, std::int32_t y, std::in
   FreeWindow(temporary);
 }
 
-// The grab key: a palette window as PBM, a 16-bit one as TGA.
+// The grab key: a palette window as PBM, a 16-bit one as TGA. A grab that
+// cannot be written is said in a notice over the sheet that has the input,
+// and the game goes on.
 void GrabScreenHook(WindowNode& window) {
-  if (window.bytesPerPixel == 2)
-    GrabScreenTGA(window);
-  else
-    GrabScreenPBM(window);
+  std::string why;
+  const bool saved = window.bytesPerPixel == 2 ? GrabScreenTGA(window, &why) : GrabScreenPBM(window, &why);
+  if (!saved) ShowGrabNotice(why);
 }
 
 // Sheets bracket their drawing with the frame lock's level range 7 to 9.
@@ -259,6 +263,23 @@ void DrawLineHook(WindowNode& window, std::int32_t x0, std::int32_t y0, std::int
 
 }  // namespace
 
+void ShowGrabNotice(const std::string& why) {
+  Sheet* owner = Launch.current != nullptr ? Launch.current : Launch.root;
+  if (owner == nullptr || owner->window == nullptr) {
+    std::fprintf(stderr, "skyduel: screen grab not saved: %s\n", why.c_str());
+    return;
+  }
+  // The text lives on the notice's own page and goes with it; the path is
+  // shown as it stands (TypedText keeps its backslashes).
+  const std::string text = "Screen grab not saved: " + why;
+  TextRef page = 0;
+  const TextRef ref = AllocPermText(TEXTSYSTEM, TypedText(TEXTSYSTEM, text.c_str()), page);
+  Sheet* notice = MakeNoticeSheet(owner->window, ref);
+  notice->textPage = page;
+  const bool taken = owner->child == nullptr ? ChildSheet(owner, notice) : NextChildSheet(owner, notice);
+  if (!taken) delete notice;
+}
+
 void SetShellFormsHooks() {
   FormsHooks& hooks = CurrentFormsHooks();
   hooks.medPending = MedPending;
@@ -275,6 +296,7 @@ void SetShellFormsHooks() {
   hooks.printChars = PrintCharsHook;
   hooks.updateSound = [] { Sound.UpdateSound(); };
   hooks.updatePointerFromDevices = UpdatePointerFromDevices;
+  hooks.deviceFire = PointerFireHeld;
   PresentHooks present = CurrentPresentHooks();
   present.movieWait = [](ScreenRecord&, void* movie) { return MovieWait(static_cast<smk::Smack*>(movie)); };
   present.updatePointerFromDevices = UpdatePointerFromDevices;
@@ -303,6 +325,7 @@ void ResetShellForTests() {
   frameFunction = DefaultFrame;
   ConstructCommsSession();
   SettingsDefaults(Settings);
+  ResetSettingsSaveFailed();
   SetAccessLog(nullptr);
   if (Debug.stream != nullptr && Debug.stream != stderr) std::fclose(Debug.stream);
   Debug.stream = nullptr;
@@ -600,6 +623,7 @@ int WinMain(const char* commandLine, int showCommand) {
   SetLandDetailKey([] { return KeyPressed(KeyTests, DETAILUP); });
   InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
+  RegisterSimHooks();
   SetMinimiseRequest(RequestMinimise);
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
@@ -633,5 +657,7 @@ int WinMain(const char* commandLine, int showCommand) {
   os::GlobalDeleteAllAtoms(kAppName);
   if (Shell.window != nullptr) os::DestroyWindow(Shell.window);
   ShutDown(VideoParams);
-  return msg.message == os::WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+  const int code = msg.message == os::WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+  // Settings the exit could not write were reported then; the run did not end well.
+  return code == 0 && SettingsSaveFailed() ? 1 : code;
 }

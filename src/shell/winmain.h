@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "general/getset.h"
 #include "platform/os.h"
@@ -62,6 +63,9 @@ void SetFrameFunction(FrameFunction f);
 // the texts. WinMain sets them once the display is up.
 void SetShellFormsHooks();
 bool DefaultFrame();
+// A screen grab that could not be written: a notice over the sheet that has
+// the input (standard error when there is none), and the game goes on.
+void ShowGrabNotice(const std::string& why);
 
 // For tests: every shell global back to its state at load.
 void ResetShellForTests();

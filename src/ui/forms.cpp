@@ -24,6 +24,9 @@ struct SharedKeyTables {
 };
 SharedKeyTables shared;
 
+// The fire of the pointer's device as the frame last saw it.
+bool fireHeld = false;
+
 EventTable MakeDefaultTable() {
   EventTable t{};
   t.entries[HOTKEY_ENTER].handler = ActivateFocus;
@@ -49,6 +52,11 @@ const EventTable defaultTable = MakeDefaultTable();
 
 KeyEventTable LoadKeyEventFile(FileNum file) {
   FileBlock block(file);
+  // Read as an empty table, a cut file would leave the sheets deaf to every
+  // key and click: it is damaged, as a cut sprite file is.
+  if (block.Size() < static_cast<std::int32_t>(sizeof(KeyEventEntry)))
+    FATAL_MSG(FORMS_PATH, "Key-event table damaged (%x=%s): shorter than one entry", file,
+              FILEMAN.FileNameFromNumber(file));
   return ReadKeyEventTable(block.Bytes(), static_cast<std::size_t>(block.Size()));
 }
 
@@ -663,6 +671,21 @@ void DispatchOne(const UIKeyEvent& e) {
   entry.handler(cur, entry.parameter);
 }
 
+// The pointer's device fires as the left mouse button does: a press and a
+// release where the pointer is, in the menus only (in flight the device
+// reports its buttons as key actions itself).
+void FireAsClick() {
+  if (hooks.deviceFire == nullptr) return;
+  const bool fire = hooks.deviceFire();
+  if (fire == fireHeld) return;
+  fireHeld = fire;
+  if (KeyTests.ModeIs3D) return;
+  UIKeyNoMouse key;
+  key.keycode = KEYCODE_LEFTMOUSE;
+  key.keyhit = fire ? KEYHIT : KEYREL;
+  PostInputEvent(KeyTests, key);
+}
+
 }  // namespace
 
 ScreenXY ScreenToWindow(const WindowNode* w, ScreenXY p) {
@@ -688,6 +711,7 @@ bool ItemContains(const SheetItem* it, ScreenXY p) {
 void DispatchInput() {
   FormsHooks& h = hooks;
   if (h.updatePointerFromDevices) h.updatePointerFromDevices(0);
+  FireAsClick();
   UIKeyEvent e;
   if (!ReadInputEvent(KeyTests, e)) {
     HoverFocus();
@@ -828,4 +852,5 @@ void ResetFormsForTests() {
   SheetDrawnWhole = nullptr;
   hooks = FormsHooks{};
   shared = SharedKeyTables{};
+  fireHeld = false;
 }

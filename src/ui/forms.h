@@ -265,6 +265,8 @@ struct FormsHooks {
                      const char* text) = nullptr;
   void (*updateSound)() = nullptr;
   void (*updatePointerFromDevices)(int value) = nullptr;
+  // Whether the pointer's device has its fire held (taken as the left button).
+  bool (*deviceFire)() = nullptr;
   void (*grabScreen)(WindowNode& window) = nullptr;
   void (*freePermPage)(UITextRef& page) = nullptr;
   bool (*fileExists)(FileNum file) = nullptr;

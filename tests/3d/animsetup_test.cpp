@@ -21,7 +21,15 @@ std::vector<int> samples;
 
 void OnLaunch(AnimLaunch kind, Item& item, std::int32_t, const std::int32_t*) { launches.push_back({kind, item.Y}); }
 void OnSample(Item&, int sample, int, int, bool) { samples.push_back(sample); }
-const AnimHooks hooks{OnLaunch, OnSample};
+// The simulation's side of a sinking item: it moves the item as asked.
+int sinks = 0;
+void OnSink(Item& item, std::int32_t y, std::uint16_t shape) {
+  ++sinks;
+  item.Y = y;
+  item.shape = shape;
+}
+const AnimHooks hooks{OnLaunch, OnSample, OnSink};
+const AnimHooks noSinkHooks{OnLaunch, OnSample, nullptr};
 
 class AnimSetupTest : public ShapeTest {
  protected:
@@ -29,6 +37,7 @@ class AnimSetupTest : public ShapeTest {
     ShapeTest::SetUp();
     launches.clear();
     samples.clear();
+    sinks = 0;
     scene.hooks = &hooks;
     ShapeInterp.scene = &scene;
     ShapeInterp.window = nullptr;
@@ -158,6 +167,23 @@ TEST_F(AnimSetupTest, DestroyedShipCountsDownSinksAndExplodes) {
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].kind, AnimLaunch::Explosion);
   EXPECT_EQ((std::vector<int>(frames.begin(), frames.begin() + 9)), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
+  EXPECT_EQ(sinks, 6) << "five steps down and the wreck";
+}
+
+TEST_F(AnimSetupTest, ASinkingShipIsMovedOnlyByTheSimulation) {
+  // Drawing asks; without the simulation's hook the ship stays as it is.
+  Type(1, 8);
+  scene.hooks = &noSinkHooks;
+  item.SetClassCode(ICC_HEADING);
+  item.AnimData = AllocAnimData(10);
+  item.AnimData[0] = 0x18;
+  item.AnimData[1] = 1;  // sinking, the count run out
+  item.Y = 2000;
+  item.shape = 1;
+  for (int draw = 0; draw < 20; ++draw) Setup(1);
+  EXPECT_EQ(item.Y, 2000);
+  EXPECT_EQ(item.shape, 1);
+  EXPECT_EQ(sinks, 0);
 }
 
 TEST_F(AnimSetupTest, IntactShipNearbyDropsPieces) {

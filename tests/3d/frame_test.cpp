@@ -14,6 +14,7 @@
 #include "3d/lstream.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "H/bftypes.h"
 #include "common/goldenpgm.h"
 #include "common/samplescene.h"
 #include "general/gameclock.h"
@@ -36,7 +37,8 @@ std::string Square(int index, int half = 200) {
   const int colour = 2 * index;
   const std::string h = std::to_string(half), m = std::to_string(-half);
   return ".type 0\n.point a " + m + " " + m + " 0\n.point b " + h + " " + m + " 0\n.point c " + h + " " + h +
-         " 0\n.point d " + m + " " + h + " 0\n"
+         " 0\n.point d " + m + " " + h +
+         " 0\n"
          "        points\n        dosetcolour256no " +
          std::to_string(colour) +
          ", 0, 255\n        dopolygonno a, b, c, d\n        dopolygonno d, c, b, a\n"
@@ -402,20 +404,51 @@ TEST_F(FrameTest, ItemsBeyond400000AreNotDrawnAndAircraftPassTheFogFarDistance) 
   }
 }
 
-TEST_F(FrameTest, AGroundItemStandsAboveTheTerrainAndKeepsItsHeight) {
-  // The flat ground reads 8 x 128, and heights stand 10 above it.
+TEST_F(FrameTest, AGroundItemIsDrawnAboveTheTerrainAndKeepsItsHeight) {
+  // The flat ground reads 8 x 128, and heights stand 10 above it: an item
+  // at -500 is drawn where one at the absolute height ground + 500 is, and
+  // stays at -500 (drawing writes nothing into the world).
   PlaceEye(X0, 2000, Z0 - 5000);
-  Item* item = Add(1, X0, -500, Z0);
-  ASSERT_TRUE(Holds(Walk(), item));
   const std::int32_t ground = 8 * 128 + 10;
-  EXPECT_EQ(item->Y, ground + 500);
-  Walk();
-  EXPECT_EQ(item->Y, ground + 500);  // converted once only
+  Item* item = Add(1, X0, -500, Z0);
+  Item* absolute = Add(1, X0, ground + 500, Z0);
+  for (int frame = 0; frame < 2; ++frame) {
+    const std::vector<const DrawNode*> nodes = Walk();
+    const auto node = [&](const Item* of) {
+      const auto at = std::find_if(nodes.begin(), nodes.end(), [&](const DrawNode* n) { return n->shape.item == of; });
+      return at == nodes.end() ? nullptr : *at;
+    };
+    ASSERT_NE(node(item), nullptr) << frame;
+    ASSERT_NE(node(absolute), nullptr) << frame;
+    EXPECT_EQ(node(item)->shape.y, node(absolute)->shape.y) << frame;
+    EXPECT_EQ(node(item)->shape.exponent, node(absolute)->shape.exponent) << frame;
+    EXPECT_EQ(item->Y, -500) << frame;
+  }
   // Where the terrain is unknown (height 0) the item waits, undrawn.
   std::memset(LANDSCAP.altData + 1, 0, 65536);
   Item* later = Add(1, X0 + 4096, -500, Z0);
   EXPECT_FALSE(Holds(Walk(), later));
   EXPECT_EQ(later->Y, -500);
+}
+
+TEST_F(FrameTest, AnItemWithoutAnimationDataIsDrawnFromTheFramesOwnBlock) {
+  // The group's members and a plain shape each get a copy for their node;
+  // the items are given no block of their own.
+  Item* plain = Add(1, X0, 20000, Z0 + 3000);
+  Item* group = Add(3, X0 + 2000, 20000, Z0 + 3000);
+  ASSERT_GT(AnimDataSize(1), 0);
+  PlaceEye(X0, 20000, Z0 - 10000);
+  const std::vector<const DrawNode*> nodes = Walk();
+  int members = 0;
+  for (const DrawNode* n : nodes) {
+    EXPECT_NE(n->shape.anim, nullptr) << n->shape.shape;
+    if (n->shape.item == group) ++members;
+  }
+  EXPECT_TRUE(Holds(nodes, plain));
+  EXPECT_EQ(members, 3);
+  EXPECT_EQ(plain->AnimData, nullptr);
+  EXPECT_EQ(group->AnimData, nullptr);
+  EXPECT_EQ(group->shape, 3);
 }
 
 TEST_F(FrameTest, GroupLevelsChooseTheMembersAndTheAnimationPartsFollow) {
@@ -484,10 +517,8 @@ TEST_F(FrameTest, TheSkyShapeStandsAtTheEyeOnlyAboveTheDrawnCloudTop) {
   };
   // The cloud top lies 6666 above the cloud base of 333332 here.
   const Case cases[] = {
-      {"below the cloud base", 300000, 0, false, 0},
-      {"above the base, inside the cloud", 339000, 0, false, 0},
-      {"above the cloud top by day", 340100, 0, true, 0},
-      {"above the cloud top at dusk", 340100, 1, true, 0x18},
+      {"below the cloud base", 300000, 0, false, 0},          {"above the base, inside the cloud", 339000, 0, false, 0},
+      {"above the cloud top by day", 340100, 0, true, 0},     {"above the cloud top at dusk", 340100, 1, true, 0x18},
       {"above the cloud top at dawn", 340100, 3, true, 0x18},
   };
   for (const Case& c : cases) {
@@ -734,4 +765,96 @@ TEST_F(SampleFrameTest, AFlyingEyeDrawsEveryFrameOfItsPath) {
     EXPECT_GE(Distinct(scene.Pixels()), 4) << step;
   }
   EXPECT_EQ(static_cast<std::uint8_t>(Scene.frameCounter - before), 5);
+}
+
+namespace {
+
+// Every field of every item of the world, one line per item in sector order,
+// and the sector heads: what the world's hash will be made of. The player's
+// animation block is its own but for the bytes the cockpit's instruments keep
+// there between frames (the compass card and its swing, the blink), which
+// are drawing state.
+std::vector<std::string> WorldState(const World& world, const Item* player) {
+  std::vector<std::string> out;
+  const auto add = [](std::string& line, const char* name, long long v) {
+    line += std::string(" ") + name + "=" + std::to_string(v);
+  };
+  const auto ptr = [](const void* p) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p)); };
+  for (int s = 0; s < SECTOR_COUNT; ++s) {
+    if (!world.sectors[s]) continue;
+    std::string head = "sector " + std::to_string(s);
+    add(head, "head", ptr(world.sectors[s]));
+    out.push_back(head);
+    for (const Item* i = world.sectors[s]; i; i = i->NextInSector) {
+      std::string line = "item";
+      add(line, "at", ptr(i));
+      add(line, "uid", i->uidWord);
+      add(line, "class", i->classByte);
+      add(line, "status", i->statusByte);
+      add(line, "X", i->X);
+      add(line, "Y", i->Y);
+      add(line, "Z", i->Z);
+      add(line, "anim", ptr(i->AnimData));
+      add(line, "next", ptr(i->NextInSector));
+      add(line, "shape", i->shape);
+      const std::uint8_t code = i->ClassCode();
+      if (code >= ICC_HEADING && code != ICC_VIEW) {
+        const RotItem& r = static_cast<const RotItem&>(*i);
+        add(line, "heading", r.Heading);
+        add(line, "pitch", r.Pitch);
+        add(line, "roll", r.Roll);
+      }
+      if (code == ICC_AIR) {
+        const AirItem& a = static_cast<const AirItem&>(*i);
+        for (long long v :
+             {static_cast<long long>(a.velocityX), static_cast<long long>(a.velocityY),
+              static_cast<long long>(a.velocityZ), static_cast<long long>(a.horizontalSpeed),
+              static_cast<long long>(a.speed), ptr(a.listLink), ptr(a.waypoint), static_cast<long long>(a.movecode),
+              static_cast<long long>(a.slot), ptr(a.leader), ptr(a.next), ptr(a.type),
+              static_cast<long long>(a.formation), static_cast<long long>(a.mood), static_cast<long long>(a.moveTimer),
+              ptr(a.profile), static_cast<long long>(a.extraLoad), static_cast<long long>(a.loadFactor),
+              static_cast<long long>(a.pilotKilled)})
+          add(line, "air", v);
+      }
+      const std::size_t bytes = AnimDataBytes(i->AnimData);
+      line += " data";
+      for (std::size_t b = 0; b < bytes; ++b) {
+        const bool instruments = i == player && (b == 96 || (b >= 101 && b <= 102) || (b >= 109 && b <= 110));
+        line += " " + (instruments ? std::string("-") : std::to_string(i->AnimData[b]));
+      }
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SampleFrameTest, DrawingInEveryViewModeLeavesTheWorldAsItWas) {
+  // The player's aircraft stands on the ground (500 above it) beside an item
+  // the simulation gave no animation data; every view mode draws a few
+  // frames with its own camera, the clock running.
+  for (std::uint8_t mode = 0; mode <= 9; ++mode) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    std::string why;
+    scene.Close();
+    ASSERT_TRUE(scene.Open(&why)) << why;
+    AirItem* player = scene.Player();
+    player->Y = -500;
+    RotItem* bare = sample::PlaceItem<RotItem>(scene.TheWorld(), ICC_HPR, SHAPE_LORRY, player->X + 800, 0,
+                                               player->Z + 4000, 0x2000);
+    ASSERT_EQ(bare->AnimData, nullptr);
+    ViewSpec wanted{};
+    wanted.ViewMode = mode;
+    wanted.speed = 50;
+    wanted.smoothing = 1;
+    SetView(GameView, wanted);
+    const std::vector<std::string> before = WorldState(scene.TheWorld(), player);
+    for (int frame = 0; frame < 4; ++frame) {
+      scene.Tick(3);
+      scene.Frame();
+    }
+    EXPECT_EQ(WorldState(scene.TheWorld(), player), before);
+    EXPECT_EQ(player->Y, -500);
+  }
 }

@@ -1,5 +1,5 @@
 // The image-map cache over a small data directory.
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 
 #include "../files/filefixture.h"
 
@@ -113,6 +113,26 @@ TEST_F(ImageMapTest, AMemoryShortageGivesTheMapsBack) {
   EXPECT_FALSE(ImageMapLoaded(global, 7));
   EXPECT_EQ(GetFileBlockStats().cachedBlocks, 0u);
   ImageMapCacheClose(global);
+}
+
+TEST_F(ImageMapTest, AResetOfTheFileManagerFreesTheMapsAndTheyLoadAgain) {
+  const std::uint8_t* before = GetImageMap(cache, 3);
+  ASSERT_EQ(before[1], 'c');
+  FILEMAN.Reset();
+  FILEMAN.FileManStart();
+  EXPECT_FALSE(ImageMapLoaded(cache, 3));
+  Put("IMAGES/IMAGE3", Image(0x21, 8, 'd'));
+  const std::uint8_t* after = GetImageMap(cache, 3);
+  EXPECT_EQ(after[1], 'd');
+  EXPECT_TRUE(ImageMapLoaded(cache, 3));
+  // A map not asked for again is freed with the cache as before.
+  GetImageMap(cache, 7);
+  FILEMAN.Reset();
+  FILEMAN.FileManStart();
+  EXPECT_TRUE(LoadImageMap(cache, 7));
+  ImageMapCacheClose(cache);
+  EXPECT_EQ(GetFileBlockStats().openBlocks, 0u);
+  ImageMapCacheInit(cache);
 }
 
 }  // namespace

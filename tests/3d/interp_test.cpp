@@ -251,6 +251,23 @@ TEST_F(InterpTest, ALargerExponentIsTakenByTheNodeAndLaterPoints) {
   EXPECT_EQ(node.z, 0x4000 >> e);
 }
 
+TEST_F(InterpTest, APointNearTheLimitBesideAFarNodeTakesOneMoreStepOfExponent) {
+  // 32767 ahead rotates to just under 2^31 at exponent 0; beside a node 4000
+  // ahead the sum passes 32 bits. The node and the points after it take
+  // exponent 1, and every point still lies where it should.
+  PutShapeSource(1, "dopointno 0, 0, 0, 32767\ndopointno 1, 0, 0, -32767\ndopointno 2, 0, 0, 1\ndoretno\n");
+  Run(1, {}, 4000 << 16, 0);
+  EXPECT_EQ(node.exponent, 1);
+  EXPECT_EQ(node.z, (4000 << 16) >> 1);
+  const std::int32_t ahead[3] = {32767 + 4000, -32767 + 4000, 1 + 4000};
+  for (int i = 0; i < 3; ++i) {
+    const ShapePoint& p = ShapeInterp.points[i];
+    EXPECT_EQ(p.e, 1) << i;
+    EXPECT_NEAR(p.z >> (16 - p.e), ahead[i], 2) << i;  // the matrix's 1.15 and the bit given up
+    EXPECT_EQ(p.x, 0) << i;
+  }
+}
+
 TEST_F(InterpTest, ColourFromAnImageRowTakesTheLastRowPastTheImage) {
   // A 2 x 2 image: rows (5, 6) and (7, 8).
   Put("IMAGES/I1", std::string("\x11\x05\x06\x07\x08", 5));

@@ -103,7 +103,7 @@ class LandTest : public FilesTest {
 
 #include "3d/3dcom.h"
 #include "3d/drawtree.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/landdraw.h"
 #include "3d/simlink.h"
 #include "3d/sky.h"

@@ -318,3 +318,33 @@ TEST_F(LandSampleTest, SkyImagesHaveTheirSizesAndThePalettesTheirByteOrder) {
 }
 
 }  // namespace
+
+TEST_F(LandSampleTest, ProbeSeams) {
+  const std::string file = Whole(0x8C04);
+  std::vector<std::uint8_t> a(DECODED_BYTES), b(DECODED_BYTES), ops;
+  auto decode = [&](int bx, int bz, std::vector<std::uint8_t>& out) {
+    DecodeBlock(LANDSTREAM, reinterpret_cast<const std::uint8_t*>(file.data()) +
+                                static_cast<std::size_t>(BlockFileIndex(0, bx, bz, 112)) * 4096,
+                out.data());
+  };
+  int east = 0, north = 0, eastu = 0, northu = 0, n = 0;
+  for (int bz = 20; bz < 60; bz += 3)
+    for (int bx = 20; bx < 60; bx += 3) {
+      n++;
+      decode(bx, bz, a);
+      const bool ua = mkland::BlockLandUse(mkland::PlanBlock(land_, mkland::REGION_B, bx, bz), ops);
+      decode(bx + 1, bz, b);
+      const bool ub = mkland::BlockLandUse(mkland::PlanBlock(land_, mkland::REGION_B, bx + 1, bz), ops);
+      int d = 0;
+      for (int r = 0; r < 257; r++) d += a[r * 257 + 256] != b[r * 257];
+      east += d != 0;
+      eastu += d != 0 && ua && ub;
+      decode(bx, bz + 1, b);
+      const bool un = mkland::BlockLandUse(mkland::PlanBlock(land_, mkland::REGION_B, bx, bz + 1), ops);
+      d = 0;
+      for (int c = 0; c < 257; c++) d += a[c] != b[256 * 257 + c];
+      north += d != 0;
+      northu += d != 0 && ua && un;
+    }
+  printf("pairs %d east-mismatch %d (uniform %d) north-mismatch %d (uniform %d)\n", n, east, eastu, north, northu);
+}

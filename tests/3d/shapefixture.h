@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/shapes.h"
 #include "general/getset.h"
 #include "hardware/hardpub.h"

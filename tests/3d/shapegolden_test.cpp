@@ -53,7 +53,7 @@ constexpr int BODY_151 = 0x12C / 2;
 constexpr int WRECK_151 = 0x04 / 2;
 constexpr int UNDERSIDE_37 = 0x110 / 2;
 constexpr int ZENITH = 0x1A8 / 2, DUSK_ZENITH = 0x1E8 / 2;  // the sky's two programs
-constexpr int COMPASS_CARD = 136, NEEDLE = 0x1FE / 2;
+constexpr int COMPASS_CARD = 136, NEEDLE = 0x1E / 2;        // the white needles
 // Billboard centres by their image maps: the fireball's frames 0 and 2, the
 // smoke and puff discs.
 
@@ -65,7 +65,7 @@ const Golden CASES[] = {
     {"biplane_banked", 151, 900, 0x5000, 0x0800, 0x1800},
     {"biplane_wreck", 151, 900, 0x4000, 0, 0, 1000, true, 0, WRECK_151, WING_151},
     {"biplane_hazed", 151, 900, 0x5000, 0x0800, 0, 300000, false, 0, NONE, BODY_151},
-    {"cockpit_ahead", 1, 0, 0, 0x0C00, 0, 1000, false, 0, NONE, NONE, COMPASS_CARD, false},
+    {"cockpit_ahead", 1, 0, 0, 0, 0, 1000, false, 0, NONE, NONE, COMPASS_CARD, false},
     {"cockpit_mode0", 2, 0, 0, 0x0C00, 0, 1000, false, 0, NONE, NONE, NEEDLE, false},
     {"hangar", 80, 3000, 0x9000, 0, 0},
     {"tent", 81, 1500, 0x2000, 0, 0},

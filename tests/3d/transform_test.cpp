@@ -1,5 +1,5 @@
 // Rotation matrices, point transformation and projection.
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "3d/lstream.h"
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "hardware/screenrec.h"
 #include "3d/world.h"
 #include "bfields/uidtable.h"
@@ -35,6 +35,7 @@ World* world = nullptr;
 MobileItem* ListHead() { return aircraft.empty() ? nullptr : aircraft.front().get(); }
 AirItem* Player() { return player; }
 World* TheWorld() { return world; }
+Item* messageSubjects[MESSAGE_ENTRIES] = {};  // what the message queue is about, newest first
 
 bool SameSpec(const ViewSpec& a, const ViewSpec& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -61,7 +62,7 @@ void EnterView() {
   h.currentWorld = TheWorld;
   SetSimLinkHooks(h);
   ClearUIDTable();
-  for (MessageSlot& s : MessageQueue) s = {0, nullptr};
+  for (Item*& s : messageSubjects) s = nullptr;
 }
 
 void LeaveView() {
@@ -666,15 +667,20 @@ TEST_F(ViewTest, MessageTargetsTakeTheNextSlotInUse) {
   Fly();
   AirItem* a = Aircraft(2, 0, 1000, 0);
   AirItem* b = Aircraft(2, 0, 2000, 0);
-  MessageQueue[2] = {1, a};
-  MessageQueue[4] = {1, b};
-  MessageQueue[3] = {0, b};  // not in use
+  messageSubjects[2] = a;
+  messageSubjects[4] = b;
+  SimLinkHooks h = DefaultSimLinkHooks();
+  h.aircraftList = ListHead;
+  h.playerAircraft = Player;
+  h.currentWorld = TheWorld;
+  h.messageSubject = [](int i) { return messageSubjects[i]; };
+  SetSimLinkHooks(h);
   SelectMessageTarget(GameView);
   EXPECT_EQ(GameView.target, a);
   EXPECT_EQ(GameView.current.ViewTarg, 5);
   SelectMessageTarget(GameView);  // a remembered item starts the search again from slot 0
   EXPECT_EQ(GameView.target, a);
-  for (MessageSlot& s : MessageQueue) s = {0, nullptr};
+  for (Item*& s : messageSubjects) s = nullptr;
   SelectMessageTarget(GameView);
   EXPECT_EQ(GameView.target, nullptr);
   EXPECT_EQ(GameView.messageItem, nullptr);

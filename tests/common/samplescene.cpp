@@ -9,7 +9,7 @@
 
 #include "3d/3dcode.h"
 #include "3d/animdata.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/items.h"
 #include "3d/landscap.h"
 #include "3d/lstream.h"

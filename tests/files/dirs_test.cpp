@@ -28,8 +28,8 @@ TEST_F(DirsTest, RootsDirIsFoundThroughTheBuiltInList) {
   EXPECT_EQ(FatalText([&] { Name(0x0101); }), "Directory 01 not known!");
 }
 
-TEST_F(DirsTest, MissingRootsDirIsFatal) {
-  EXPECT_EQ(FatalText([&] { FILEMAN.FileManStart(); }), "Can't find ROOTS.DIR");
+TEST_F(DirsTest, MissingRootsDirIsFatalNamingWhereItLooked) {
+  EXPECT_EQ(FatalText([&] { FILEMAN.FileManStart(); }), "Can't find ROOTS.DIR in " + data_);
 }
 
 TEST_F(DirsTest, BadListLinesAreFatalWithTheirTexts) {

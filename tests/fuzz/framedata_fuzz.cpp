@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "3d/3dcode.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/shapes.h"
 #include "fuzz/fuzzdata.h"
 #include "general/gamestate.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "3d/animdata.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "files/fileman.h"

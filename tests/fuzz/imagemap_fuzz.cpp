@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "fuzz/fuzzdata.h"
 #include "graphics/polygon.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "3d/animdata.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "fuzz/fuzzdata.h"

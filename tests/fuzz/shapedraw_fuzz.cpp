@@ -8,7 +8,7 @@
 #include "3d/3dcom.h"
 #include "3d/animdata.h"
 #include "3d/animsetup.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "fuzz/fuzzdata.h"

@@ -1,5 +1,7 @@
 // The settings file: the record, the device part of the control record, the
 // locale numbers, and what a damaged or foreign file leaves.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -23,6 +25,9 @@ void Unusual(SettingsRecord& s, ControlRecord& c) {
   s.movieVolume = 30;
   s.musicVolume = 127;
   s.timeLimit = 3;
+  s.optionValue46 = 0;
+  s.optionValue49 = 2;
+  s.optionValue51 = 0;
   for (int i = 0; i < DEVICE_SLOTS; ++i) {
     DeviceSlot& d = c.slots[i];
     d.devfile = i == 0 ? 0xC905 : i == 1 ? DEVFILE_BUILTIN : DEVFILE_FREE;
@@ -151,9 +156,12 @@ TEST_F(SettingsFileTest, ValuesOutsideTheirRangesTakeTheirDefaults) {
   s.movieVolume = 1000;
   s.musicVolume = 0;
   s.timeLimit = 4;
+  s.optionValue46 = 5;
+  s.optionValue49 = 3;
+  s.optionValue51 = 9;
   ControlRecord c;
   ControlRecordInit(c);
-  const std::vector<std::uint8_t> bytes = WriteSettingsBody(s, c);
+  std::vector<std::uint8_t> bytes = WriteSettingsBody(s, c);
   SettingsRecord r;
   ASSERT_TRUE(ReadSettingsBody(bytes.data(), bytes.size(), r, c));
   EXPECT_EQ(+r.streamTuning[0], 0x3800);
@@ -165,6 +173,49 @@ TEST_F(SettingsFileTest, ValuesOutsideTheirRangesTakeTheirDefaults) {
   EXPECT_EQ(+r.movieVolume, 64);
   EXPECT_EQ(+r.musicVolume, 0);
   EXPECT_EQ(+r.timeLimit, 0);
+  EXPECT_EQ(+r.optionValue46, 2);
+  EXPECT_EQ(+r.optionValue49, 1);
+  EXPECT_EQ(+r.optionValue51, 1);
+
+  // The three choices at the edges of 0 to 2, as the file holds them.
+  struct Choice {
+    std::size_t offset, width;
+    std::uint16_t stored, read;
+  } choices[] = {
+      {46, 1, 0, 0}, {46, 1, 2, 2}, {46, 1, 3, 2}, {46, 1, 0xFF, 2},   // a signed byte: -1
+      {49, 2, 0, 0}, {49, 2, 2, 2}, {49, 2, 3, 1}, {49, 2, 0x100, 1},  // the high byte counts
+      {51, 2, 0, 0}, {51, 2, 2, 2}, {51, 2, 9, 1}, {51, 2, 0xFFFF, 1},
+  };
+  SettingsDefaults(s);
+  for (const Choice& k : choices) {
+    SCOPED_TRACE(testing::Message() << "+" << k.offset << " = " << k.stored);
+    bytes = WriteSettingsBody(s, c);
+    bytes[27 + k.offset] = static_cast<std::uint8_t>(k.stored);
+    if (k.width == 2) bytes[27 + k.offset + 1] = static_cast<std::uint8_t>(k.stored >> 8);
+    ASSERT_TRUE(ReadSettingsBody(bytes.data(), bytes.size(), r, c));
+    std::vector<std::uint8_t> again = WriteSettingsBody(r, c);
+    const unsigned read = k.width == 1 ? again[27 + k.offset] : Get16At(again.data(), 27 + k.offset);
+    EXPECT_EQ(read, k.read);
+  }
+}
+
+TEST_F(SettingsFileTest, ASettingsFileThatIsNoRegularFileIsIgnored) {
+  std::filesystem::create_directories(user_ + "/SAVES");
+  const std::string path = user_ + "/SAVES/settings.cfg";
+  for (const char* kind : {"fifo", "directory"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(path);
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);  // no writer: an open to read would wait for ever
+    else
+      std::filesystem::create_directories(path);
+    Settings.musicVolume = 5;
+    Controls.slots[0].devfile = 0xC905;
+    LoadSettings();
+    EXPECT_EQ(+Settings.musicVolume, 64);
+    EXPECT_EQ(Controls.slots[0].devfile, 0xC905);  // the devices were not read again
+  }
+  std::filesystem::remove_all(path);
 }
 
 TEST_F(SettingsFileTest, OnlyListedPlugInsAreTakenFromTheFile) {
@@ -200,6 +251,40 @@ TEST_F(SettingsFileTest, OnlyListedPlugInsAreTakenFromTheFile) {
   EXPECT_EQ(now.slots[0].devicekind, 1);
   EXPECT_EQ(now.slots[1].devfile, 0xC905);
   EXPECT_EQ(now.slots[1].devicekind, 8);
+}
+
+TEST_F(SettingsFileTest, ListedFilesOfThePlugInDirectoryThatAreNoPlugInsAreRefused) {
+  // The data set's own layout: the preload list beside the device files.
+  std::vector<std::string> names = {"DIR.DIR"};
+  for (int i = 1; i <= 0x13; ++i) names.push_back("DEV" + std::to_string(i) + ".DAT");
+  names[0x05] = "EXTRA.so";  // a further plug-in, marked by its name
+  names[0x09] = "PRELOAD.LST";
+  PutDirDir("PLUGINS", names);
+  for (int i = 1; i <= 0x13; ++i) Put("PLUGINS/" + names[i], "bytes");
+  FILEMAN.Reset();
+  FILEMAN.FileManStart();
+  struct Case {
+    std::uint16_t devfile;
+    bool accepted;
+  } cases[] = {
+      {0xC909, false}, {0xC908, false}, {0xC90B, false}, {0xC90F, false},  // data files
+      {0xC90C, true},  {0xC90D, true},  {0xC90E, true},  {0xC913, true},   // the device files
+      {0xC905, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DeviceFileAccepted(c.devfile), c.accepted) << std::hex << c.devfile;
+
+  // A slot naming the preload list starts with the default device instead.
+  SettingsRecord s;
+  SettingsDefaults(s);
+  ControlRecord saved;
+  ControlRecordInit(saved);
+  saved.slots[0].devfile = 0xC909;
+  const std::vector<std::uint8_t> bytes = WriteSettingsBody(s, saved);
+  ControlRecord now;
+  ControlRecordInit(now);
+  now.slots[0].devfile = DEVFILE_STANDARD;
+  ASSERT_TRUE(ReadSettingsBody(bytes.data(), bytes.size(), s, now));
+  EXPECT_EQ(now.slots[0].devfile, DEVFILE_STANDARD);
 }
 
 TEST_F(SettingsFileTest, SlotsOfTheKeptDeviceKeepTheirValues) {

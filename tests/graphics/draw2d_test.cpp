@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "drawfixture.h"
 #include "general/settings.h"
@@ -148,6 +149,18 @@ TEST(NearClip, MovesTheFrontPointOntoTheUnitPlane) {
   EXPECT_TRUE(ClipLine3D(m.w, e, f));
   EXPECT_EQ(e.x, 1);
   EXPECT_EQ(f.z, 4096);
+}
+
+TEST(NearClip, APlanePointBeyondTheFrontEndsScaleSaturates) {
+  // The front end has 16 fraction bits (exponent 0), the far end none: the
+  // point on the plane lies 6.7e8 units out, past what 16 fraction bits hold.
+  MemoryWindow m(1, 1);
+  ViewPoint a{0, 0, 32768, 0}, b{2000000000, -2000000000, 2, 16};
+  EXPECT_TRUE(ClipLine3D(m.w, a, b));
+  EXPECT_EQ(a.x, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(a.y, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(a.z, 65536);
+  EXPECT_EQ(b.x, 2000000000);
 }
 
 TEST(Discs, RadiusZeroDrawsNothingAndADiscIsBrightestInTheMiddle) {

@@ -47,4 +47,26 @@ TEST_F(FreshGrabs, AListTheUserAlreadyHasIsKept) {
   EXPECT_EQ(ReadText(Grabs() + "/DIR.DIR"), own);
 }
 
+TEST_F(FreshGrabs, AGrabThatCannotBeWrittenSaysWhereAndWhyAndTheGameGoesOn) {
+  // The user's directory lies under a plain file: nothing can be made there.
+  std::ofstream(root_ + "/plain") << "x";
+  os::SetFileRoots(data_, root_ + "/plain/user");
+  MemoryWindow eight(16, 4), sixteen(16, 4, 2);
+  struct Case {
+    const char* name;
+    WindowNode* window;
+    bool (*grab)(WindowNode&, std::string*);
+  } cases[] = {{"PBM", &eight.w, GrabScreenPBM}, {"TGA", &sixteen.w, GrabScreenTGA}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint16_t before = GrabCounter;
+    std::string why;
+    const std::string fatal = FatalText([&] { EXPECT_FALSE(c.grab(*c.window, &why)); });
+    EXPECT_EQ(fatal, "");
+    EXPECT_NE(why.find(root_ + "/plain/user/GRABS"), std::string::npos) << why;
+    EXPECT_NE(why.find("Not a directory"), std::string::npos) << why;
+    EXPECT_EQ(GrabCounter, before + 1);
+  }
+}
+
 }  // namespace

@@ -159,6 +159,31 @@ TEST_F(MouseShot, WindowedThenResizedPositionsArriveInModePixels) {
   ExpectLands(*this, {{400, 350, 320, 240}, {400, 10, 320, 0}, {799, 690, 639, 479}}, "resized to 800 x 700");
 }
 
+TEST_F(MouseShot, AResizeMapsTheRestingMouseAgainAtOnce) {
+  // The mouse rests at the window's (320, 240) through two resizes: the
+  // pointer (and so what a click would hit) follows the new mapping without
+  // waiting for the mouse to move.
+  Open(true);
+  // The X server's own pointer is put there too, so that nothing it reports
+  // later (an enter, a move) disagrees with the resting position.
+  SDL_WarpMouseInWindow(Native(), 320, 240);
+  const ScreenXY at = MoveTo(320, 240);
+  EXPECT_EQ(at.x, 320 * 40);
+  EXPECT_EQ(at.y, 240 * 40);
+  struct Case {
+    int w, h;
+    int px, py;  // the mode pixel (320, 240) of the window stands for then
+  } cases[] = {{1280, 960, 160, 120}, {960, 720, 213, 160}};
+  for (const Case& c : cases) {
+    Resize(c.w, c.h);
+    int w = 0, h = 0;
+    Window(&w, &h);
+    if (w != c.w || h != c.h) GTEST_SKIP() << "the window manager kept the window at " << w << "x" << h;
+    EXPECT_EQ(keytests::hitqueueui->pointer.x, c.px * 40) << c.w << "x" << c.h;
+    EXPECT_EQ(keytests::hitqueueui->pointer.y, c.py * 40) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(MouseShot, IntegerScalingFramesThePictureAndMapsThroughIt) {
   Open(true, "integer");
   Resize(1400, 1000);

@@ -339,6 +339,69 @@ TEST_F(PolygonTest, TheWindowClipHasRoomForWhatItAddsAndRefusesMore) {
   EXPECT_EQ(FatalTextOf([&] { DrawPolygon(p); }), "C:graphics\\polygon1225 ");
 }
 
+// The 32 corners of a level disc 8 units below the eye, of radius 64.5
+// round a centre 64.6 units ahead: only the nearest corner lies before the
+// near plane and only the farthest beyond a far plane at 128.
+void AddDisc(PolygonObject& p) {
+  p.farDistance = 128;
+  SetPolyColour(p, 6);
+  for (int i = 0; i < 32; ++i) {
+    const double a = 6.283185307179586 * i / 32;
+    ProjectedPoint q{static_cast<std::int32_t>(std::lround(64.5 * std::cos(a) * 65536)),
+                     -8 << 16,
+                     static_cast<std::int32_t>(std::lround((64.6 + 64.5 * std::sin(a)) * 65536)),
+                     0,
+                     0,
+                     0};
+    Trans3D.ProjectToScreen(q);
+    AddPolyVertex(p, q);
+  }
+}
+
+TEST_F(PolygonTest, EveryClipStageHoldsWhatItAddsToTheLargestPolygon) {
+  Trans3D.SetProjectionScale(640);
+  MemoryWindow big(200, 200);
+  big.Clip(1, 1, 198, 198);
+  SetPolyWindow(p, big.w);
+
+  // Drawn whole: the near clip makes 33 corners, the far clip 34.
+  AddDisc(p);
+  ASSERT_EQ(p.nearFlag, 1);
+  ASSERT_EQ(p.farFlag, 1);
+  EXPECT_EQ(FatalTextOf([&] { DrawPolygon(p); }), "");
+  EXPECT_GT(big.Count(6), 1000);
+
+  AddDisc(p);
+  UnifyVertexShift(p);
+  ASSERT_TRUE(ClipPolygonNearZ(p));
+  EXPECT_EQ(p.vertexCount, 33);
+  ASSERT_TRUE(ClipPolygonFarZ(p));
+  ASSERT_EQ(p.vertexCount, 34);
+  // Those 34 on screen as a ring whose four corners on the axes lie outside
+  // the clip rectangle: each of the window clip's passes adds one more.
+  const double angles[4][9] = {{0, 10, 20, 30, 40, 50, 60, 70, 80},
+                               {90, 100, 110, 120, 130, 140, 150, 160, 170},
+                               {180, 191, 202, 213, 225, 236, 247, 258, -1},
+                               {270, 281, 292, 303, 315, 326, 337, 348, -1}};
+  int at = 1;
+  for (const auto& quadrant : angles)
+    for (double deg : quadrant) {
+      if (deg < 0) continue;
+      PolyVertex& v = *p.Vertex(at++);
+      v.sx = static_cast<std::int32_t>(std::lround(99.5 + 99.4 * std::cos(deg * 3.141592653589793 / 180)));
+      v.sy = static_cast<std::int32_t>(std::lround(99.5 + 99.4 * std::sin(deg * 3.141592653589793 / 180)));
+    }
+  ASSERT_EQ(at, 35);
+  ASSERT_TRUE(ClipPolygonToWindow(p));
+  EXPECT_EQ(p.vertexCount, 38);
+  for (int i = 1; i <= p.vertexCount; ++i) {
+    EXPECT_GE(p.Vertex(i)->sx, 1) << i;
+    EXPECT_LE(p.Vertex(i)->sx, 198) << i;
+    EXPECT_GE(p.Vertex(i)->sy, 1) << i;
+    EXPECT_LE(p.Vertex(i)->sy, 198) << i;
+  }
+}
+
 TEST_F(PolygonTest, FillSetUpsChooseModeKindAndImage) {
   static const std::uint8_t image[1 + 16] = {0x22, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   SetPolyImagePtr(p, image);

@@ -1,6 +1,6 @@
 // The polygon object on the data kit's blend table and image maps.
 #include "../files/filefixture.h"
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 #include "drawfixture.h"
 #include "graphics/polygon.h"
 

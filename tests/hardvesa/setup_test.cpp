@@ -127,6 +127,26 @@ TEST_F(SetupTest, TheTimingOfTheTwoDisplayStartCallsChoosesTheMethod) {
   }
 }
 
+TEST_F(SetupTest, TheOneLineSaysSizeDepthPagesPitchAndStartMethodInWords) {
+  struct Case {
+    std::uint16_t pages;
+    std::uint32_t plain, inRetrace;
+    const char* line;
+  };
+  const Case cases[] = {
+      {2, kFast, kSlow, "640 x 480, 8 bits, two pages, pitch 640 bytes, display start set in retrace"},
+      {2, kFast, kFast, "640 x 480, 8 bits, two pages, pitch 640 bytes, display start set, then a retrace wait"},
+      {3, kFast, kSlow, "640 x 480, 8 bits, three pages, pitch 1920 bytes, display start set"},
+      {3, kSlow, kSlow, "640 x 480, 8 bits, three pages, pitch 1920 bytes, display start through the CRTC"},
+  };
+  for (const Case& c : cases) {
+    dos::headless::Reset();
+    Start();
+    Costs(c.plain, c.inRetrace);
+    EXPECT_EQ(vesa::DescribeSetup(SetUpScreen(c.pages)), c.line);
+  }
+}
+
 TEST_F(SetupTest, TheProbeFindsThePagesInTheCrtcStartAddressAndPresentWritesItsHighByte) {
   Costs(kSlow, kSlow);
   vesa::ScreenRecord s = SetUpScreen(3);

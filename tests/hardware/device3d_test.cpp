@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "common/device3dscene.h"
 #include "platform/device3d.h"
+#include "platform/headless.h"
+#include "platform/os.h"
 
 namespace {
 
@@ -94,6 +99,23 @@ struct KeyedTexture {
   }
 };
 
+// A 2 x 1 palettised texture: red, then green.
+struct RedGreenTexture {
+  std::uint8_t texels[2] = {1, 2};
+  raster::Texture t;
+  RedGreenTexture() {
+    t.width = 2;
+    t.height = 1;
+    t.bits = 8;
+    t.pitch = 2;
+    t.texels = texels;
+    t.palette[1] = 0xFFFF0000;
+    t.palette[2] = 0xFF00FF00;
+  }
+  RedGreenTexture(const RedGreenTexture&) = delete;
+  RedGreenTexture& operator=(const RedGreenTexture&) = delete;
+};
+
 TEST(Rasteriser, ColourKeyLeavesHolesAndModulateTakesVertexColour) {
   KeyedTexture k;
   Canvas c;
@@ -123,15 +145,8 @@ TEST(Rasteriser, VertexFogMixesTowardsTheFogColourByTheSpecularAlpha) {
 
 TEST(Rasteriser, WrapRepeatsTheTextureAcrossTheSeamAndClampHoldsTheEdge) {
   // A 2 x 1 texture, red then green; u runs 0..2 across 16 pixels.
-  std::uint8_t texels[2] = {1, 2};
-  raster::Texture t;
-  t.width = 2;
-  t.height = 1;
-  t.bits = 8;
-  t.pitch = 2;
-  t.texels = texels;
-  t.palette[1] = 0xFFFF0000;
-  t.palette[2] = 0xFF00FF00;
+  RedGreenTexture redGreen;
+  const raster::Texture& t = redGreen.t;
   for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP}) {
     Canvas c;
     c.state.texture = &t;
@@ -151,15 +166,8 @@ TEST(Rasteriser, WrapRepeatsTheTextureAcrossTheSeamAndClampHoldsTheEdge) {
 TEST(Rasteriser, PerspectiveCorrectTexturingFollowsRhw) {
   // Left edge near (rhw 1), right edge far (rhw 1/3): u = t / (3 - 2t) at the
   // fraction t of the width, so the texture's midpoint lies at x = 12 of 16.
-  std::uint8_t texels[2] = {1, 2};
-  raster::Texture t;
-  t.width = 2;
-  t.height = 1;
-  t.bits = 8;
-  t.pitch = 2;
-  t.texels = texels;
-  t.palette[1] = 0xFFFF0000;
-  t.palette[2] = 0xFF00FF00;
+  RedGreenTexture redGreen;
+  const raster::Texture& t = redGreen.t;
   Canvas c;
   c.state.texture = &t;
   c.state.values[D3DRENDERSTATE_TEXTUREMAPBLEND] = D3DTBLEND_DECAL;
@@ -199,6 +207,257 @@ TEST(Rasteriser, HugeOrBrokenCoordinatesDrawNothingOutsideTheTarget) {
   raster::DrawTriangle(c.target, c.state, {-1e5f, -1e5f, 0, 1, ~0u, ~0u, 0, 0}, {1e5f, -1e5f, 0, 1, ~0u, ~0u, 0, 0},
                        {0, 1e5f, 0, 1, ~0u, ~0u, 0, 0});
   EXPECT_EQ(c.At(8, 8), 0xFFFF);  // the big one covers the target, and only it (ASan watches)
+}
+
+TEST(Rasteriser, TextureCoordinatesBeyondAnyTexelHoldTheEdgeOrWrapToATexel) {
+  // Red then green; every vertex has the same far-out u, so each pixel samples
+  // u * width, which overflows to an infinity (or v / w with w vanishing).
+  RedGreenTexture redGreen;
+  const raster::Texture& t = redGreen.t;
+  const std::uint16_t red = Rgb565(255, 0, 0), green = Rgb565(0, 255, 0);
+  struct Case {
+    float u, rhw;
+    bool perspective;
+    DWORD address, filter;
+    std::uint16_t expected;  // 0: any texel of the texture
+  } cases[] = {
+      {3e38f, 1, false, D3DTADDRESS_CLAMP, D3DFILTER_NEAREST, green},
+      {-3e38f, 1, false, D3DTADDRESS_CLAMP, D3DFILTER_NEAREST, red},
+      {3e38f, 1, false, D3DTADDRESS_CLAMP, D3DFILTER_LINEAR, green},
+      {-3e38f, 1, false, D3DTADDRESS_CLAMP, D3DFILTER_LINEAR, red},
+      {3e38f, 1, false, D3DTADDRESS_WRAP, D3DFILTER_NEAREST, 0},
+      {-3e38f, 1, false, D3DTADDRESS_WRAP, D3DFILTER_LINEAR, 0},
+      {1e30f, 1e-30f, true, D3DTADDRESS_CLAMP, D3DFILTER_NEAREST, green},  // u 1e30: past any int
+      {1e30f, 1e-40f, true, D3DTADDRESS_CLAMP, D3DFILTER_LINEAR, green},   // 1 / w overflows
+      {1e30f, 1e-40f, true, D3DTADDRESS_WRAP, D3DFILTER_LINEAR, 0},
+  };
+  for (const Case& k : cases) {
+    Canvas c;
+    c.state.texture = &t;
+    c.state.values[D3DRENDERSTATE_TEXTUREMAPBLEND] = D3DTBLEND_DECAL;
+    c.state.values[D3DRENDERSTATE_TEXTUREADDRESS] = k.address;
+    c.state.values[D3DRENDERSTATE_TEXTUREMAG] = k.filter;
+    c.state.values[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = k.perspective ? 1 : 0;
+    const D3DTLVERTEX a{0, 0, 0.5f, k.rhw, ~0u, ~0u, k.u, 0}, b{16, 0, 0.5f, k.rhw, ~0u, ~0u, k.u, 0},
+        d{0, 16, 0.5f, k.rhw, ~0u, ~0u, k.u, 0};
+    raster::DrawTriangle(c.target, c.state, a, b, d);
+    const std::uint16_t p = c.At(2, 2);
+    if (k.expected != 0)
+      EXPECT_EQ(p, k.expected) << k.u << " " << k.address << " " << k.filter;
+    else
+      EXPECT_TRUE(p == red || p == green) << k.u << " " << k.address << " " << k.filter << ": " << p;
+  }
+}
+
+TEST(Rasteriser, LinesFromFarOutsideDrawOnlyTheirStepsInsideTheTarget) {
+  struct Case {
+    float x0, y0, x1, y1;
+    std::vector<std::pair<int, int>> pixels;  // every pixel the line writes
+  } cases[] = {
+      // Along row 5 from far left to far right: the whole row.
+      {-9e5f, 5, 9e5f, 5, {}},
+      // The diagonal through the target: (k, k) for every k.
+      {-1000, -1000, 1000, 1000, {}},
+      // Shallow: y is lround((x + 1000) / 200), which is 5 across the target.
+      {-1000, 0, 1000, 10, {}},
+      // Steep and drawn backwards: x is 3 on every row.
+      {3, 9e5f, 3, -9e5f, {}},
+      // Passing beside the target: nothing.
+      {-1000, -50, 1000, -20, {}},
+  };
+  for (int x = 0; x < 16; ++x) cases[0].pixels.push_back({x, 5});
+  for (int k = 0; k < 16; ++k) cases[1].pixels.push_back({k, k});
+  for (int x = 0; x < 16; ++x) cases[2].pixels.push_back({x, 5});
+  for (int y = 0; y < 16; ++y) cases[3].pixels.push_back({3, y});
+  for (const Case& k : cases) {
+    Canvas c;
+    c.state.values[D3DRENDERSTATE_ZENABLE] = 0;
+    raster::DrawLine(c.target, c.state, {k.x0, k.y0, 0.5f, 1, 0xFFFFFFFF, ~0u, 0, 0},
+                     {k.x1, k.y1, 0.5f, 1, 0xFFFFFFFF, ~0u, 0, 0});
+    std::vector<std::pair<int, int>> drawn;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        if (c.At(x, y) != 0) drawn.push_back({x, y});
+    auto expected = k.pixels;
+    std::sort(expected.begin(), expected.end(),
+              [](auto p, auto q) { return std::pair(p.second, p.first) < std::pair(q.second, q.first); });
+    EXPECT_EQ(drawn, expected) << k.x0 << "," << k.y0 << " - " << k.x1 << "," << k.y1;
+  }
+}
+
+// Execute buffers built by hand: vertices first, then instructions.
+struct BufferWriter {
+  std::vector<std::uint8_t> bytes;
+  template <typename T>
+  void Put(const T& v) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+  }
+  void Op(BYTE opcode, BYTE size, WORD count) { Put(D3DINSTRUCTION{opcode, size, count}); }
+  void State(DWORD type, DWORD value) { Put(D3DSTATE{type, value}); }
+  // A TRIANGLE instruction whose first item is the triangle 0, 1, 2.
+  void Triangle012(BYTE size = sizeof(D3DTRIANGLE), WORD count = 1) {
+    Op(D3DOP_TRIANGLE, size, count);
+    Put(D3DTRIANGLE{0, 1, 2, 0});
+  }
+  void Exit() { Op(D3DOP_EXIT, 0, 0); }
+  void Copy(WORD start, DWORD count) {
+    Op(D3DOP_PROCESSVERTICES, sizeof(D3DPROCESSVERTICES), 1);
+    Put(D3DPROCESSVERTICES{D3DPROCESSVERTICES_COPY, start, start, count, 0});
+  }
+};
+
+class ExecuteBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os::Options o;
+    o.headless = true;
+    std::string why;
+    ASSERT_TRUE(os::Start(o, &why)) << why;
+    os::headless::Reset();
+    ASSERT_TRUE(scene.Open(16, 16, true));
+  }
+  void TearDown() override {
+    scene.Close();
+    os::Stop();
+  }
+
+  // A buffer with three vertices of a white triangle over the top left
+  // corner (clockwise on the screen), then `instructions`.
+  static BufferWriter Triangle() {
+    BufferWriter w;
+    w.Put(D3DTLVERTEX{0, 0, 0.5f, 1, 0xFFFFFFFF, ~0u, 0, 0});
+    w.Put(D3DTLVERTEX{12, 0, 0.5f, 1, 0xFFFFFFFF, ~0u, 0, 0});
+    w.Put(D3DTLVERTEX{0, 12, 0.5f, 1, 0xFFFFFFFF, ~0u, 0, 0});
+    return w;
+  }
+  static D3DEXECUTEDATA Data(DWORD vertices, std::size_t instructionOffset, std::size_t length) {
+    D3DEXECUTEDATA d{};
+    d.dwSize = sizeof d;
+    d.dwVertexCount = vertices;
+    d.dwInstructionOffset = static_cast<DWORD>(instructionOffset);
+    d.dwInstructionLength = static_cast<DWORD>(length);
+    return d;
+  }
+
+  Device3DScene scene;
+};
+
+TEST_F(ExecuteBuffer, MalformedStreamsStopWithAnErrorAndDrawNothingAfterTheFault) {
+  constexpr std::size_t kVertexBytes = 3 * sizeof(D3DTLVERTEX);
+  struct Case {
+    const char* what;
+    // Writes instructions after the vertices; may change the execute data.
+    void (*build)(BufferWriter&, D3DEXECUTEDATA&);
+    HRESULT result;
+    bool drawn;
+  } cases[] = {
+      {"a well-formed triangle",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(0, 3);
+         w.Triangle012();
+         w.Exit();
+       },
+       D3D_OK, true},
+      {"vertices said to lie past the buffer's end",
+       [](BufferWriter&, D3DEXECUTEDATA& d) { d.dwVertexOffset = 0xFFFFFFF0u; }, dd::DDERR_INVALIDPARAMS, false},
+      {"instructions said to run past the buffer's end",
+       [](BufferWriter&, D3DEXECUTEDATA& d) { d.dwInstructionLength = 0xFFFFFFFFu; }, dd::DDERR_INVALIDPARAMS, false},
+      {"a count whose data runs past the stream",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(0, 3);
+         w.Triangle012(sizeof(D3DTRIANGLE), 60000);
+         w.Exit();
+       },
+       dd::DDERR_INVALIDPARAMS, false},
+      {"items smaller than their structure",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(0, 3);
+         w.Triangle012(2, 4);
+         w.Exit();
+       },
+       dd::DDERR_INVALIDPARAMS, false},
+      {"an unknown opcode before the triangle",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(0, 3);
+         w.Op(200, 0, 0);
+         w.Triangle012();
+         w.Exit();
+       },
+       dd::DDERR_INVALIDPARAMS, false},
+      {"no EXIT: the triangle is drawn, the end is an error",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(0, 3);
+         w.Triangle012();
+       },
+       dd::DDERR_INVALIDPARAMS, true},
+      {"a copy of vertices beyond the execute data's count",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(1, 3);
+         w.Triangle012();
+         w.Exit();
+       },
+       dd::DDERR_INVALIDPARAMS, false},
+      {"vertex indices past the copied vertices, states past the table",
+       [](BufferWriter& w, D3DEXECUTEDATA&) {
+         w.Copy(0, 3);
+         w.Op(D3DOP_STATERENDER, sizeof(D3DSTATE), 2);
+         w.State(0xFFFFFFFFu, 1);
+         w.State(kRenderStateCount, 1);
+         w.Op(D3DOP_TRIANGLE, sizeof(D3DTRIANGLE), 2);
+         w.Put(D3DTRIANGLE{0, 1, 65535, 0});
+         w.Put(D3DTRIANGLE{3, 1, 2, 0});
+         w.Op(D3DOP_LINE, sizeof(D3DLINE), 1);
+         w.Put(D3DLINE{0, 9});
+         w.Exit();
+       },
+       D3D_OK, false},
+  };
+  for (const Case& k : cases) {
+    scene.Close();  // a fresh device: no vertices left from the case before
+    ASSERT_TRUE(scene.Open(16, 16, true)) << k.what;
+    BufferWriter w = Triangle();
+    D3DEXECUTEDATA d = Data(3, kVertexBytes, 0);
+    const std::size_t before = w.bytes.size();
+    k.build(w, d);
+    if (d.dwInstructionLength == 0) d.dwInstructionLength = static_cast<DWORD>(w.bytes.size() - before);
+    EXPECT_EQ(scene.Execute(w.bytes, d), k.result) << k.what;
+    EXPECT_EQ(scene.Pixel(2, 2) != 0, k.drawn) << k.what;
+  }
+}
+
+TEST_F(ExecuteBuffer, APointRunReachingPastTheVerticesDrawsTheCopiedOnes) {
+  // Three copied vertices; a run of 65535 points from the second one, many
+  // times over: the copied two are drawn, the rest is not walked.
+  BufferWriter w = Triangle();
+  const std::size_t start = w.bytes.size();
+  w.Copy(0, 3);
+  w.Op(D3DOP_POINT, sizeof(D3DPOINT), 4096);
+  for (int i = 0; i < 4096; ++i) w.Put(D3DPOINT{65535, 1});
+  w.Exit();
+  EXPECT_EQ(scene.Execute(w.bytes, Data(3, start, w.bytes.size() - start)), D3D_OK);
+  EXPECT_EQ(scene.Pixel(0, 0), 0);  // vertex 0 is before the run
+  EXPECT_EQ(scene.Pixel(12, 0), 0xFFFF);
+  EXPECT_EQ(scene.Pixel(0, 12), 0xFFFF);
+}
+
+TEST_F(ExecuteBuffer, AReleasedTexturesHandleDrawsUntextured) {
+  // Texture 1 is keyed on index 0, which its texel (0, 0) holds: every pixel
+  // samples it (u = v = 0), so the triangle is all holes. Once the texture is
+  // released its handle names nothing, and the same buffer draws untextured.
+  BufferWriter w = Triangle();
+  const std::size_t start = w.bytes.size();
+  w.Op(D3DOP_STATERENDER, sizeof(D3DSTATE), 2);
+  w.State(D3DRENDERSTATE_TEXTUREHANDLE, scene.handles[0]);
+  w.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL);
+  w.Copy(0, 3);
+  w.Triangle012();
+  w.Exit();
+  EXPECT_EQ(scene.Execute(w.bytes, Data(3, start, w.bytes.size() - start)), D3D_OK);
+  EXPECT_EQ(scene.Pixel(2, 2), 0);
+  scene.DropTexture(scene.handles[0]);
+  EXPECT_EQ(scene.Execute(w.bytes, Data(3, start, w.bytes.size() - start)), D3D_OK);
+  EXPECT_EQ(scene.Pixel(2, 2), 0xFFFF);
 }
 
 }  // namespace

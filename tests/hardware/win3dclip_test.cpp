@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "render3dfixture.h"
 
 namespace {

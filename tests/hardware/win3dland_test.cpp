@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 #include "render3dfixture.h"
 
 namespace {

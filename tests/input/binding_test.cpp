@@ -1,10 +1,17 @@
 // Binding plug-ins: the hook's identity and layout checks, and the loader's
 // fatal messages for plug-ins that do not load, lack the hook or refuse.
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <vector>
 
+#include "files/elfcheck.h"
 #include "files/fileman.h"
 #include "files/plugin.h"
 #include "input/devices.h"
@@ -75,6 +82,40 @@ TEST_F(DeviceTest, EveryPluginBindsToTheProgramStub) {
   }
 }
 
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file offset of a dynamic table of a library of this machine, read
+// with the system's own ELF declarations (independent of the check).
+std::size_t DynamicTableOffset(const std::vector<std::uint8_t>& b, std::int64_t tag) {
+  ElfW(Ehdr) eh;
+  std::memcpy(&eh, b.data(), sizeof eh);
+  std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+  std::memcpy(ph.data(), b.data() + eh.e_phoff, ph.size() * sizeof(ElfW(Phdr)));
+  auto fileOf = [&](ElfW(Addr) vaddr) -> std::size_t {
+    for (const ElfW(Phdr) & p : ph)
+      if (p.p_type == PT_LOAD && vaddr >= p.p_vaddr && vaddr < p.p_vaddr + p.p_filesz)
+        return p.p_offset + (vaddr - p.p_vaddr);
+    return 0;
+  };
+  for (const ElfW(Phdr) & p : ph) {
+    if (p.p_type != PT_DYNAMIC) continue;
+    for (std::size_t at = p.p_offset; at + sizeof(ElfW(Dyn)) <= p.p_offset + p.p_filesz; at += sizeof(ElfW(Dyn))) {
+      ElfW(Dyn) d;
+      std::memcpy(&d, b.data() + at, sizeof d);
+      if (d.d_tag == tag) return fileOf(d.d_un.d_ptr);
+    }
+  }
+  return 0;
+}
+
+void Damage(std::vector<std::uint8_t>& b, std::size_t at) {
+  ASSERT_GT(at, 0u);
+  for (std::size_t i = 0; i < 15; ++i) b[at + i] = 0xA5;
+}
+
 // The loader on a small data set: directory 0xC9 holds plug-in files.
 class LoaderTest : public DeviceTest {
  protected:
@@ -127,11 +168,102 @@ TEST_F(LoaderTest, RefusedMissingAndHooklessPluginsAreFatal) {
             std::string("Incompatible function from dll. File c902\n") + stubstart2() + "!=" + theirs + "?\n");
   EXPECT_EQ(slot_.operations, StubTable());
   FreePluginLibrary(slot_.lock);
-  EXPECT_EQ(Load(0xC903), "Couldn't get function from dll. File c903");
+  EXPECT_EQ(Load(0xC903), std::string("Couldn't get function from dll. File c903\n") + FILEMAN.FileNameFromNumber(0xC903));
   FreePluginLibrary(slot_.lock);
   // A file that does not load is not looked up in the program's own scope.
-  EXPECT_EQ(Load(0xC904), "Couldn't get function from dll. File c904");
+  EXPECT_EQ(Load(0xC904), std::string("Couldn't get function from dll. File c904\n") + FILEMAN.FileNameFromNumber(0xC904));
   EXPECT_EQ(slot_.lock.lockstart, nullptr);
+}
+
+TEST_F(DeviceTest, EveryBuiltPluginPassesTheFileCheck) {
+  for (const std::string& path : {PluginPath("ffstick"), PluginPath("anastick"), PluginPath("digstick"),
+                                  TestPluginPath("baddate"), TestPluginPath("noexport")}) {
+    const std::vector<std::uint8_t> b = ReadBytes(path);
+    ASSERT_FALSE(b.empty()) << path;
+    const char* why = SharedLibraryDamage(b.data(), b.size());
+    EXPECT_EQ(why, nullptr) << path << ": " << why;
+  }
+}
+
+// A damaged plug-in file must end in the loader's fatal text, never in a
+// signal inside the system loader: each case runs in a child process, which
+// reports the text it ended with.
+TEST_F(LoaderTest, DamagedPluginFilesAreFatalWithoutASignal) {
+  const std::vector<std::uint8_t> good = ReadBytes(PluginPath("ffstick"));
+  ASSERT_GT(good.size(), 4096u);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    const char* why;  // the check's reason, nullptr for a file that loads
+  } cases[] = {
+      {"intact", [](std::vector<std::uint8_t>&) {}, nullptr},
+      {"cut at 64 bytes", [](std::vector<std::uint8_t>& b) { b.resize(64); },
+       "the program headers run past the end of the file"},
+      {"cut at 3000 bytes", [](std::vector<std::uint8_t>& b) { b.resize(3000); },
+       "a loadable segment runs past the end of the file"},
+      {"cut at half", [](std::vector<std::uint8_t>& b) { b.resize(b.size() / 2); },
+       "a loadable segment runs past the end of the file"},
+      {"15 bytes damaged over the first relocations",
+       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA)); },
+       "a relocation names an unknown symbol"},
+      {"15 bytes damaged over an addend and the next relocation's place",
+       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA) + 100 * 24 + 17); },
+       "a relocation lies outside the writable segments"},
+      {"15 bytes damaged over a relocation's symbol and addend",
+       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA) + 40 * 24 + 8); },
+       "a relocation names an unknown symbol"},
+      {"15 bytes damaged in the procedure relocations",
+       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_JMPREL) + 24 + 17); },
+       "a relocation lies outside the writable segments"},
+      {"15 bytes damaged in the symbol table",
+       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_SYMTAB) + 24); },
+       "a symbol name lies outside the string table"},
+      {"a program header past the end",
+       [](std::vector<std::uint8_t>& b) {
+         const std::uint64_t phoff = b.size() - 20;
+         std::memcpy(b.data() + offsetof(ElfW(Ehdr), e_phoff), &phoff, sizeof(ElfW(Off)));
+       },
+       "the program headers run past the end of the file"},
+      {"a foreign machine",
+       [](std::vector<std::uint8_t>& b) {
+         const std::uint16_t machine = EM_SPARCV9;
+         std::memcpy(b.data() + offsetof(ElfW(Ehdr), e_machine), &machine, 2);
+       },
+       "a library of another machine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = good;
+    c.damage(bytes);
+    const char* why = SharedLibraryDamage(bytes.data(), bytes.size());
+    EXPECT_STREQ(why, c.why);
+    Put("DEVICES/MISSING.SO", std::string(bytes.begin(), bytes.end()));
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      const std::string text = Load(0xC904);
+      const bool bound = DeviceBound(slot_);
+      const std::string report = text.empty() && bound ? "bound" : text;
+      ssize_t written = write(pipeFds[1], report.data(), report.size());
+      _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(report, c.why == nullptr ? "bound"
+                                       : std::string("Couldn't get function from dll. File c904\n") +
+                                             FILEMAN.FileNameFromNumber(0xC904));
+  }
 }
 
 TEST_F(LoaderTest, UnloadingKeepsALibraryWhoseLocksizeIsMinusOne) {

@@ -164,4 +164,22 @@ TEST_F(PointerTest, PolledOncePerHundredthAndKeptOnTheScreen) {
   EXPECT_EQ(MousePosition()->y, SCREEN_LOGICAL_HEIGHT - 1);
 }
 
+TEST_F(PointerTest, EveryFrameOfASteadyRatePollsOnce) {
+  // Each frame takes 20 ms and its frame step moves the clock's last on by
+  // as much, so every frame sees the same elapsed count.
+  Controls.slots[0].operations = &kPointerOps;
+  Controls.slots[0].activeaxes = Uses({AU_UI_X, AU_UI_Y});
+  deltaX = -100;
+  deltaY = 40;
+  for (int frame = 1; frame <= 5; ++frame) {
+    Tick(20);
+    UpdatePointerFromDevices(0);  // the input dispatch's two calls
+    UpdatePointerFromDevices(0);
+    EXPECT_EQ(Fake::initialised, frame);
+    EXPECT_EQ(MousePosition()->x, 12800 - 100 * frame);
+    EXPECT_EQ(MousePosition()->y, 9600 + 40 * frame);
+    Clock.last += 20;
+  }
+}
+
 }  // namespace

@@ -7,7 +7,12 @@ set -euo pipefail
 build=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/skyduelinstallXXXXXX")
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+manifest_before=$(stat -c '%s %Y' "$build/install_manifest.txt" 2>/dev/null || echo none)
+# cmake --install writes its manifest into the build tree; a copy of the
+# install script that writes it here keeps the build directory as it was.
+sed "s|file(WRITE \"$build/|file(WRITE \"$work/|" "$build/cmake_install.cmake" >"$work/cmake_install.cmake"
+grep -q "file(WRITE \"$work/" "$work/cmake_install.cmake" || { echo "the install manifest cannot be kept out of $build"; exit 1; }
+cmake -DCMAKE_INSTALL_PREFIX="$work/prefix" -P "$work/cmake_install.cmake" >/dev/null
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
 mkdir -p "$XDG_RUNTIME_DIR"
 for f in bin/skyduel bin/fieldc share/skyduel/ROOTS.DIR share/applications/skyduel.desktop \
@@ -30,4 +35,6 @@ if command -v man >/dev/null; then
     [ -z "$out" ] || { echo "man -l $page: $out"; exit 1; }
   done
 fi
+manifest_after=$(stat -c '%s %Y' "$build/install_manifest.txt" 2>/dev/null || echo none)
+[ "$manifest_before" = "$manifest_after" ] || { echo "the build's install_manifest.txt was rewritten"; exit 1; }
 echo "install checked"

@@ -401,6 +401,17 @@ TEST_F(ScriptTest, ARunEndsByItselfWhenItsScriptHasRunOut) {
   }
 }
 
+TEST_F(ScriptTest, AnswersOfPassZeroAnswerBoxesShownBeforeTheLoop) {
+  // The crash question comes before the message loop first looks at its
+  // queue: pass 0's answers are there already, in file order; a later
+  // pass's answer waits for its pass.
+  std::string why;
+  ASSERT_TRUE(headless::LoadScript(Write("0 msgbox yes\n0 activate 1\n0 msgbox no\n3 msgbox yes\n"), &why)) << why;
+  EXPECT_EQ(MessageBox(nullptr, "q", "Warning!", kCrashBox), IDYES);
+  EXPECT_EQ(MessageBox(nullptr, "q", "Warning!", kCrashBox), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "q", "Warning!", kCrashBox), IDNO);  // the default: pass 3 has not come
+}
+
 TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
   struct Bad {
     const char* text;
@@ -413,6 +424,9 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
       {"#\n1 key DOWN 300 1\n", ":2:"},
       {"1 key SIDEWAYS 1 1\n", ":1:"},
       {"1 idle -4\n", ":1:"},
+      // Every timer runs once per simulated millisecond: a step is at most a second.
+      {"1 idle 1000\n2 idle 1001\n", ":2:"},
+      {"1 idle 4294967295\n", ":1:"},
       {"1 activate\n", ":1:"},
       {"7\n", ":1:"},
       {"1 mouse MOVE 1\n", ":1:"},

@@ -252,6 +252,48 @@ TEST_F(FormsTest, DispatchOfQueuedEvents) {
   EXPECT_EQ(KeyTests.lastkeyasciicode, 'Q');
 }
 
+bool fireHeld = false;
+bool FireHook() { return fireHeld; }
+
+TEST_F(FormsTest, TheDevicesFireIsTheLeftButtonInTheMenusOnly) {
+  auto* r = new TestSheet("R", false);
+  SheetItem* a = AddSheetItem(r, PLACE_FOCUSABLE, SetItemActivate(new SheetItem(0, 0, 4000, 4000), Activate));
+  AddSheetItem(r, PLACE_FOCUSABLE, SetItemActivate(new SheetItem(8000, 0, 4000, 4000), Activate));
+  AttachChildSheet(nullptr, r, screen);
+  CurrentFormsHooks().deviceFire = FireHook;
+  static int releases = 0;
+  releases = 0;
+  r->drag = [](Sheet*) { ++releases; };
+  fireHeld = false;
+  Frame();
+  activations = 0;
+  *MousePosition() = {1000, 1000};
+  // Pressed: a click where the pointer is; held: nothing more; released: the button's release.
+  fireHeld = true;
+  Frame();
+  EXPECT_EQ(r->focus, a);
+  EXPECT_EQ(activations, 1);
+  Frame();
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(releases, 0);
+  fireHeld = false;
+  Frame();
+  EXPECT_EQ(releases, 1);
+  // In flight the device reports its buttons itself: no click, and a fire
+  // still held when the menus come back is no click either.
+  KeyTests.ModeIs3D = 1;
+  fireHeld = true;
+  Frame();
+  KeyTests.ModeIs3D = 0;
+  Frame();
+  EXPECT_EQ(activations, 1);
+  fireHeld = false;
+  Frame();
+  fireHeld = true;
+  Frame();
+  EXPECT_EQ(activations, 2);
+}
+
 TEST_F(FormsTest, TwoQueuedKeysWhenTheFirstClosesTheSheet) {
   auto* r = new TestSheet("R");
   AttachChildSheet(nullptr, r, screen);

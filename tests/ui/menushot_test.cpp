@@ -18,63 +18,21 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/drawfixture.h"
-#include "graphics/lbm.h"
-#include "graphics/wrapper.h"
+#include "menuscreen.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
 #include "shell/winmain.h"
-#include "xscreen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A 640 x 480 picture decoded by the game's own reader, as RGB.
-struct Picture {
-  std::vector<std::uint32_t> rgb;
-  bool Load(const fs::path& path) {
-    const std::vector<std::uint8_t> file = ReadFile(path);
-    if (file.empty()) return false;
-    MemoryWindow m(640, 480);
-    ScreenRecord head;
-    m.w.head = &head;
-    head.pictureCache = {-1, 1000000, 0};
-    LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
-    rgb.resize(m.pixels.size());
-    for (std::size_t i = 0; i < m.pixels.size(); ++i) {
-      const std::uint8_t* c = &m.palette.rgb[3 * m.pixels[i]];
-      rgb[i] = static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
-    }
-    return true;
-  }
-  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
-};
-
-// The X server's screen: with --scale integer on 1280 x 1024 the 640 x 480
-// picture is doubled and sits 32 rows down.
-constexpr int kScale = 2, kLeft = 0, kTop = 32;
-
-struct Screenshot {
-  std::vector<std::uint32_t> rgb;  // mode pixels, read at each one's centre
-  bool Take() {
-    std::vector<std::uint32_t> window;
-    if (!xscreen::Read(kLeft, kTop, 640 * kScale, 480 * kScale, &window)) return false;
-    rgb.resize(640 * 480);
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x)
-        rgb[static_cast<std::size_t>(y * 640 + x)] =
-            window[static_cast<std::size_t>((y * kScale + 1) * 640 * kScale + x * kScale + 1)];
-    return true;
-  }
-  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
-};
+using menuscreen::kLeft;
+using menuscreen::kScale;
+using menuscreen::kTop;
+using menuscreen::Picture;
+using menuscreen::Screenshot;
 
 // Events as SDL reports them for the program's window (thread-safe).
 void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window) {
@@ -120,35 +78,24 @@ bool InAButton(int x, int y) {
 }
 
 TEST(MenuShot, TheMenuOnScreenIsItsPictureWithTheButtonsAndTheGrabEqualsIt) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-  int width = 0, height = 0;
-  ASSERT_TRUE(xscreen::Size(&width, &height));
-  if (width != 1280 || height != 1024) GTEST_SKIP() << "the X screen is " << width << "x" << height;
-
-  Picture menu;
-  ASSERT_TRUE(menu.Load(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "MENU.LBM"));
-
-  os::Options options;
-  options.dataDir = SKYDUEL_SAMPLE_DATA_DIR;
-  options.scale = "integer";
   std::string why;
-  ASSERT_TRUE(os::Start(options, &why)) << why;
-  ResetShellForTests();
+  if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
+  Picture menu;
+  ASSERT_TRUE(menu.Load(menuscreen::MenuPicture()));
+  ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
 
   const fs::path grab = fs::path(os::UserDataDir()) / "GRABS" / "GRAB00.LBM";
-  std::atomic<bool> done{false};
   Screenshot shown;
   bool menuSeen = false, grabbed = false;
   // The player: skip the intro until the menu's picture shows, grab it, read
   // the screen, and quit. Every wait is bounded, so a fault ends the run.
-  std::thread player([&] {
+  const int code = menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
     const Uint32 window = 0;  // the backend takes every event as its one window's
     for (int i = 0; i < 100 && !menuSeen && !done; ++i) {
       PushClick(20, 470, window);  // below the buttons: skips the intro, nothing on the menu
       std::this_thread::sleep_for(200ms);
       Screenshot s;
-      menuSeen = s.Take() && s.At(600, 20) == menu.At(600, 20) && s.At(20, 20) == menu.At(20, 20) &&
-                 s.At(600, 460) == menu.At(600, 460);
+      menuSeen = s.Take() && menuscreen::ShowsMenu(s, menu);
     }
     if (menuSeen) {
       std::this_thread::sleep_for(300ms);
@@ -168,16 +115,7 @@ TEST(MenuShot, TheMenuOnScreenIsItsPictureWithTheButtonsAndTheGrabEqualsIt) {
       PushClick(300, 280, window);
       std::this_thread::sleep_for(200ms);
     }
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    while (!done) {
-      SDL_PushEvent(&quit);
-      std::this_thread::sleep_for(500ms);
-    }
   });
-  const int code = WinMain("", os::SW_SHOWNORMAL);
-  done = true;
-  player.join();
   os::Stop();
 
   EXPECT_EQ(code, 0);

@@ -21,6 +21,9 @@ namespace os::headless {
 namespace {
 
 constexpr std::uint32_t kDefaultIdleStep = 20;
+// The longest idle step a script may set: every timer runs once per simulated
+// millisecond, so one pass must stay short.
+constexpr std::uint32_t kMaxIdleStep = 1000;
 // A headless run has nobody at it: once its script has run out (or from the
 // start, without one) and this many idle passes more have gone by, the
 // window is closed, so every headless run ends by itself.
@@ -67,6 +70,9 @@ struct State {
   std::uint64_t closeAfter = kDefaultCloseAfter;  // 0: never
   std::uint64_t lastScriptPass = 0;
   bool closePosted = false;
+  // A yes/no box without a queued answer is asked on the terminal. The
+  // program's own run only: tests (Reset) answer their boxes themselves.
+  bool askTerminal = true;
 };
 
 State s;
@@ -165,14 +171,16 @@ class HeadlessImpl final : public Backend {
 
   int ShowMessageBox(const char* text, const char* caption, UINT type, bool owned) override {
     int answer = DefaultButton(type);
+    PrintMessageBox(text, caption);
     if (!s.answers.empty()) {
       // A queued answer that is not one of this box's buttons is used up all the same,
       // so that a script's answers stay in step with the boxes shown.
       if (IsButtonOf(type, s.answers.front())) answer = s.answers.front();
       s.answers.pop_front();
+    } else if ((type & 0xF) == MB_YESNO && s.askTerminal) {
+      answer = AskOnTerminal(answer, "the script gives no answer and no terminal can give one");
     }
     s.boxes.push_back(MessageBoxRecord{text, caption, type, owned, answer});
-    PrintMessageBox(text, caption);
     return answer;
   }
 };
@@ -213,7 +221,9 @@ std::string CheckCommand(const std::string& command, const std::string& args) {
     return "";
   }
   if (command == "minimise" || command == "restore" || command == "close") return count(0);
-  if (command == "idle") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "idle MS";
+  if (command == "idle") {
+    return (w.size() == 1 && ReadNumber(w[0], kMaxIdleStep, &n)) ? "" : "idle MS (0 to 1000)";
+  }
   if (command == "end") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "end PASSES";
   if (command == "key") {
     if (w.size() != 3 || (w[0] != "DOWN" && w[0] != "UP") || !ReadNumber(w[1], 0xFF, &n) ||
@@ -232,6 +242,14 @@ std::string CheckCommand(const std::string& command, const std::string& args) {
   return "unknown command '" + command + "'";
 }
 
+// The answer of a checked msgbox line's arguments.
+int MsgboxAnswer(const std::string& args) {
+  std::istringstream in(args);
+  std::string w;
+  in >> w;
+  return w == "yes" ? IDYES : w == "no" ? IDNO : IDOK;
+}
+
 // Runs a line that CheckCommand accepted.
 void RunScriptLine(const ScriptLine& line) {
   std::istringstream in(line.args);
@@ -239,7 +257,7 @@ void RunScriptLine(const ScriptLine& line) {
   for (std::string x; in >> x;) w.push_back(x);
   const std::string& c = line.command;
   if (c == "msgbox") {
-    QueueMessageBoxAnswer(w[0] == "yes" ? IDYES : w[0] == "no" ? IDNO : IDOK);
+    QueueMessageBoxAnswer(MsgboxAnswer(line.args));
   } else if (c == "clipboard") {
     InjectClipboard(line.args);
   } else if (c == "activate") {
@@ -282,6 +300,7 @@ void Reset() {
     if (CurrentWindow() != nullptr) running->DestroyNativeWindow();
   }
   s = State{};
+  s.askTerminal = false;
   ResetWindowState();
   ResetClipboardState();
   ResetAtomState();
@@ -310,7 +329,7 @@ void AdvanceTime(std::uint32_t ms) {
 }
 
 std::uint64_t Now() { return s.now; }
-void SetIdleStep(std::uint32_t ms) { s.idleStep = ms; }
+void SetIdleStep(std::uint32_t ms) { s.idleStep = ms < kMaxIdleStep ? ms : kMaxIdleStep; }
 void SetCloseAfter(std::uint64_t passes) { s.closeAfter = passes; }
 std::uint64_t IdlePasses() { return s.idlePasses; }
 
@@ -351,6 +370,7 @@ bool LoadScript(const std::string& path, std::string* why) {
     return false;
   }
   std::vector<ScriptLine> lines;
+  std::vector<int> answers;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -376,6 +396,12 @@ bool LoadScript(const std::string& path, std::string* why) {
       if (why) *why = path + ":" + std::to_string(number) + ": " + problem;
       return false;
     }
+    // Answers of pass 0 are queued at once: they answer the boxes shown
+    // before the message loop first looks at its queue (the crash question).
+    if (pass == 0 && command == "msgbox") {
+      answers.push_back(MsgboxAnswer(args));
+      continue;
+    }
     lines.push_back(ScriptLine{pass, number, command, args});
   }
   // Lines run in pass order; lines of the same pass in file order.
@@ -383,6 +409,7 @@ bool LoadScript(const std::string& path, std::string* why) {
                    [](const ScriptLine& a, const ScriptLine& b) { return a.pass < b.pass; });
   s.script = std::move(lines);
   s.scriptNext = 0;
+  for (int answer : answers) QueueMessageBoxAnswer(answer);
   return true;
 }
 

@@ -1,7 +1,6 @@
 // The sdl backend: an SDL window and its events, a timer thread, message
 // boxes through SDL, and the monitor's notice channel over Unix sockets.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,6 +81,29 @@ class TimerThread {
   std::thread thread_;  // last: starts once the members above exist
 };
 
+std::string NoDisplay(const std::string& detail) {
+  return "no display was found (" + detail + "); --headless runs without one";
+}
+
+bool ShowsNothing(const char* driver) {
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+         SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+// SDL_VIDEODRIVER names the driver (it may list several, comma-separated).
+bool AskedFor(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  const std::string list = asked;
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(at, end - at).c_str(), driver) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 class SdlImpl final : public Backend {
  public:
   bool Start(const Options& options, std::string* why) override {
@@ -90,7 +112,15 @@ class SdlImpl final : public Backend {
       return false;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      *why = SDL_GetError();
+      *why = NoDisplay(SDL_GetError());
+      return false;
+    }
+    // SDL falls back on drivers that show nothing (started over ssh, say):
+    // a player would wait at a menu nobody sees. Only asked for by name do they count.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (ShowsNothing(driver) && !AskedFor(driver))) {
+      *why = NoDisplay(std::string("SDL found only its \"") + (driver != nullptr ? driver : "") + "\" video driver");
+      SDL_Quit();
       return false;
     }
     windowed_ = options.windowed;
@@ -137,6 +167,7 @@ class SdlImpl final : public Backend {
     inbox_.Close();
     active_ = false;
     pointerInside_ = false;
+    mouse_ = RestingMouse{};
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -193,6 +224,7 @@ class SdlImpl final : public Backend {
     if (!started_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    RemapResting();
     std::string command;
     while (inbox_.Receive(&command)) DeliverClipboardCommand(command);
     dd::internal::FlushDueDevices();
@@ -258,23 +290,6 @@ class SdlImpl final : public Backend {
     notice::Send(RuntimeDir() + "/" + notice::kMonitorSocket, text);
   }
 
-  // A yes/no question on the terminal when standard input is one; else the
-  // box's default answer, said on standard error.
-  static int AskOnTerminal(int def) {
-    const char* defName = def == IDYES ? "Yes" : "No";
-    if (::isatty(0) == 0) {
-      std::fprintf(stderr, "skyduel: no dialog could be shown and no terminal can answer: taking \"%s\"\n", defName);
-      return def;
-    }
-    std::fprintf(stderr, "%s [%s]: ", def == IDYES ? "(Y/n)" : "(y/N)", defName);
-    std::fflush(stderr);
-    char line[32];
-    if (std::fgets(line, sizeof line, stdin) == nullptr) return def;
-    if (line[0] == 'y' || line[0] == 'Y') return IDYES;
-    if (line[0] == 'n' || line[0] == 'N') return IDNO;
-    return def;
-  }
-
   int ShowMessageBox(const char* text, const char* caption, UINT type, bool owned) override {
     const bool yesNo = (type & 0xF) == MB_YESNO;
     const int def = DefaultButton(type);
@@ -302,7 +317,7 @@ class SdlImpl final : public Backend {
       // must still reach someone, and a question is asked where one can
       // answer it.
       PrintMessageBox(text, caption);
-      return yesNo ? AskOnTerminal(def) : def;
+      return yesNo ? AskOnTerminal(def, "no dialog could be shown and no terminal can answer") : def;
     }
     return pressed;
   }
@@ -359,14 +374,13 @@ class SdlImpl final : public Backend {
       }
       case SDL_MOUSEMOTION:
         if (!pointerInside_) PointerEnters();
-        PostToWindow(WM_MOUSEMOVE, (e.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0,
-                     ModeLParam(e.motion.x, e.motion.y));
+        PostMouse(WM_MOUSEMOVE, (e.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0, e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) {
           bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          PostToWindow(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, ModeLParam(e.button.x, e.button.y));
+          PostMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, e.button.x, e.button.y);
         }
         break;
     }
@@ -392,6 +406,22 @@ class SdlImpl final : public Backend {
     return MouseLParam(px, py);
   }
 
+  void PostMouse(UINT message, WPARAM buttons, int x, int y) {
+    mouse_ = RestingMouse{true, x, y, ModeLParam(x, y), buttons};
+    PostToWindow(message, buttons, mouse_.sent);
+  }
+
+  // A resize or a new display mode maps the window differently: the mouse
+  // that rests where it was stands for another mode pixel now, and the
+  // pointer and what lies under it follow at once, not at the next move.
+  void RemapResting() {
+    if (!mouse_.known || !pointerInside_ || window_ == nullptr) return;
+    const LPARAM now = ModeLParam(mouse_.x, mouse_.y);
+    if (now == mouse_.sent) return;
+    mouse_.sent = now;
+    PostToWindow(WM_MOUSEMOVE, mouse_.buttons, now);
+  }
+
   // Two 16-bit words, x low: coordinates outside them are pinned to the edge.
   static LPARAM MouseLParam(int x, int y) {
     auto word = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 0xFFFF)); };
@@ -403,6 +433,13 @@ class SdlImpl final : public Backend {
   SDL_Window* window_ = nullptr;
   bool active_ = false;  // as last reported with WM_ACTIVATE
   bool pointerInside_ = false;
+  // The last mouse event's window position and the mode pixel it was sent as.
+  struct RestingMouse {
+    bool known = false;
+    int x = 0, y = 0;
+    LPARAM sent = 0;
+    WPARAM buttons = 0;
+  } mouse_;
   notice::Inbox inbox_;
   std::mutex timersLock_;
   std::map<UINT, std::unique_ptr<TimerThread>> timers_;

@@ -1,5 +1,5 @@
 // The image-map cache.
-#include "3d/imagemap.h"
+#include "geom3d/imagemap.h"
 
 #include <cstdlib>
 #include <memory>
@@ -47,6 +47,15 @@ void CheckLength(ImageMapCache& cache, int n) {
 
 void PurgeImageMaps() { FreeImageMaps(ImageMaps()); }
 
+// A reset of the file manager frees every block under the cache: a slot whose
+// block is gone is forgotten, and the map is loaded again when next asked.
+void ForgetIfFreed(ImageMapCache& cache, int n) {
+  FileBlock* block = cache.slots[n];
+  if (block == nullptr || FileBlockLive(*block)) return;
+  cache.slots[n] = nullptr;
+  delete block;  // an inert handle: nothing goes back to the file manager
+}
+
 }  // namespace
 
 ImageMapCache::~ImageMapCache() { ImageMapCacheClose(*this); }
@@ -81,6 +90,7 @@ void ImageMapCacheClose(ImageMapCache& cache) {
 
 const std::uint8_t* GetImageMap(ImageMapCache& cache, int n, bool raw) {
   CheckNumber(cache, n);
+  ForgetIfFreed(cache, n);
   if (cache.slots[n] == nullptr) LoadImageMap(cache, n, raw);
   return cache.slots[n]->Bytes();
 }
@@ -89,6 +99,7 @@ void WantImageMap(ImageMapCache& cache, int n) { SetWanted(cache, n < 0 ? -n : n
 
 bool LoadImageMap(ImageMapCache& cache, int n, bool /*raw: both ways the file's bytes*/) {
   CheckNumber(cache, n);
+  ForgetIfFreed(cache, n);
   if (cache.slots[n] != nullptr) return false;
   // Opened before it takes its slot: a purge during the load must not free it.
   // Held until it has its slot, so a fatal open (which unwinds in tests)
@@ -125,7 +136,9 @@ void FreeImageMaps(ImageMapCache& cache) {
   if (dayNightFreed != nullptr) dayNightFreed();
 }
 
-bool ImageMapLoaded(const ImageMapCache& cache, int n) { return InRange(cache, n) && cache.slots[n] != nullptr; }
+bool ImageMapLoaded(const ImageMapCache& cache, int n) {
+  return InRange(cache, n) && cache.slots[n] != nullptr && FileBlockLive(*cache.slots[n]);
+}
 
 bool ImageMapWanted(const ImageMapCache& cache, int n) {
   return n >= 0 && n < IMAGE_MAP_SLOTS && (cache.wanted[n >> 3] & (1u << (n & 7))) != 0;

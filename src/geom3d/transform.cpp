@@ -1,5 +1,5 @@
 // Rotation matrices, point transformation and projection.
-#include "3d/transform.h"
+#include "geom3d/transform.h"
 
 #include <bit>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "general/maths.h"
-#include "graphics/wrapper.h"
 
 Transform3D Trans3D;
 
@@ -202,8 +201,6 @@ void Transform3D::ProjectToScreen(LandVertex& p) const {
 void Transform3D::SetProjectionScale(std::int32_t widthPixels) {
   projectionScale = widthPixels > 0 ? 0xA00000 / widthPixels : 0;
 }
-
-void Transform3D::SetProjectionScale(const WindowNode& window) { SetProjectionScale(window.width); }
 
 bool Transform3D::EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by, std::int32_t cx,
                            std::int32_t cy) {

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-struct WindowNode;
-
 struct Matrix3 {
   std::int16_t m[9];
 };
@@ -66,7 +64,10 @@ struct Transform3D {
   void ProjectToScreen(LandVertex& p) const;
   void ProjectToScreen(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t& sx, std::int32_t& sy) const;
 
-  void SetProjectionScale(const WindowNode& window);
+  // Any window record with a width in pixels (hardware/screenrec.h).
+  template <typename Window>
+  requires requires(const Window& w) { w.width; }
+  void SetProjectionScale(const Window& window) { SetProjectionScale(static_cast<std::int32_t>(window.width)); }
   void SetProjectionScale(std::int32_t widthPixels);
 
   // The winding test of back-face culling, on screen positions: true when

@@ -1,0 +1,4 @@
+// Sighting and the known-aircraft table.
+#include "movecode/handlers.h"
+
+void AddKnownAC(AirItem&) {}

@@ -1,0 +1,44 @@
+// The movecode handlers and the other steps that the movement walk calls.
+// Each lives in the file that its part of the simulation fills; until that
+// part is built a handler leaves its item as it is.
+#pragma once
+
+struct AirItem;
+struct Item;
+struct MobileItem;
+struct TransientItem;
+struct World;
+
+// Route following (waypoints.cpp).
+void WaypointStep(MobileItem& item, World& world, bool engageOnSight);
+// Aircraft movecodes (achandlers.cpp).
+void TakeOffStep(MobileItem& item, World& world);
+void RespawnClimbStep(MobileItem& item, World& world);
+void CrippledFlightStep(MobileItem& item, World& world);
+void CombatStep(MobileItem& item, World& world);
+void GroundRollStep(MobileItem& item, World& world);
+void TumbleStep(MobileItem& item, World& world);
+void BombingRunStep(MobileItem& item, World& world);
+void GroundAttackStep(MobileItem& item, World& world);
+void EscortAttackStep(MobileItem& item, World& world);
+void LandingStep(MobileItem& item, World& world);
+// Ground movers (groundmove.cpp).
+void GroundVehicleStep(MobileItem& item, World& world);
+void ConvoyStep(MobileItem& item, World& world);
+// Hits (impacts.cpp).
+void FallingWreckStep(MobileItem& item, World& world);
+void ApplyScriptedHit(World& world);
+// Transients (transients.cpp).
+void TransientStep(TransientItem& item, World& world);
+void LaunchExplosion(Item& at);
+// Dead reckoning of an aircraft the network drives (lockstep.cpp).
+void MoveNetworkAircraft(MobileItem& item, World& world);
+// The lock-step state sums over the own aircraft (lockstep.cpp).
+void AddToStateSums(const MobileItem& item);
+void SubtractFromStateSums(const MobileItem& item);
+// The AI (ai/manoeuvre.cpp, ai/sighting.cpp).
+void ManoeuvreStep(MobileItem& item, World& world);
+void AddKnownAC(AirItem& item);
+// Group orders of the player's keys (waypoints.cpp).
+void GroupGoHome(AirItem& item);
+void BreakOffAttack(AirItem& item);

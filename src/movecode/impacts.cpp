@@ -1,0 +1,5 @@
+// Impacts, hits and falling wrecks.
+#include "movecode/handlers.h"
+
+void FallingWreckStep(MobileItem&, World&) {}
+void ApplyScriptedHit(World&) {}

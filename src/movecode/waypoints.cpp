@@ -1,0 +1,6 @@
+// Route following and waypoint actions.
+#include "movecode/handlers.h"
+
+void WaypointStep(MobileItem&, World&, bool) {}
+void GroupGoHome(AirItem&) {}
+void BreakOffAttack(AirItem&) {}

@@ -1,0 +1,151 @@
+// The world hash.
+#include "movecode/worldhash.h"
+
+#include "bfields/bfglobalvars.h"
+#include "bfields/persons.h"
+#include "bfields/uidtable.h"
+#include "general/gameclock.h"
+#include "general/maths.h"
+#include "movecode/moveprim.h"
+
+namespace {
+
+constexpr std::uint16_t LINK_NONE = 4095;
+constexpr std::uint16_t LINK_PENDING = 0xFFFF;
+
+const std::int32_t* const kGlobals[] = {
+#define BFIELD_GLOBAL_ADDRESS(name, initial) &name,
+    BFIELD_GLOBALS(BFIELD_GLOBAL_ADDRESS)
+#undef BFIELD_GLOBAL_ADDRESS
+};
+constexpr int HASHED_GLOBALS = 130;
+static_assert(sizeof kGlobals / sizeof kGlobals[0] >= HASHED_GLOBALS, "globals 0 to 129 are hashed");
+
+void Link(WorldHasher& h, const ItemPos* p) {
+  if (!p)
+    h.U16(LINK_NONE);
+  else if (IsUnresolved(p))
+    h.U16(LINK_PENDING);
+  else
+    h.U16(p->UID());
+}
+
+void Head(WorldHasher& h, const ItemPos& item) {
+  h.U16(item.uidWord);
+  h.U8(item.classByte);
+  h.U8(item.statusByte);
+  h.I32(item.X);
+  h.I32(item.Y);
+  h.I32(item.Z);
+}
+
+void Mobile(WorldHasher& h, const MobileItem& m) {
+  Head(h, m);
+  h.U16(m.Heading);
+  h.U16(m.Pitch);
+  h.U16(m.Roll);
+  h.I16(m.velocityX);
+  h.I16(m.velocityY);
+  h.I16(m.velocityZ);
+  h.I16(m.horizontalSpeed);
+  h.I16(m.speed);
+  h.U8(m.movecode);
+  h.U8(m.slot);
+  h.U8(m.formation);
+  h.U8(m.mood);
+  h.U16(m.moveTimer);
+  Link(h, m.waypoint);
+  Link(h, m.leader);
+  Link(h, m.next);
+}
+
+void Air(WorldHasher& h, const AirItem& a) {
+  Link(h, a.target);
+  Link(h, a.home);
+  Link(h, a.attacker);
+  Link(h, a.nextFlight);
+  Link(h, a.groupLeader);
+  Link(h, a.groupTarget);
+  for (std::uint8_t v : {a.morale, a.skillByte, a.manoeuvre, a.phase, a.rosterSlot, a.contact, a.pilotKilled}) h.U8(v);
+  for (std::uint16_t v : {a.buffetTimer, a.wantHeading, a.fmPitch, a.aoa, a.rightWingAngle, a.leftWingAngle, a.peakAoa,
+                          a.slipAngle, a.fmRoll, a.bankAngle, a.fmHeading})
+    h.U16(v);
+  for (std::int16_t v :
+       {a.wantBank,      a.pitchErr,      a.rollErr,  a.jolt,         a.gunTimer,  a.cgArm,          a.engineSpeed,
+        a.throttle,      a.extraLoad,     a.weight,   a.trimThrottle, a.trimHold,  a.speedIndicator, a.lastVelocityX,
+        a.lastVelocityY, a.lastVelocityZ, a.sinkRate, a.speedCm,      a.pitchRate, a.yawRate,        a.rollRate,
+        a.aileron,       a.elevator,      a.rudder,   a.elevatorRaw})
+    h.I16(v);
+  for (std::int32_t v : {a.fuelReserve, a.fuel, a.turnRate, a.pitchRateAverage, a.yawRateAverage, a.rollRateAverage,
+                         a.depth, a.loadFactor, a.speedMm})
+    h.I32(v);
+  h.U32(PartDamageWord(a));
+}
+
+void MovingList(WorldHasher& h, const MobileItem* head) {
+  std::uint32_t n = 0;
+  for (const MobileItem* m = head; m; m = m->listLink) ++n;
+  h.U32(n);
+  for (const MobileItem* m = head; m; m = m->listLink) {
+    Mobile(h, *m);
+    if (m->ClassCode() == ICC_AIR) Air(h, static_cast<const AirItem&>(*m));
+  }
+}
+
+void Waypoint(WorldHasher& h, const WaypointItem& w) {
+  Head(h, w);
+  Link(h, w.next);
+  Link(h, w.previous);
+  h.U16(w.speed);
+  h.U32(w.time);
+  h.U8(w.action);
+  h.U32(w.arrivalRange);
+  Link(h, w.target);
+}
+
+// A standing item: its damage and the state bytes of its members.
+void GroundItem(WorldHasher& h, const Item& item) {
+  h.U16(item.UID());
+  h.U8(item.statusByte);
+  const std::size_t n = item.AnimData ? AnimDataBytes(item.AnimData) : 0;
+  h.U32(static_cast<std::uint32_t>(n));
+  for (std::size_t i = 0; i < n; ++i) h.U8(item.AnimData[i]);
+}
+
+}  // namespace
+
+void WorldHasher::U8(std::uint8_t v) {
+  value_ ^= v;
+  value_ *= 0x100000001B3ull;
+}
+void WorldHasher::U16(std::uint16_t v) {
+  U8(static_cast<std::uint8_t>(v));
+  U8(static_cast<std::uint8_t>(v >> 8));
+}
+void WorldHasher::U32(std::uint32_t v) {
+  U16(static_cast<std::uint16_t>(v));
+  U16(static_cast<std::uint16_t>(v >> 16));
+}
+
+std::uint64_t WorldHash(const Persons& persons) {
+  WorldHasher h;
+  h.U32(Clock.gameTime);
+  h.U32(Clock.missionTime);
+  const RandomTable r = Maths.GetRandomTable();
+  h.U16(r.j);
+  h.U16(r.k);
+  for (std::uint16_t v : r.value) h.U16(v);
+  for (int i = 0; i < HASHED_GLOBALS; ++i) h.I32(*kGlobals[i]);
+  MovingList(h, persons.aircraftList);
+  MovingList(h, persons.mobileList);
+  for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
+    const Item* item = UIDTable[uid];
+    if (!item) continue;
+    const std::uint8_t code = item->ClassCode();
+    if (code == ICC_WAYPOINT)
+      Waypoint(h, static_cast<const WaypointItem&>(static_cast<const ItemPos&>(*item)));
+    else if (code != ICC_AIR && code != ICC_BFITEM && code != ICC_TRANSIENT)
+      GroundItem(h, *item);
+  }
+  return h.Value();
+}

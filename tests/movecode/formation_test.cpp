@@ -1,0 +1,129 @@
+// Formation stations.
+#include "movecode/formation.h"
+
+#include "movecode/simfixture.h"
+
+namespace {
+
+class FormationTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    FormationTableInit();
+  }
+  // A leader at (0, 100000, 0) heading 0 and one follower of it.
+  AirItem& Follower(std::uint8_t formation, std::uint8_t slot) {
+    AirItem& leader = Aircraft(0, 100000, 0);
+    AirItem& a = Aircraft(0, 100000, -5000);
+    a.leader = &leader;
+    a.groupLeader = &leader;
+    a.formation = formation;
+    a.slot = slot;
+    return a;
+  }
+  static void ExpectPoint(const std::int32_t* p, std::int32_t x, std::int32_t y, std::int32_t z) {
+    EXPECT_EQ(p, &MoveTarget.targetX);
+    EXPECT_EQ(p[0], x);
+    EXPECT_EQ(p[1], y);
+    EXPECT_EQ(p[2], z);
+  }
+};
+
+TEST_F(FormationTest, TableNamesAndSharedRecords) {
+  EXPECT_EQ(FlightFormationTable[0]->name, 1524);
+  EXPECT_EQ(FlightFormationTable[13]->name, 1523);
+  EXPECT_EQ(WingFormationTable[2]->name, 1541);
+  EXPECT_EQ(WingFormationTable[7], WingFormationTable[0]);
+  EXPECT_EQ(WingFormationTable[13], WingFormationTable[12]);
+  EXPECT_NE(WingFormationTable[12], WingFormationTable[1]);
+}
+
+TEST_F(FormationTest, FlightSlotOfFormation4) {
+  AirItem& a = Follower(4, 1 << 5);
+  ExpectPoint(FormationPosition(a), 2425, 100000, -1400);
+}
+
+TEST_F(FormationTest, Formation13PutsSlotKInLineBehind) {
+  for (int k = 1; k <= 7; ++k) {
+    AirItem& a = Follower(13, static_cast<std::uint8_t>(k << 5));
+    ExpectPoint(FormationPosition(a), 0, 100000, -1500 * k);
+  }
+}
+
+TEST_F(FormationTest, Formation9DrawsThreeNumbersInOrder) {
+  AirItem& a = Follower(9, 2 << 5);
+  const RandomTable start = Maths.GetRandomTable();
+  const std::int64_t r1 = Maths.RandomNext(), r2 = Maths.RandomNext(), r3 = Maths.RandomNext();
+  ASSERT_TRUE(Maths.SetRandomTable(start));
+  ExpectPoint(FormationPosition(a), ((r1 * 50000) >> 16) - 25000, 100000 + 900, ((r2 * 50000) >> 16) - 25000);
+  EXPECT_EQ(MoveTarget.targetBearing, ((r3 * 18) >> 16) * 3641);
+  const RandomTable after = Maths.GetRandomTable();
+  ASSERT_TRUE(Maths.SetRandomTable(start));
+  for (int i = 0; i < 3; ++i) Maths.RandomNext();
+  const RandomTable three = Maths.GetRandomTable();
+  EXPECT_EQ(after.j, three.j);
+  EXPECT_EQ(after.k, three.k);
+  // Every call draws a new place.
+  const std::int32_t x = MoveTarget.targetX;
+  FormationPosition(a);
+  EXPECT_NE(MoveTarget.targetX, x);
+}
+
+TEST_F(FormationTest, RingsCentreOneDistanceTowardMinusZ) {
+  // Slot 5: 25000 (5000 for 11) at 180 degrees, whose cosine is -32767/32768.
+  AirItem& a = Follower(10, 5 << 5);
+  ExpectPoint(FormationPosition(a), 0, 100000, -1);
+  EXPECT_EQ(MoveTarget.targetBearing, 0);
+  AirItem& b = Follower(11, 5 << 5);
+  ExpectPoint(FormationPosition(b), 0, 100000, -5000 - 5000);
+  EXPECT_EQ(MoveTarget.targetBearing, 32768);
+}
+
+// Wing slots 3 and 4 (a fourth and fifth flight) repeat entries 1 and 2 at
+// twice their distance and height.
+TEST_F(FormationTest, WingSlots) {
+  const struct {
+    std::uint8_t wing;
+    std::int32_t x, y, z;
+  } cases[] = {
+      {1, 35355, 110000, -35355},
+      {2, 0, 70000, 100000},
+      {3, 70710, 120000, -70710},
+      {4, 0, 40000, 200000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wing);
+    AirItem& a = Follower(2, c.wing);
+    const std::int32_t* p = FormationPosition(a);
+    // The table sines fall short of 1 by a part in 32768 or so.
+    EXPECT_NEAR(p[0], c.x, 8);
+    EXPECT_EQ(p[1], c.y);
+    EXPECT_NEAR(p[2], c.z, 8);
+  }
+}
+
+TEST_F(FormationTest, FormationNumbersOutsideTheTableReadAsZero) {
+  AirItem& zero = Follower(0, 3 << 5);
+  FormationPosition(zero);
+  const MoveTargetRecord expected = MoveTarget;
+  for (std::uint8_t n : {std::uint8_t{14}, std::uint8_t{63}, std::uint8_t{0x7F}, std::uint8_t{0xC0}}) {
+    AirItem& a = Follower(n, 3 << 5);
+    FormationPosition(a);
+    EXPECT_EQ(MoveTarget.targetX, expected.targetX) << int{n};
+    EXPECT_EQ(MoveTarget.targetY, expected.targetY) << int{n};
+    EXPECT_EQ(MoveTarget.targetZ, expected.targetZ) << int{n};
+  }
+}
+
+TEST_F(FormationTest, TheGroupsFirstAircraftAndEscorts) {
+  AirItem& first = Follower(4, 0);
+  ExpectPoint(FormationPosition(first), 0, 102000, 0);
+  ExpectPoint(EscortPosition(first), 1000, 100000, 0);
+  AirItem& escort = Follower(0, 1 << 5);
+  const std::int32_t* p = EscortPosition(escort);  // formation 12, slot 1: 8000 at 120 degrees
+  EXPECT_EQ(p[0], 6928);
+  EXPECT_EQ(p[1], 100000);
+  EXPECT_NEAR(p[2], -4000, 1);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Small worlds for the simulation's tests: items made at given places, a
+// fresh clock, generator, lists and hooks for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "3d/simlink.h"
+#include "3d/world.h"
+#include "bfields/bfglobalvars.h"
+#include "bfields/persons.h"
+#include "bfields/uidtable.h"
+#include "general/commsession.h"
+#include "general/gameclock.h"
+#include "general/maths.h"
+#include "general/settings.h"
+#include "movecode/actypes.h"
+#include "movecode/flymodel.h"
+#include "movecode/movelist.h"
+#include "movecode/moveprim.h"
+#include "movecode/simhooks.h"
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clock.stepLength = 3;
+    Clock.gameTime = 0;
+    Clock.missionTime = 0;
+    Clock.fixedStep = 0;
+    Clock.paused = 0;
+    Maths.ResetRandom();
+    Session.multiplayer = 0;
+    MissionEndState = 0;
+    Settings.realismFlags = 0;
+    Settings.optionFlags = 0;
+    TheFlightModel = FlightModel{0, 0, 2, 0, 0, 0, 0, 0, 0};
+    MoveTarget = MoveTargetRecord{};
+    ResetPersons(ThePersons);
+    ClearUIDTable();
+    WorldInit(world);
+    player = nullptr;
+    SimLinkHooks h = DefaultSimLinkHooks();
+    h.playerAircraft = [] { return player; };
+    SetSimLinkHooks(h);
+    SetMoveStepWatcher(nullptr);
+    SetTerrainContactSource(nullptr);
+    SetGroundUnderSource(nullptr);
+  }
+  void TearDown() override {
+    SetMoveStepWatcher(nullptr);
+    SetTerrainContactSource(nullptr);
+    SetGroundUnderSource(nullptr);
+    SetSimLinkHooks(DefaultSimLinkHooks());
+    ResetPersons(ThePersons);
+    ClearUIDTable();
+    // The items are the test's own: only the sector heads go.
+    WorldInit(world);
+    for (auto& a : airs) FreeAnimData(a->AnimData);
+  }
+
+  // An aircraft of a type number, in the world's sectors but on no list.
+  AirItem& Aircraft(std::int32_t x, std::int32_t y, std::int32_t z, int type = 0, std::uint16_t uid = 0) {
+    AirItem& a = Place(airs, ICC_AIR, x, y, z, type, uid);
+    a.morale = 120;
+    return a;
+  }
+  // A ground mobile of the default ground type, likewise.
+  MobileItem& Mobile(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t uid = 0) {
+    return Place(mobiles, ICC_BFITEM, x, y, z, TYPE_GROUND_DEFAULT, uid);
+  }
+  bool InSector(const Item& item, std::uint16_t sector) const {
+    for (const Item* i = SectorHead(world, sector); i; i = i->NextInSector)
+      if (i == &item) return true;
+    return false;
+  }
+
+  template <typename T>
+  T& Place(std::vector<std::unique_ptr<T>>& owner, std::uint8_t code, std::int32_t x, std::int32_t y, std::int32_t z,
+           int type, std::uint16_t uid) {
+    auto item = std::make_unique<T>();
+    item->SetClassCode(code);
+    item->SetUID(uid);
+    item->X = x;
+    item->Y = y;
+    item->Z = z;
+    item->type = &AircraftTypeOf(type);
+    T& ref = *item;
+    AddItemToSector(world, ref);
+    if (uid) SetItemUID(uid, &ref);
+    owner.push_back(std::move(item));
+    return ref;
+  }
+
+  World world{};
+  std::vector<std::unique_ptr<AirItem>> airs;
+  std::vector<std::unique_ptr<MobileItem>> mobiles;
+  static inline AirItem* player = nullptr;
+};

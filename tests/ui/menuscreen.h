@@ -1,0 +1,126 @@
+// The main menu as the X server shows it, for the tests that run the whole
+// program on the sdl backend at 1280 x 1024 with --scale integer: the menu
+// picture decoded by the game's own reader, and the screen read back at the
+// centre of each of the 640 x 480 mode's pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/drawfixture.h"
+#include "graphics/lbm.h"
+#include "graphics/wrapper.h"
+#include "platform/os.h"
+#include "shell/winmain.h"
+#include "xscreen.h"
+
+namespace menuscreen {
+
+inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A 640 x 480 picture decoded by the game's own reader, as RGB.
+struct Picture {
+  std::vector<std::uint32_t> rgb;
+  bool Load(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> file = ReadFile(path);
+    if (file.empty()) return false;
+    MemoryWindow m(640, 480);
+    ScreenRecord head;
+    m.w.head = &head;
+    head.pictureCache = {-1, 1000000, 0};
+    LoadILBM(m.w, file.data(), static_cast<std::int32_t>(file.size()));
+    rgb.resize(m.pixels.size());
+    for (std::size_t i = 0; i < m.pixels.size(); ++i) {
+      const std::uint8_t* c = &m.palette.rgb[3 * m.pixels[i]];
+      rgb[i] = static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+    }
+    return true;
+  }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
+};
+
+// The X server's screen: with --scale integer on 1280 x 1024 the 640 x 480
+// picture is doubled and sits 32 rows down.
+constexpr int kScale = 2, kLeft = 0, kTop = 32;
+
+struct Screenshot {
+  std::vector<std::uint32_t> rgb;  // mode pixels, read at each one's centre
+  bool Take() {
+    std::vector<std::uint32_t> window;
+    if (!xscreen::Read(kLeft, kTop, 640 * kScale, 480 * kScale, &window)) return false;
+    rgb.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        rgb[static_cast<std::size_t>(y * 640 + x)] =
+            window[static_cast<std::size_t>((y * kScale + 1) * 640 * kScale + x * kScale + 1)];
+    return true;
+  }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
+};
+
+// The menu's picture shows (sampled where no button lies).
+inline bool ShowsMenu(const Screenshot& s, const Picture& menu) {
+  return s.At(600, 20) == menu.At(600, 20) && s.At(20, 20) == menu.At(20, 20) && s.At(600, 460) == menu.At(600, 460);
+}
+
+// The X screen is the one these tests are laid out for; else why not.
+inline bool ScreenFits(std::string* why) {
+  int width = 0, height = 0;
+  if (std::getenv("DISPLAY") == nullptr || !xscreen::Size(&width, &height)) {
+    *why = "no X display";
+    return false;
+  }
+  if (width == 1280 && height == 1024) return true;
+  *why = "the X screen is " + std::to_string(width) + "x" + std::to_string(height);
+  return false;
+}
+
+inline std::filesystem::path MenuPicture() {
+  return std::filesystem::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "MENU.LBM";
+}
+
+// The sdl backend started on the sample data set, scaled by whole
+// multiples, and the shell as at load: WinMain may run.
+inline bool StartGame(std::string* why) {
+  os::Options options;
+  options.dataDir = SKYDUEL_SAMPLE_DATA_DIR;
+  options.scale = "integer";
+  if (!os::Start(options, why)) return false;
+  ResetShellForTests();
+  return true;
+}
+
+// WinMain with a second thread as the player; once the player is done and
+// the game has not ended, the window is closed, so that every run ends.
+inline int PlayWinMain(const std::function<void(const std::atomic<bool>& done)>& player) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    player(done);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    while (!done) {
+      SDL_PushEvent(&quit);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  const int code = WinMain("", os::SW_SHOWNORMAL);
+  done = true;
+  t.join();
+  return code;
+}
+
+}  // namespace menuscreen
