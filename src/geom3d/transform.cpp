@@ -211,6 +211,21 @@ bool Transform3D::EdgeSide(std::int32_t ax, std::int32_t ay, std::int32_t bx, st
   return lhs - rhs >= 0;
 }
 
+namespace {
+
+// q << n held to the 32-bit range; q fits 48 bits and n is below 64.
+std::int64_t ShiftLeftSaturated(std::int64_t q, int n) {
+  constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t bottom = std::numeric_limits<std::int32_t>::min();
+  if (q == 0) return 0;
+  if (n >= 32) return q > 0 ? top : bottom;
+  const std::int64_t limit = (q > 0 ? top : -bottom) >> n;
+  if (Magnitude64(q) > static_cast<std::uint64_t>(limit)) return q > 0 ? top : bottom;
+  return q * (std::int64_t{1} << n);
+}
+
+}  // namespace
+
 void Transform3D::VerticalOffsetToView(const Matrix3& m, std::int32_t value, std::int16_t exponent, std::int32_t& x,
                                        std::int32_t& y, std::int32_t& z) {
   int n = 0;
@@ -235,6 +250,10 @@ void Transform3D::VerticalOffsetToView(const Matrix3& m, std::int32_t value, std
   const int difference = exponent - resultExp;
   if (difference > 0) {
     for (std::int64_t& q : p) q >>= difference;
+  } else if (difference < 0) {
+    // A finer exponent than the offset's own: scale up, and hold a value
+    // that no longer fits 32 bits at the largest it can be.
+    for (std::int64_t& q : p) q = ShiftLeftSaturated(q, -difference);
   }
   x = static_cast<std::int32_t>(p[0]);
   y = static_cast<std::int32_t>(p[1]);

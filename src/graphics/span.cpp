@@ -28,10 +28,11 @@ inline std::uint16_t NextSeed(std::uint16_t seed) {
   return static_cast<std::uint16_t>((s >> 3) | (s << 13));
 }
 
-// Dithered level: (shade + seed) >> 16 taken unsigned, limited to 15.
+// Dithered level: (shade + seed) >> 16, kept to 0..15. A shade below 0 (the
+// fog value of a near vertex) is level 0, never the top level.
 inline std::uint32_t DitherLevel(std::int32_t shade, std::uint16_t seed) {
-  const std::uint32_t level = (static_cast<std::uint32_t>(shade) + seed) >> 16;
-  return level < 15 ? level : 15;
+  const std::int64_t level = (static_cast<std::int64_t>(shade) + seed) >> 16;
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(level, 0, 15));
 }
 
 // Undithered level, kept inside a colour's 16 entries.

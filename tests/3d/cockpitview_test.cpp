@@ -51,26 +51,12 @@ void Keep(const std::string& name, const std::vector<std::uint8_t>& pixels, int 
   if (dir && *dir) golden::WritePgm(std::string(dir) + "/" + name + ".pgm", w, h, pixels);
 }
 
-class CockpitViewTest : public SampleDataTest {
+class CockpitViewTest : public SampleSceneTest {
  protected:
-  void SetUp() override {
-    SampleDataTest::SetUp();
-    dd::headless::Reset();
-    SetRenderer3DHooks({});
-    SetPresentHooks({});
-  }
-  void TearDown() override {
-    scene.Close();
-    dd::headless::Reset();
-    SampleDataTest::TearDown();
-  }
-
   // The level frame at noon from the player's seat in the given type, with
   // the cockpit (view mode 1) or without it (view mode 9, the same eye).
   std::vector<std::uint8_t> Frame(const CockpitType& t, bool cockpit, std::uint16_t roll = 0) {
-    std::string why;
-    scene.Close();
-    EXPECT_TRUE(scene.Open(&why)) << why;
+    Reopen();
     type = AircraftType{};
     type.shape = SHAPE_CAMEL;
     for (int i = 0; i < 4; ++i) type.cockpitShapes[i] = t.shapes[i];
@@ -88,7 +74,6 @@ class CockpitViewTest : public SampleDataTest {
     return scene.Pixels();
   }
 
-  sample::Scene scene;
   AircraftType type{};
 };
 

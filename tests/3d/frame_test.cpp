@@ -685,37 +685,29 @@ struct GoldenFrame {
   const char* name;
   sample::Eye eye;
   std::uint32_t time;
+  const char* shows;  // what a pilot sees in it
 };
 const GoldenFrame GOLDEN_FRAMES[] = {
-    {"cockpit_day", sample::Eye::Cockpit, sample::NOON},
-    {"outside_day", sample::Eye::Outside, sample::NOON},
-    {"satellite_day", sample::Eye::Satellite, sample::NOON},
-    {"cockpit_dusk", sample::Eye::Cockpit, sample::DUSK + 600},
-    {"outside_dusk", sample::Eye::Outside, sample::DUSK + 600},
-    {"satellite_dusk", sample::Eye::Satellite, sample::DUSK + 600},
+    {"cockpit_day", sample::Eye::Cockpit, sample::NOON,
+     "cockpit by day: sky between the upper wing and the cowling, the horizon above the middle, fields beside the "
+     "nose, the dials on the panel"},
+    {"outside_day", sample::Eye::Outside, sample::NOON,
+     "behind the own biplane by day: its wings across the horizon, hedged fields below, another biplane up right"},
+    {"satellite_day", sample::Eye::Satellite, sample::NOON, "from high above by day: the fields and the aerodrome"},
+    {"cockpit_dusk", sample::Eye::Cockpit, sample::DUSK + 600,
+     "cockpit at dusk: the day's picture in the evening palette"},
+    {"outside_dusk", sample::Eye::Outside, sample::DUSK + 600,
+     "behind the own biplane at dusk: the day's picture in the evening palette"},
+    {"satellite_dusk", sample::Eye::Satellite, sample::DUSK + 600,
+     "from high above at dusk: the day's picture in the evening palette"},
 };
 
-class SampleFrameTest : public SampleDataTest {
+class SampleFrameTest : public SampleSceneTest {
  protected:
-  void SetUp() override {
-    SampleDataTest::SetUp();
-    dd::headless::Reset();
-    SetRenderer3DHooks({});
-    SetPresentHooks({});
-    std::string why;
-    ASSERT_TRUE(scene.Open(&why)) << why;
-  }
-  void TearDown() override {
-    scene.Close();
-    dd::headless::Reset();
-    SampleDataTest::TearDown();
-  }
   // Each picture from a scene opened afresh: what the caches hold from the
   // frames before must not show.
   std::vector<std::uint8_t> Draw(sample::Eye eye, std::uint32_t time) {
-    std::string why;
-    scene.Close();
-    EXPECT_TRUE(scene.Open(&why)) << why;
+    Reopen();
     scene.SetEye(eye);
     scene.SetTimeOfDay(time);
     scene.SettledFrame();
@@ -727,18 +719,17 @@ class SampleFrameTest : public SampleDataTest {
     for (std::uint8_t p : pixels) n += !seen[p] ? (seen[p] = true, 1) : 0;
     return n;
   }
-
-  sample::Scene scene;
 };
 
 TEST_F(SampleFrameTest, FramesMatchTheirGoldenGrabs) {
   for (const GoldenFrame& g : GOLDEN_FRAMES) {
     const std::vector<std::uint8_t> grab = Draw(g.eye, g.time);
     ASSERT_EQ(grab.size(), 320u * 240u);
+    SCOPED_TRACE(std::string(g.name) + ", " + g.shows);
     // Checks no regeneration can hide: the frame shows items, not one colour.
-    EXPECT_GE(Distinct(grab), 4) << g.name;
+    EXPECT_GE(Distinct(grab), 4);
     const std::string path = std::string(SKYDUEL_SOURCE_DIR) + "/tests/3d/golden/frames/" + g.name + ".pgm";
-    EXPECT_EQ(golden::Check(path, g.name, 320, 240, grab), "") << g.name;
+    EXPECT_EQ(golden::Check(path, g.name, 320, 240, grab), "");
   }
 }
 

@@ -292,6 +292,30 @@ TEST_F(LandSampleTest, PatternsRepeatEvery256AndHoldNoCodeTheDecoderReserves) {
     }
 }
 
+TEST_F(LandSampleTest, OpenCountryPatternsHaveNoLineAlongTheirEdges) {
+  // A block shows one period of its pattern, so a hedge or field edge along
+  // the period's edge would draw a line along every block border. No line
+  // between neighbouring columns or rows (the wrap included) may run along
+  // three quarters of the period.
+  const auto patterns = Patterns();
+  for (int op : land_.country) {
+    const int n = mkland::OpPattern(op);
+    SCOPED_TRACE("pattern " + std::to_string(n));
+    const std::vector<std::uint8_t>& p = patterns[static_cast<std::size_t>(n - 3)];
+    const int side = 1 << (p[0] >> 4);
+    auto at = [&](int y, int x) { return p[1 + static_cast<std::size_t>(y % 256) * side + x % 256]; };
+    for (int i = 0; i < 256; i++) {
+      int column = 0, row = 0;
+      for (int j = 0; j < 256; j++) {
+        column += at(j, i) != at(j, i + 1);
+        row += at(i, j) != at(i + 1, j);
+      }
+      EXPECT_LT(column, 192) << "between columns " << i << " and " << (i + 1) % 256;
+      EXPECT_LT(row, 192) << "between rows " << i << " and " << (i + 1) % 256;
+    }
+  }
+}
+
 TEST_F(LandSampleTest, SkyImagesHaveTheirSizesAndThePalettesTheirByteOrder) {
   FileBlock clouds(0x9709), clouds3d(0x97AD), tops(0x97AB), palettes(0x97AC);
   EXPECT_EQ(clouds.Size(), 1 + 256 * 256);
@@ -319,32 +343,54 @@ TEST_F(LandSampleTest, SkyImagesHaveTheirSizesAndThePalettesTheirByteOrder) {
 
 }  // namespace
 
-TEST_F(LandSampleTest, ProbeSeams) {
-  const std::string file = Whole(0x8C04);
-  std::vector<std::uint8_t> a(DECODED_BYTES), b(DECODED_BYTES), ops;
-  auto decode = [&](int bx, int bz, std::vector<std::uint8_t>& out) {
-    DecodeBlock(LANDSTREAM, reinterpret_cast<const std::uint8_t*>(file.data()) +
-                                static_cast<std::size_t>(BlockFileIndex(0, bx, bz, 112)) * 4096,
-                out.data());
+TEST_F(LandSampleTest, NeighbouringBlocksDecodeToTheSameColoursAlongTheirSharedEdges) {
+  // Column 256 of a block is column 0 of its neighbour toward +X, and its
+  // row 0 is row 256 of its neighbour toward +Z: the same points of ground,
+  // so the same colours, whatever the two blocks hold.
+  enum Kind { OPEN_COUNTRY, PATCH_EDGE, FEATURE };
+  const struct {
+    int bx, bz;
+    Kind east;  // what the block and its +X neighbour hold
+  } borders[] = {
+      {40, 30, OPEN_COUNTRY},                        // both open country of one pattern
+      {54, 30, OPEN_COUNTRY}, {75, 30, PATCH_EDGE},  // two patterns of open country meet across both
+      {32, 31, PATCH_EDGE},   {45, 32, FEATURE},     // woods, water or villages on both sides
+      {44, 33, FEATURE},
   };
-  int east = 0, north = 0, eastu = 0, northu = 0, n = 0;
-  for (int bz = 20; bz < 60; bz += 3)
-    for (int bx = 20; bx < 60; bx += 3) {
-      n++;
-      decode(bx, bz, a);
-      const bool ua = mkland::BlockLandUse(mkland::PlanBlock(land_, mkland::REGION_B, bx, bz), ops);
-      decode(bx + 1, bz, b);
-      const bool ub = mkland::BlockLandUse(mkland::PlanBlock(land_, mkland::REGION_B, bx + 1, bz), ops);
-      int d = 0;
-      for (int r = 0; r < 257; r++) d += a[r * 257 + 256] != b[r * 257];
-      east += d != 0;
-      eastu += d != 0 && ua && ub;
-      decode(bx, bz + 1, b);
-      const bool un = mkland::BlockLandUse(mkland::PlanBlock(land_, mkland::REGION_B, bx, bz + 1), ops);
-      d = 0;
-      for (int c = 0; c < 257; c++) d += a[c] != b[256 * 257 + c];
-      north += d != 0;
-      northu += d != 0 && ua && un;
+  const std::string file = Whole(0x8C04);
+  ASSERT_EQ(file.size(), 0x3100000u);
+  auto decode = [&](int bx, int bz) {
+    std::vector<std::uint8_t> out(DECODED_BYTES);
+    DecodeBlock(LANDSTREAM,
+                reinterpret_cast<const std::uint8_t*>(file.data()) +
+                    static_cast<std::size_t>(BlockFileIndex(0, bx, bz, 112)) * 4096,
+                out.data());
+    return out;
+  };
+  std::vector<std::uint8_t> ops;
+  for (const auto& b : borders) {
+    SCOPED_TRACE("block (" + std::to_string(b.bx) + ", " + std::to_string(b.bz) + ")");
+    const mkland::BlockPlan here = mkland::PlanBlock(land_, mkland::REGION_B, b.bx, b.bz);
+    const mkland::BlockPlan east = mkland::PlanBlock(land_, mkland::REGION_B, b.bx + 1, b.bz);
+    const bool plainHere = mkland::BlockLandUse(here, ops), plainEast = mkland::BlockLandUse(east, ops);
+    switch (b.east) {
+      case OPEN_COUNTRY:
+        ASSERT_TRUE(plainHere && plainEast);
+        break;
+      case PATCH_EDGE:
+        ASSERT_TRUE(here.shapes.empty() && east.shapes.empty() && !plainHere && !plainEast);
+        break;
+      case FEATURE:
+        ASSERT_TRUE(!here.shapes.empty() && !east.shapes.empty() && !plainHere && !plainEast);
+        break;
     }
-  printf("pairs %d east-mismatch %d (uniform %d) north-mismatch %d (uniform %d)\n", n, east, eastu, north, northu);
+    const std::vector<std::uint8_t> a = decode(b.bx, b.bz), e = decode(b.bx + 1, b.bz), n = decode(b.bx, b.bz + 1);
+    int column = 0, row = 0;
+    for (int i = 0; i < 257; i++) {
+      column += a[i * 257 + 256] != e[i * 257];
+      row += a[i] != n[256 * 257 + i];
+    }
+    EXPECT_EQ(column, 0) << "pixels of the shared column that differ";
+    EXPECT_EQ(row, 0) << "pixels of the shared row that differ";
+  }
 }

@@ -8,9 +8,12 @@
 
 #include "geom3d/imagemap.h"
 #include "3d/shapes.h"
+#include "common/samplescene.h"
 #include "general/getset.h"
+#include "graphics/wrapper.h"
 #include "hardware/hardpub.h"
 #include "hardware/screenrec.h"
+#include "platform/displayheadless.h"
 #include "../files/filefixture.h"
 #include "shapeasm.h"
 
@@ -89,6 +92,34 @@ class SampleDataTest : public ShapeTest {
     ShapeTableInit(Shapes());
     ImageMapCacheInit(ImageMaps());
   }
+};
+
+// The sample scene opened on the sample data set in the headless display,
+// with no renderer or present hooks left over from another test.
+class SampleSceneTest : public SampleDataTest {
+ protected:
+  void SetUp() override {
+    SampleDataTest::SetUp();
+    dd::headless::Reset();
+    SetRenderer3DHooks({});
+    SetPresentHooks({});
+    std::string why;
+    ASSERT_TRUE(scene.Open(&why)) << why;
+  }
+  void TearDown() override {
+    scene.Close();
+    dd::headless::Reset();
+    SampleDataTest::TearDown();
+  }
+  // The scene opened afresh, so that nothing cached by the frames before
+  // shows in the next one.
+  void Reopen() {
+    std::string why;
+    scene.Close();
+    EXPECT_TRUE(scene.Open(&why)) << why;
+  }
+
+  sample::Scene scene;
 };
 
 // A 3-D renderer that only records what the shape code hands it ("mode 1",

@@ -33,6 +33,7 @@ constexpr int NONE = -1;
 
 struct Golden {
   const char* name;
+  const char* shows;  // what the picture shows
   int shape;
   std::int32_t distance;  // world units ahead of the eye
   std::uint16_t heading, pitch, roll;
@@ -60,39 +61,49 @@ constexpr int COMPASS_CARD = 136, NEEDLE = 0x1E / 2;        // the white needles
 // Headings: 0 turns the shape's nose away from the eye, 0x8000 towards it.
 const Golden CASES[] = {
     // Looking at the nose from a little above the wings.
-    {"biplane_front", 151, 800, 0x8000, 0, 0, 1000, false, 0, TRIM_151, NONE, TRIM_151, true, 50},
-    {"biplane_behind", 151, 800, 0, 0, 0, 1000, false, 0, NONE, TRIM_151, WING_151, true, 50},
-    {"biplane_banked", 151, 900, 0x5000, 0x0800, 0x1800},
-    {"biplane_wreck", 151, 900, 0x4000, 0, 0, 1000, true, 0, WRECK_151, WING_151},
-    {"biplane_hazed", 151, 900, 0x5000, 0x0800, 0, 300000, false, 0, NONE, BODY_151},
-    {"cockpit_ahead", 1, 0, 0, 0, 0, 1000, false, 0, NONE, NONE, COMPASS_CARD, false},
-    {"cockpit_mode0", 2, 0, 0, 0x0C00, 0, 1000, false, 0, NONE, NONE, NEEDLE, false},
-    {"hangar", 80, 3000, 0x9000, 0, 0},
-    {"tent", 81, 1500, 0x2000, 0, 0},
-    {"windsock", 82, 1200, 0, 0, 0},
-    {"depot", 83, 3000, 0x6000, 0, 0},
-    {"bridge", 84, 3000, 0x3000, 0, 0},
-    {"balloon", 85, 3000, 0x1000, 0, 0},
-    {"church", 86, 3000, 0xA000, 0, 0},
-    {"tree", 87, 2500, 0, 0, 0},
-    {"lorry", 90, 1200, 0x7000, 0, 0},
-    {"staffcar", 91, 1200, 0x9000, 0, 0},
-    {"fieldgun", 92, 600, 0x9000, 0, 0},
-    {"sky", 146, 0, 0, 0, 0, 1000, false, 0, NONE, DUSK_ZENITH, ZENITH, false},
-    {"sky_dusk", 146, 0, 0, 0, 0, 1000, true, 0, NONE, ZENITH, DUSK_ZENITH, false},
-    {"shadow", 170, 1500, 0x2000, 0, 0, 1000, false, 0, NONE, NONE, NONE, true, 300},
-    {"impact", 231, 400, 0x1000, 0x1000, 0},
-    {"explosion_frame0", 25, 2000, 0, 0, 0, 1000, false, 0, 60},
-    {"explosion_frame2", 25, 2000, 0, 0, 0, 1000, false, 2, 200},
-    {"trailpuff", 30, 400, 0, 0, 0, 1000, false, 0, 200},
+    {"biplane_front", "a biplane nose on, a little above its wings: cowling and both wings", 151, 800, 0x8000, 0, 0,
+     1000, false, 0, TRIM_151, NONE, TRIM_151, true, 50},
+    {"biplane_behind", "a biplane from behind: tail and wings, the nose hidden", 151, 800, 0, 0, 0, 1000, false, 0,
+     NONE, TRIM_151, WING_151, true, 50},
+    {"biplane_banked", "a biplane banked and pitched up, turned across the view", 151, 900, 0x5000, 0x0800, 0x1800},
+    {"biplane_wreck", "a wrecked biplane from the side: the wreck, no wings", 151, 900, 0x4000, 0, 0, 1000, true, 0,
+     WRECK_151, WING_151},
+    {"biplane_hazed", "a biplane far off in the haze", 151, 900, 0x5000, 0x0800, 0, 300000, false, 0, NONE, BODY_151},
+    {"cockpit_ahead", "the cockpit looking ahead: rim, cowling and the compass card", 1, 0, 0, 0, 0, 1000, false, 0,
+     NONE, NONE, COMPASS_CARD, false},
+    {"cockpit_mode0", "the other cockpit looking a little up: the dials' white needles", 2, 0, 0, 0x0C00, 0, 1000,
+     false, 0, NONE, NONE, NEEDLE, false},
+    {"hangar", "a hangar seen three-quarter on", 80, 3000, 0x9000, 0, 0},
+    {"tent", "a tent from a corner", 81, 1500, 0x2000, 0, 0},
+    {"windsock", "a windsock: the cone on its pole", 82, 1200, 0, 0, 0},
+    {"depot", "a depot building side on", 83, 3000, 0x6000, 0, 0},
+    {"bridge", "a bridge at an angle", 84, 3000, 0x3000, 0, 0},
+    {"balloon", "an observation balloon: envelope over its basket", 85, 3000, 0x1000, 0, 0},
+    {"church", "a church: nave and tower", 86, 3000, 0xA000, 0, 0},
+    {"tree", "a tree", 87, 2500, 0, 0, 0},
+    {"lorry", "a lorry three-quarter on", 90, 1200, 0x7000, 0, 0},
+    {"staffcar", "a staff car three-quarter on", 91, 1200, 0x9000, 0, 0},
+    {"fieldgun", "a field gun close by", 92, 600, 0x9000, 0, 0},
+    {"sky", "the day sky from inside its dome: the zenith blue", 146, 0, 0, 0, 0, 1000, false, 0, NONE, DUSK_ZENITH,
+     ZENITH, false},
+    {"sky_dusk", "the dusk sky from inside its dome: the evening zenith", 146, 0, 0, 0, 0, 1000, true, 0, NONE, ZENITH,
+     DUSK_ZENITH, false},
+    {"shadow", "an aircraft's shadow on the ground below", 170, 1500, 0x2000, 0, 0, 1000, false, 0, NONE, NONE, NONE,
+     true, 300},
+    {"impact", "a shell's impact burst", 231, 400, 0x1000, 0x1000, 0},
+    {"explosion_frame0", "an explosion's fireball, first frame", 25, 2000, 0, 0, 0, 1000, false, 0, 60},
+    {"explosion_frame2", "an explosion's fireball, third frame", 25, 2000, 0, 0, 0, 1000, false, 2, 200},
+    {"trailpuff", "a puff of trail smoke", 30, 400, 0, 0, 0, 1000, false, 0, 200},
     // The scrap's doped side (checks of 140 and 142) and its plain underside
     // (136): each view shows one of them only.
-    {"fallpiece_top", 37, 300, 0, 0xD000, 0, 1000, false, 0, NONE, UNDERSIDE_37, 140},
-    {"fallpiece_under", 37, 300, 0, 0x3000, 0, 1000, false, 0, NONE, 140, UNDERSIDE_37},
-    {"scatter", 38, 400, 0, 0, 0},
-    {"bombblast", 56, 2000, 0, 0, 0, 1000, false, 1},
-    {"fragment", 132, 100, 0x1000, 0, 0},
-    {"puff", 135, 1000, 0, 0, 0, 1000, false, 0, 204},
+    {"fallpiece_top", "a falling scrap from above: its doped side", 37, 300, 0, 0xD000, 0, 1000, false, 0, NONE,
+     UNDERSIDE_37, 140},
+    {"fallpiece_under", "a falling scrap from below: its plain underside", 37, 300, 0, 0x3000, 0, 1000, false, 0, NONE,
+     140, UNDERSIDE_37},
+    {"scatter", "scattered debris", 38, 400, 0, 0, 0},
+    {"bombblast", "a bomb's blast", 56, 2000, 0, 0, 0, 1000, false, 1},
+    {"fragment", "a small fragment close by", 132, 100, 0x1000, 0, 0},
+    {"puff", "a puff of anti-aircraft smoke", 135, 1000, 0, 0, 0, 1000, false, 0, 204},
 };
 
 std::string GoldenPath(const std::string& name) {
@@ -222,7 +233,7 @@ class ShapeGoldenTest : public SampleDataTest {
 
 TEST_F(ShapeGoldenTest, SampleShapesMatchTheirPictures) {
   for (const Golden& g : CASES) {
-    SCOPED_TRACE(g.name);
+    SCOPED_TRACE(std::string(g.name) + ": " + g.shows);
     const std::vector<std::uint8_t> got = Draw(g);
     int drawn = 0;
     for (std::uint8_t p : got) drawn += p != 0;
@@ -275,7 +286,7 @@ TEST_F(ShapeGoldenTest, SampleShapesMatchTheirPictures) {
 TEST_F(ShapeGoldenTest, TranslucentFireballMixesOnlyWithTheOption) {
   // The fireball over a painted background: opaque without the option,
   // each texel mixed with what lies under it through the blend table with it.
-  const Golden fireball{"explosion", 25, 2000, 0, 0, 0};
+  const Golden fireball{"explosion", "an explosion's fireball", 25, 2000, 0, 0, 0};
   const std::vector<std::uint8_t> plain = Draw(fireball);
   auto over = [&](std::uint16_t options) {
     scene.optionFlags = options;

@@ -40,28 +40,12 @@ struct Eye {
   std::uint32_t time;
 };
 
-class SkyViewTest : public SampleDataTest {
+class SkyViewTest : public SampleSceneTest {
  protected:
-  void SetUp() override {
-    SampleDataTest::SetUp();
-    dd::headless::Reset();
-    SetRenderer3DHooks({});
-    SetPresentHooks({});
-    std::string why;
-    ASSERT_TRUE(scene.Open(&why)) << why;
-  }
-  void TearDown() override {
-    scene.Close();
-    dd::headless::Reset();
-    SampleDataTest::TearDown();
-  }
-
   // The frame seen from the player's aircraft without its cockpit, the eye
   // at (x, y, z) with the given angles; 640 x 480 pixels.
   std::vector<std::uint8_t> Look(const Eye& e, std::uint16_t heading = 0, std::int32_t x = X0, std::int32_t z = Z0) {
-    std::string why;
-    scene.Close();
-    EXPECT_TRUE(scene.Open(&why)) << why;
+    Reopen();
     AirItem& p = *scene.Player();
     RemoveItem(scene.TheWorld(), p);
     p.X = x;
@@ -99,7 +83,6 @@ class SkyViewTest : public SampleDataTest {
   }
 
   static constexpr int W = 640, H = 480;
-  sample::Scene scene;
 };
 
 // The row of the eye's horizontal plane at the screen's centre column: the
@@ -157,13 +140,14 @@ TEST_F(SkyViewTest, TheHazeBandBlendsTheSkyIntoTheGroundOneShadeAtATime) {
     for (int i = 0; i < ((1 << (haze[0] >> 4)) << (haze[0] & 15)); i++) band[haze[1 + i]] = true;
     for (const int x : {40, 200, 450, 600}) {
       SCOPED_TRACE(x);
-      int top = -1, bottom = -1;
-      for (int y = 0; y < H; y++)
-        if (band[At(p, x, y)]) {
-          if (top < 0) top = y;
-          bottom = y;
-        }
-      ASSERT_GE(top, 1) << "no haze band";
+      // The band is the first unbroken run of its colours down the column:
+      // far fogged ground below it can take the same colours.
+      int top = 0;
+      while (top < H && !band[At(p, x, top)]) top++;
+      ASSERT_LT(top, H) << "no haze band";
+      ASSERT_GE(top, 1) << "no sky above the haze band";
+      int bottom = top;
+      while (bottom + 1 < H && band[At(p, x, bottom + 1)]) bottom++;
       // It stands at the foot of the sky, across the eye's horizontal plane.
       EXPECT_LT(top, H / 2);
       EXPECT_GT(bottom, H / 2);
@@ -184,15 +168,29 @@ TEST_F(SkyViewTest, TheHazeBandBlendsTheSkyIntoTheGroundOneShadeAtATime) {
 }
 
 TEST_F(SkyViewTest, InsideTheCloudItsColourFillsTheWholeView) {
-  const Eye e{"inside_cloud_level_day", CLOUD_BASE + 3000, 0, sample::NOON};
-  const std::vector<std::uint8_t> p = Look(e);
-  // One colour everywhere but the sight in the middle.
-  const std::uint8_t c = At(p, 10, 10);
-  int other = 0;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) other += At(p, x, y) != c;
-  EXPECT_LT(other, 200);
-  EXPECT_EQ(At(p, 10, H - 10), c);
+  // Between the cloud's base and its top the view is the cloud's grey-white,
+  // level or climbing, by day and at dusk: no sky blue, no ground.
+  const Eye eyes[] = {
+      {"inside_cloud_level_day", CLOUD_BASE + 3000, 0, sample::NOON},
+      {"inside_cloud_climb_day", CLOUD_BASE + 3000, 0x1000, sample::NOON},
+      {"inside_cloud_level_dusk", CLOUD_BASE + 3000, 0, sample::DUSK + 600},
+  };
+  for (const Eye& e : eyes) {
+    SCOPED_TRACE(e.name);
+    const std::vector<std::uint8_t> p = Look(e);
+    // One colour everywhere but the sight in the middle.
+    const std::uint8_t c = At(p, 10, 10);
+    int other = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) other += At(p, x, y) != c;
+    EXPECT_LT(other, 200);
+    EXPECT_EQ(At(p, 10, H - 10), c);
+    // Light, and grey rather than blue: the channels lie close together.
+    const std::vector<std::uint8_t> pal = scene.PaletteBytes();
+    const int r = pal[c * 3u], g = pal[c * 3u + 1], b = pal[c * 3u + 2];
+    EXPECT_GE(std::min({r, g, b}), 170) << "colour " << int(c) << " " << r << "," << g << "," << b;
+    EXPECT_LE(std::max({r, g, b}) - std::min({r, g, b}), 24) << "colour " << int(c) << " " << r << "," << g << "," << b;
+  }
 }
 
 TEST_F(SkyViewTest, LooksFromAboveTheCloud) {

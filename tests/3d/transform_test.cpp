@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "general/maths.h"
@@ -180,6 +181,31 @@ TEST(Transform, VerticalOffsetMatchesARotatedUpVector) {
   std::int32_t vx, vy, vz;
   Transform3D::VerticalOffsetToView(m, 0x40000, 4, vx, vy, vz);
   EXPECT_NEAR(vy * 16.0 / 65536, m.m[4] * double(0x40000) / 32768, 64);
+}
+
+TEST(Transform, VerticalOffsetAtAFinerExponentThanItNeedsIsScaledOrHeld) {
+  // Large offsets are halved to 15 bits first; asked for at a smaller
+  // exponent than that they must still mean the same length (16.16 view
+  // units: 2 x element x value / 2^exponent), and what no longer fits 32 bits
+  // is held at the limit.
+  Matrix3 m;
+  Transform3D::MakeRotationMatrix(0x1000, 0x0800, 0x0C00, m);
+  const struct {
+    std::int32_t value;
+    std::int16_t exponent;
+  } cases[] = {{0x9000, 0},    {-0x20000, 2},   {0x7FFFFF, 0},   {0x7FFFFF, 3},
+               {-0x7FFFFF, 1}, {0x7FFFFFFF, 0}, {-0x7FFFFFFF, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.exponent));
+    std::int32_t v[3];
+    Transform3D::VerticalOffsetToView(m, c.value, c.exponent, v[0], v[1], v[2]);
+    for (int i = 0; i < 3; i++) {
+      // 16.16 view units at the exponent: 2 x element x value / 2^15 / 2^e.
+      const double exact = 2.0 * m.m[1 + 3 * i] * c.value / (1 << c.exponent);
+      const double held = std::clamp(exact, -2147483648.0, 2147483647.0);
+      EXPECT_NEAR(v[i], held, std::fabs(held) * 2e-4 + 4) << "row " << i;
+    }
+  }
 }
 
 TEST(Transform, ComposedAnglesAddAlongOneAxis) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "drawfixture.h"
@@ -125,6 +126,19 @@ TEST_F(SpanTest, ShadeLevelsStayInsideAColoursRow) {
   SetSpanParams(40, 2, 2, nullptr);
   Run(m, SpanShadeDither, Edge(0, 0, 0, 0xFF000), Edge(0, 0, 0, 0xFF000));
   EXPECT_EQ(m.pixels[0], Shades.a[40 * 16 + 15]);
+
+  // Dithered, shades below 0 (fogged near vertices) are level 0 whatever the
+  // seed, both for plain colour and for texture.
+  std::uint8_t texels40[16];
+  std::memset(texels40, 40, sizeof texels40);
+  for (std::int32_t shade : {-1, -0x8000, -0x10000, -0xFF0000}) {
+    for (int kind : {SpanShadeDither, SpanShadedTextureDither}) {
+      SetSpanParams(40, 2, 2, texels40);
+      MemoryWindow d(4, 1);
+      Run(d, kind, Edge(0, 0, 0, shade), Edge(3, 0, 0, shade));
+      for (std::uint8_t p : d.pixels) EXPECT_EQ(p, Shades.a[40 * 16]) << std::hex << shade << " kind " << kind;
+    }
+  }
 
   // Undithered at width 1 and 2, shade 256 (level 16) of colour 255 would read
   // past the table: it takes entry 15 as width 4 does; negative shades level 0.

@@ -85,48 +85,72 @@ void DrawNoise(Tile& t, int ramp, std::uint32_t seed, int cells, double lo, doub
     for (int x = 0; x < P; x++) t.Put(x, y, ramp, lo + (hi - lo) * Fractal(x, y, P, cells, 3, seed));
 }
 
-// A patchwork of fields split from the whole tile, each with furrows one way
-// and a hedge of the second ramp round it.
+// A patchwork of fields, each with furrows one way and hedges along its
+// sides. The fields are the cells of the nearest of some jittered points, on
+// the tile as on a torus: fields run across the tile's edges like anywhere
+// else, so neighbouring blocks of one pattern meet without a seam.
 void DrawFields(Tile& t, int ramp, int hedge, std::uint32_t seed) {
-  struct Box {
-    int x, y, w, h;
+  constexpr int GRID = 5;  // points along each side of the tile
+  struct Field {
+    double x, y;
+    double base;
+    int ramp;
+    double dx, dy;  // furrow direction
+    int spacing;
   };
-  std::vector<Box> boxes{{0, 0, P, P}}, done;
-  std::uint32_t n = 0;
-  while (!boxes.empty()) {
-    Box b = boxes.back();
-    boxes.pop_back();
-    const std::uint32_t h = Hash(static_cast<std::uint32_t>(b.x), static_cast<std::uint32_t>(b.y), seed + n++);
-    const bool wide = b.w >= b.h;
-    const int side = wide ? b.w : b.h;
-    if (side < 48 || (side < 96 && (h & 3) == 0)) {
-      done.push_back(b);
-      continue;
+  std::vector<Field> fields;
+  for (int j = 0; j < GRID; j++)
+    for (int i = 0; i < GRID; i++) {
+      const std::uint32_t h = Hash(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), seed);
+      const std::uint32_t g = Hash(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), seed + 1);
+      Field f;
+      f.x = (i + 0.15 + 0.7 * Unit(g)) * P / GRID;
+      f.y = (j + 0.15 + 0.7 * Unit(g >> 8 | g << 24)) * P / GRID;
+      f.base = 0.2 + 0.6 * Unit(h);
+      f.ramp = (h >> 4) % 4 == 0 ? hedge : ramp;
+      const double angle = ((h >> 6) & 1 ? 0.0 : M_PI / 2) + 0.5 * (Unit(g >> 16 | g << 16) - 0.5);
+      f.dx = std::cos(angle);
+      f.dy = std::sin(angle);
+      f.spacing = 3 + static_cast<int>((h >> 9) % 3);
+      fields.push_back(f);
     }
-    const int cut = side / 3 + static_cast<int>((h >> 8) % static_cast<std::uint32_t>(side / 3));
-    if (wide) {
-      boxes.push_back({b.x, b.y, cut, b.h});
-      boxes.push_back({b.x + cut, b.y, b.w - cut, b.h});
-    } else {
-      boxes.push_back({b.x, b.y, b.w, cut});
-      boxes.push_back({b.x, b.y + cut, b.w, b.h - cut});
-    }
-  }
-  for (const Box& b : done) {
-    const std::uint32_t h = Hash(static_cast<std::uint32_t>(b.x), static_cast<std::uint32_t>(b.y), seed);
-    const double base = 0.2 + 0.6 * Unit(h);
-    const int field = (h >> 4) % 4 == 0 ? hedge : ramp;
-    const bool across = (h >> 6) & 1;
-    const int spacing = 3 + static_cast<int>((h >> 9) % 3);
-    for (int y = b.y; y < b.y + b.h; y++)
-      for (int x = b.x; x < b.x + b.w; x++) {
-        const bool furrow = ((across ? x : y) % spacing) == 0;
-        const double grain = 0.08 * TiledNoise(x, y, P, 64, seed + 7);
-        t.Put(x, y, field, base + grain - (furrow ? 0.12 : 0));
+  // The offset from a to b, the shorter way round the tile.
+  auto around = [](double a, double b) {
+    double d = b - a;
+    if (d >= P / 2.0) d -= P;
+    if (d < -P / 2.0) d += P;
+    return d;
+  };
+  std::vector<int> owner(static_cast<std::size_t>(P) * P);
+  for (int y = 0; y < P; y++)
+    for (int x = 0; x < P; x++) {
+      int best = 0;
+      double bestD = INFINITY;
+      for (int k = 0; k < static_cast<int>(fields.size()); k++) {
+        const double dx = around(fields[k].x, x), dy = around(fields[k].y, y);
+        if (dx * dx + dy * dy < bestD) {
+          bestD = dx * dx + dy * dy;
+          best = k;
+        }
       }
-    for (int x = b.x; x < b.x + b.w; x++) t.Put(x, b.y, hedge, 0.15 + 0.2 * Unit(Hash(x, b.y, seed + 3)));
-    for (int y = b.y; y < b.y + b.h; y++) t.Put(b.x, y, hedge, 0.15 + 0.2 * Unit(Hash(b.x, y, seed + 3)));
-  }
+      owner[static_cast<std::size_t>(y * P + x)] = best;
+    }
+  auto fieldAt = [&](int x, int y) { return owner[static_cast<std::size_t>(((y + P) % P) * P + (x + P) % P)]; };
+  for (int y = 0; y < P; y++)
+    for (int x = 0; x < P; x++) {
+      const int k = fieldAt(x, y);
+      const Field& f = fields[static_cast<std::size_t>(k)];
+      if (fieldAt(x + 1, y) != k || fieldAt(x, y + 1) != k) {
+        t.Put(x, y, hedge,
+              0.15 + 0.2 * Unit(Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed + 3)));
+        continue;
+      }
+      // Furrows from the field's own point, so they run on across the tile's edges.
+      const double along = around(f.x, x) * f.dy - around(f.y, y) * f.dx;
+      const bool furrow = static_cast<int>(std::floor(along + 1000.0 * f.spacing)) % f.spacing == 0;
+      const double grain = 0.08 * TiledNoise(x, y, P, 64, seed + 7);
+      t.Put(x, y, f.ramp, f.base + grain - (furrow ? 0.12 : 0));
+    }
 }
 
 void DrawWood(Tile& t, int ramp, std::uint32_t seed) {

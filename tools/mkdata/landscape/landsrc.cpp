@@ -83,6 +83,75 @@ double RawHeight(const LandSource& src, const std::vector<const Hill*>& hills,
   return h;
 }
 
+CountryPatch Patch(const LandSource& src, std::int64_t cx, std::int64_t cz) {
+  const std::uint32_t cell = static_cast<std::uint32_t>(cx) * 4096u + static_cast<std::uint32_t>(cz);
+  const std::uint32_t pick = Mix(cell, 0x51ED), jitter = Mix(cell, 0x7A3C);
+  CountryPatch p;
+  p.x = (static_cast<double>(cx) + 0.2 + 0.6 * (jitter & 0xFFFF) / 65535.0) * COUNTRY_CELL;
+  p.z = (static_cast<double>(cz) + 0.2 + 0.6 * (jitter >> 16) / 65535.0) * COUNTRY_CELL;
+  p.id = cx * 0x100000000LL + cz;
+  // The pattern, and whether it is read upside down (the second orientation
+  // group), so that neighbouring patches seldom look alike.
+  p.op = src.country[pick % src.country.size()] + ((pick >> 16) & 1 ? 36 : 0);
+  return p;
+}
+
+double Distance2(const CountryPatch& p, double x, double z) {
+  const double dx = x - p.x, dz = z - p.z;
+  return dx * dx + dz * dz;
+}
+
+// The patch of (x, z): the nearest centre, ties to the lower id, so that
+// every block that sees the point picks the same one.
+const CountryPatch& Nearest(const std::vector<CountryPatch>& patches, double x, double z) {
+  const CountryPatch* best = &patches.front();
+  double bestD = Distance2(*best, x, z);
+  for (const CountryPatch& p : patches) {
+    const double d = Distance2(p, x, z);
+    if (d < bestD || (d == bestD && p.id < best->id)) {
+      best = &p;
+      bestD = d;
+    }
+  }
+  return *best;
+}
+
+// The patches that may hold a point of the block's map (x0..x0 + 0x20000,
+// z0..z0 + 0x20000), the one of its corner (x0, z0) first. A centre lies in
+// its own cell, so the nearest to any point is within two cells of it.
+std::vector<CountryPatch> NearPatches(const LandSource& src, std::int32_t x0, std::int32_t z0) {
+  const double x1 = x0 + double{BLOCK_UNITS}, z1 = z0 + double{BLOCK_UNITS};
+  std::vector<CountryPatch> all;
+  for (auto cz = static_cast<std::int64_t>(std::floor(z0 / COUNTRY_CELL)) - 2; cz <= std::floor(z1 / COUNTRY_CELL) + 2;
+       cz++)
+    for (auto cx = static_cast<std::int64_t>(std::floor(x0 / COUNTRY_CELL)) - 2;
+         cx <= std::floor(x1 / COUNTRY_CELL) + 2; cx++)
+      all.push_back(Patch(src, cx, cz));
+  // The farthest point of the rectangle from a centre is a corner: no point
+  // of it is farther from its own patch than the smallest such reach. A
+  // centre farther than that from the whole rectangle holds none of it.
+  double reach = INFINITY;
+  for (const CountryPatch& p : all) {
+    double far = 0;
+    for (double x : {double(x0), x1})
+      for (double z : {double(z0), z1}) far = std::max(far, Distance2(p, x, z));
+    reach = std::min(reach, far);
+  }
+  std::vector<CountryPatch> near;
+  for (const CountryPatch& p : all) {
+    const double dx = std::max({x0 - p.x, 0.0, p.x - x1}), dz = std::max({z0 - p.z, 0.0, p.z - z1});
+    if (dx * dx + dz * dz <= reach) near.push_back(p);
+  }
+  // Inside one patch (a patch is convex): all four corners in it.
+  const CountryPatch corner = Nearest(near, x0, z0);
+  bool one = true;
+  for (double x : {double(x0), x1})
+    for (double z : {double(z0), z1}) one = one && Nearest(near, x, z).id == corner.id;
+  if (one) return {corner};
+  std::stable_partition(near.begin(), near.end(), [&](const CountryPatch& p) { return p.id == corner.id; });
+  return near;
+}
+
 template <typename T>
 std::vector<const T*> All(const std::vector<T>& v) {
   std::vector<const T*> out;
@@ -226,11 +295,8 @@ BlockPlan PlanBlock(const LandSource& src, RegionCorner region, int bx, int bz) 
   BlockPlan p;
   p.x0 = region.x + bx * BLOCK_UNITS;
   p.z0 = region.z + bz * BLOCK_UNITS;
-  const std::uint32_t world = static_cast<std::uint32_t>(p.x0 >> 17) * 1024u + static_cast<std::uint32_t>(p.z0 >> 17);
-  // The pattern, and whether it is read upside down (the second orientation
-  // group), so that neighbours seldom look alike.
-  const std::uint32_t pick = Mix(world, 0x51ED);
-  p.countryOp = src.country[pick % src.country.size()] + ((pick >> 16) & 1 ? 36 : 0);
+  p.patches = NearPatches(src, p.x0, p.z0);
+  p.countryOp = p.patches.front().op;
   std::copy(std::begin(src.use), std::end(src.use), std::begin(p.use));
   // The grid reaches one sample (4096) below the corner and 33 above.
   const double minX = p.x0 - 4096.0, minZ = p.z0 - 4096.0;
@@ -255,12 +321,15 @@ BlockPlan PlanBlock(const LandSource& src, RegionCorner region, int bx, int bz) 
 
 bool BlockLandUse(const BlockPlan& plan, std::vector<std::uint8_t>& ops) {
   ops.assign(MAPBYTES, static_cast<std::uint8_t>(plan.countryOp));
-  if (plan.shapes.empty()) return true;
-  bool plain = true;
+  const bool onePatch = plan.patches.size() <= 1;
+  if (plan.shapes.empty() && onePatch) return true;
+  bool plain = onePatch;
   for (int r = 0; r < SIDE; r++) {
     const double z = plan.z0 + 512.0 * (256 - r);
     for (int c = 0; c < SIDE; c++) {
       const double x = plan.x0 + 512.0 * c;
+      if (!onePatch)
+        ops[static_cast<std::size_t>(r * SIDE + c)] = static_cast<std::uint8_t>(Nearest(plan.patches, x, z).op);
       for (const Shape* s : plan.shapes)
         if (Holds(*s, x, z)) {
           ops[static_cast<std::size_t>(r * SIDE + c)] = static_cast<std::uint8_t>(plan.use[s->kind]);

@@ -83,10 +83,23 @@ struct LandSource {
 // Positions and sizes in metres, x toward +X (east), z toward +Z (north).
 bool ReadLandSource(std::istream& in, LandSource& src, std::string* why);
 
+// The open country is cut into patches, one pattern each: the cells of the
+// patch centres nearest to each point, one centre jittered inside every
+// square of COUNTRY_CELL. A patch's op depends on its centre alone, so
+// neighbouring blocks agree along their shared edges.
+inline constexpr double COUNTRY_CELL = 4.0 * BLOCK_UNITS;
+
+struct CountryPatch {
+  double x, z;      // its centre, world units
+  std::int64_t id;  // the same for the same patch in every block
+  int op;           // of the first or the second orientation group
+};
+
 // The shapes, hills, flats and valleys near one block, picked once.
 struct BlockPlan {
-  std::int32_t x0 = 0, z0 = 0;  // the block's corner
-  int countryOp = 0;            // of the first or the second orientation group
+  std::int32_t x0 = 0, z0 = 0;        // the block's corner
+  int countryOp = 0;                  // the country of a block inside one patch, else of its corner (x0, z0)
+  std::vector<CountryPatch> patches;  // the patches that may hold a point of the block (nearest first at x0, z0)
   int use[FEATURE_KINDS] = {};
   std::vector<const Shape*> shapes;
   std::vector<const Hill*> hills;
