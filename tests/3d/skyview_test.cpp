@@ -122,7 +122,9 @@ TEST_F(SkyViewTest, FromBelowTheCloudNoCloudColourLiesBelowTheHorizon) {
         seenAbove++;
       }
     // Climbing under the cloud, its near part is seen above.
-    if (e.pitch == 0x2000) EXPECT_GT(seenAbove, W * 20) << "no cloud overhead";
+    if (e.pitch == 0x2000) {
+      EXPECT_GT(seenAbove, W * 20) << "no cloud overhead";
+    }
   }
 }
 

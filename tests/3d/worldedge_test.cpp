@@ -80,8 +80,12 @@ TEST_F(WorldEdgeTest, AFrameDrawsAtEveryEndOfTheRange) {
             // cloud the strips reach up to it, above it they fill the view.
             EXPECT_EQ(At(W / 2, above ? H / 2 : H / 2 - 2), HORIZON_COLOUR);
           }
-          if (!above && !renderer) EXPECT_FALSE(Nodes(DN_TERRAIN).empty());
-          if (above) EXPECT_TRUE(Nodes(DN_TERRAIN).empty());
+          if (!above && !renderer) {
+            EXPECT_FALSE(Nodes(DN_TERRAIN).empty());
+          }
+          if (above) {
+            EXPECT_TRUE(Nodes(DN_TERRAIN).empty());
+          }
         }
   }
 }

@@ -83,7 +83,9 @@ TEST_F(WalkTest, WalkTable) {
     const std::uint16_t after = SectorOfItem(a);
     EXPECT_EQ(after != before, c.changesSector);
     EXPECT_TRUE(InSector(a, after));
-    if (after != before) EXPECT_FALSE(InSector(a, before));
+    if (after != before) {
+      EXPECT_FALSE(InSector(a, before));
+    }
     EXPECT_EQ(a.uidWord & (ITEM_MOVED | ITEM_NETWORK_STEP), 0);
     EXPECT_EQ(a.Side(), 1);
   }
