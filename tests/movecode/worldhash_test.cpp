@@ -51,7 +51,6 @@ TEST_F(HashTest, WorldsBuiltAlikeHashAlikeAndOneFieldApartDoNot) {
   const std::uint64_t second = WorldHash(ThePersons);
   EXPECT_EQ(first, second);
 
-  AirItem& wing = static_cast<AirItem&>(*ThePersons.aircraftList);
   struct Change {
     const char* what;
     void (*apply)(AirItem& a, Built& b);
@@ -75,7 +74,6 @@ TEST_F(HashTest, WorldsBuiltAlikeHashAlikeAndOneFieldApartDoNot) {
     MissionEndState = 0;
     Maths.ResetRandom();
   }
-  (void)wing;
 }
 
 // What does not change the simulation stays out.
