@@ -49,13 +49,13 @@ void CopyRow(std::int16_t (&to)[STEPS], const std::int16_t (&from)[STEPS]) {
 bool Held(KeyVal3D key) { return KeyPressedOrHeld(KeyTests, key); }
 
 // A held key's counter climbs to 3; the step of each frame follows it.
-std::int16_t KeyStep(std::uint8_t& counter, const std::int16_t* steps) {
+std::int16_t KeyStep(std::uint16_t& counter, const std::int16_t* steps) {
   if (counter < 3) ++counter;
   return steps[counter];
 }
 
 // A pair of opposite keys on one control; returns whether either is held.
-bool KeyPair(KeyVal3D negative, KeyVal3D positive, std::uint8_t& negCount, std::uint8_t& posCount,
+bool KeyPair(KeyVal3D negative, KeyVal3D positive, std::uint16_t& negCount, std::uint16_t& posCount,
              const std::int16_t* negSteps, const std::int16_t* posSteps, std::int16_t& out) {
   if (Held(negative)) {
     posCount = 0;
@@ -78,7 +78,7 @@ void ChangeSensitivity(FlightModel& model, int by) {
     Sound.PlaySample(SAMPLE_SENSITIVITY_AT_LIMIT, SENSITIVITY_VOLUME, 0);
     return;
   }
-  model.sensitivity = static_cast<std::uint8_t>(level);
+  model.sensitivity = static_cast<std::uint16_t>(level);
   Sound.PlaySample(SAMPLE_SENSITIVITY_CHANGED, SENSITIVITY_VOLUME, 0);
   CopyRow(backSteps, kBackRows[level]);
   CopyRow(forwardSteps, kForwardRows[level]);
@@ -117,11 +117,11 @@ void ReadPlayerControls(FlightModel& model, AirItem& a) {
   if (KeyPressed(KeyTests, SENS_UP)) ChangeSensitivity(model, 1);
   if (KeyPressed(KeyTests, SENS_DOWN)) ChangeSensitivity(model, -1);
 
-  KeyPair(ELEVATOR_BACK, ELEVATOR_FORWARD, model.elevatorBackCount, model.elevatorForwardCount, backSteps, forwardSteps,
+  KeyPair(ELEVATOR_BACK, ELEVATOR_FORWARD, model.backKeyStep, model.forwardKeyStep, backSteps, forwardSteps,
           a.elevator);
-  KeyPair(AILERON_LEFT, AILERON_RIGHT, model.aileronLeftCount, model.aileronRightCount, aileronSteps, aileronSteps,
+  KeyPair(AILERON_LEFT, AILERON_RIGHT, model.leftKeyStep, model.rightKeyStep, aileronSteps, aileronSteps,
           a.aileron);
-  const bool rudderKey = KeyPair(RUDDER_LEFT, RUDDER_RIGHT, model.rudderLeftCount, model.rudderRightCount, kRudderSteps,
+  const bool rudderKey = KeyPair(RUDDER_LEFT, RUDDER_RIGHT, model.rudderLeftStep, model.rudderRightStep, kRudderSteps,
                                  kRudderSteps, a.rudder);
 
   SWord forces[4];
@@ -131,12 +131,12 @@ void ReadPlayerControls(FlightModel& model, AirItem& a) {
   model.keyboardStick = 1;
   SWord axes[4] = {AXIS_NOVALUE, AXIS_NOVALUE, AXIS_NOVALUE, AXIS_NOVALUE};
   axisSource(UsesBit(AU_AILERON) | UsesBit(AU_ELEVATOR) | UsesBit(AU_RUDDER) | UsesBit(AU_THROTTLE), axes);
-  if (axes[0] != AXIS_NOVALUE && model.aileronLeftCount == 0 && model.aileronRightCount == 0) {
+  if (axes[0] != AXIS_NOVALUE && model.leftKeyStep == 0 && model.rightKeyStep == 0) {
     model.keyboardStick = 0;
     a.aileron = AxisValue(axes[0]);
     ControlStiffness(model, a);
   }
-  if (axes[1] != AXIS_NOVALUE && model.elevatorBackCount == 0 && model.elevatorForwardCount == 0) {
+  if (axes[1] != AXIS_NOVALUE && model.backKeyStep == 0 && model.forwardKeyStep == 0) {
     model.keyboardStick = 0;
     a.elevator = static_cast<std::int16_t>(-AxisValue(axes[1]));
   }

@@ -1,6 +1,10 @@
 // The flight model's object.
 #include "movecode/flymodel.h"
 
-FlightModel TheFlightModel{0, 0, 2, 0, 0, 0, 0, 0, 0};
+FlightModel TheFlightModel = [] {
+  FlightModel m{};
+  m.sensitivity = 2;
+  return m;
+}();
 
 void ControlStiffness(FlightModel&, AirItem&) {}

@@ -9,7 +9,7 @@ struct MobileItem;
 struct TransientItem;
 struct World;
 
-// Route following (waypoints.cpp).
+// Route following (automove.cpp).
 void WaypointStep(MobileItem& item, World& world, bool engageOnSight);
 // Aircraft movecodes (achandlers.cpp).
 void TakeOffStep(MobileItem& item, World& world);
@@ -39,6 +39,6 @@ void SubtractFromStateSums(const MobileItem& item);
 // The AI (ai/manoeuvre.cpp, ai/sighting.cpp).
 void ManoeuvreStep(MobileItem& item, World& world);
 void AddKnownAC(AirItem& item);
-// Group orders of the player's keys (waypoints.cpp).
+// Group orders of the player's keys (automove.cpp).
 void GroupGoHome(AirItem& item);
 void BreakOffAttack(AirItem& item);

@@ -74,7 +74,7 @@ void MoveItemList(MobileItem* head, World& world) {
   for (MobileItem* item = head; item;) {
     MobileItem* next = item->listLink;
     const bool networkStep = (item->uidWord & ITEM_NETWORK_STEP) != 0;
-    const bool manualPlayer = TheFlightModel.manualMode && item == PlayerAircraft();
+    const bool manualPlayer = TheFlightModel.mode == FLIGHT_MANUAL && item == PlayerAircraft();
     const std::uint16_t sector = SectorOfItem(*item);
     if (manualPlayer || networkStep) {
       if (networkStep && Session.multiplayer) MoveByNetwork(*item, world);

@@ -75,7 +75,7 @@ TEST_F(WalkTest, WalkTable) {
     a.uidWord = static_cast<std::uint16_t>(a.uidWord | c.flags);
     LinkAircraft(a);
     player = c.manualPlayer ? &a : nullptr;
-    TheFlightModel.manualMode = c.manualPlayer ? 1 : 0;
+    TheFlightModel.mode = c.manualPlayer ? FLIGHT_MANUAL : FLIGHT_AUTOMATIC;
     Session.multiplayer = c.multiplayer;
     const std::uint16_t before = SectorOfItem(a);
     MoveAllMobiles(world);

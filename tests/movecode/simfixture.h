@@ -35,7 +35,8 @@ class SimTest : public ::testing::Test {
     MissionEndState = 0;
     Settings.realismFlags = 0;
     Settings.optionFlags = 0;
-    TheFlightModel = FlightModel{0, 0, 2, 0, 0, 0, 0, 0, 0};
+    TheFlightModel = FlightModel{};
+    TheFlightModel.sensitivity = 2;
     MoveTarget = MoveTargetRecord{};
     ResetPersons(ThePersons);
     ClearUIDTable();

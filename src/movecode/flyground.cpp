@@ -1,0 +1,4 @@
+// Ground contact of an aircraft flown by physics.
+#include "movecode/flyground.h"
+
+void PlayerGroundContact(FlightModel&, AirItem&) {}
