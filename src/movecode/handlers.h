@@ -30,15 +30,33 @@ void FallingWreckStep(MobileItem& item, World& world);
 void ApplyScriptedHit(World& world);
 // Transients (transients.cpp).
 void TransientStep(TransientItem& item, World& world);
-void LaunchExplosion(Item& at);
+// shapeOverride 0: the blast shape, pulled toward the viewer.
+void LaunchExplosion(Item& at, int shapeOverride = 0);
+// Dust or smoke behind a moving item; mode as its callers pass it.
+void LaunchPuff(Item& at, int mode);
+// A fire on a wreck.
+void LaunchFire(Item& at);
+// A smoke column over a wreck in a multiplayer game.
+void LaunchSmokeColumn(Item& at, int shape);
+// One bomb, falling (released) or hanging from its rack.
+void LaunchBomb(AirItem& aircraft, int x, int y, int z, bool released);
+// One bomb from every loaded rack; answers the bomb count of the last rack
+// that dropped, 0 when none did.
+int DropBombs(AirItem& aircraft);
 // Dead reckoning of an aircraft the network drives (lockstep.cpp).
 void MoveNetworkAircraft(MobileItem& item, World& world);
 // The lock-step state sums over the own aircraft (lockstep.cpp).
 void AddToStateSums(const MobileItem& item);
 void SubtractFromStateSums(const MobileItem& item);
+// Tells the other players an aircraft is lost (lockstep.cpp).
+void SendKillMessage(AirItem& aircraft, int endState, int deathType, Item* other, int weapon);
 // The AI (ai/manoeuvre.cpp, ai/sighting.cpp).
 void ManoeuvreStep(MobileItem& item, World& world);
 void AddKnownAC(AirItem& item);
+// Combat against a target, which may be none (ai/engage.cpp).
+void Engage(AirItem& attacker, Item* target);
+// A formation's reaction to an enemy one of its aircraft has seen.
+void EnemySighting(AirItem& sighter, Item* enemy);
 // Group orders of the player's keys (automove.cpp).
 void GroupGoHome(AirItem& item);
 void BreakOffAttack(AirItem& item);

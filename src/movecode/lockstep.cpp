@@ -5,3 +5,4 @@ void MoveNetworkAircraft(MobileItem&, World&) {}
 
 void AddToStateSums(const MobileItem&) {}
 void SubtractFromStateSums(const MobileItem&) {}
+void SendKillMessage(AirItem&, int, int, Item*, int) {}

@@ -3,12 +3,15 @@
 
 #include "3d/simlink.h"
 #include "bfields/persons.h"
+#include "movecode/flymodel.h"
 #include "movecode/movelist.h"
 
 namespace {
 
 World* MovedWorld() { return MoveWorld; }
 Item* QueueSubject(int entry) { return MessageQueueSubject(ThePersons.messages, entry); }
+// The aircraft the player flies is the one the flight model holds.
+AirItem* ModelAircraft() { return TheFlightModel.aircraft; }
 
 }  // namespace
 
@@ -17,5 +20,6 @@ void RegisterSimHooks() {
   hooks.aircraftList = AircraftListHead;
   hooks.simulationWorld = MovedWorld;
   hooks.messageSubject = QueueSubject;
+  hooks.playerAircraft = ModelAircraft;
   SetSimLinkHooks(hooks);
 }

@@ -2,4 +2,9 @@
 #include "movecode/handlers.h"
 
 void TransientStep(TransientItem&, World&) {}
-void LaunchExplosion(Item&) {}
+void LaunchExplosion(Item&, int) {}
+void LaunchPuff(Item&, int) {}
+void LaunchFire(Item&) {}
+void LaunchSmokeColumn(Item&, int) {}
+void LaunchBomb(AirItem&, int, int, int, bool) {}
+int DropBombs(AirItem&) { return 0; }

@@ -1,0 +1,3 @@
+#include "bfields/bfevents.h"
+
+void TriggerBattlefieldEvents(Persons&, World&, Item*, Item*) {}
