@@ -12,7 +12,7 @@
 #include "general/gamestate.h"
 #include "general/settings.h"
 #include "graphics/wrapper.h"
-#include "3d/simlink.h"
+#include "movecode/flymodel.h"
 #include "shellfixture.h"
 
 namespace {
@@ -306,9 +306,9 @@ TEST_F(ShellTest, MedCommandRestoresAMinimisedWindow) {
 // player's aircraft) and while none does.
 void RunWithMedCommand(const std::string& dir, bool flying) {
   static AirItem aircraft{};
-  SimLinkHooks hooks = DefaultSimLinkHooks();
-  hooks.playerAircraft = flying ? +[]() -> AirItem* { return &aircraft; } : +[]() -> AirItem* { return nullptr; };
-  SetSimLinkHooks(hooks);
+  // The shell registers the simulation's hooks: the player's aircraft is the
+  // one the flight model holds.
+  TheFlightModel.aircraft = flying ? &aircraft : nullptr;
   framesRun = 0;
   const std::string script = dir + "/med.txt";
   std::ofstream(script) << "2 clipboard MED: CAMPAIGN1.BF SECOND\n";
@@ -319,6 +319,7 @@ void RunWithMedCommand(const std::string& dir, bool flying) {
     return ++framesRun < 6;
   });
   EXPECT_EQ(WinMain("", os::SW_SHOWNORMAL), 0);
+  TheFlightModel.aircraft = nullptr;
   SetSimLinkHooks(DefaultSimLinkHooks());
 }
 
