@@ -11,3 +11,8 @@ cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
+# The simulation's tests, the golden flights among them, run in the optimised build too:
+# its tables must be the same.
+cmake -S . -B build/release-golden -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYDUEL_TESTS=ON -DSKYDUEL_BENCH=OFF
+cmake --build build/release-golden -j "$jobs" --target movecode_tests
+(cd build/release-golden && HOME="$PWD/testhome" ctest -L movecode --output-on-failure)

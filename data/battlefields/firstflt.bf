@@ -1,23 +1,26 @@
-// The first flyable mission, quick flight 0x7A33: the player's flight of two
-// patrols the lines, an enemy patrol crosses them, a convoy drives up to the
+// The first flyable mission, quick flight 0x7A33: the player's flights (as
+// many as the mission's squadron puts up; its first aircraft leads) patrol
+// the lines, an enemy patrol of two crosses them, a convoy drives up to the
 // front, and the mission ends after twenty minutes.
 // Positions lie round (41943040, 15728640), the middle of the landscape's
 // region B (data/landscape/land.txt), whose ground they stand on.
+// Items on the ground give Y -10: a height of 10 cm above the ground, which
+// stands them on it (a Y of 0 would be sea level).
 Level 122,
 
 ItemGroup airfield = {
-	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41943040, Y 0, Z 15628640 } } },
-	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41947040, Y 0, Z 15628640 } } },
-	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 41940040, Y 0, Z 15633640 } } },
-	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 41945040, Y 0, Z 15638640 } }, Heading ANGLE_270 },
-	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 41949040, Y 0, Z 15630640 } } },
-	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41937040, Y 0, Z 15631640 } } },
-	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41936540, Y 0, Z 15629640 } } }
+	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41943040, Y -10, Z 15628640 } } },
+	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41947040, Y -10, Z 15628640 } } },
+	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 41940040, Y -10, Z 15633640 } } },
+	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 41945040, Y -10, Z 15638640 } }, Heading ANGLE_270 },
+	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 41949040, Y -10, Z 15630640 } } },
+	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41937040, Y -10, Z 15631640 } } },
+	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41936540, Y -10, Z 15629640 } } }
 },
 
 // The enemy's aerodrome behind the lines, one group shape.
 ItemGroup enemyfield = {
-	SimpleItem { Shape SHAPE_AERODROME, Posn { Abs { X 43443040, Y 0, Z 17528640 } } }
+	SimpleItem { Shape SHAPE_AERODROME, Posn { Abs { X 43443040, Y -10, Z 17528640 } } }
 },
 
 Route patrolroute = {
@@ -31,8 +34,8 @@ AirGroup playerflight = {
 	Route patrolroute,
 	Formation FORM_STACKEDV,
 	Duty DUTY_PATROL,
-	AirItem flightleader = { Side NAT_ALLIED, Type PT_CAMEL, Skill SKILL_AVERAGE, Character CHAR_STEADY },
-	AirItem { Side NAT_ALLIED, Type PT_CAMEL, Skill SKILL_AVERAGE, Leader flightleader }
+	AirItem { Side NAT_ALLIED, Type PT_CAMEL, Skill SKILL_AVERAGE, Character CHAR_STEADY },
+	AirItem { Side NAT_ALLIED, Type PT_CAMEL, Skill SKILL_AVERAGE }
 },
 
 AirGroup enemypatrol = {
@@ -42,12 +45,13 @@ AirGroup enemypatrol = {
 		WayPoint { Posn { Abs { X 41443040, Y FEET_5000, Z 15728640 } }, Action WP_LOOP }
 	},
 	Formation FORM_FLATV,
+	NumInWing 2,
 	AirItem { Side NAT_CENTRAL, Type PT_DR1, Skill {Random 4, 6, 8}, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 	AirItem { Side NAT_CENTRAL, Type PT_ALBATROS, Skill SKILL_NOVICE, Character {Select CHAR_CAUTIOUS, CHAR_STEADY} }
 },
 
 GroundGroup convoy = {
-	Posn { Abs { X 41443040, Y 0, Z 16328640 } },
+	Posn { Abs { X 41443040, Y -10, Z 16328640 } },
 	Route {
 		WayPoint { Posn { Abs { X 41443040, Y 0, Z 16028640 } } },
 		WayPoint { Posn { Abs { X 41543040, Y 0, Z 15828640 } }, Action WP_ENDROUTE }

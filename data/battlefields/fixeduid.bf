@@ -12,11 +12,11 @@ ItemGroup reserve_580 = {
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1470, Posn { X 0 } },
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1469, Posn { X 0 } },
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1468, Posn { X 0 } },
-	SimpleItem wartarget_1467 = { UIDBand WarTargetBand, SetUID war_1467, Shape SHAPE_DEPOT, Posn { Abs { X 44943040, Y 0, Z 18228640 } } },
-	SimpleItem wartarget_1466 = { UIDBand WarTargetBand, SetUID war_1466, Shape SHAPE_BRIDGE, Posn { Abs { X 45143040, Y 0, Z 18128640 } } },
-	SimpleItem wartarget_1465 = { UIDBand WarTargetBand, SetUID war_1465, Shape SHAPE_DEPOT, Posn { Abs { X 45343040, Y 0, Z 18328640 } } },
+	SimpleItem wartarget_1467 = { UIDBand WarTargetBand, SetUID war_1467, Shape SHAPE_DEPOT, Posn { Abs { X 44943040, Y -10, Z 18228640 } } },
+	SimpleItem wartarget_1466 = { UIDBand WarTargetBand, SetUID war_1466, Shape SHAPE_BRIDGE, Posn { Abs { X 45143040, Y -10, Z 18128640 } } },
+	SimpleItem wartarget_1465 = { UIDBand WarTargetBand, SetUID war_1465, Shape SHAPE_DEPOT, Posn { Abs { X 45343040, Y -10, Z 18328640 } } },
 	SimpleItem wartarget_1464 = { UIDBand WarTargetBand, SetUID war_1464, Shape SHAPE_BALLOON, Posn { Abs { X 45543040, Y FEET_1000, Z 18228640 } } },
-	SimpleItem wartarget_1463 = { UIDBand WarTargetBand, SetUID war_1463, Shape SHAPE_CHURCH, Posn { Abs { X 45743040, Y 0, Z 18428640 } } }
+	SimpleItem wartarget_1463 = { UIDBand WarTargetBand, SetUID war_1463, Shape SHAPE_CHURCH, Posn { Abs { X 45743040, Y -10, Z 18428640 } } }
 },
 
 ItemGroup reserve_a00 = {
@@ -24,7 +24,7 @@ ItemGroup reserve_a00 = {
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2654, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2653, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2652, Posn { X 0 } },
-	SimpleItem field_2651 = { UIDBand SimpleItemBand, SetUID item_2651, Shape SHAPE_HANGAR, Posn { Abs { X 42443040, Y 0, Z 15528640 } } },
+	SimpleItem field_2651 = { UIDBand SimpleItemBand, SetUID item_2651, Shape SHAPE_HANGAR, Posn { Abs { X 42443040, Y -10, Z 15528640 } } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2650, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2649, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2648, Posn { X 0 } },
@@ -77,7 +77,7 @@ ItemGroup reserve_a00 = {
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2601, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2600, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2599, Posn { X 0 } },
-	SimpleItem field_2598 = { UIDBand SimpleItemBand, SetUID item_2598, Shape SHAPE_HANGAR, Posn { Abs { X 41443040, Y 0, Z 15528640 } } },
+	SimpleItem field_2598 = { UIDBand SimpleItemBand, SetUID item_2598, Shape SHAPE_HANGAR, Posn { Abs { X 41443040, Y -10, Z 15528640 } } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2597, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2596, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2595, Posn { X 0 } },
@@ -85,7 +85,7 @@ ItemGroup reserve_a00 = {
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2593, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2592, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2591, Posn { X 0 } },
-	SimpleItem start_2590 = { UIDBand SimpleItemBand, SetUID item_2590, Shape SHAPE_WINDSOCK, Posn { Abs { X 41943040, Y 0, Z 15628640 } } },
+	SimpleItem start_2590 = { UIDBand SimpleItemBand, SetUID item_2590, Shape SHAPE_WINDSOCK, Posn { Abs { X 41943040, Y -10, Z 15628640 } } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2589, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2588, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2587, Posn { X 0 } },
@@ -108,8 +108,8 @@ ItemGroup reserve_a00 = {
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2570, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2569, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2568, Posn { X 0 } },
-	SimpleItem objective_2567 = { UIDBand SimpleItemBand, SetUID item_2567, Shape SHAPE_BRIDGE, Posn { Abs { X 43943040, Y 0, Z 17228640 } } },
-	SimpleItem objective_2566 = { UIDBand SimpleItemBand, SetUID item_2566, Shape SHAPE_DEPOT, Posn { Abs { X 44043040, Y 0, Z 17428640 } } }
+	SimpleItem objective_2567 = { UIDBand SimpleItemBand, SetUID item_2567, Shape SHAPE_BRIDGE, Posn { Abs { X 43943040, Y -10, Z 17228640 } } },
+	SimpleItem objective_2566 = { UIDBand SimpleItemBand, SetUID item_2566, Shape SHAPE_DEPOT, Posn { Abs { X 44043040, Y -10, Z 17428640 } } }
 },
 
 ItemGroup reserve_c00 = {
@@ -126,11 +126,11 @@ ItemGroup reserve_c00 = {
 	SimpleItem { UIDBand HomeBand, SetUID pad_3125, Posn { X 0 } },
 	SimpleItem { UIDBand HomeBand, SetUID pad_3124, Posn { X 0 } },
 	SimpleItem { UIDBand HomeBand, SetUID pad_3123, Posn { X 0 } },
-	SimpleItem home_3122 = { UIDBand HomeBand, SetUID item_3122, Shape SHAPE_HANGAR, Posn { Abs { X 41943040, Y 0, Z 15728640 } } }
+	SimpleItem home_3122 = { UIDBand HomeBand, SetUID item_3122, Shape SHAPE_HANGAR, Posn { Abs { X 41943040, Y -10, Z 15728640 } } }
 },
 
 ItemGroup raidtargets = {
-	SimpleItem raid_3327 = { UIDBand RaidTargetBand, SetUID item_3327, Shape SHAPE_DEPOT, Posn { Abs { X 42043040, Y 0, Z 16028640 } } },
-	SimpleItem raid_3326 = { UIDBand RaidTargetBand, SetUID item_3326, Shape SHAPE_TENT, Posn { Abs { X 42093040, Y 0, Z 16048640 } } }
+	SimpleItem raid_3327 = { UIDBand RaidTargetBand, SetUID item_3327, Shape SHAPE_DEPOT, Posn { Abs { X 42043040, Y -10, Z 16028640 } } },
+	SimpleItem raid_3326 = { UIDBand RaidTargetBand, SetUID item_3326, Shape SHAPE_TENT, Posn { Abs { X 42093040, Y -10, Z 16048640 } } }
 },
 

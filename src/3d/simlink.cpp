@@ -17,8 +17,9 @@ AirItem* NoPlayerAircraft() { return nullptr; }
 
 MobileItem* NoAircraft() { return nullptr; }
 
-// Relative to the target in the band of relative waypoints; a height of 0 or
-// less stands above the ground.
+// The fallback while no simulation has registered its own: relative to the
+// target in the band of relative waypoints; a height of 0 or less stands
+// above the ground. Nothing is written.
 void PlainWaypointPosition(const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   x = w.X;
   y = w.Y;

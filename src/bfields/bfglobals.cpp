@@ -48,3 +48,30 @@ BFIELD_GLOBALS(BFIELD_BIND_GLOBAL)
 
 static_assert(sizeof(BFieldGlobalTable) / sizeof(BFieldGlobalTable[0]) == BFIELDGLOBALS + 1,
               "the globals list must name every battlefield global");
+
+namespace {
+
+std::uint32_t GlobalMask(std::uint16_t bits) {
+  const unsigned w = bits & 31u;
+  return w == 0 ? 0xFFFFFFFFu : (static_cast<std::uint32_t>(1u << w) >> 1) - 1u;
+}
+
+}  // namespace
+
+void SetBFieldGlobal(Persons&, int index, std::int32_t value) {
+  if (!IsBFieldGlobal(index)) return;
+  const GlobalRef& ref = BFieldGlobalTable[index];
+  if (!ref.address) return;
+  auto* word = static_cast<std::uint32_t*>(ref.address);
+  const std::uint32_t mask = GlobalMask(ref.bits);
+  const unsigned shift = (ref.bits >> 5) & 31u;
+  *word = (*word & ~(mask << shift)) | ((static_cast<std::uint32_t>(value) & mask) << shift);
+}
+
+std::int32_t GetBFieldGlobal(Persons&, int index) {
+  if (!IsBFieldGlobal(index)) return 0;
+  const GlobalRef& ref = BFieldGlobalTable[index];
+  if (!ref.address) return 0;
+  const std::uint32_t word = *static_cast<const std::uint32_t*>(ref.address);
+  return static_cast<std::int32_t>((word >> ((ref.bits >> 5) & 31u)) & GlobalMask(ref.bits));
+}

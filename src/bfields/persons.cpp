@@ -11,4 +11,12 @@ void ResetPersons(Persons& persons) {
   ClearMessageQueue(persons.messages);
   persons.playerWorkCopy = AirItem{};
   persons.paintKind = 0;
+  persons.previewOnly = 0;
+  persons.playerWork = nullptr;
+  persons.playerAircraft = nullptr;
+  persons.world = nullptr;
+  delete[] persons.shapeMask;
+  persons.shapeMask = nullptr;
+  persons.hitTallyA = nullptr;
+  persons.hitTallyB = nullptr;
 }

@@ -19,6 +19,7 @@ struct CommsSession {
   std::uint8_t playerCount;   // -W
   std::uint8_t shellStarted;  // set by WinMain before the window exists; the main menu tests it
   std::uint8_t multiplayer;   // nonzero while a multiplayer game is set up or running
+  std::uint8_t host;          // nonzero on the machine that hosts the game
 };
 
 extern CommsSession Session;
@@ -29,6 +30,22 @@ void ConstructCommsSession();
 // Ends the session at shut-down. Until the multiplayer transport exists there
 // is nothing open to close; the flags are cleared.
 void CloseSession(CommsSession& session);
+
+// Session messages. SendSessionMessage sends one message to every player and
+// answers whether it went; ReceiveSessionMessage takes the next message for
+// this player into the buffer (capacity in, the message's length out) and
+// answers false when none is waiting. Until the transport exists they go
+// through the transport below, whose default reports no session (nothing
+// sent, nothing received).
+bool SendSessionMessage(CommsSession& session, const void* message, std::uint32_t length);
+bool ReceiveSessionMessage(CommsSession& session, void* buffer, std::uint32_t& length);
+
+struct SessionTransport {
+  bool (*send)(CommsSession& session, const void* message, std::uint32_t length);
+  bool (*receive)(CommsSession& session, void* buffer, std::uint32_t& length);
+};
+// A transport with null members restores the default for them.
+void SetSessionTransport(const SessionTransport& transport);
 
 // The online lobby's start and result report. No lobby client is built yet:
 // a lobby launch parses its words and ends as the one-player case does.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct AirItem;
+struct CommsSession;
 struct Item;
 struct World;
 
@@ -69,8 +70,64 @@ void AircraftPhysicsStep(FlightModel& model, AirItem* aircraft);
 void StepForces(FlightModel& model, AirItem& aircraft);
 void ControlLimits(FlightModel& model, AirItem& aircraft);
 void ControlStiffness(FlightModel& model, AirItem& aircraft);
+// The stiffness as at program start: due at the next call, no pressure known.
+void ResetControlStiffness();
 // A stick value shaped by its cube: small deflections almost vanish.
 std::int16_t CubeControl(std::int16_t v);
+
+// Stall buffet on the control-shake axis: 5000 within two degrees below the
+// stall angle, 8000 within the last degree; it stops a second after.
+inline constexpr std::int16_t BUFFET_NEAR = 5000;
+inline constexpr std::int16_t BUFFET_STALL = 8000;
+inline constexpr std::uint16_t BUFFET_HOLD = 100;
+void StallBuffet(FlightModel& model, AirItem& aircraft);
+
+// Realism and option bits the controller reads.
+inline constexpr std::uint32_t REALISM_NO_STRAIN = 1u << 1;  // no overspeed or strain effects
+inline constexpr std::uint32_t OPTION_STICK_STIFFNESS = 1u << 14;
+
+// The strain samples: four creaks and a rarer crack.
+inline constexpr std::uint16_t SAMPLE_STRAIN_FIRST = 29783;
+inline constexpr std::uint16_t SAMPLE_STRAIN_CRACK = 29757;
+inline constexpr std::int32_t STRAIN_VOLUME = 96;
+
+// The words of the aircraft's animation data the cockpit instruments read:
+// engine speed, indicated speed, load factor, fuel and slip.
+inline constexpr int AIR_ENGINE_WORD = 97;
+inline constexpr int AIR_SPEED_WORD = 99;
+inline constexpr int AIR_LOAD_WORD = 103;
+inline constexpr int AIR_FUEL_WORD = 107;
+inline constexpr int AIR_SLIP_WORD = 111;
+
+// What the flight writes for the view each frame: the two wing angles the
+// stall lamps show, and the three-bit effect code (3 strain or a bump, 5 a
+// crash landing) in its flag byte.
+struct FlightViewWords {
+  std::uint16_t rightWingAngle, leftWingAngle;
+  std::uint8_t effectFlags;  // bits 0-2 the effect code
+};
+extern FlightViewWords FlightView;
+void SetViewEffect(std::uint8_t code);
+inline std::uint8_t ViewEffect() { return FlightView.effectFlags & 7; }
+
+// The aircraft the manual step flies: the player's aircraft as the mission
+// holds it (in a multiplayer game not the prediction the lock-step moves).
+AirItem* FlownAircraft(FlightModel& model);
+
+// A multiplayer game collects each step's movement of the own aircraft:
+// add false takes the aircraft out of the sums, true puts it back. Nothing
+// is collected until the multiplayer movement exists.
+void AccumulateMovement(CommsSession& session, AirItem& aircraft, bool add);
+
+// The height (cm) StepForces takes the ground under an aircraft to be, for
+// its pitch and roll; tests give a ground of their own (null restores the
+// landscape's).
+using FlightGroundFn = std::int32_t (*)(const Item& item, std::uint16_t pitch, std::uint16_t roll);
+void SetFlightGroundSource(FlightGroundFn fn);
+// The realism and option words given to aircraft other than the model's
+// own: the settings' in a single-player game.
+std::uint32_t SharedRealism();
+std::uint32_t SharedOptions();
 
 // The realism and option words that rule an aircraft's flight: the player's
 // own settings for the model's aircraft, the shared word for any other.

@@ -118,17 +118,21 @@ std::int32_t Draw(std::int32_t n) {
 
 const MobileItem& Reference(const AirItem& a, const MobileItem* r) { return r ? *r : a; }
 
-std::int32_t* SetPoint(std::int32_t x, std::int32_t y, std::int32_t z) {
-  MoveTarget.targetX = x;
-  MoveTarget.targetY = y;
-  MoveTarget.targetZ = z;
+// Positions are 32-bit words that wrap: a station is worked out in 64 bits
+// and kept modulo 2^32.
+std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+std::int32_t* SetPoint(std::int64_t x, std::int64_t y, std::int64_t z) {
+  MoveTarget.targetX = Wrap(x);
+  MoveTarget.targetY = Wrap(y);
+  MoveTarget.targetZ = Wrap(z);
   return &MoveTarget.targetX;
 }
 
 std::int32_t* Position(AirItem& a, int number, bool escort) {
   if (a.slot == 0) {
     const MobileItem& g = Reference(a, a.groupLeader);
-    return escort ? SetPoint(g.X + 1000, g.Y, g.Z) : SetPoint(g.X, g.Y + 2000, g.Z);
+    return escort ? SetPoint(std::int64_t{g.X} + 1000, g.Y, g.Z) : SetPoint(g.X, std::int64_t{g.Y} + 2000, g.Z);
   }
   if (a.FlightSlot() != 0) return FormationSlotPosition(a, number);
   return WingSlotPosition(a, number);
@@ -163,7 +167,7 @@ std::int32_t* FormationSlotPosition(AirItem& a, int number) {
   const std::uint16_t angle = static_cast<std::uint16_t>(l.Heading + e.bearing);
   std::int16_t sine = 0, cosine = 0;
   Maths.SinCosFine(angle, sine, cosine);
-  std::int32_t x = l.X, y = l.Y, z = l.Z;
+  std::int64_t x = l.X, y = l.Y, z = l.Z;
   switch (number) {
     case 9: {
       // A loose gaggle: anywhere in a 500 m square, one of 18 headings.
@@ -208,6 +212,6 @@ std::int32_t* WingSlotPosition(AirItem& a, int number) {
   std::int16_t sine = 0, cosine = 0;
   Maths.SinCosFine(angle, sine, cosine);
   const std::int64_t d = static_cast<std::int64_t>(e.distance) * times;
-  return SetPoint(g.X + static_cast<std::int32_t>(d * sine / 32768), g.Y + e.height * times,
-                  g.Z + static_cast<std::int32_t>(d * cosine / 32768));
+  return SetPoint(g.X + d * sine / 32768, g.Y + static_cast<std::int64_t>(e.height) * times,
+                  g.Z + d * cosine / 32768);
 }

@@ -28,7 +28,7 @@ void ConvoyStep(MobileItem& item, World& world);
 // Hits (impacts.cpp).
 void FallingWreckStep(MobileItem& item, World& world);
 void ApplyScriptedHit(World& world);
-// Transients (transients.cpp).
+// Transients: launches (transients.cpp) and motion (transmove.cpp).
 void TransientStep(TransientItem& item, World& world);
 // shapeOverride 0: the blast shape, pulled toward the viewer.
 void LaunchExplosion(Item& at, int shapeOverride = 0);

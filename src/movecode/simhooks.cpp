@@ -3,8 +3,10 @@
 
 #include "3d/simlink.h"
 #include "bfields/persons.h"
+#include "movecode/automove.h"
 #include "movecode/flymodel.h"
 #include "movecode/movelist.h"
+#include "movecode/moveprim.h"
 
 namespace {
 
@@ -12,6 +14,13 @@ World* MovedWorld() { return MoveWorld; }
 Item* QueueSubject(int entry) { return MessageQueueSubject(ThePersons.messages, entry); }
 // The aircraft the player flies is the one the flight model holds.
 AirItem* ModelAircraft() { return TheFlightModel.aircraft; }
+void RouteWaypointPosition(const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+  // Resolving a ground-relative height writes the waypoint once.
+  WaypointPosition(const_cast<WaypointItem*>(&w));
+  x = MoveTarget.targetX;
+  y = MoveTarget.targetY;
+  z = MoveTarget.targetZ;
+}
 
 }  // namespace
 
@@ -21,5 +30,6 @@ void RegisterSimHooks() {
   hooks.simulationWorld = MovedWorld;
   hooks.messageSubject = QueueSubject;
   hooks.playerAircraft = ModelAircraft;
+  hooks.waypointPosition = RouteWaypointPosition;
   SetSimLinkHooks(hooks);
 }

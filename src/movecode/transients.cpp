@@ -1,7 +1,6 @@
 // Transient items: launches and their motion.
 #include "movecode/handlers.h"
 
-void TransientStep(TransientItem&, World&) {}
 void LaunchExplosion(Item&, int) {}
 void LaunchPuff(Item&, int) {}
 void LaunchFire(Item&) {}

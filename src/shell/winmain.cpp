@@ -11,6 +11,7 @@
 #include "general/gamestate.h"
 #include "general/maths.h"
 #include "general/missionrec.h"
+#include "general/missions.h"
 #include "general/controls.h"
 #include "general/settings.h"
 #include "general/settingsquit.h"
@@ -33,6 +34,7 @@
 #include "3d/simlink.h"
 #include "input/devices.h"
 #include "movecode/simhooks.h"
+#include "movecode/warevents.h"
 #include "input/keytests.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
@@ -624,6 +626,11 @@ int WinMain(const char* commandLine, int showCommand) {
   InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
   RegisterSimHooks();
+  // A mission's battlefield file is its current entry's.
+  SetMissionEntryBattlefieldSource([]() -> std::uint16_t {
+    const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY));
+    return entry != nullptr ? entry->battlefield : 0;
+  });
   SetMinimiseRequest(RequestMinimise);
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;

@@ -12,7 +12,10 @@
 #include "general/gamestate.h"
 #include "general/settings.h"
 #include "graphics/wrapper.h"
+#include "bfields/persons.h"
+#include "general/missions.h"
 #include "movecode/flymodel.h"
+#include "movecode/warevents.h"
 #include "shellfixture.h"
 
 namespace {
@@ -129,6 +132,28 @@ TEST_F(ShellTest, RunsFramesAndEndsWhenNoRootSheetIsLeft) {
   EXPECT_FALSE(os::headless::WindowExists());
   EXPECT_EQ(os::GlobalFindAtom("Zephyrion"), 0);
   EXPECT_FALSE(CrashMarked());
+}
+
+// The program tells the simulation where a mission's battlefield comes from:
+// the current mission entry's file, then the record's closing file.
+TEST_F(ShellTest, AMissionsBattlefieldIsItsEntrysFile) {
+  framesRun = 0;
+  SetFrameFunction(EndAfterThreeFrames);
+  EXPECT_EQ(WinMain("", os::SW_SHOWNORMAL), 0);
+  MissionEntry& entry = MissionEntries[5];
+  const std::uint16_t kept = entry.battlefield;
+  entry.battlefield = 0x7A33;
+  MissionRec.Set32(MR_ENTRY, MissionEntryRef(&entry));
+  MissionRec.Set16(MR_BATTLEFIELDFILE, 0x7A01);
+  std::uint16_t state = BATTLEFIELD_SEQUENCE_START;
+  EXPECT_EQ(NextMissionBattlefield(ThePersons, state), 0x7A33);
+  EXPECT_EQ(NextMissionBattlefield(ThePersons, state), 0x7A01);
+  EXPECT_EQ(state, BATTLEFIELD_SEQUENCE_END);
+  MissionRec.Set32(MR_ENTRY, 0);
+  state = BATTLEFIELD_SEQUENCE_START;
+  EXPECT_EQ(NextMissionBattlefield(ThePersons, state), 0);
+  entry.battlefield = kept;
+  SetMissionEntryBattlefieldSource(nullptr);
 }
 
 TEST_F(ShellTest, SecondInstanceRefusedUntilTheFirstDies) {

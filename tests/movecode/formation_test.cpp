@@ -1,6 +1,8 @@
 // Formation stations.
 #include "movecode/formation.h"
 
+#include <cstdint>
+
 #include "movecode/simfixture.h"
 
 namespace {
@@ -124,6 +126,40 @@ TEST_F(FormationTest, TheGroupsFirstAircraftAndEscorts) {
   EXPECT_EQ(p[0], 6928);
   EXPECT_EQ(p[1], 100000);
   EXPECT_NEAR(p[2], -4000, 1);
+}
+
+// Stations wrap as 32-bit words: a leader near 2^31 (or -2^31) gives the
+// same offsets, modulo 2^32, as one near the origin.
+TEST_F(FormationTest, StationsWrapNearTheEdgeOfTheWord) {
+  const struct {
+    std::uint8_t formation, slot;
+    bool escort;
+  } cases[] = {
+      {2, 1, false},       // wing slot
+      {2, 4, false},       // wing slot, twice out
+      {4, 1 << 5, false},  // flight slot
+      {10, 5 << 5, false}, // a ring
+      {4, 0, false},       // the group's first aircraft
+      {4, 0, true},        // and as an escort
+  };
+  const std::int32_t edges[] = {INT32_MAX - 10, INT32_MIN + 10};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.formation} << "/" << int{c.slot} << "/" << c.escort);
+    AirItem& near = Follower(c.formation, c.slot);
+    const std::int32_t* p = c.escort ? EscortPosition(near) : FormationPosition(near);
+    const std::int64_t dx = p[0], dy = std::int64_t{p[1]} - 100000, dz = p[2];
+    for (std::int32_t edge : edges) {
+      SCOPED_TRACE(edge);
+      AirItem& a = Follower(c.formation, c.slot);
+      a.groupLeader->X = edge;
+      a.groupLeader->Y = edge;
+      a.groupLeader->Z = edge;
+      const std::int32_t* q = c.escort ? EscortPosition(a) : FormationPosition(a);
+      EXPECT_EQ(q[0], static_cast<std::int32_t>(static_cast<std::uint32_t>(edge + dx)));
+      EXPECT_EQ(q[1], static_cast<std::int32_t>(static_cast<std::uint32_t>(edge + dy)));
+      EXPECT_EQ(q[2], static_cast<std::int32_t>(static_cast<std::uint32_t>(edge + dz)));
+    }
+  }
 }
 
 }  // namespace

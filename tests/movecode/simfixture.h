@@ -71,6 +71,35 @@ class SimTest : public ::testing::Test {
   MobileItem& Mobile(std::int32_t x, std::int32_t y, std::int32_t z, std::uint16_t uid = 0) {
     return Place(mobiles, ICC_BFITEM, x, y, z, TYPE_GROUND_DEFAULT, uid);
   }
+  // A waypoint at a place, added to the end of the test's route and linked
+  // both ways; its arrival messages are off.
+  WaypointItem& Waypoint(std::int32_t x, std::int32_t y, std::int32_t z, std::uint8_t action = 0,
+                         std::uint16_t uid = 0) {
+    auto w = std::make_unique<WaypointItem>();
+    w->SetClassCode(ICC_WAYPOINT);
+    w->SetUID(uid);
+    w->uidWord = static_cast<std::uint16_t>(w->uidWord | 0x2000);  // no arrival messages
+    w->X = x;
+    w->Y = y;
+    w->Z = z;
+    w->action = action;
+    if (!route.empty()) {
+      route.back()->next = w.get();
+      w->previous = route.back().get();
+    }
+    route.push_back(std::move(w));
+    return *route.back();
+  }
+  // Sets the two-bit damage level of the part at a bit of the damage word.
+  static void SetPart(AirItem& a, int bit, std::uint32_t level) {
+    std::uint32_t w = PartDamageWord(a) & ~(3u << bit);
+    w |= level << bit;
+    for (int i = 0; i < 4; ++i) a.AnimData[AIR_PART_DAMAGE + i] = static_cast<std::uint8_t>(w >> (8 * i));
+  }
+  // Ground sources under which nothing touches or lies on the ground.
+  static int NoContact(Item&, std::uint16_t&, std::uint16_t&) { return 0; }
+  static std::int32_t NoGroundUnder(const Item&, std::uint16_t, std::uint16_t) { return 0; }
+
   bool InSector(const Item& item, std::uint16_t sector) const {
     for (const Item* i = SectorHead(world, sector); i; i = i->NextInSector)
       if (i == &item) return true;
@@ -97,5 +126,6 @@ class SimTest : public ::testing::Test {
   World world{};
   std::vector<std::unique_ptr<AirItem>> airs;
   std::vector<std::unique_ptr<MobileItem>> mobiles;
+  std::vector<std::unique_ptr<WaypointItem>> route;
   static inline AirItem* player = nullptr;
 };

@@ -1,0 +1,419 @@
+// Whole loads: previews that keep texts and make nothing, the end checks of a
+// mission load, the player's aircraft and its multiplayer copy across loads,
+// and the battlefield-number broadcast between host and clients.
+#include "bfields/bfload.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "3d/items.h"
+#include "3d/shapes.h"
+#include "3d/simlink.h"
+#include "3d/world.h"
+#include "bfields/bfglobals.h"
+#include "bfields/bfposn.h"
+#include "bfields/bfreader.h"
+#include "bfields/persons.h"
+#include "bfields/uidtable.h"
+#include "common/fataltext.h"
+#include "common/headlessworld.h"
+#include "files/fileman.h"
+#include "general/commsession.h"
+#include "general/gameclock.h"
+#include "general/gamestate.h"
+#include "general/maths.h"
+#include "general/recordio.h"
+#include "general/settings.h"
+#include "movecode/flymodel.h"
+#include "movecode/warevents.h"
+#include "platform/osfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files a test offers by number.
+std::map<std::uint16_t, std::vector<std::uint8_t>> Files;
+bool TestSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
+  const auto it = Files.find(file);
+  if (it == Files.end()) return false;
+  bytes = it->second;
+  return true;
+}
+
+// What the session sent and what it has to give, one message a call.
+std::vector<std::vector<std::uint8_t>> Sent;
+std::vector<std::vector<std::uint8_t>> Inbox;
+bool SendFails = false;
+bool CaptureSend(CommsSession&, const void* message, std::uint32_t length) {
+  Clock.now += 10;
+  if (SendFails) return false;
+  const auto* p = static_cast<const std::uint8_t*>(message);
+  Sent.emplace_back(p, p + length);
+  return true;
+}
+bool ReceiveFromInbox(CommsSession&, void* buffer, std::uint32_t& length) {
+  Clock.now += 10;  // a hundredth passes between polls
+  if (Inbox.empty()) return false;
+  std::vector<std::uint8_t> m = Inbox.front();
+  Inbox.erase(Inbox.begin());
+  if (m.size() > length) return false;
+  std::memcpy(buffer, m.data(), m.size());
+  length = static_cast<std::uint32_t>(m.size());
+  return true;
+}
+
+std::vector<std::uint8_t> Broadcast(std::uint16_t state, std::uint16_t file, const std::vector<std::int32_t>& values,
+                                    std::uint32_t tag = BF_BROADCAST_TAG) {
+  std::vector<std::uint8_t> m(8 + 4 * values.size());
+  Put32At(m.data(), 0, tag);
+  Put16At(m.data(), 4, state);
+  Put16At(m.data(), 6, file);
+  for (std::size_t i = 0; i < values.size(); ++i) Put32At(m.data(), 8 + 4 * i, static_cast<std::uint32_t>(values[i]));
+  return m;
+}
+
+std::string Loader(int line) { return "C:bfields\\persons2" + std::to_string(line) + " "; }
+std::string Mission(int line) { return "C:bfields\\persons3" + std::to_string(line) + " "; }
+
+bool AircraftShape(int n) { return n == 35 || n == 36 || (n >= 151 && n <= 169); }
+
+}  // namespace
+
+class LoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnterHeadlessWorld("bfload", &root_);
+    const std::string data = root_ + "/data", user = root_ + "/user";
+    fs::create_directories(data + "/SHAPES");
+    fs::create_directories(user);
+    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n");
+    Write(data + "/DIR.DIR", DirList({"DIR.DIR", "ROOTS.DIR"}));
+    std::vector<std::string> names = {"DIR.DIR"};
+    for (int n = 1; n <= 170; ++n) {
+      names.push_back("S" + std::to_string(n));
+      Write(data + "/SHAPES/S" + std::to_string(n), Shape(AircraftShape(n) ? 1 : 6));
+    }
+    Write(data + "/SHAPES/DIR.DIR", DirList(names));
+    os::SetFileRoots(data, user);
+    SettingsDefaults(Settings);
+    FILEMAN.Reset();
+    FILEMAN.FileManStart();
+    ShapeTableInit(Shapes());
+
+    Maths.ResetRandom();
+    Clock.missionTime = 0;
+    Clock.now = 0;
+    Clock.last = 0;
+    MissionRec = MissionRecord{};
+    TheFlightModel = FlightModel{};
+    ConstructCommsSession();
+    ResetPersons(ThePersons);
+    WorldInit(world);
+    current = &world;
+    SimLinkHooks h = DefaultSimLinkHooks();
+    h.currentWorld = [] { return current; };
+    h.playerAircraft = [] { return TheFlightModel.aircraft; };
+    h.waypointPosition = [](const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+      x = w.X;
+      y = w.Y <= 0 ? -w.Y : w.Y;
+      z = w.Z;
+    };
+    SetSimLinkHooks(h);
+    SetPositionGroundSource([](const Item&) { return 0; });
+    Files.clear();
+    Sent.clear();
+    Inbox.clear();
+    SendFails = false;
+    SetBattlefieldFileSource(TestSource);
+    SetSessionTransport({CaptureSend, ReceiveFromInbox});
+    ClearPreviewTexts();
+  }
+  void TearDown() override {
+    FreeBattlefieldLoad(ThePersons, world);
+    ResetPersons(ThePersons);
+    SetBattlefieldFileSource(nullptr);
+    SetSessionTransport({nullptr, nullptr});
+    SetMissionEntryBattlefieldSource(nullptr);
+    ConstructCommsSession();
+    SetSimLinkHooks(DefaultSimLinkHooks());
+    SetPositionGroundSource(nullptr);
+    current = nullptr;
+    TheFlightModel = FlightModel{};
+    ShapeTableClose(Shapes());
+    FILEMAN.Reset();
+    os::SetFileRoots("", "");
+    ResetFatalState();
+    os::Stop();
+    os::headless::Reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    os::ResetPathsForTests();
+  }
+
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static std::string DirList(const std::vector<std::string>& names) {
+    std::string s(16 * names.size(), '\0');
+    for (std::size_t i = 0; i < names.size(); ++i) s.replace(16 * i, names[i].size(), names[i]);
+    return s;
+  }
+  static std::string Shape(int type) {
+    std::string s(22, '\0');
+    s += '\x0c';
+    s[0] = static_cast<char>(s.size());
+    s[8] = static_cast<char>(type);
+    s[16] = 20;
+    s[18] = 20;
+    return s;
+  }
+
+  // A construct script compiled by our compiler, offered as file `number`.
+  void Offer(std::uint16_t number, const std::string& script) {
+    const std::string dir = root_ + "/fc_" + script;
+    fs::create_directories(dir + "/h");
+    fs::create_directories(dir + "/bf1");
+    fs::create_symlink(std::string(SKYDUEL_SOURCE_DIR) + "/src", dir + "/src");
+    fs::copy_file(std::string(SKYDUEL_SOURCE_DIR) + "/tests/bfields/constructs/" + script + ".bf", dir + "/main.bf");
+    const std::string command =
+        "cd '" + dir + "' && '" + SKYDUEL_FIELDC + "' src/H/bfields.rsp main.bf > out.txt 2>&1 < /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
+    Files[number] = ReadAll(dir + "/bf1/a.bf");
+    ASSERT_FALSE(Files[number].empty());
+  }
+  // The first quick flight as the build compiled it.
+  void OfferFirstFlight(std::uint16_t number) {
+    Files[number] = ReadAll(std::string(SKYDUEL_GENERATED_DIR) + "/bf7a/qf7a33.bf");
+    ASSERT_FALSE(Files[number].empty());
+    MissionRec.Set16(MR_FLIGHTSIZES, 2);
+    MissionRec.Set16(MR_FLIGHTSTRIDE, 4);
+    MissionRec.Set16(MR_FLIGHTCOUNT, 1);
+    MissionRec.Set32(MR_AIRCRAFTINUSE, 1);
+  }
+  static int UsedUIDs() {
+    int n = 0;
+    for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) n += ItemFromUID(static_cast<std::uint16_t>(uid)) != nullptr;
+    return n;
+  }
+  static int Tallies() {
+    int n = 0;
+    for (const ScoreTally* t = ThePersons.tallies; t; t = t->next) ++n;
+    return n;
+  }
+
+  std::string root_;
+  World world{};
+  static inline World* current = nullptr;
+};
+
+TEST_F(LoadTest, APreviewKeepsTextsAndMakesNothing) {
+  Offer(0x101, "previewa");
+  Offer(0x102, "previewb");
+  LoadBattlefieldForUI(0x101);
+  EXPECT_STREQ(BFPreview.title, "First title");
+  EXPECT_STREQ(BFPreview.comment, "First comment");
+  EXPECT_STREQ(BFPreview.comment2, "Second comment");
+  EXPECT_EQ(BFPreview.family.a, 1);
+  EXPECT_EQ(BattlefieldDescriptionFile, 0x101);
+
+  const std::uint16_t cursor = BandCursor(20);
+  LoadBattlefieldForUI(0x102);
+  // The comment is the new file's; the title, the second comment and the
+  // family are what the last file that had them left.
+  EXPECT_STREQ(BFPreview.comment, "Another comment");
+  EXPECT_STREQ(BFPreview.title, "First title");
+  EXPECT_STREQ(BFPreview.comment2, "Second comment");
+  EXPECT_EQ(BFPreview.family.a, 1);
+  EXPECT_EQ(BattlefieldDescriptionFile, 0x102);
+  EXPECT_EQ(ThePersons.previewOnly, 0);
+  // Its simple item was not made; each preview still pushed a tally.
+  EXPECT_EQ(UsedUIDs(), 0);
+  EXPECT_EQ(BandCursor(20), cursor);
+  EXPECT_EQ(SectorHead(world, 0), nullptr);
+  EXPECT_EQ(Tallies(), 2);
+  EXPECT_EQ(ThePersons.shapeMask, nullptr);
+}
+
+TEST_F(LoadTest, AFileMustStartWithItsSaveRecord) {
+  Files[0x103] = {'h', 'd', 'r', 0, 21, 0};
+  EXPECT_EQ(FatalTextOf([&] { ReadBattlefieldFile(ThePersons, &world, 0x103); }), Loader(BF_LINE_NOT_BFSAVE));
+  EXPECT_EQ(ThePersons.shapeMask, nullptr);
+  // A header with no end runs past the block.
+  Files[0x104] = {'h', 'd', 'r'};
+  EXPECT_EQ(FatalTextOf([&] { ReadBattlefieldFile(ThePersons, &world, 0x104); }), Loader(BF_LINE_OVERRUN));
+}
+
+TEST_F(LoadTest, AMissionWithNoFileStillRunsItsEndChecks) {
+  // No entry and no closing file: two steps, nothing read.
+  EXPECT_EQ(FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); }), "");
+  EXPECT_EQ(Tallies(), 0);
+  MissionRec.Set32(MR_AIRCRAFTINUSE, 1);
+  EXPECT_EQ(FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); }), Mission(BF_LINE_NO_PLAYER));
+}
+
+// A reference to an item that no file of the load makes: a single file and
+// a mission each end in their own text, and what was made is still freed.
+TEST_F(LoadTest, AReferenceLeftOpenIsFatal) {
+  Offer(0x105, "unresolved");
+  EXPECT_EQ(FatalTextOf([&] { LoadBattlefield(ThePersons, world, 0x105); }), Loader(BF_LINE_UNRESOLVED_SINGLE));
+  FreeBattlefieldLoad(ThePersons, world);
+  SetMissionEntryBattlefieldSource([]() -> std::uint16_t { return 0x105; });
+  EXPECT_EQ(FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); }), Mission(BF_LINE_UNRESOLVED_MISSION));
+}
+
+TEST_F(LoadTest, TheSequenceIsTheEntrysFileThenTheClosingFile) {
+  SetMissionEntryBattlefieldSource([]() -> std::uint16_t { return 0x7A33; });
+  MissionRec.Set16(MR_BATTLEFIELDFILE, 0x7A40);
+  std::uint16_t state = BATTLEFIELD_SEQUENCE_START;
+  EXPECT_EQ(NextMissionBattlefield(ThePersons, state), 0x7A33);
+  EXPECT_NE(state, BATTLEFIELD_SEQUENCE_END);
+  EXPECT_EQ(NextMissionBattlefield(ThePersons, state), 0x7A40);
+  EXPECT_EQ(state, BATTLEFIELD_SEQUENCE_END);
+}
+
+// The multiplayer copy of the player's aircraft shares no animation block
+// with the aircraft, so freeing the world frees each block once; a later
+// single-player load lets the copy go and works on the aircraft itself.
+TEST_F(LoadTest, SinglePlayerAfterMultiplayer) {
+  OfferFirstFlight(0x7A33);
+  SetMissionEntryBattlefieldSource([]() -> std::uint16_t { return 0x7A33; });
+  Session.multiplayer = 1;
+  Session.host = 1;
+  ASSERT_EQ(FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); }), "");
+  AirItem* player = TheFlightModel.aircraft;
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(ThePersons.playerAircraft, player);
+  EXPECT_EQ(ThePersons.playerWork, &ThePersons.playerWorkCopy);
+  EXPECT_EQ(ThePersons.playerWorkCopy.UID(), player->UID());
+  EXPECT_EQ(ThePersons.playerWorkCopy.X, player->X);
+  EXPECT_NE(player->AnimData, nullptr);
+  EXPECT_EQ(ThePersons.playerWorkCopy.AnimData, nullptr);
+  EXPECT_EQ(Sent.size(), 2u);  // one broadcast a step
+  FreeBattlefieldLoad(ThePersons, world);
+
+  Session.multiplayer = 0;
+  Session.host = 0;
+  ASSERT_EQ(FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); }), "");
+  player = TheFlightModel.aircraft;
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(ThePersons.playerWork, player);
+  EXPECT_EQ(ThePersons.playerAircraft, player);
+  EXPECT_EQ(ThePersons.playerWorkCopy.UID(), 0);
+}
+
+TEST_F(LoadTest, TheHostBroadcastsTheGlobalsUpToTheFirstZero) {
+  Session.multiplayer = 1;
+  Session.host = 1;
+  MissionRec.Set16(MR_BATTLEFIELDFILE, 0x7A40);
+  // One value: global 0 is 0.
+  SetBFieldGlobal(ThePersons, 0, 0);
+  SetBFieldGlobal(ThePersons, 1, 5);
+  std::uint16_t state = BATTLEFIELD_SEQUENCE_CLOSING;
+  EXPECT_EQ(NextBattlefieldNumber(ThePersons, state), 0x7A40);
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(Sent[0], Broadcast(BATTLEFIELD_SEQUENCE_END, 0x7A40, {0}));
+
+  // No global is 0: all 130 go, and no more.
+  for (int g = 0; g < BFIELDGLOBALS; ++g) SetBFieldGlobal(ThePersons, g, 1);
+  std::vector<std::int32_t> expected;
+  for (int g = 0; g < BFIELDGLOBALS; ++g) expected.push_back(GetBFieldGlobal(ThePersons, g));
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), 0), 0);
+  state = BATTLEFIELD_SEQUENCE_CLOSING;
+  NextBattlefieldNumber(ThePersons, state);
+  ASSERT_EQ(Sent.size(), 2u);
+  EXPECT_EQ(Sent[1].size(), BF_BROADCAST_MAX_BYTES);
+  EXPECT_EQ(Sent[1], Broadcast(BATTLEFIELD_SEQUENCE_END, 0x7A40, expected));
+
+  // A send that never goes through ends after the wait.
+  SendFails = true;
+  state = BATTLEFIELD_SEQUENCE_CLOSING;
+  EXPECT_EQ(FatalTextOf([&] { NextBattlefieldNumber(ThePersons, state); }), Loader(BF_LINE_BROADCAST_SEND));
+}
+
+TEST_F(LoadTest, AClientTakesTheHostsFileAndGlobals) {
+  Session.multiplayer = 1;
+  // One value: global 0 := 0 and nothing else; another kind of message
+  // before it is dropped.
+  SetBFieldGlobal(ThePersons, 0, 9);
+  SetBFieldGlobal(ThePersons, 1, 7);
+  Inbox.push_back(Broadcast(3, 0x1111, {4, 4}, 0x12345678));
+  Inbox.push_back(Broadcast(0x0600, 0x7A40, {0, 3}));
+  std::uint16_t state = 0;
+  EXPECT_EQ(NextBattlefieldNumber(ThePersons, state), 0x7A40);
+  EXPECT_EQ(state, 0x0600);
+  EXPECT_EQ(GetBFieldGlobal(ThePersons, 0), 0);
+  EXPECT_EQ(GetBFieldGlobal(ThePersons, 1), 7);
+  EXPECT_TRUE(Inbox.empty());
+
+  // All 130, as the host sends when none is 0.
+  std::vector<std::int32_t> all;
+  for (int g = 0; g < BFIELDGLOBALS; ++g) {
+    SetBFieldGlobal(ThePersons, g, 1);
+    all.push_back(GetBFieldGlobal(ThePersons, g));
+  }
+  for (int g = 0; g < BFIELDGLOBALS; ++g) SetBFieldGlobal(ThePersons, g, 0);
+  Inbox.push_back(Broadcast(BATTLEFIELD_SEQUENCE_END, 0, all));
+  EXPECT_EQ(NextBattlefieldNumber(ThePersons, state), 0);
+  EXPECT_EQ(state, BATTLEFIELD_SEQUENCE_END);
+  for (int g = 0; g < BFIELDGLOBALS; ++g) EXPECT_EQ(GetBFieldGlobal(ThePersons, g), all[g]) << g;
+
+  // 131 values are more than any host sends: refused, nothing set.
+  std::vector<std::int32_t> over(BFIELDGLOBALS + 1, 2);
+  Inbox.push_back(Broadcast(BATTLEFIELD_SEQUENCE_END, 0, over));
+  EXPECT_EQ(FatalTextOf([&] { NextBattlefieldNumber(ThePersons, state); }), Loader(BF_LINE_BROADCAST_BAD));
+  EXPECT_EQ(GetBFieldGlobal(ThePersons, 0), all[0]);
+
+  // No message at all: the wait ends.
+  EXPECT_EQ(FatalTextOf([&] { NextBattlefieldNumber(ThePersons, state); }), Loader(BF_LINE_BROADCAST_WAIT));
+  EXPECT_GE(ElapsedHundredths(Clock), BF_BROADCAST_WAIT);
+}
+
+TEST_F(LoadTest, TheBroadcastDecoderChecksItsLength) {
+  struct Case {
+    std::vector<std::uint8_t> message;
+    BroadcastRead result;
+    int count;
+  };
+  std::vector<std::uint8_t> ragged = Broadcast(1, 2, {5});
+  ragged.push_back(0);
+  std::vector<std::uint8_t> cut = Broadcast(1, 2, {});
+  cut.resize(6);
+  const Case cases[] = {
+      {{}, BroadcastRead::NOT_OURS, 0},
+      {Broadcast(1, 2, {}, 0xA4576BFF), BroadcastRead::NOT_OURS, 0},
+      {cut, BroadcastRead::MALFORMED, 0},
+      {Broadcast(1, 2, {}), BroadcastRead::MALFORMED, 0},
+      {ragged, BroadcastRead::MALFORMED, 0},
+      {Broadcast(1, 2, {0}), BroadcastRead::READ, 1},
+      {Broadcast(1, 2, {5, 6, 0, 8}), BroadcastRead::READ, 3},
+      {Broadcast(1, 2, std::vector<std::int32_t>(BFIELDGLOBALS, 1)), BroadcastRead::READ, BFIELDGLOBALS},
+      {Broadcast(1, 2, std::vector<std::int32_t>(BFIELDGLOBALS + 1, 1)), BroadcastRead::MALFORMED, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    BattlefieldBroadcast out;
+    EXPECT_EQ(DecodeBattlefieldBroadcast(c.message.data(), c.message.size(), out), c.result) << n;
+    if (c.result == BroadcastRead::READ) {
+      EXPECT_EQ(out.count, c.count) << n;
+      EXPECT_EQ(out.state, 1);
+      EXPECT_EQ(out.file, 2);
+    }
+    ++n;
+  }
+}

@@ -1,0 +1,463 @@
+// The compile-and-load round trip: the sample battlefields the build compiled
+// load into a headless world on flat ground, with the fixed identifiers, the
+// routes, events and globals they describe; the first quick flight loads as a
+// mission with the player's aircraft; small scripts compiled by our own
+// compiler load one construct each, and constructs the compiler takes but
+// the loader cannot use end in the loader's fatal text.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "3d/items.h"
+#include "3d/shapes.h"
+#include "3d/simlink.h"
+#include "3d/world.h"
+#include "bfields/bfcreate.h"
+#include "bfields/bfevents.h"
+#include "bfields/bfglobalvars.h"
+#include "bfields/bfload.h"
+#include "bfields/bfposn.h"
+#include "bfields/bfreader.h"
+#include "bfields/persons.h"
+#include "bfields/uidtable.h"
+#include "common/fataltext.h"
+#include "common/headlessworld.h"
+#include "files/fileman.h"
+#include "general/commsession.h"
+#include "general/gameclock.h"
+#include "general/gamestate.h"
+#include "general/maths.h"
+#include "general/settings.h"
+#include "movecode/flymodel.h"
+#include "movecode/formation.h"
+#include "movecode/groundmove.h"
+#include "movecode/moveprim.h"
+#include "movecode/movelist.h"
+#include "movecode/warevents.h"
+#include "platform/osfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t GROUND = 5000;        // cm: the flat ground of every load here
+constexpr std::uint16_t BALLOON_SHAPE = 85;  // the one simple item that floats
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The compiled sample files by number, from the build's file lists.
+const std::map<std::uint16_t, std::string>& SampleFiles() {
+  static const std::map<std::uint16_t, std::string> files = [] {
+    std::map<std::uint16_t, std::string> m;
+    for (const char* list : {"bfieldsA.fil", "bfieldsB.fil", "bfieldsC.fil"}) {
+      std::ifstream in(std::string(SKYDUEL_GENERATED_DIR) + "/" + list);
+      std::string line, dir;
+      int level = -1, index = 0;
+      while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '[') continue;
+        if (line[0] != '\t') {
+          level = std::stoi(line);
+          dir = line.substr(line.rfind('/') + 1);
+          index = 0;
+          continue;
+        }
+        ++index;
+        const std::string name = line.substr(1, line.find('\t', 1) - 1);
+        if (name.size() > 3 && name.substr(name.size() - 3) == ".bf")
+          m[static_cast<std::uint16_t>(level * 256 + index)] =
+              std::string(SKYDUEL_GENERATED_DIR) + "/" + dir + "/" + name;
+      }
+    }
+    return m;
+  }();
+  return files;
+}
+
+bool SampleSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
+  const auto& files = SampleFiles();
+  const auto it = files.find(file);
+  if (it == files.end()) return false;
+  bytes = ReadAll(it->second);
+  return true;
+}
+
+// The shapes of the aircraft types lay out an aircraft's block; every other
+// shape is a small part.
+bool AircraftShape(int n) { return n == 35 || n == 36 || (n >= 151 && n <= 169); }
+
+}  // namespace
+
+class RoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnterHeadlessWorld("roundtrip", &root_);
+    const std::string data = root_ + "/data", user = root_ + "/user";
+    fs::create_directories(data + "/SHAPES");
+    fs::create_directories(user);
+    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n");
+    Write(data + "/DIR.DIR", DirList({"DIR.DIR", "ROOTS.DIR"}));
+    std::vector<std::string> names = {"DIR.DIR"};
+    for (int n = 1; n <= 170; ++n) {
+      names.push_back("S" + std::to_string(n));
+      Write(data + "/SHAPES/S" + std::to_string(n), Shape(AircraftShape(n) ? 1 : 6));
+    }
+    Write(data + "/SHAPES/DIR.DIR", DirList(names));
+    os::SetFileRoots(data, user);
+    SettingsDefaults(Settings);
+    FILEMAN.Reset();
+    FILEMAN.FileManStart();
+    ShapeTableInit(Shapes());
+
+    Maths.ResetRandom();
+    Clock.missionTime = 0;
+    MissionRec = MissionRecord{};
+    TheFlightModel = FlightModel{};
+    Session.multiplayer = 0;
+    Session.host = 0;
+    ResetPersons(ThePersons);
+    WorldInit(world);
+    current = &world;
+    SimLinkHooks h = DefaultSimLinkHooks();
+    h.currentWorld = [] { return current; };
+    h.playerAircraft = [] { return TheFlightModel.aircraft; };
+    h.waypointPosition = [](const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+      x = w.X;
+      y = w.Y <= 0 ? GROUND - w.Y : w.Y;
+      z = w.Z;
+    };
+    SetSimLinkHooks(h);
+    SetPositionGroundSource([](const Item&) { return GROUND; });
+    SetBattlefieldFileSource(SampleSource);
+    Squadron();
+  }
+  void TearDown() override {
+    FreeBattlefieldLoad(ThePersons, world);
+    ResetPersons(ThePersons);
+    SetBattlefieldFileSource(nullptr);
+    SetSimLinkHooks(DefaultSimLinkHooks());
+    SetPositionGroundSource(nullptr);
+    current = nullptr;
+    TheFlightModel = FlightModel{};
+    ShapeTableClose(Shapes());
+    FILEMAN.Reset();
+    os::SetFileRoots("", "");
+    ResetFatalState();
+    os::Stop();
+    os::headless::Reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    os::ResetPathsForTests();
+  }
+
+  // A squadron of two flights of two, pilot n with markings 10n + 0 to 5.
+  static void Squadron() {
+    MissionRec.Set16(MR_FLIGHTSIZES, 2);
+    MissionRec.Set16(MR_FLIGHTSIZES + 2, 2);
+    MissionRec.Set16(MR_FLIGHTSTRIDE, 4);
+    MissionRec.Set16(MR_FORMATION, 1);
+    MissionRec.Set16(MR_FLIGHTFORMATIONS, 1);
+    MissionRec.Set16(MR_FLIGHTFORMATIONS + 2, 1);
+    MissionRec.Set16(MR_FLIGHTCOUNT, 2);
+    MissionRec.Set16(MR_PLAYERPILOT, 0);
+    for (int p = 0; p < ROSTER_PILOTS; ++p) {
+      std::uint8_t* pilot = MissionRec.Pilot(MR_WORKROSTER, p);
+      pilot[2] = 8;
+      pilot[5] = 100;
+      for (int k = 0; k < 6; ++k) pilot[14 + k] = static_cast<std::uint8_t>(10 * p + k);
+    }
+  }
+
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+  }
+  static std::string DirList(const std::vector<std::string>& names) {
+    std::string s(16 * names.size(), '\0');
+    for (std::size_t i = 0; i < names.size(); ++i) s.replace(16 * i, names[i].size(), names[i]);
+    return s;
+  }
+  // A shape of the part type whose program only returns.
+  static std::string Shape(int type) {
+    std::string s(22, '\0');
+    s += '\x0c';
+    s[0] = static_cast<char>(s.size());
+    s[8] = static_cast<char>(type);
+    s[16] = 20;
+    s[18] = 20;
+    return s;
+  }
+
+  // Compiles a construct script with our compiler; the bytes of its a.bf.
+  std::vector<std::uint8_t> Compile(const std::string& script) {
+    const std::string dir = root_ + "/fc_" + script;
+    fs::create_directories(dir + "/h");
+    fs::create_directories(dir + "/bf1");
+    fs::create_symlink(std::string(SKYDUEL_SOURCE_DIR) + "/src", dir + "/src");
+    const std::string source = std::string(SKYDUEL_SOURCE_DIR) + "/tests/bfields/constructs/" + script;
+    fs::copy_file(source + ".bf", dir + "/main.bf");
+    // A script with a 3D Studio export beside it compiles with the game's
+    // declarations and that export's objects.
+    std::string response = "src/H/bfields.rsp";
+    if (fs::exists(source + ".asc")) {
+      fs::copy_file(source + ".asc", dir + "/scene.asc");
+      Write(dir + "/scene.rsp",
+            "{\n\tType src\\H\\bfassoc.lst,\n\tenum src\\H\\uidbands.h,\n\tenum src\\H\\bftypes.h,\n"
+            "\tSetval src\\H\\bfglobals.lst,\n\tPosn scene.asc\n}\n");
+      response = "scene.rsp";
+    }
+    const std::string command =
+        "cd '" + dir + "' && '" + SKYDUEL_FIELDC + "' " + response + " main.bf > out.txt 2>&1 < /dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script << ": " << Text(dir + "/out.txt");
+    return ReadAll(dir + "/bf1/a.bf");
+  }
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  void LoadBytes(const std::vector<std::uint8_t>& bytes) {
+    ResetBattlefieldLoader(ThePersons);
+    ReadBattlefieldBytes(ThePersons, &world, bytes.data(), bytes.size());
+    ASSERT_FALSE(HasUnresolvedRefs(ThePersons));
+  }
+
+  // Every item in the sectors and the table, each once.
+  std::vector<Item*> Items() const {
+    std::vector<Item*> out;
+    for (int s = 0; s < SECTOR_COUNT; ++s)
+      for (Item* i = SectorHead(world, static_cast<std::uint32_t>(s)); i; i = i->NextInSector) out.push_back(i);
+    for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
+      Item* i = ItemFromUID(static_cast<std::uint16_t>(uid));
+      if (i && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+    }
+    return out;
+  }
+
+  // What every load leaves: nothing pending, items in their own sectors,
+  // ground items on the ground, routes linked both ways.
+  void ExpectSoundWorld(const std::string& what) const {
+    for (int s = 0; s < SECTOR_COUNT; ++s)
+      for (Item* i = SectorHead(world, static_cast<std::uint32_t>(s)); i; i = i->NextInSector)
+        EXPECT_EQ(SectorOfItem(*i), s) << what << " item " << i->UID();
+    for (Item* i : Items()) {
+      EXPECT_FALSE(PositionPending(*i)) << what << " item " << i->UID();
+      const std::uint8_t code = i->ClassCode();
+      if (code == ICC_WAYPOINT) {
+        const auto* w = reinterpret_cast<const WaypointItem*>(i);
+        if (w->next) EXPECT_EQ(w->next->previous, w) << what << " waypoint " << i->UID();
+        if (w->previous) EXPECT_EQ(w->previous->next, w) << what << " waypoint " << i->UID();
+      } else if (code != ICC_AIR && i->shape != BALLOON_SHAPE) {
+        EXPECT_GE(i->Y, GROUND) << what << " item " << i->UID();
+        EXPECT_LE(i->Y, GROUND + ON_GROUND_HEIGHT) << what << " item " << i->UID();
+      }
+    }
+  }
+
+  std::string root_;
+  World world{};
+  static inline World* current = nullptr;
+};
+
+TEST_F(RoundTripTest, EverySampleFileLoadsIntoASoundWorld) {
+  ASSERT_GT(SampleFiles().size(), 100u);
+  for (const auto& [number, path] : SampleFiles()) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%04X", number);
+    const std::string text = FatalTextOf([&] { LoadBattlefield(ThePersons, world, number); });
+    EXPECT_EQ(text, "") << name << " " << path;
+    if (text.empty()) ExpectSoundWorld(name);
+    FreeBattlefieldLoad(ThePersons, world);
+  }
+}
+
+TEST_F(RoundTripTest, TheFixedIdentifiersAreWhereTheListSays) {
+  struct Case {
+    std::uint16_t file;
+    std::vector<std::uint16_t> uids;
+  };
+  const Case cases[] = {
+      {0xC802, {3122, 1467, 1466, 1465, 1464, 1463, 3327, 3326, 2567, 2566}},
+      {0x6EB4, {2598}},
+      {0x6EBD, {2590, 2651}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(FatalTextOf([&] { LoadBattlefield(ThePersons, world, c.file); }), "") << c.file;
+    for (std::uint16_t uid : c.uids) {
+      const Item* item = ItemFromUID(uid);
+      ASSERT_NE(item, nullptr) << c.file << " " << uid;
+      EXPECT_EQ(item->UID(), uid);
+      EXPECT_GE(item->Y, GROUND) << uid;
+    }
+    FreeBattlefieldLoad(ThePersons, world);
+  }
+}
+
+TEST_F(RoundTripTest, TheFirstFlightCarriesItsEventAndGlobals) {
+  PlayerAircraftType = 7;
+  MissionEndState = 0;
+  ASSERT_EQ(FatalTextOf([&] { LoadBattlefield(ThePersons, world, 0x7A33); }), "");
+  EXPECT_EQ(PlayerAircraftType, 0);  // PT_CAMEL
+  const Event* e = BattlefieldEvents(ThePersons);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->next, nullptr);
+  EXPECT_EQ(e->trigger, nullptr);
+  EXPECT_EQ(e->startTime, 20u * 60 * 100);
+  ASSERT_EQ(e->pairCount, 1);
+  EXPECT_NE(e->pairs[0].value, 0);
+  ExpectSoundWorld("0x7A33");
+}
+
+// A ground mover makes its profile of the ground as it first moves; freeing
+// the load frees it with the mover (the sanitizer build reports a leak).
+TEST_F(RoundTripTest, FreeingTheLoadFreesTheMoversProfiles) {
+  ASSERT_EQ(FatalTextOf([&] { LoadBattlefield(ThePersons, world, 0x7A33); }), "");
+  SetProfileGroundSource([](std::int32_t, std::int32_t, std::int32_t) -> std::int32_t { return GROUND; });
+  int profiled = 0;
+  for (MobileItem* m = MobileListHead(); m; m = m->listLink) {
+    if (IsAirItem(*m)) continue;
+    if (m->velocityX == 0 && m->velocityZ == 0) m->velocityX = 100;
+    GroundProfileSpeed(*m);
+    if (ProfileOf(*m)) ++profiled;
+  }
+  SetProfileGroundSource(nullptr);
+  EXPECT_GT(profiled, 0);
+  FreeBattlefieldLoad(ThePersons, world);
+}
+
+TEST_F(RoundTripTest, TheFirstFlightAsAMissionGivesThePlayersAircraft) {
+  SetMissionEntryBattlefieldSource([]() -> std::uint16_t { return 0x7A33; });
+  MissionRec.Set32(MR_AIRCRAFTINUSE, 1);
+  const std::string text = FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); });
+  SetMissionEntryBattlefieldSource(nullptr);
+  ASSERT_EQ(text, "");
+  AirItem* player = TheFlightModel.aircraft;
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(TheFlightModel.mode, FLIGHT_MANUAL);
+  EXPECT_EQ(ThePersons.playerAircraft, player);
+  EXPECT_EQ(ThePersons.playerWork, player);
+  ASSERT_NE(player->AnimData, nullptr);
+  const std::uint8_t* m = player->AnimData + AIR_MARKINGS;
+  EXPECT_EQ(std::vector<int>(m, m + 6), (std::vector<int>{1, 2, 3, 4, 0, 5}));  // pilot 0's bytes 15-18, 14, 19
+  // The rest of the squadron's two flights of two: each its pilot's markings
+  // (its place plus the flight times the stride of 4), at its station.
+  int members = 0;
+  for (Item* i : Items()) {
+    if (i->ClassCode() != ICC_AIR || i == player) continue;
+    auto* a = reinterpret_cast<AirItem*>(i);
+    if (a->groupLeader != player) continue;
+    ++members;
+    const int p10 = 10 * (a->FlightSlot() + 4 * a->WingSlot());
+    const std::uint8_t* w = a->AnimData + AIR_MARKINGS;
+    EXPECT_EQ(std::vector<int>(w, w + 6), (std::vector<int>{p10 + 1, p10 + 2, p10 + 3, p10 + 4, p10, p10 + 5}));
+    const std::int32_t* p = FormationPosition(*a);
+    EXPECT_EQ(a->X, p[0]);
+    EXPECT_EQ(a->Y, p[1]);
+    EXPECT_EQ(a->Z, p[2]);
+  }
+  EXPECT_EQ(members, 3);
+  ExpectSoundWorld("mission");
+}
+
+TEST_F(RoundTripTest, EachConstructCompilesAndLoads) {
+  struct Case {
+    const char* script;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"simpleitem",
+       [] {
+         const Item* i = ItemFromUID(BAND_SIMPLE_ITEM);
+         ASSERT_NE(i, nullptr);
+         EXPECT_EQ(i->X, 1000000);
+         EXPECT_EQ(i->Z, 2000000);
+         EXPECT_EQ(i->shape, 80);
+       }},
+      {"fixeduid", [] { EXPECT_NE(FirstItemUID, 4095); }},
+      {"relative",
+       [] {
+         const Item* hangar = nullptr;
+         const Item* tent = nullptr;
+         for (int u = 0; u < UIDTABLE_SIZE; ++u)
+           if (const Item* i = ItemFromUID(static_cast<std::uint16_t>(u))) (i->shape == 80 ? hangar : tent) = i;
+         ASSERT_NE(hangar, nullptr);
+         ASSERT_NE(tent, nullptr);
+         EXPECT_NE(tent->X, hangar->X);  // placed from the hangar, not at the origin
+         EXPECT_NEAR(tent->X - hangar->X, 5000, 50);
+       }},
+      {"groundgroup",
+       [] {
+         const auto* lead = reinterpret_cast<const MobileItem*>(ItemFromUID(BAND_GROUND_OTHER));
+         ASSERT_NE(lead, nullptr);
+         ASSERT_NE(lead->waypoint, nullptr);
+         EXPECT_FALSE(IsUnresolved(lead->waypoint));
+         EXPECT_NE(ItemFromUID(BAND_GROUND_OTHER + 1), nullptr);
+       }},
+      {"airgroup",
+       [] {
+         int air = 0;
+         for (int u = BAND_AIR_OTHER; u < BAND_AIR_OTHER + 8; ++u)
+           if (const Item* i = ItemFromUID(static_cast<std::uint16_t>(u))) air += i->ClassCode() == ICC_AIR;
+         EXPECT_EQ(air, 3);
+       }},
+      {"setval", [] { EXPECT_EQ(PlayerAircraftType, 1); }},
+      {"event",
+       [] {
+         const Event* e = BattlefieldEvents(ThePersons);
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->startTime, 5u * 60 * 100);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    PlayerAircraftType = 0;
+    const std::vector<std::uint8_t> bytes = Compile(c.script);
+    ASSERT_FALSE(bytes.empty());
+    const std::string text = FatalTextOf([&] { LoadBytes(bytes); });
+    EXPECT_EQ(text, "");
+    if (text.empty()) {
+      c.check();
+      ExpectSoundWorld(c.script);
+    }
+    FreeBattlefieldLoad(ThePersons, world);
+  }
+}
+
+// Constructs the compiler writes that the loader has no use for: each ends
+// in the loader's text, with the line of the record that refuses it.
+TEST_F(RoundTripTest, ConstructsTheLoaderRefusesAreFatal) {
+  constexpr int POSITION_RECORD = 1413;  // what a position may not hold
+  struct Case {
+    const char* script;
+    int line;
+  };
+  const Case cases[] = {
+      {"attinposn", POSITION_RECORD},
+      {"targetinsimple", BF_LINE_SIMPLE_TARGET},
+      {"formingrounditem", BF_LINE_GROUND_ITEM},
+      {"absofgroup", POSITION_RECORD},
+      {"copiedattitude", BF_LINE_COPIED_ANGLE},
+      {"meshwaypoint", BF_LINE_ROUTE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::vector<std::uint8_t> bytes = Compile(c.script);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(FatalTextOf([&] { LoadBytes(bytes); }), "C:bfields\\persons2" + std::to_string(c.line) + " ");
+    FreeBattlefieldLoad(ThePersons, world);
+  }
+}
