@@ -440,6 +440,13 @@ void SetAttitudeFromFormation(Persons& persons, AirItem& a) {
 
 void QueueForwardRef(Persons& persons, void* target, std::uint16_t uid, ForwardRefKind kind, BFExpr* position,
                      LinkStoreFn store) {
+  // A resolution that waits again for the key it was resolved on, with the
+  // same item and the same work, has made no progress: the item the key
+  // names is not the one waited for (an item that leads itself, or a leader
+  // whose UID another item took), and resolving it again would go round for
+  // ever. The node being resolved still holds what it owns, for ClearForwardRefs.
+  if (resolving && resolving->uid == uid && resolving->target == target && resolving->kind == kind)
+    BFLoadFatal(BF_LINE_RECURSIVE);  // "Forward reference fixup gone recursive!"
   auto* ref = new ForwardRef{};
   ref->kind = kind;
   ref->target = target;

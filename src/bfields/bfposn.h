@@ -18,7 +18,7 @@ struct WaypointDesc;
 // Lines of the loader's fatal text (BFLoadFatal) for what this file refuses.
 inline constexpr int BF_LINE_LINK_WAYPOINTS = 564;  // a waypoint reference between unloaded waypoints
 inline constexpr int BF_LINE_ZERO_SOURCE = 1477;    // a pending formation leader of UID 0
-inline constexpr int BF_LINE_RECURSIVE = 1642;      // a reference that resolves to its own key
+inline constexpr int BF_LINE_RECURSIVE = 1642;      // a reference that waits again on the key it was resolved on
 
 // The marker of a position that is not final yet: bit 30 of Y flipped, so
 // that bits 30 and 31 differ (no real height comes near 2^30 cm).
@@ -94,6 +94,8 @@ void SetAttitudeFromRoute(Persons& persons, MobileItem& mobile);
 void SetAttitudeFromFormation(Persons& persons, AirItem& aircraft);
 
 // Queues a reference on a UID (the expression, when given, is taken over).
+// Fatal (BF_LINE_RECURSIVE) when the resolution of a reference queues the
+// same work for the same item on the same UID again.
 void QueueForwardRef(Persons& persons, void* target, std::uint16_t uid, ForwardRefKind kind, BFExpr* position = nullptr,
                      LinkStoreFn store = nullptr);
 // Resolves what waits for the item; true when anything was resolved.

@@ -212,6 +212,5 @@ std::int32_t* WingSlotPosition(AirItem& a, int number) {
   std::int16_t sine = 0, cosine = 0;
   Maths.SinCosFine(angle, sine, cosine);
   const std::int64_t d = static_cast<std::int64_t>(e.distance) * times;
-  return SetPoint(g.X + d * sine / 32768, g.Y + static_cast<std::int64_t>(e.height) * times,
-                  g.Z + d * cosine / 32768);
+  return SetPoint(g.X + d * sine / 32768, g.Y + static_cast<std::int64_t>(e.height) * times, g.Z + d * cosine / 32768);
 }

@@ -329,6 +329,58 @@ TEST_F(PosnTest, AReferenceThatComesBackToItsOwnKeyIsFatal) {
   EXPECT_EQ(text, "C:bfields\\persons21642 ");
 }
 
+// A member waits for its leader's attitude on the leader's UID. When the item
+// of that UID is the member itself (it leads itself, or its leader's UID was
+// taken by the member), resolving the wait only queues it again: refused,
+// not resolved for ever.
+TEST_F(PosnTest, AWaitThatComesBackToItsOwnKeyIsFatal) {
+  const struct {
+    const char* what;
+    bool selfLed;
+    bool attitude;
+  } cases[] = {
+      {"placed on itself", true, false},
+      {"attitude from itself", true, true},
+      {"placed on a leader of its own UID", false, false},
+      {"attitude from a leader of its own UID", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& lead = Make<MobileItem>(ICC_BFITEM, 513, false);
+    lead.Pitch = PITCH_PENDING;
+    auto& m = Make<MobileItem>(ICC_BFITEM, 513);
+    m.leader = c.selfLed ? &m : &lead;
+    m.slot = 32;
+    m.Pitch = PITCH_PENDING;
+    if (c.attitude) {
+      SetAttitudeFromRoute(ThePersons, m);
+    } else {
+      PlaceInFormation(ThePersons, m);
+    }
+    ASSERT_NE(ForwardRefRoot(ThePersons), nullptr);
+    EXPECT_EQ(FatalTextOf([&] { HasUnresolvedRefs(ThePersons); }), "C:bfields\\persons21642 ");
+    ClearForwardRefs(ThePersons);
+  }
+}
+
+// Items placed from each other in a ring of two or three wait for ever:
+// the load ends with them unresolved.
+TEST_F(PosnTest, APositionCycleEndsUnresolved) {
+  for (int n : {2, 3}) {
+    SCOPED_TRACE(n);
+    std::vector<Item*> items;
+    for (int i = 0; i < n; ++i) {
+      auto& a = Make<Item>(ICC_PLAIN, static_cast<std::uint16_t>(2600 + i));
+      BFValue p = From(static_cast<std::uint16_t>(2600 + (i + 1) % n), 100, 0, 0);
+      SetItemPosition(ThePersons, a, p, true);
+      items.push_back(&a);
+    }
+    EXPECT_TRUE(HasUnresolvedRefs(ThePersons));
+    for (Item* a : items) EXPECT_TRUE(PositionPending(*a));
+    ClearForwardRefs(ThePersons);
+  }
+}
+
 TEST_F(PosnTest, APositionOnAnUndefinedUIDStaysPendingOutOfTheWorld) {
   auto& a = Make<Item>(ICC_PLAIN, 2600);
   BFValue pa = From(999, 10, 20, 30);

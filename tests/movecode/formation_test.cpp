@@ -135,12 +135,12 @@ TEST_F(FormationTest, StationsWrapNearTheEdgeOfTheWord) {
     std::uint8_t formation, slot;
     bool escort;
   } cases[] = {
-      {2, 1, false},       // wing slot
-      {2, 4, false},       // wing slot, twice out
-      {4, 1 << 5, false},  // flight slot
-      {10, 5 << 5, false}, // a ring
-      {4, 0, false},       // the group's first aircraft
-      {4, 0, true},        // and as an escort
+      {2, 1, false},        // wing slot
+      {2, 4, false},        // wing slot, twice out
+      {4, 1 << 5, false},   // flight slot
+      {10, 5 << 5, false},  // a ring
+      {4, 0, false},        // the group's first aircraft
+      {4, 0, true},         // and as an escort
   };
   const std::int32_t edges[] = {INT32_MAX - 10, INT32_MIN + 10};
   for (const auto& c : cases) {
