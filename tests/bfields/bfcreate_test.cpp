@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "3d/animdata.h"
-#include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "3d/world.h"
 #include "bfields/bfglobalvars.h"
@@ -21,51 +18,26 @@
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
 #include "common/fataltext.h"
-#include "common/headlessworld.h"
-#include "files/fileman.h"
-#include "general/gameclock.h"
 #include "general/gamestate.h"
-#include "general/maths.h"
 #include "general/settings.h"
+#include "loadfixture.h"
 #include "movecode/actypes.h"
 #include "movecode/flymodel.h"
 #include "movecode/movelist.h"
-#include "platform/osfile.h"
 
 namespace {
 
-// A load's world and tables: the headless backend, a data directory with two
-// small shapes (slot n of directory 0x6F is shape n), a fresh world, UID
+// A load's world and tables: the headless world with two small shapes, UID
 // bands, globals and mission record.
-class CreateTest : public ::testing::Test {
+class CreateTest : public BFWorldTest {
  protected:
   void SetUp() override {
-    EnterHeadlessWorld("bfcreate", &root_);
-    const std::string data = root_ + "/data", user = root_ + "/user";
-    std::filesystem::create_directories(data + "/SHAPES");
-    std::filesystem::create_directories(user);
-    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n");
-    Write(data + "/DIR.DIR", DirList({"DIR.DIR", "ROOTS.DIR"}));
-    std::vector<std::string> names = {"DIR.DIR"};
-    for (int n = 1; n < 4; ++n) names.push_back("S" + std::to_string(n));
-    Write(data + "/SHAPES/DIR.DIR", DirList(names));
-    Write(data + "/SHAPES/S1", Shape(1));  // lays out an aircraft's block
-    Write(data + "/SHAPES/S2", Shape(6));  // a small part
-    os::SetFileRoots(data, user);
-    SettingsDefaults(Settings);
+    // Slot 1 lays out an aircraft's block, slot 2 is a small part, slot 3
+    // has no file.
+    OpenWorld("bfcreate", 3, [](int n) { return n == 1 ? 1 : n == 2 ? 6 : 0; });
     Settings.optionValue49 = 2;
-    FILEMAN.Reset();
-    FILEMAN.FileManStart();
-    ShapeTableInit(Shapes());
-
-    Maths.ResetRandom();
-    Clock.missionTime = 0;
-    MissionRec = MissionRecord{};
-    TheFlightModel = FlightModel{};
-    ResetPersons(ThePersons);
     ResetUIDBands(ThePersons);
     ClearMoveLists();
-    WorldInit(world);
     ThePersons.world = &world;
     SetPositionGroundSource([](const Item&) { return 0; });
     FirstItemUID = 4095;
@@ -79,16 +51,7 @@ class CreateTest : public ::testing::Test {
     WorldInit(world);
     SetPositionGroundSource(nullptr);
     ThePersons.world = nullptr;
-    TheFlightModel = FlightModel{};
-    ShapeTableClose(Shapes());
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    os::ResetPathsForTests();
+    CloseWorld();
   }
 
   // Frees what the loads made and starts the bands again.
@@ -100,25 +63,6 @@ class CreateTest : public ::testing::Test {
     ResetUIDBands(ThePersons);
     ClearMoveLists();
     WorldInit(world);
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static std::string DirList(const std::vector<std::string>& names) {
-    std::string s(16 * names.size(), '\0');
-    for (std::size_t i = 0; i < names.size(); ++i) s.replace(16 * i, names[i].size(), names[i]);
-    return s;
-  }
-  // A shape of the part type whose program only returns.
-  static std::string Shape(int type) {
-    std::string s(22, '\0');
-    s += '\x0c';  // doretno's opcode byte
-    s[0] = static_cast<char>(s.size());
-    s[8] = static_cast<char>(type);
-    s[16] = 20;  // main and alternative program at header offset 20
-    s[18] = 20;
-    return s;
   }
   static void Put(BFValue& field, std::int32_t v) { field.SetValue(v); }
 
@@ -134,9 +78,6 @@ class CreateTest : public ::testing::Test {
   static const std::uint8_t* Markings(std::uint16_t uid) { return Air(uid).AnimData + AIR_MARKINGS; }
 
   static std::string Loader(int line) { return "C:bfields\\persons2" + std::to_string(line) + " "; }
-
-  std::string root_;
-  World world{};
 };
 
 TEST_F(CreateTest, AGroundGroupMakesItsCountInColumn) {

@@ -4,46 +4,30 @@
 #include "bfields/bfload.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "3d/items.h"
-#include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "3d/world.h"
 #include "bfields/bfglobals.h"
-#include "bfields/bfposn.h"
 #include "bfields/bfreader.h"
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
 #include "common/fataltext.h"
-#include "common/headlessworld.h"
-#include "files/fileman.h"
 #include "general/commsession.h"
 #include "general/gameclock.h"
 #include "general/gamestate.h"
-#include "general/maths.h"
 #include "general/recordio.h"
-#include "general/settings.h"
+#include "loadfixture.h"
 #include "movecode/flymodel.h"
 #include "movecode/warevents.h"
-#include "platform/osfile.h"
-
-namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The files a test offers by number.
 std::map<std::uint16_t, std::vector<std::uint8_t>> Files;
@@ -89,112 +73,35 @@ std::vector<std::uint8_t> Broadcast(std::uint16_t state, std::uint16_t file, con
 std::string Loader(int line) { return "C:bfields\\persons2" + std::to_string(line) + " "; }
 std::string Mission(int line) { return "C:bfields\\persons3" + std::to_string(line) + " "; }
 
-bool AircraftShape(int n) { return n == 35 || n == 36 || (n >= 151 && n <= 169); }
-
 }  // namespace
 
-class LoadTest : public ::testing::Test {
+class LoadTest : public BFLoadTest {
  protected:
   void SetUp() override {
-    EnterHeadlessWorld("bfload", &root_);
-    const std::string data = root_ + "/data", user = root_ + "/user";
-    fs::create_directories(data + "/SHAPES");
-    fs::create_directories(user);
-    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n");
-    Write(data + "/DIR.DIR", DirList({"DIR.DIR", "ROOTS.DIR"}));
-    std::vector<std::string> names = {"DIR.DIR"};
-    for (int n = 1; n <= 170; ++n) {
-      names.push_back("S" + std::to_string(n));
-      Write(data + "/SHAPES/S" + std::to_string(n), Shape(AircraftShape(n) ? 1 : 6));
-    }
-    Write(data + "/SHAPES/DIR.DIR", DirList(names));
-    os::SetFileRoots(data, user);
-    SettingsDefaults(Settings);
-    FILEMAN.Reset();
-    FILEMAN.FileManStart();
-    ShapeTableInit(Shapes());
-
-    Maths.ResetRandom();
-    Clock.missionTime = 0;
+    OpenLoad("bfload", 0, TestSource);
     Clock.now = 0;
     Clock.last = 0;
-    MissionRec = MissionRecord{};
-    TheFlightModel = FlightModel{};
     ConstructCommsSession();
-    ResetPersons(ThePersons);
-    WorldInit(world);
-    current = &world;
-    SimLinkHooks h = DefaultSimLinkHooks();
-    h.currentWorld = [] { return current; };
-    h.playerAircraft = [] { return TheFlightModel.aircraft; };
-    h.waypointPosition = [](const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
-      x = w.X;
-      y = w.Y <= 0 ? -w.Y : w.Y;
-      z = w.Z;
-    };
-    SetSimLinkHooks(h);
-    SetPositionGroundSource([](const Item&) { return 0; });
     Files.clear();
     Sent.clear();
     Inbox.clear();
     SendFails = false;
-    SetBattlefieldFileSource(TestSource);
     SetSessionTransport({CaptureSend, ReceiveFromInbox});
     ClearPreviewTexts();
   }
   void TearDown() override {
-    FreeBattlefieldLoad(ThePersons, world);
-    ResetPersons(ThePersons);
-    SetBattlefieldFileSource(nullptr);
     SetSessionTransport({nullptr, nullptr});
     SetMissionEntryBattlefieldSource(nullptr);
     ConstructCommsSession();
-    SetSimLinkHooks(DefaultSimLinkHooks());
-    SetPositionGroundSource(nullptr);
-    current = nullptr;
-    TheFlightModel = FlightModel{};
-    ShapeTableClose(Shapes());
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-    os::ResetPathsForTests();
-  }
-
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static std::string DirList(const std::vector<std::string>& names) {
-    std::string s(16 * names.size(), '\0');
-    for (std::size_t i = 0; i < names.size(); ++i) s.replace(16 * i, names[i].size(), names[i]);
-    return s;
-  }
-  static std::string Shape(int type) {
-    std::string s(22, '\0');
-    s += '\x0c';
-    s[0] = static_cast<char>(s.size());
-    s[8] = static_cast<char>(type);
-    s[16] = 20;
-    s[18] = 20;
-    return s;
+    CloseLoad();
   }
 
   // A construct script compiled by our compiler, offered as file `number`.
   void Offer(std::uint16_t number, const std::string& script) {
-    const std::string dir = root_ + "/fc_" + script;
-    fs::create_directories(dir + "/h");
-    fs::create_directories(dir + "/bf1");
-    fs::create_symlink(std::string(SKYDUEL_SOURCE_DIR) + "/src", dir + "/src");
-    fs::copy_file(std::string(SKYDUEL_SOURCE_DIR) + "/tests/bfields/constructs/" + script + ".bf", dir + "/main.bf");
-    const std::string command =
-        "cd '" + dir + "' && '" + SKYDUEL_FIELDC + "' src/H/bfields.rsp main.bf > out.txt 2>&1 < /dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
-    Files[number] = ReadAll(dir + "/bf1/a.bf");
+    std::vector<std::uint8_t> bytes;
+    std::string printed;
+    ASSERT_TRUE(CompileConstruct(script, bytes, printed)) << script;
+    Files[number] = bytes;
     ASSERT_FALSE(Files[number].empty());
   }
   // The first quick flight as the build compiled it.
@@ -216,10 +123,6 @@ class LoadTest : public ::testing::Test {
     for (const ScoreTally* t = ThePersons.tallies; t; t = t->next) ++n;
     return n;
   }
-
-  std::string root_;
-  World world{};
-  static inline World* current = nullptr;
 };
 
 TEST_F(LoadTest, APreviewKeepsTextsAndMakesNothing) {

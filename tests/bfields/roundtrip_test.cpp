@@ -5,20 +5,16 @@
 // compiler load one construct each, and constructs the compiler takes but
 // the loader cannot use end in the loader's fatal text.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdio>
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "3d/items.h"
-#include "3d/shapes.h"
 #include "3d/simlink.h"
 #include "3d/world.h"
 #include "bfields/bfcreate.h"
@@ -30,32 +26,20 @@
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
 #include "common/fataltext.h"
-#include "common/headlessworld.h"
-#include "files/fileman.h"
 #include "general/commsession.h"
-#include "general/gameclock.h"
 #include "general/gamestate.h"
-#include "general/maths.h"
-#include "general/settings.h"
+#include "loadfixture.h"
 #include "movecode/flymodel.h"
 #include "movecode/formation.h"
 #include "movecode/groundmove.h"
 #include "movecode/moveprim.h"
 #include "movecode/movelist.h"
 #include "movecode/warevents.h"
-#include "platform/osfile.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::int32_t GROUND = 5000;        // cm: the flat ground of every load here
 constexpr std::uint16_t BALLOON_SHAPE = 85;  // the one simple item that floats
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The compiled sample files by number, from the build's file lists.
 const std::map<std::uint16_t, std::string>& SampleFiles() {
@@ -93,73 +77,17 @@ bool SampleSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-// The shapes of the aircraft types lay out an aircraft's block; every other
-// shape is a small part.
-bool AircraftShape(int n) { return n == 35 || n == 36 || (n >= 151 && n <= 169); }
-
 }  // namespace
 
-class RoundTripTest : public ::testing::Test {
+class RoundTripTest : public BFLoadTest {
  protected:
   void SetUp() override {
-    EnterHeadlessWorld("roundtrip", &root_);
-    const std::string data = root_ + "/data", user = root_ + "/user";
-    fs::create_directories(data + "/SHAPES");
-    fs::create_directories(user);
-    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n");
-    Write(data + "/DIR.DIR", DirList({"DIR.DIR", "ROOTS.DIR"}));
-    std::vector<std::string> names = {"DIR.DIR"};
-    for (int n = 1; n <= 170; ++n) {
-      names.push_back("S" + std::to_string(n));
-      Write(data + "/SHAPES/S" + std::to_string(n), Shape(AircraftShape(n) ? 1 : 6));
-    }
-    Write(data + "/SHAPES/DIR.DIR", DirList(names));
-    os::SetFileRoots(data, user);
-    SettingsDefaults(Settings);
-    FILEMAN.Reset();
-    FILEMAN.FileManStart();
-    ShapeTableInit(Shapes());
-
-    Maths.ResetRandom();
-    Clock.missionTime = 0;
-    MissionRec = MissionRecord{};
-    TheFlightModel = FlightModel{};
+    OpenLoad("roundtrip", GROUND, SampleSource);
     Session.multiplayer = 0;
     Session.host = 0;
-    ResetPersons(ThePersons);
-    WorldInit(world);
-    current = &world;
-    SimLinkHooks h = DefaultSimLinkHooks();
-    h.currentWorld = [] { return current; };
-    h.playerAircraft = [] { return TheFlightModel.aircraft; };
-    h.waypointPosition = [](const WaypointItem& w, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
-      x = w.X;
-      y = w.Y <= 0 ? GROUND - w.Y : w.Y;
-      z = w.Z;
-    };
-    SetSimLinkHooks(h);
-    SetPositionGroundSource([](const Item&) { return GROUND; });
-    SetBattlefieldFileSource(SampleSource);
     Squadron();
   }
-  void TearDown() override {
-    FreeBattlefieldLoad(ThePersons, world);
-    ResetPersons(ThePersons);
-    SetBattlefieldFileSource(nullptr);
-    SetSimLinkHooks(DefaultSimLinkHooks());
-    SetPositionGroundSource(nullptr);
-    current = nullptr;
-    TheFlightModel = FlightModel{};
-    ShapeTableClose(Shapes());
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-    os::ResetPathsForTests();
-  }
+  void TearDown() override { CloseLoad(); }
 
   // A squadron of two flights of two, pilot n with markings 10n + 0 to 5.
   static void Squadron() {
@@ -179,55 +107,12 @@ class RoundTripTest : public ::testing::Test {
     }
   }
 
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static std::string DirList(const std::vector<std::string>& names) {
-    std::string s(16 * names.size(), '\0');
-    for (std::size_t i = 0; i < names.size(); ++i) s.replace(16 * i, names[i].size(), names[i]);
-    return s;
-  }
-  // A shape of the part type whose program only returns.
-  static std::string Shape(int type) {
-    std::string s(22, '\0');
-    s += '\x0c';
-    s[0] = static_cast<char>(s.size());
-    s[8] = static_cast<char>(type);
-    s[16] = 20;
-    s[18] = 20;
-    return s;
-  }
-
   // Compiles a construct script with our compiler; the bytes of its a.bf.
   std::vector<std::uint8_t> Compile(const std::string& script) {
-    const std::string dir = root_ + "/fc_" + script;
-    fs::create_directories(dir + "/h");
-    fs::create_directories(dir + "/bf1");
-    fs::create_symlink(std::string(SKYDUEL_SOURCE_DIR) + "/src", dir + "/src");
-    const std::string source = std::string(SKYDUEL_SOURCE_DIR) + "/tests/bfields/constructs/" + script;
-    fs::copy_file(source + ".bf", dir + "/main.bf");
-    // A script with a 3D Studio export beside it compiles with the game's
-    // declarations and that export's objects.
-    std::string response = "src/H/bfields.rsp";
-    if (fs::exists(source + ".asc")) {
-      fs::copy_file(source + ".asc", dir + "/scene.asc");
-      Write(dir + "/scene.rsp",
-            "{\n\tType src\\H\\bfassoc.lst,\n\tenum src\\H\\uidbands.h,\n\tenum src\\H\\bftypes.h,\n"
-            "\tSetval src\\H\\bfglobals.lst,\n\tPosn scene.asc\n}\n");
-      response = "scene.rsp";
-    }
-    const std::string command =
-        "cd '" + dir + "' && '" + SKYDUEL_FIELDC + "' " + response + " main.bf > out.txt 2>&1 < /dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script << ": " << Text(dir + "/out.txt");
-    return ReadAll(dir + "/bf1/a.bf");
-  }
-  static std::string Text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::vector<std::uint8_t> bytes;
+    std::string printed;
+    EXPECT_TRUE(CompileConstruct(script, bytes, printed)) << script << ": " << printed;
+    return bytes;
   }
 
   void LoadBytes(const std::vector<std::uint8_t>& bytes) {
@@ -259,18 +144,18 @@ class RoundTripTest : public ::testing::Test {
       const std::uint8_t code = i->ClassCode();
       if (code == ICC_WAYPOINT) {
         const auto* w = reinterpret_cast<const WaypointItem*>(i);
-        if (w->next) EXPECT_EQ(w->next->previous, w) << what << " waypoint " << i->UID();
-        if (w->previous) EXPECT_EQ(w->previous->next, w) << what << " waypoint " << i->UID();
+        if (w->next) {
+          EXPECT_EQ(w->next->previous, w) << what << " waypoint " << i->UID();
+        }
+        if (w->previous) {
+          EXPECT_EQ(w->previous->next, w) << what << " waypoint " << i->UID();
+        }
       } else if (code != ICC_AIR && i->shape != BALLOON_SHAPE) {
         EXPECT_GE(i->Y, GROUND) << what << " item " << i->UID();
         EXPECT_LE(i->Y, GROUND + ON_GROUND_HEIGHT) << what << " item " << i->UID();
       }
     }
   }
-
-  std::string root_;
-  World world{};
-  static inline World* current = nullptr;
 };
 
 TEST_F(RoundTripTest, EverySampleFileLoadsIntoASoundWorld) {
