@@ -8,9 +8,11 @@ Item UnresolvedLinkMark{};
 
 namespace {
 
+// Without a simulation no transient exists: only the lists and counts go.
 void ResetNoTransients(TransientManager& manager) {
-  manager.clearedWord = 0;
-  manager.clearedByte = 0;
+  manager.killList = nullptr;
+  manager.liveCount = 0;
+  manager.gunInterval = 12;
 }
 
 AirItem* NoPlayerAircraft() { return nullptr; }

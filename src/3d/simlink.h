@@ -228,11 +228,21 @@ struct AircraftType {
 static_assert(offsetof(AircraftType, cockpitShapes) == 28, "the cockpit shapes are words 28 to 34");
 static_assert(offsetof(AircraftType, engineKind) == 36, "the engine kind follows the cockpit shapes");
 
-// The transient-item manager. Init3D clears these two fields when a
-// mission's 3-D screen opens; the simulation completes the record.
+// The transient-item manager: one object for the program's run. Init3D
+// clears the two cleared fields when a mission's 3-D screen opens; the
+// simulation launches, kills and frees transients through the rest. The
+// script-set values (bursts without the key, the pending scripted hit) are
+// battlefield globals of the simulation and live there.
 struct TransientManager {
-  std::uint16_t clearedWord;
-  std::uint8_t clearedByte;
+  TransientItem* killList = nullptr;  // killed since the last purge, oldest first
+  std::int32_t liveCount = 0;         // launched and not yet killed
+  std::uint16_t gunInterval = 12;     // hundredths between two bursts of the player's guns
+  std::int32_t scatterBox[4] = {};    // minimum X, minimum Z, maximum X, maximum Z
+  std::uint8_t smokeTrails = 0;       // aircraft given a smoke-trail number (at most 6)
+  std::uint32_t burstTime = 0;        // hundredths of the player's current burst
+  std::uint8_t gunJammed = 0;
+  std::uint16_t clearedWord = 0;
+  std::uint8_t clearedByte = 0;
 };
 extern TransientManager Transients;
 

@@ -12,6 +12,7 @@
 #include "general/maths.h"
 #include "general/winerror.h"
 #include "hardware/miles.h"
+#include "movecode/achandlers.h"
 #include "movecode/flymodel.h"
 #include "movecode/formation.h"
 #include "movecode/handlers.h"
@@ -190,12 +191,6 @@ void GroupLeavesCombat(AirItem& a) {
 
 // The group goes into its fight; the AI takes it from there.
 void GroupEngages(AirItem& a) { Engage(a, a.target); }
-
-// Where the aircraft aims at its target.
-std::int32_t* AimPoint(AirItem& a) {
-  const Item* t = a.target;
-  return SetPoint(t->X, t->Y, t->Z);
-}
 
 void DropTarget(AirItem& a) {
   if (AirItem* t = AsAir(a.target); t && t->attacker == &a) t->attacker = nullptr;
@@ -752,7 +747,7 @@ void PlayerRouteCheck(AirItem& a) {
       y = t->Y;
       z = t->Z;
       if (RangeTo(a, x, y, z) > range) {
-        AimPoint(a);
+        InterceptPoint(a);
         x = MoveTarget.targetX;
         y = MoveTarget.targetY;
         z = MoveTarget.targetZ;

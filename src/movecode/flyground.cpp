@@ -21,6 +21,8 @@
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
+#include "movecode/movelist.h"
+#include "movecode/transients.h"
 
 namespace {
 
@@ -137,7 +139,7 @@ void AtRestCheck(FlightModel& model, AirItem& a) {
 
 void Rolling(FlightModel& model, AirItem& a, std::uint16_t slopePitch, std::uint16_t slopeRoll) {
   AtRestCheck(model, a);
-  if (PartLevel(a, PART_UNDERCARRIAGE) == kPartDestroyed) LaunchPuff(a, 0);
+  if (PartLevel(a, PART_UNDERCARRIAGE) == kPartDestroyed && MoveWorld) LaunchPuff(Transients, a, *MoveWorld, 0);
   Sound.UpdateSpeedSample(SAMPLE_ROLLING, &a, a.speed);
   a.moveTimer = ROLLING_HOLD;
   a.fmHeading = a.Heading;
@@ -246,11 +248,11 @@ void NoseIn(FlightModel& model, AirItem& a, std::uint16_t slopePitch, std::uint1
   }
   if (burns) {
     a.shape = SHAPE_BURNT_WRECK;
-    LaunchFire(a);
+    if (MoveWorld) LaunchFire(Transients, a, *MoveWorld);
   } else {
     const int sample = SAMPLE_GROUND_EXPLOSION_FIRST + ((SimEffects.Next() * GROUND_EXPLOSION_SAMPLES) >> 16);
     Sound.PlaySampleAt(static_cast<FileNum>(sample), &a, GROUND_EXPLOSION_VOLUME);
-    LaunchExplosion(a);
+    if (MoveWorld) LaunchExplosion(Transients, a, *MoveWorld);
     a.shape = SHAPE_WRECK_AIRCRAFT;
   }
   a.Pitch = slopePitch;

@@ -28,21 +28,8 @@ void ConvoyStep(MobileItem& item, World& world);
 // Hits (impacts.cpp).
 void FallingWreckStep(MobileItem& item, World& world);
 void ApplyScriptedHit(World& world);
-// Transients: launches (transients.cpp) and motion (transmove.cpp).
+// Transients: motion (transmove.cpp); the launches are in transients.h.
 void TransientStep(TransientItem& item, World& world);
-// shapeOverride 0: the blast shape, pulled toward the viewer.
-void LaunchExplosion(Item& at, int shapeOverride = 0);
-// Dust or smoke behind a moving item; mode as its callers pass it.
-void LaunchPuff(Item& at, int mode);
-// A fire on a wreck.
-void LaunchFire(Item& at);
-// A smoke column over a wreck in a multiplayer game.
-void LaunchSmokeColumn(Item& at, int shape);
-// One bomb, falling (released) or hanging from its rack.
-void LaunchBomb(AirItem& aircraft, int x, int y, int z, bool released);
-// One bomb from every loaded rack; answers the bomb count of the last rack
-// that dropped, 0 when none did.
-int DropBombs(AirItem& aircraft);
 // Dead reckoning of an aircraft the network drives (lockstep.cpp).
 void MoveNetworkAircraft(MobileItem& item, World& world);
 // The lock-step state sums over the own aircraft (lockstep.cpp).

@@ -13,6 +13,8 @@
 #include "general/settings.h"
 #include "hardware/miles.h"
 #include "movecode/handlers.h"
+#include "movecode/movelist.h"
+#include "movecode/transients.h"
 
 MoveTargetRecord MoveTarget{};
 LocalRandom SimEffects{};
@@ -103,7 +105,7 @@ void Crash(MobileItem& m, std::int32_t groundHeight, std::uint16_t slopePitch, s
     Sound.StopEngineSound();
     MissionEndState = 6;
   }
-  LaunchExplosion(m);
+  if (MoveWorld) LaunchExplosion(Transients, m, *MoveWorld);
   const int sample = CRASH_SAMPLE_FIRST + ((SimEffects.Next() * CRASH_SAMPLES) >> 16);
   Sound.PlaySampleAt(static_cast<FileNum>(sample), &m, CRASH_SAMPLE_VOLUME);
   m.shape = SHAPE_WRECK_AIRCRAFT;

@@ -1,12 +1,14 @@
 // The simulation's hooks into the 3-D world.
 #include "movecode/simhooks.h"
 
+#include "3d/3dcode.h"
 #include "3d/simlink.h"
 #include "bfields/persons.h"
 #include "movecode/automove.h"
 #include "movecode/flymodel.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/transients.h"
 
 namespace {
 
@@ -31,5 +33,9 @@ void RegisterSimHooks() {
   hooks.messageSubject = QueueSubject;
   hooks.playerAircraft = ModelAircraft;
   hooks.waypointPosition = RouteWaypointPosition;
+  hooks.transientManagerReset = ResetTransientManager;
   SetSimLinkHooks(hooks);
+  FrameHooks frame;
+  frame.animHooks = &SimAnimHooks();
+  SetFrameHooks(frame);
 }

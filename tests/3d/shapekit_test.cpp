@@ -134,9 +134,15 @@ std::map<std::string, int> ShapeConstants() {
   return out;
 }
 
+// Shapes the weapons and their effects launch or hit by number, which have
+// no ShapeNum constant yet: the transients, the ground objects by the effect
+// of their destruction, and the column.
+const std::set<int> kEffectShapes = {34, 44, 45, 46,  47,  48,  52,  54,  57,  74,  75,  78,  89,  95, 96,
+                                     97, 98, 99, 100, 108, 117, 125, 127, 133, 136, 139, 142, 145, 177};
+
 TEST_F(SampleShapeTest, EverySampleShapeBuildsAndPassesBothWalks) {
   const std::set<int> known = mkshape::ShapesOfManifest(std::string(SKYDUEL_SOURCE_DIR) + "/data/shapes/manifest");
-  std::set<int> numbers;
+  std::set<int> numbers = kEffectShapes;
   for (const auto& [name, value] : ShapeConstants()) numbers.insert(value);
   int shapes = 0;
   for (const mkdata::Entry& e : manifest.entries) {
@@ -194,6 +200,41 @@ TEST_F(SampleShapeTest, TheSampleSetHasWhatTheWorldAsksFor) {
   EXPECT_TRUE(ShapeLoaded(Shapes(), 231) || GetShapeHeader(Shapes(), 231) != nullptr);
   // Every cockpit shape of the plane types exists.
   for (int n = 1; n <= 24; ++n) EXPECT_EQ(FatalText([&] { GetShapeHeader(Shapes(), n); }), "") << n;
+}
+
+TEST_F(SampleShapeTest, TheWeaponsShapesCarryWhatTheirEffectsNeed) {
+  // Every shape a launch or a hit names is in the set.
+  for (int n : {25,  30,  32,  34,  37,  38,  40,  41,  42,  44,  45,  46,  47,  48,  52,  53,  54,  56,  57,  74,
+                75,  76,  77,  78,  83,  84,  85,  86,  95,  96,  97,  98,  99,  100, 108, 117, 120, 125, 126, 127,
+                131, 132, 133, 135, 136, 137, 138, 139, 140, 141, 142, 144, 145, 147, 149, 150, 177, 231})
+    EXPECT_EQ(FatalText([&] { GetShapeHeader(Shapes(), n); }), "") << n;
+  // A bullet can destroy what it hits; a bomb's blast destroys anything
+  // destructible; a target of strength 0 could never be destroyed.
+  EXPECT_GT(ShapeStrength(53), 0);
+  EXPECT_EQ(ShapeStrength(56), 63);
+  for (int n : {75, 76, 77, 78, 95, 96, 97, 98, 99, 100, 108, 117, 120, 125, 126, 127, 136, 147, 177})
+    EXPECT_GT(ShapeStrength(n), 0) << n;
+  // Transients whose steps keep a frame counter have the counter word after
+  // the flags byte; a runner keeps its shelter's position as well.
+  for (int n : {30, 32, 34, 40, 41, 44, 52, 54, 132, 133, 135, 137, 138, 139, 145}) EXPECT_GE(AnimDataSize(n), 3) << n;
+  EXPECT_GE(AnimDataSize(38), 13);
+  // The sinking balloons and the shelter take the set-ups that animate them;
+  // the wreck of a blown-up aircraft reads an aircraft's animation data.
+  for (int n : {76, 77}) EXPECT_EQ(GetShapeHeader(Shapes(), n)->type, 8) << n;
+  EXPECT_EQ(GetShapeHeader(Shapes(), 141)->type, 7);
+  EXPECT_EQ(GetShapeHeader(Shapes(), 126)->type, 7);
+  EXPECT_EQ(GetShapeHeader(Shapes(), 149)->type, 1);
+  EXPECT_GT(GetShapeHeader(Shapes(), 126)->halfY, 0);  // lifts the fragments of its bursts
+  // The column: a group whose vehicles are all vital members, each a target.
+  Item column{};
+  ItemBaseInit(column);
+  column.shape = 89;
+  NewAnimData(column, 0);
+  int targets = 0;
+  for (std::int32_t x, y, z; GroupMemberLauncherCount(column, targets, x, y, z);) ++targets;
+  EXPECT_EQ(targets, 5);
+  EXPECT_EQ(AllMembersDestroyed(column), 0);
+  FreeAnimData(column.AnimData);
 }
 
 }  // namespace

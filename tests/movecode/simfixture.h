@@ -38,6 +38,8 @@ class SimTest : public ::testing::Test {
     TheFlightModel = FlightModel{};
     TheFlightModel.sensitivity = 2;
     MoveTarget = MoveTargetRecord{};
+    // The world of the last movement walk belongs to the test that ran it.
+    MoveWorld = nullptr;
     ResetPersons(ThePersons);
     ClearUIDTable();
     WorldInit(world);
@@ -54,6 +56,7 @@ class SimTest : public ::testing::Test {
     SetTerrainContactSource(nullptr);
     SetGroundUnderSource(nullptr);
     SetSimLinkHooks(DefaultSimLinkHooks());
+    MoveWorld = nullptr;
     ResetPersons(ThePersons);
     ClearUIDTable();
     // The items are the test's own: only the sector heads go.

@@ -174,6 +174,32 @@ bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int*
       const double edge = std::min(1.0, std::min(t, p["seconds"] - t) * 20);
       s[i] = v * edge;
     }
+  } else if (kind == "whistle") {
+    // A tone gliding from freq to freq x glide over the sample, fading by
+    // decay per second: a falling bomb, a ricochet, a cry.
+    const double glide = p.count("glide") ? p["glide"] : 0.6;
+    const double decay = p.count("decay") ? p["decay"] : 0.0;
+    double phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i) / r;
+      const double at = f * std::pow(glide, t / p["seconds"]);
+      phase += pi2 * at / r;
+      low += 0.1 * (noise.Next() - low);
+      const double edge = std::min(1.0, std::min(t, p["seconds"] - t) * 40);
+      s[i] = std::exp(-t * decay) * edge * (std::sin(phase) + 0.15 * std::sin(2 * phase) + 0.2 * low);
+    }
+  } else if (kind == "crackle") {
+    // Fire: a low roar with pops at random, about freq of them a second.
+    const double popChance = f / r;
+    double pop = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i) / r;
+      low += 0.03 * (noise.Next() - low);
+      if ((noise.Next() + 1.0) * 0.5 < popChance) pop = 1.0;
+      pop *= 0.995;
+      const double edge = std::min(1.0, std::min(t, p["seconds"] - t) * 20);
+      s[i] = edge * (3.0 * low + 0.8 * pop * noise.Next());
+    }
   } else if (kind == "hit" || kind == "click") {
     const double decay = kind == "hit" ? 90.0 : 400.0;
     for (std::size_t i = 0; i < n; ++i) {

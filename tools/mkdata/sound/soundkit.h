@@ -25,7 +25,7 @@ std::string VocFile(const std::vector<std::int16_t>& pcm, int rate);
 
 // A sample source: one line "<kind> [key=value]..." (see sounds/README in the
 // data set). Kinds: engine, sputter, whine, gun, flak, explosion, wind,
-// buffet, hit, click.
+// buffet, hit, click, whistle (glide=, decay=), crackle.
 bool SynthSample(const std::string& source, std::vector<std::int16_t>& pcm, int* rate, std::string* why);
 
 // ---- music -----------------------------------------------------------------

@@ -1,0 +1,160 @@
+// Transient items: bullets, bombs, debris, smoke, fire, dust and explosions.
+// The manager launches them onto the transient list and into the world's
+// sectors, kills them when their life ends and frees the killed ones once
+// per drawn frame, keeping at most 128 alive. Every visual effect of the
+// simulation and of the frame's animation goes through the launches here;
+// their motion and impacts live beside them.
+#pragma once
+
+#include <cstdint>
+
+#include "3d/3dcom.h"
+#include "3d/simlink.h"
+
+struct World;
+
+// Transient records allocated and not yet killed or freed (the temporary
+// hit items count while they exist); emitters thin their smoke by it.
+extern std::int32_t TransientPopulation;
+
+inline constexpr int TRANSIENT_CAP = 128;
+inline constexpr int TRANSIENT_SHAPE_MAX = 300;
+inline constexpr std::uint8_t TRANSIENT_DEAD = 1;  // the movecode of a killed transient
+inline constexpr int SMOKE_TRAILS_MAX = 6;
+inline constexpr const char* TRANSITE_SRC = "C:3d\\transite";
+inline constexpr int TRANSITE_BAD_SHAPE_LINE = 2813;
+
+// Bytes of an aircraft's animation data the launches use: the smoke-trail
+// number (just before the smoke bit's byte) and the launches' call counter.
+inline constexpr int AIR_TRAIL_NUMBER = 93;
+inline constexpr int AIR_SMOKE_FLAG_BYTE = 94;
+inline constexpr std::uint8_t AIR_SMOKE_FLAG = 0x04;
+// The animation counter: the word after the flags byte.
+inline constexpr int ANIM_COUNTER = 1;
+
+// The script-set fields of the manager: battlefield globals 94, 48 and 95.
+std::int32_t& RemoteFire();
+std::int32_t& PendingHitUID();
+std::int32_t& PendingHitKind();
+
+// Mission start: empty lists and counts; the smoke-trail numbers start again.
+void ResetTransientManager(TransientManager& m);
+
+// The basic launch: a transient at the launcher's position (null: at 0),
+// on the transient list but in no sector yet; null when no record could be
+// had. A shape outside 0..300 is fatal.
+TransientItem* LaunchTransient(TransientManager& m, Item* launcher, int shape, std::int32_t life, int movecode);
+// Also the source's attitude, velocity and horizontal speed.
+TransientItem* LaunchTransientFrom(TransientManager& m, Item& source, int shape, std::int32_t life, int movecode);
+// Also the item it follows.
+TransientItem* LaunchAttached(TransientManager& m, Item& item, Item* other, int shape, std::int32_t life, int movecode);
+struct TransientMotion {
+  std::int32_t x = 0, y = 0, z = 0;
+  std::uint16_t heading = 0, pitch = 0, roll = 0;
+  std::int16_t velocityX = 0, velocityY = 0, velocityZ = 0;
+  std::int16_t horizontalSpeed = 0, speed = 0;
+};
+// Every field given, put into the world; a marker life above 0 also
+// launches a marker that fires again from the marker launcher.
+TransientItem* LaunchTransientFull(TransientManager& m, Item* launcher, int shape, std::int32_t life, int movecode,
+                                   const TransientMotion& motion, int side, std::int32_t markerLife,
+                                   Item* markerLauncher, int member, World& world);
+void LinkToWorld(TransientManager& m, TransientItem& t, World& world);
+// Counted once however often it is called; the item stays in its sector
+// and on the list, with movecode 1, until the next purge.
+void KillTransient(TransientManager& m, TransientItem& t);
+// Once per drawn frame: culls the shortest-lived above 128 alive, then frees
+// every killed transient.
+void PurgeTransients(TransientManager& m, World& world);
+int CountTransients(const TransientItem* head);
+void AssignSmokeTrail(TransientManager& m, AirItem& aircraft);
+
+// The launches; each answers the last transient launched (null when none).
+TransientItem* LaunchGroundScatter(TransientManager& m, Item& item, std::int32_t x, std::int32_t z, World& world,
+                                   int count);
+// shapeOverride 0: the blast shape, pulled toward the viewer.
+TransientItem* LaunchExplosion(TransientManager& m, Item& item, World& world, int shapeOverride = 0);
+TransientItem* LaunchFragments(TransientManager& m, Item& item, int shape, World& world);
+// mode bit 7: a side puff at the item; else behind it (1: faster).
+TransientItem* LaunchPuff(TransientManager& m, Item& item, World& world, int mode);
+TransientItem* LaunchTrailPiece(TransientManager& m, Item& item, std::int32_t x, std::int32_t y, std::int32_t z,
+                                World& world);
+TransientItem* LaunchSmokeColumn(TransientManager& m, Item& item, int shape, World& world);
+TransientItem* LaunchBullet(TransientManager& m, Item& shooter, int shape, std::int32_t x, std::int32_t y,
+                            std::int32_t z, World& world);
+// A bullet another player fired, as the network carries it.
+struct RemoteBullet {
+  std::int32_t x = 0, y = 0, z = 0;
+  std::uint16_t heading = 0;
+  std::int16_t horizontalSpeed = 0, verticalSpeed = 0;
+  std::int32_t life = 50;
+};
+TransientItem* LaunchRemoteBullet(TransientManager& m, Item& shooter, const RemoteBullet& values, World& world);
+TransientItem* LaunchBurst(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchDebrisBurst(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchFire(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchFallingPiece(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchDelayedBlasts(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchFlames(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchDebrisCloud(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchGroundHit(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchSparks(TransientManager& m, RotItem& item, World& world);
+TransientItem* LaunchSmallExplosion(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchDebris14(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchWreckage(TransientManager& m, Item& item, World& world);
+// part: the bit position of the part in the part-damage word.
+TransientItem* LaunchPartDebris(TransientManager& m, AirItem& aircraft, int part, bool random, World& world);
+TransientItem* LaunchSmokeTrail(TransientManager& m, AirItem& aircraft, World& world);
+TransientItem* LaunchBigFire(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchCrater(TransientManager& m, Item& item, bool fromLauncher, World& world);
+TransientItem* LaunchAttachedBlast(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchAttachedFlame(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchAttachedSmoke(TransientManager& m, Item& item, World& world);
+// One bomb, falling (released) or hanging from its rack until it drops.
+TransientItem* LaunchBomb(TransientManager& m, AirItem& aircraft, std::int32_t x, std::int32_t y, std::int32_t z,
+                          bool released, World& world);
+TransientItem* LaunchGroundBlast(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchImpactPuff(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchRing16(TransientManager& m, Item& item, World& world);
+// member: the member of other that the blast destroys when it ends.
+TransientItem* LaunchLinkedBlast(TransientManager& m, Item& item, Item* other, int member, World& world);
+TransientItem* LaunchSplinters(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchSplinters142(TransientManager& m, Item& item, World& world);
+TransientItem* LaunchScatterField(TransientManager& m, Item& item, int shape, World& world);
+TransientItem* LaunchMines(TransientManager& m, Item& item, int shape, World& world);
+// A marker from a transient: when its life ends, the item fires again from
+// its weapon launcher `member`, life - 1 more times.
+TransientItem* LaunchMarker(TransientManager& m, TransientItem& from, int side, std::int32_t life, Item* item,
+                            int member, World& world);
+// What a marker's animation data hold: the item that fires and its launcher.
+Item* MarkerItem(const TransientItem& marker);
+int MarkerMember(const TransientItem& marker);
+
+// The bomb racks (weapon launchers 0-3 of kind 16). One bomb from every
+// loaded rack; answers the bomb count of the last rack that dropped, 0 when
+// none did.
+int DropBombs(TransientManager& m, AirItem& aircraft, World& world);
+// Every bomb at once, falling; answers the bombs dropped.
+int DropAllBombs(TransientManager& m, AirItem& aircraft, World& world);
+// The aircraft type's gun samples loop at the aircraft.
+void GunSound(TransientManager& m, AirItem& aircraft);
+
+// What the launches read of the shapes and the land: a transient's new
+// animation data, a 16-bit word of a shape's header (word 1 the size, 3 the
+// type, 4-6 the half sizes), a bomb rack n of an item with its position, the
+// ground height under an item. A null member keeps the world's own; tests
+// give their own.
+struct TransientShapeSource {
+  int (*newAnimData)(Item& item) = nullptr;
+  int (*headerWord)(int shape, int word) = nullptr;
+  std::uint8_t* (*rack)(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) = nullptr;
+  std::int32_t (*ground)(const Item& item) = nullptr;
+};
+void SetTransientShapeSource(const TransientShapeSource& source);
+
+// What the frame's animation launches, into the program's one manager and
+// the current world (else the one the simulation steps).
+void FrameLaunch(AnimLaunch kind, Item& item, std::int32_t arg, const std::int32_t* position);
+// The animation hooks the simulation registers with the frame: its launches
+// land here; sinking items stay where they are.
+const AnimHooks& SimAnimHooks();
