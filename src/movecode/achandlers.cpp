@@ -192,35 +192,40 @@ Item* WaypointTarget(const AirItem& a) {
   return w && w->target && !IsUnresolved(w->target) ? w->target : nullptr;
 }
 
+// Runs a handler's body when the item is an aircraft; other items are left alone.
+void OnAircraft(MobileItem& item, World& world, void (*body)(AirItem&, World&)) {
+  if (AirItem* a = AsAir(&item)) body(*a, world);
+}
+
 // An attack without a target to attack: back to the route.
 void LeaveAttack(AirItem& a) {
   NextWaypoint(a);
   a.SetMoveCode(MC_ROUTE);
 }
 
-}  // namespace
-
-void SetAircraftHandlerSources(const AircraftHandlerSources& s) {
-  const AircraftHandlerSources d = Defaults();
-  sources.groundUnder = s.groundUnder ? s.groundUnder : d.groundUnder;
-  sources.contact = s.contact ? s.contact : d.contact;
-  sources.launcher = s.launcher ? s.launcher : d.launcher;
-  sources.memberPoint = s.memberPoint ? s.memberPoint : d.memberPoint;
-  sources.dropBombs = s.dropBombs ? s.dropBombs : d.dropBombs;
-  sources.launchBomb = s.launchBomb ? s.launchBomb : d.launchBomb;
-  sources.launchBullet = s.launchBullet ? s.launchBullet : d.launchBullet;
-  sources.launchFire = s.launchFire ? s.launchFire : d.launchFire;
-  sources.launchPuff = s.launchPuff ? s.launchPuff : d.launchPuff;
-  sources.repair = s.repair ? s.repair : d.repair;
-  sources.releaseKey = s.releaseKey ? s.releaseKey : d.releaseKey;
-}
-
 // Take-off.
 
-void TakeOffStep(MobileItem& item, World&) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+// On the ground the aircraft runs up to full speed and lifts its nose once
+// fast enough to rotate; returns the speed it demands.
+std::int32_t GroundRun(AirItem& a, std::int32_t ground) {
+  a.Y = ground;
+  MoveTarget.targetPitch = a.speed < TAKEOFF_ROTATE_SPEED ? 0 : TAKEOFF_ROTATE_PITCH;
+  return a.type->maxLevelSpeed;
+}
+// Every take-off step ends climbing and at its demanded speed.
+void TakeOffTail(AirItem& a, std::int32_t demand) {
+  ClimbToward(a);
+  SetSpeedWithPitch(a, demand);
+  VelocityFromHeading(a);
+  Tail(a);
+}
+// Clear of the ground: on along the route.
+void JoinRoute(AirItem& a) {
+  a.moveTimer = 0;
+  a.SetMoveCode(MC_ROUTE);
+}
+
+void TakeOffOn(AirItem& a, World&) {
   if (a.slot != 0) {
     TakeOffFollowStep(a);
     return;
@@ -228,9 +233,7 @@ void TakeOffStep(MobileItem& item, World&) {
   const std::int32_t g = sources.groundUnder(a);
   std::int32_t demand = 0;
   if (a.Y <= g) {
-    a.Y = g;
-    demand = a.type->maxLevelSpeed;
-    MoveTarget.targetPitch = a.speed < TAKEOFF_ROTATE_SPEED ? 0 : TAKEOFF_ROTATE_PITCH;
+    demand = GroundRun(a, g);
   } else {
     const std::uint16_t pitch =
         a.speed >= TAKEOFF_CLIMB_SPEED
@@ -244,51 +247,16 @@ void TakeOffStep(MobileItem& item, World&) {
       RangeBearingToPoint(a, MoveTarget.targetX, MoveTarget.targetY, MoveTarget.targetZ);
       MoveTarget.targetPitch = pitch;  // the climb holds; only the bearing is the route's
       if (BankedTurnToBearing(a)) {
-        a.moveTimer = 0;
-        a.SetMoveCode(MC_ROUTE);
+        JoinRoute(a);
       }
     }
   }
-  ClimbToward(a);
-  SetSpeedWithPitch(a, demand);
-  VelocityFromHeading(a);
-  Tail(a);
-}
-
-void TakeOffFollowStep(AirItem& a) {
-  MobileItem* l = LeaderOf(a) ? LeaderOf(a) : GroupLeaderOf(a);
-  const std::int32_t g = sources.groundUnder(a);
-  std::int32_t demand = 0;
-  if (g > a.Y) {
-    a.Y = g;
-    demand = a.type->maxLevelSpeed;
-    MoveTarget.targetPitch = a.speed < TAKEOFF_ROTATE_SPEED ? 0 : TAKEOFF_ROTATE_PITCH;
-  } else {
-    demand = TAKEOFF_ROTATE_SPEED;
-    if (a.speed < TAKEOFF_ROTATE_SPEED) {
-      MoveTarget.targetPitch = 0;
-    } else {
-      if (l) RangeBearingToPoint(a, l->X, l->Y, l->Z);
-      if (a.Y < g + TAKEOFF_CLEAR_HEIGHT) {
-        MoveTarget.targetPitch = TAKEOFF_CLIMB_PITCH;
-      } else {
-        a.moveTimer = 0;
-        a.SetMoveCode(MC_ROUTE);
-      }
-    }
-  }
-  ClimbToward(a);
-  SetSpeedWithPitch(a, demand);
-  VelocityFromHeading(a);
-  Tail(a);
+  TakeOffTail(a, demand);
 }
 
 // Re-entry into a multiplayer game.
 
-void RespawnClimbStep(MobileItem& item, World&) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void RespawnClimbOn(AirItem& a, World&) {
   sources.repair(a);
   if (!IsPlayer(a)) return;
   FlightModel& model = TheFlightModel;
@@ -317,10 +285,7 @@ void RespawnClimbStep(MobileItem& item, World&) {
 
 // A damaged aircraft losing height.
 
-void CrippledFlightStep(MobileItem& item, World&) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void CrippledFlightOn(AirItem& a, World&) {
   std::int32_t roll = (SimEffects.Next() & 0x8000) ? 1456 : 728;
   std::int32_t pitch = Signed16(kCrippledPitch);
   const std::uint32_t w = PartDamageWord(a);
@@ -363,10 +328,7 @@ void CrippledFlightStep(MobileItem& item, World&) {
 
 // The simplified fight.
 
-void CombatStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void CombatOn(AirItem& a, World& world) {
   a.target = a.next;
   if (!a.target) {
     WaypointStep(a, world, false);
@@ -434,23 +396,9 @@ void CombatStep(MobileItem& item, World& world) {
   if (a.ManoeuvreKind() == MANOEUVRE_CLIMB && a.Y > kCombatClimbTop) a.SetManoeuvreKind(MANOEUVRE_STRAIGHTANDLEVEL);
 }
 
-void ChooseRandomManoeuvre(AirItem& a) {
-  // Draws 3 to 24, each to its kind.
-  static constexpr std::uint8_t kKindOfDraw[22] = {3, 4,  5,  4,  7,  8,  9,  10, 11, 12, 19,
-                                                   4, 18, 18, 10, 18, 19, 10, 19, 19, 3,  24};
-  int r = 3 + ((Maths.RandomNext() * 22) >> 16);
-  if (r == 11 && a.Y < kCombatLow) r = 4;
-  std::uint8_t kind = kKindOfDraw[r - 3];
-  if (kind == MANOEUVRE_VERTICALLOOP && a.speed < kLoopSpeed) kind = MANOEUVRE_STRAIGHTANDLEVEL;
-  a.SetManoeuvreKind(kind);
-}
-
 // Wrecks on the ground.
 
-void GroundRollStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void GroundRollOn(AirItem& a, World& world) {
   ClearSmoke(a);
   std::uint16_t slopePitch = 0, slopeRoll = 0;
   sources.contact(a, slopePitch, slopeRoll);
@@ -486,10 +434,7 @@ void GroundRollStep(MobileItem& item, World& world) {
   if (IsPlayer(a)) Sound.UpdateSpeedSample(SAMPLE_GROUND_ROLL, &a, a.speed);
 }
 
-void TumbleStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void TumbleOn(AirItem& a, World& world) {
   const std::int32_t step = kTumbleRate * Dt();
   ClearSmoke(a);
   if (a.shape == kShapeExploded) {
@@ -535,10 +480,7 @@ void TumbleStep(MobileItem& item, World& world) {
 
 // Attacks on ground targets.
 
-void BombingRunStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void BombingRunOn(AirItem& a, World& world) {
   if (CountDownMoveTimer(a) != 0) {
     Tail(a);
     return;
@@ -576,10 +518,7 @@ void BombingRunStep(MobileItem& item, World& world) {
   Tail(a);
 }
 
-void GroundAttackStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void GroundAttackOn(AirItem& a, World& world) {
   std::int32_t x = 0, y = 0, z = 0;
   if (a.Phase() == 0) {
     std::uint8_t state = ATTACK_GUNS;
@@ -670,10 +609,7 @@ void GroundAttackStep(MobileItem& item, World& world) {
 
 // Running in on an enemy aircraft.
 
-void EscortAttackStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void EscortAttackOn(AirItem& a, World& world) {
   MobileItem* l = LeaderOf(a);
   if (a.FlightSlot() != 0 && l && l->MoveCode() == MC_ESCORT_ATTACK) {
     if (Item* t = a.target) {
@@ -740,46 +676,9 @@ void EscortAttackStep(MobileItem& item, World& world) {
   Tail(a);
 }
 
-std::int32_t* InterceptPoint(AirItem& a) {
-  const Item* t = a.target;
-  if (!t) return SetPoint(a.X, a.Y, a.Z);
-  if ((Settings.optionFlags & OPTION_ATTACK_OFFSET) == 0 || a.Character() == 3) return SetPoint(t->X, t->Y, t->Z);
-  RangeBearingToPoint(a, t->X, t->Y, t->Z);
-  const std::uint16_t bearing = MoveTarget.targetBearing;
-  std::uint16_t th = 0, tp = 0, tr = 0;
-  ItemAngles(*t, th, tp, tr);
-  std::uint16_t angle = 0;
-  std::int32_t distance = 50000, height = 100000;
-  switch (a.Character()) {
-    case 0: {
-      const std::int32_t across = Signed16(static_cast<std::uint16_t>(bearing - th));
-      const std::int32_t e = std::abs(across);
-      angle = static_cast<std::uint16_t>(th - 0x8000 + across / 2);
-      const bool close = MoveTarget.targetRange / 4 + a.Y - t->Y < 100000;
-      distance = 6 * e + (close ? 130000 : 50000);
-      break;
-    }
-    case 1:
-      angle = static_cast<std::uint16_t>(0x8000 - bearing);
-      height = 50000;
-      break;
-    default:
-      angle = a.Side() == 1 ? 0x2000 : 0xA000;
-      break;
-  }
-  std::int16_t s = 0, c = 0;
-  Maths.SinCosFine(angle, s, c);
-  const std::int32_t x = t->X + static_cast<std::int32_t>((static_cast<std::int64_t>(distance) * s) >> 15);
-  const std::int32_t z = t->Z + static_cast<std::int32_t>((static_cast<std::int64_t>(distance) * c) >> 15);
-  return SetPoint(x, t->Y + height, z);
-}
-
 // Landing and parking.
 
-void LandingStep(MobileItem& item, World& world) {
-  AirItem* p = AsAir(&item);
-  if (!p) return;
-  AirItem& a = *p;
+void LandingOn(AirItem& a, World& world) {
   const Item* home = a.home;
   if (!home) {
     a.SetMoveCode(MC_HALTED);  // nowhere to land: it stops where it is
@@ -828,4 +727,100 @@ void LandingStep(MobileItem& item, World& world) {
   }
   VelocityFromHeading(a);
   Tail(a);
+}
+
+}  // namespace
+
+void SetAircraftHandlerSources(const AircraftHandlerSources& s) {
+  const AircraftHandlerSources d = Defaults();
+  sources.groundUnder = s.groundUnder ? s.groundUnder : d.groundUnder;
+  sources.contact = s.contact ? s.contact : d.contact;
+  sources.launcher = s.launcher ? s.launcher : d.launcher;
+  sources.memberPoint = s.memberPoint ? s.memberPoint : d.memberPoint;
+  sources.dropBombs = s.dropBombs ? s.dropBombs : d.dropBombs;
+  sources.launchBomb = s.launchBomb ? s.launchBomb : d.launchBomb;
+  sources.launchBullet = s.launchBullet ? s.launchBullet : d.launchBullet;
+  sources.launchFire = s.launchFire ? s.launchFire : d.launchFire;
+  sources.launchPuff = s.launchPuff ? s.launchPuff : d.launchPuff;
+  sources.repair = s.repair ? s.repair : d.repair;
+  sources.releaseKey = s.releaseKey ? s.releaseKey : d.releaseKey;
+}
+
+// The handlers run on aircraft only.
+void TakeOffStep(MobileItem& item, World& world) { OnAircraft(item, world, TakeOffOn); }
+void RespawnClimbStep(MobileItem& item, World& world) { OnAircraft(item, world, RespawnClimbOn); }
+void CrippledFlightStep(MobileItem& item, World& world) { OnAircraft(item, world, CrippledFlightOn); }
+void CombatStep(MobileItem& item, World& world) { OnAircraft(item, world, CombatOn); }
+void GroundRollStep(MobileItem& item, World& world) { OnAircraft(item, world, GroundRollOn); }
+void TumbleStep(MobileItem& item, World& world) { OnAircraft(item, world, TumbleOn); }
+void BombingRunStep(MobileItem& item, World& world) { OnAircraft(item, world, BombingRunOn); }
+void GroundAttackStep(MobileItem& item, World& world) { OnAircraft(item, world, GroundAttackOn); }
+void EscortAttackStep(MobileItem& item, World& world) { OnAircraft(item, world, EscortAttackOn); }
+void LandingStep(MobileItem& item, World& world) { OnAircraft(item, world, LandingOn); }
+
+void TakeOffFollowStep(AirItem& a) {
+  MobileItem* l = LeaderOf(a) ? LeaderOf(a) : GroupLeaderOf(a);
+  const std::int32_t g = sources.groundUnder(a);
+  std::int32_t demand = 0;
+  if (g > a.Y) {
+    demand = GroundRun(a, g);
+  } else {
+    demand = TAKEOFF_ROTATE_SPEED;
+    if (a.speed < TAKEOFF_ROTATE_SPEED) {
+      MoveTarget.targetPitch = 0;
+    } else {
+      if (l) RangeBearingToPoint(a, l->X, l->Y, l->Z);
+      if (a.Y < g + TAKEOFF_CLEAR_HEIGHT) {
+        MoveTarget.targetPitch = TAKEOFF_CLIMB_PITCH;
+      } else {
+        JoinRoute(a);
+      }
+    }
+  }
+  TakeOffTail(a, demand);
+}
+
+void ChooseRandomManoeuvre(AirItem& a) {
+  // Draws 3 to 24, each to its kind.
+  static constexpr std::uint8_t kKindOfDraw[22] = {3, 4,  5,  4,  7,  8,  9,  10, 11, 12, 19,
+                                                   4, 18, 18, 10, 18, 19, 10, 19, 19, 3,  24};
+  int r = 3 + ((Maths.RandomNext() * 22) >> 16);
+  if (r == 11 && a.Y < kCombatLow) r = 4;
+  std::uint8_t kind = kKindOfDraw[r - 3];
+  if (kind == MANOEUVRE_VERTICALLOOP && a.speed < kLoopSpeed) kind = MANOEUVRE_STRAIGHTANDLEVEL;
+  a.SetManoeuvreKind(kind);
+}
+
+std::int32_t* InterceptPoint(AirItem& a) {
+  const Item* t = a.target;
+  if (!t) return SetPoint(a.X, a.Y, a.Z);
+  if ((Settings.optionFlags & OPTION_ATTACK_OFFSET) == 0 || a.Character() == 3) return SetPoint(t->X, t->Y, t->Z);
+  RangeBearingToPoint(a, t->X, t->Y, t->Z);
+  const std::uint16_t bearing = MoveTarget.targetBearing;
+  std::uint16_t th = 0, tp = 0, tr = 0;
+  ItemAngles(*t, th, tp, tr);
+  std::uint16_t angle = 0;
+  std::int32_t distance = 50000, height = 100000;
+  switch (a.Character()) {
+    case 0: {
+      const std::int32_t across = Signed16(static_cast<std::uint16_t>(bearing - th));
+      const std::int32_t e = std::abs(across);
+      angle = static_cast<std::uint16_t>(th - 0x8000 + across / 2);
+      const bool close = MoveTarget.targetRange / 4 + a.Y - t->Y < 100000;
+      distance = 6 * e + (close ? 130000 : 50000);
+      break;
+    }
+    case 1:
+      angle = static_cast<std::uint16_t>(0x8000 - bearing);
+      height = 50000;
+      break;
+    default:
+      angle = a.Side() == 1 ? 0x2000 : 0xA000;
+      break;
+  }
+  std::int16_t s = 0, c = 0;
+  Maths.SinCosFine(angle, s, c);
+  const std::int32_t x = t->X + static_cast<std::int32_t>((static_cast<std::int64_t>(distance) * s) >> 15);
+  const std::int32_t z = t->Z + static_cast<std::int32_t>((static_cast<std::int64_t>(distance) * c) >> 15);
+  return SetPoint(x, t->Y + height, z);
 }

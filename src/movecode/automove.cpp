@@ -6,6 +6,7 @@
 #include "3d/animdata.h"
 #include "3d/ground.h"
 #include "3d/simlink.h"
+#include "ai/manoeuvre.h"
 #include "bfields/bfevents.h"
 #include "bfields/persons.h"
 #include "general/gameclock.h"
@@ -172,25 +173,6 @@ void ForEachInGroup(MobileItem& item, F f) {
     f(*m);
   }
 }
-
-// Stand-ins for the AI's own combat entry and exit, until it has them.
-//
-// The aircraft leaves its fight (movecode 0, no target).
-void LeaveCombat(AirItem& a) {
-  a.SetMoveCode(MC_ROUTE);
-  if (AirItem* t = AsAir(a.target); t && t->attacker == &a) t->attacker = nullptr;
-  a.target = nullptr;
-}
-
-// The group's fight ends: every member in combat leaves it.
-void GroupLeavesCombat(AirItem& a) {
-  ForEachInGroup(a, [](MobileItem& m) {
-    if (AirItem* air = AsAir(&m); air && air->MoveCode() == MC_COMBAT) LeaveCombat(*air);
-  });
-}
-
-// The group goes into its fight; the AI takes it from there.
-void GroupEngages(AirItem& a) { Engage(a, a.target); }
 
 void DropTarget(AirItem& a) {
   if (AirItem* t = AsAir(a.target); t && t->attacker == &a) t->attacker = nullptr;
@@ -426,13 +408,13 @@ void ActionAttack(MobileItem& item, WaypointItem* w, std::uint8_t attack) {
         Message(7, gone ? TEXT_OBJECTIVEDESTROYED : TEXT_AMMOOUTOF, target);
       }
       NextWaypoint(*a);
-      if (a->MoveCode() == MC_BOMBING) LeaveCombat(*a);
+      if (a->MoveCode() == MC_BOMBING) EndCombat(*a);
     }
     return;
   }
   if (target && (target->DamageLevel() != 0 || Destroyed(*target))) {
     NextWaypoint(*a);
-    if (a->MoveCode() == MC_BOMBING) LeaveCombat(*a);
+    if (a->MoveCode() == MC_BOMBING) EndCombat(*a);
     return;
   }
   a->SetMoveCode(attack);
@@ -780,7 +762,7 @@ void PlayerRouteCheck(AirItem& a) {
           if (k != 1 && k != 2 && k != 12 && k != 13 && k != 24 && k != 25) allBreaking = false;
         });
         if (!fighting) {
-          GroupLeavesCombat(a);
+          EndGroupCombat(a);
           QueueMessage(ThePersons.messages, 8, TEXT_SQUADRONREGROUPED, nullptr);
         } else if (allBreaking) {
           a.SetManoeuvreKind(KIND_GOING_HOME);
@@ -818,7 +800,7 @@ void PlayerRouteCheck(AirItem& a) {
     if (now < MC_ESCORT)
       ArriveAtWaypoint(a);
     else if (now == MC_ESCORT)
-      GroupEngages(a);
+      EngageGroup(a);
   }
   if (MoveTarget.targetRange > range + kRouteSlack &&
       Abs16(static_cast<std::uint16_t>(MoveTarget.targetBearing - a.Heading)) > kOffCourse) {
@@ -846,6 +828,6 @@ void BreakOffAttack(AirItem& aircraft) {
     f->SetManoeuvreKind(KIND_GOING_HOME);
     DropTarget(*f);
   } else if (f->MoveCode() == MC_ESCORT) {
-    GroupLeavesCombat(aircraft);
+    EndGroupCombat(aircraft);
   }
 }

@@ -206,7 +206,9 @@ TEST_F(ImpactTest, TheStrengthTestDecidesWhatIsDestroyed) {
     TransientItem& t = Bullet(nullptr);
     HitGroundItem(Transients, m, t, world, -1, c.explosive, true);
     EXPECT_EQ(Destroyed(m), c.destroyed) << "strength " << c.strength << " draw " << c.draw;
-    if (c.destroyed) EXPECT_EQ(AnimState(m.AnimData), 3);
+    if (c.destroyed) {
+      EXPECT_EQ(AnimState(m.AnimData), 3);
+    }
   }
 }
 
@@ -329,7 +331,9 @@ TEST_F(ImpactTest, TheSecondLevelBreaksAroundEightThousand) {
     draws = {c.partDraw, c.draw};
     HitAircraft(Transients, a, world, false, nullptr);
     EXPECT_EQ(PartLevel(a, c.part), c.level) << c.part << " " << c.draw;
-    if (c.part == PART_TANK) EXPECT_EQ(a.shape, c.level == 3 ? SHAPE_EXPLODED_WRECK : 100);
+    if (c.part == PART_TANK) {
+      EXPECT_EQ(a.shape, c.level == 3 ? SHAPE_EXPLODED_WRECK : 100);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3d/simlink.h"
+#include "3d/viewsel.h"
 #include "3d/world.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
@@ -21,6 +22,8 @@
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
 #include "movecode/simhooks.h"
+#include "movecode/transients.h"
+#include "movecode/transmove.h"
 
 class SimTest : public ::testing::Test {
  protected:
@@ -131,4 +134,24 @@ class SimTest : public ::testing::Test {
   std::vector<std::unique_ptr<MobileItem>> mobiles;
   std::vector<std::unique_ptr<WaypointItem>> route;
   static inline AirItem* player = nullptr;
+};
+
+// A world with transients: the view at the origin facing north while the
+// test runs; afterwards every transient still alive is killed and the list
+// purged, as between missions, and the transients' sources are their own
+// again.
+class TransientSimTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    GameView.X = GameView.Y = GameView.Z = 0;
+    GameView.Heading = 0;
+  }
+  void EndTransients(TransientManager& m) {
+    for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
+      if (t->MoveCode() != TRANSIENT_DEAD) KillTransient(m, *t);
+    PurgeTransients(m, world);
+    SetTransientShapeSource({});
+    SetTransientMotionSource({});
+  }
 };

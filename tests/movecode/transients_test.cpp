@@ -59,27 +59,20 @@ std::uint8_t* GunAtItem(Item& item, int, std::int32_t& x, std::int32_t& y, std::
   return gunStore;
 }
 
-class TransientTest : public SimTest {
+class TransientTest : public TransientSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
+    TransientSimTest::SetUp();
     SetTransientShapeSource({TestAnimData, TestHeaderWord, TestRack, FlatGround});
     ResetTransientManager(m);
     SetTransientMotionSource({FlatGround, PlainFlags, NothingHit, GunAtItem});
     racks.clear();
-    GameView.X = GameView.Y = GameView.Z = 0;
-    GameView.Heading = 0;
   }
   void TearDown() override {
-    // Everything still alive goes through the purge, as between missions.
-    for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
-      if (t->MoveCode() != TRANSIENT_DEAD) KillTransient(m, *t);
-    PurgeTransients(m, world);
-    SetTransientShapeSource({});
-    SetTransientMotionSource({});
+    EndTransients(m);
     SetFrameHooks({});
     racks.clear();
-    SimTest::TearDown();
+    TransientSimTest::TearDown();
   }
   TransientItem& Launch(std::int32_t life, int movecode = 22) {
     TransientItem* t = LaunchTransient(m, nullptr, 53, life, movecode);

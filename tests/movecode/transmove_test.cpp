@@ -61,10 +61,10 @@ std::uint8_t* TestMember(const Item& item, int n, std::uint16_t& shape, std::int
   return hutAnim;
 }
 
-class TransMoveTest : public SimTest {
+class TransMoveTest : public TransientSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
+    TransientSimTest::SetUp();
     TransientShapeSource shapes{};
     shapes.newAnimData = TestAnimData;
     shapes.headerWord = NoHeaderWord;
@@ -81,16 +81,10 @@ class TransMoveTest : public SimTest {
     stepNumber = 0;
     searchSteps.clear();
     hitTarget = nullptr;
-    GameView.X = GameView.Y = GameView.Z = 0;
-    GameView.Heading = 0;
   }
   void TearDown() override {
-    for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
-      if (t->MoveCode() != TRANSIENT_DEAD) KillTransient(m, *t);
-    PurgeTransients(m, world);
-    SetTransientShapeSource({});
-    SetTransientMotionSource({});
-    SimTest::TearDown();
+    EndTransients(m);
+    TransientSimTest::TearDown();
   }
 
   TransientItem& Launch(int shape, std::int32_t life, int movecode, std::int32_t y = kHigh) {
