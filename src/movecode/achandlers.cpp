@@ -17,6 +17,7 @@
 #include "hardware/miles.h"
 #include "input/keytests.h"
 #include "movecode/automove.h"
+#include "movecode/flyground.h"
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
@@ -431,7 +432,7 @@ void GroundRollOn(AirItem& a, World& world) {
     return;
   }
   if (a.Y - sources.groundUnder(a) < kDustHeight) sources.launchPuff(a, world);
-  if (IsPlayer(a)) Sound.UpdateSpeedSample(SAMPLE_GROUND_ROLL, &a, a.speed);
+  if (IsPlayer(a)) Sound.UpdateSpeedSample(SAMPLE_ROLLING, &a, a.speed);
 }
 
 void TumbleOn(AirItem& a, World& world) {

@@ -37,7 +37,6 @@ inline constexpr int LAUNCHER_BOMB_RACK = 16;
 // Death type of an aircraft that burnt out on the ground.
 inline constexpr int DEATH_BURNT_OUT = 12;
 // Samples and music.
-inline constexpr std::uint16_t SAMPLE_GROUND_ROLL = 29768;
 inline constexpr std::uint16_t MUSIC_RUN_IN_UNSEEN = 29443;
 inline constexpr std::uint16_t MUSIC_RUN_IN_ABOVE = 29442;
 inline constexpr std::uint16_t MUSIC_RUN_IN_BELOW = 29444;

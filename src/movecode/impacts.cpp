@@ -25,6 +25,8 @@
 #include "general/settings.h"
 #include "hardware/miles.h"
 #include "input/keytests.h"
+#include "movecode/achandlers.h"
+#include "movecode/flyground.h"
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
@@ -44,14 +46,9 @@ constexpr int kStateDamaged = 1;
 constexpr int kStateDestroyed = 3;
 constexpr std::int32_t kNoDestroy = 5000;
 
-// Movecodes this file sets.
+// The falling wreck's movecode (the other movecodes this file sets are the
+// aircraft handlers').
 constexpr std::uint8_t kMoveFallingWreck = 7;
-constexpr std::uint8_t kMoveCrippled = 9;
-constexpr std::uint8_t kMoveTumble = 13;
-constexpr std::uint8_t kMoveRespawnClimb = 8;
-
-// Mission-end state of a lost player aircraft.
-constexpr std::int32_t kEndLost = 6;
 
 // Messages, tallies and outcome flags.
 constexpr std::uint8_t kMessageObjective = 8;
@@ -714,7 +711,7 @@ void SetPartDamage(TransientManager& m, AirItem& a, World& world, int p, int lev
   if (!IsPlayer(&a)) SetAnimState(a.AnimData, kStateDamaged);
   if (internal) {
     MarkLost(a);
-    if (!keepMovecode) a.SetMoveCode(kMoveCrippled);
+    if (!keepMovecode) a.SetMoveCode(MC_CRIPPLED);
     return;
   }
   if (p != PART_GEAR) MarkLost(a);
@@ -724,7 +721,7 @@ void SetPartDamage(TransientManager& m, AirItem& a, World& world, int p, int lev
     SetPartDamage(m, a, world, PART_LEFT_OUTER_PANEL, 3, internal, keepMovecode, randomDebris, false);
   if (p == PART_RIGHT_INNER_PANEL)
     SetPartDamage(m, a, world, PART_RIGHT_OUTER_PANEL, 3, internal, keepMovecode, randomDebris, false);
-  if (!keepMovecode && p != PART_GEAR) a.SetMoveCode(kMoveCrippled);
+  if (!keepMovecode && p != PART_GEAR) a.SetMoveCode(MC_CRIPPLED);
 }
 
 void PartHitEffect(TransientManager& m, AirItem& a, int p, int level, World& world) {
@@ -748,7 +745,7 @@ void PartHitEffect(TransientManager& m, AirItem& a, int p, int level, World& wor
         if (player) {
           PlayUnlessPlaying(SAMPLE_PILOT_KILLED, a);
           TheFlightModel.mode = FLIGHT_LOCKED;
-          MissionEndState = kEndLost;
+          MissionEndState = END_LOST;
           a.pilotKilled = 1;
           SetAnimState(a.AnimData, kStateDestroyed);
         } else {
@@ -848,7 +845,7 @@ void FallingWreckStep(AirItem& a) {
     a.shape = SHAPE_BURNT_OUT;
     if (player) {
       Sound.StopEngineSound();
-      MissionEndState = kEndLost;
+      MissionEndState = END_LOST;
       TheFlightModel.mode = FLIGHT_LOCKED;
       SetCrashView(GameView, 1, 0);
     }
@@ -861,13 +858,13 @@ void FallingWreckStep(AirItem& a) {
   }
   if (!player) return;
   Sound.StopEngineSound();
-  MissionEndState = kEndLost;
+  MissionEndState = END_LOST;
   SetCrashView(GameView, 1, 0);
   if (Session.multiplayer) {
     SendKillMessage(a, MissionEndState, kDeathWreckDown, nullptr, -1);
     ReviveAircraft(a, true);
   } else {
-    a.SetMoveCode(kMoveTumble);
+    a.SetMoveCode(MC_TUMBLE);
   }
 }
 
@@ -878,7 +875,7 @@ void FallingWreckStep(MobileItem& item, World& world) {
 
 void PlayerWeapons(TransientManager& m, AirItem* a, World& world) {
   const HitScope scope(m, &world);
-  if (!a || a->MoveCode() == kMoveRespawnClimb || AnimState(a->AnimData) != 0) return;
+  if (!a || a->MoveCode() == MC_RESPAWN || AnimState(a->AnimData) != 0) return;
   TransientManager& g = m;
   if (KeyPressed(KeyTests, DROPBOMB)) DropBombs(m, *a, world);
   if (KeyPressed(KeyTests, UNJAMGUNS)) {
