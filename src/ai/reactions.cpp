@@ -1,8 +1,7 @@
-// The AI's reactions: nothing yet.
+// stand-in: the AI's reactions to hits and losses
 #include "ai/reactions.h"
 
 void BeingShotAt(AirItem&, Item*) {}
 void AircraftLost(AirItem&) {}
 void DetachDestroyedMobile(Item&) {}
 void JoinPlayersGroundAttack(Item&) {}
-void FlakBurstSighted(AirItem&, Item&) {}

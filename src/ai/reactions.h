@@ -1,11 +1,10 @@
-// The AI's reactions to hits and losses. They change nothing until the AI's
-// engagement logic fills them.
+// The AI's reactions to hits and losses.
 #pragma once
 
 struct AirItem;
 struct Item;
 
-// An aircraft was hit and is still flying.
+// An aircraft was hit or shot at and is still flying.
 void BeingShotAt(AirItem& aircraft, Item* shooter);
 // An aircraft was declared lost.
 void AircraftLost(AirItem& aircraft);
@@ -13,5 +12,3 @@ void AircraftLost(AirItem& aircraft);
 void DetachDestroyedMobile(Item& mobile);
 // A ground mobile the player's aircraft hit calls its flight to the attack.
 void JoinPlayersGroundAttack(Item& mobile);
-// A flak burst near an aircraft.
-void FlakBurstSighted(AirItem& aircraft, Item& burst);

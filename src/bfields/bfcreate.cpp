@@ -9,6 +9,8 @@
 #include "3d/animdata.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
+#include "ai/engage.h"
+#include "ai/gunners.h"
 #include "ai/messages.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/bfposn.h"
@@ -505,7 +507,3 @@ void PairGroupTargets(Persons&, AirItem& l) {
 }
 
 void ExchangeRndList() {}
-void AddGunner(AirItem&) {}
-AirItem* ChooseTargetByRole(AirItem&, AirItem&) { return nullptr; }
-AirItem* ChooseTargetByDuty(AirItem&, AirItem&) { return nullptr; }
-void ClearKnownAC() {}

@@ -49,15 +49,6 @@ void CreateAirGroup(Persons& persons, AirGroupDesc& desc);
 // After an air group: the flights of the group and of its target group pick opponents.
 void PairGroupTargets(Persons& persons, AirItem& groupLeader);
 
-// Seams that do nothing until the network, gunner and engagement code fill them.
+// A seam that does nothing until the network code fills it.
 // Makes every machine of a multiplayer game draw the same random numbers.
 void ExchangeRndList();
-// Enters an aircraft whose shape carries a gunner in the gunner list.
-void AddGunner(AirItem& aircraft);
-// An aircraft of a flight picks a target in the other group by its role;
-// the picked aircraft, or null.
-AirItem* ChooseTargetByRole(AirItem& picker, AirItem& otherGroup);
-// A flight leader picks a target in the other group by the flight's duty.
-AirItem* ChooseTargetByDuty(AirItem& picker, AirItem& otherGroup);
-// Empties the table of sighted aircraft.
-void ClearKnownAC();

@@ -9,6 +9,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "ai/knownac.h"
 #include "bfields/bfcreate.h"
 #include "bfields/bfevents.h"
 #include "bfields/bfposn.h"

@@ -20,6 +20,7 @@ struct CommsSession {
   std::uint8_t shellStarted;  // set by WinMain before the window exists; the main menu tests it
   std::uint8_t multiplayer;   // nonzero while a multiplayer game is set up or running
   std::uint8_t host;          // nonzero on the machine that hosts the game
+  std::uint8_t framePending;  // the lock step waits for a frame: the next poll retries at once
 };
 
 extern CommsSession Session;

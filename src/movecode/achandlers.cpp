@@ -5,7 +5,9 @@
 
 #include "3d/animdata.h"
 #include "3d/ground.h"
+#include "ai/engage.h"
 #include "ai/manoeuvre.h"
+#include "ai/steer.h"
 #include "ai/messages.h"
 #include "bfields/bfglobalvars.h"
 #include "general/commsession.h"

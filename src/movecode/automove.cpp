@@ -6,7 +6,9 @@
 #include "3d/animdata.h"
 #include "3d/ground.h"
 #include "3d/simlink.h"
+#include "ai/engage.h"
 #include "ai/manoeuvre.h"
+#include "ai/steer.h"
 #include "bfields/bfevents.h"
 #include "bfields/persons.h"
 #include "general/gameclock.h"
@@ -610,7 +612,8 @@ void FollowLeaderStep(AirItem& item) {
     item.SetMoveCode(MC_ROUTE);
     const Item* t = item.target;
     if (RangeTo(item, t->X, t->Y, t->Z) < kFar) {
-      if (AirItem* sighter = AsAir(l)) EnemySighting(*sighter, item.target);
+      AirItem* sighter = AsAir(l);
+      if (AirItem* enemy = AsAir(item.target); sighter && enemy) EnemySighting(*sighter, *enemy);
     }
   }
 }

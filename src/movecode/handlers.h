@@ -37,13 +37,9 @@ void AddToStateSums(const MobileItem& item);
 void SubtractFromStateSums(const MobileItem& item);
 // Tells the other players an aircraft is lost (lockstep.cpp).
 void SendKillMessage(AirItem& aircraft, int endState, int deathType, Item* other, int weapon);
-// The AI (ai/manoeuvre.cpp, ai/sighting.cpp).
+// The AI's step of an aircraft in combat (ai/manoeuvre.cpp); the rest of the
+// AI's entry points are in ai/.
 void ManoeuvreStep(MobileItem& item, World& world);
-void AddKnownAC(AirItem& item);
-// Combat against a target, which may be none (ai/engage.cpp).
-void Engage(AirItem& attacker, Item* target);
-// A formation's reaction to an enemy one of its aircraft has seen.
-void EnemySighting(AirItem& sighter, Item* enemy);
 // Group orders of the player's keys (automove.cpp).
 void GroupGoHome(AirItem& item);
 void BreakOffAttack(AirItem& item);

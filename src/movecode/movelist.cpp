@@ -2,6 +2,7 @@
 #include "movecode/movelist.h"
 
 #include "3d/world.h"
+#include "ai/knownac.h"
 #include "bfields/persons.h"
 #include "general/commsession.h"
 #include "movecode/flymodel.h"

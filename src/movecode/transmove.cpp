@@ -14,6 +14,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "ai/gunners.h"
 #include "ai/reactions.h"
 #include "general/commsession.h"
 #include "general/gameclock.h"
@@ -698,7 +699,7 @@ void FlakShellStep(TransientManager& m, TransientItem& t, World& world) {
     }
   }
   if (t.life > 0) return;
-  if (AirItem* seen = PlayerAircraft()) FlakBurstSighted(*seen, t);
+  FlakBurstSighted(t);
   LaunchDebrisCloud(m, t, world);
   Kill(m, t);
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "3d/animdata.h"
+#include "ai/engage.h"
 #include "ai/manoeuvre.h"
+#include "ai/steer.h"
 #include "movecode/automove.h"
 #include "movecode/handlers.h"
 #include "simfixture.h"
