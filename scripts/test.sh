@@ -8,11 +8,12 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
+# The hour-long soak (label soak) is run by hand: ctest --preset ci -L soak.
+ctest --preset ci -j "$jobs" -LE soak
 cmake --preset release
 cmake --build --preset release -j "$jobs"
-# The simulation's tests, the golden flights among them, run in the optimised build too:
-# its tables must be the same.
+# The simulation's tests, the golden flights and the dogfight among them, run in the
+# optimised build too: its tables must be the same.
 cmake -S . -B build/release-golden -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYDUEL_TESTS=ON -DSKYDUEL_BENCH=OFF
-cmake --build build/release-golden -j "$jobs" --target movecode_tests
-(cd build/release-golden && HOME="$PWD/testhome" ctest -L movecode --output-on-failure)
+cmake --build build/release-golden -j "$jobs" --target movecode_tests soak_tests
+(cd build/release-golden && HOME="$PWD/testhome" ctest -L 'movecode|dogfight' --output-on-failure)

@@ -9,5 +9,6 @@ Level 200, FileName bfc8,
 #INCLUDE data\battlefields\fill7a.bf,
 #INCLUDE data\battlefields\firstflt.bf,
 #INCLUDE data\battlefields\quick.bf,
+#INCLUDE data\battlefields\dogfight.bf,
 #INCLUDE data\battlefields\mode3.bf
 }

@@ -813,6 +813,12 @@ void PreloadFiles() {
   ListCursor in{text, text + list.Size()};
   for (std::uint32_t n = in.Next(); n != 0;) {
     const FileNum file = static_cast<FileNum>(n);
+    // A file some part of the program holds open (a shape the mission loaded)
+    // is in memory already, and may not be opened twice.
+    if (FileBlockOpen(file)) {
+      n = in.Next();
+      continue;
+    }
     FileBlock block;
     OpenFileBlock(block, file, (file >> DIRNUMSH) == 0x6F ? ShapeLoadCallback : nullptr, WHOLEFILE, 0);
     n = in.Next();

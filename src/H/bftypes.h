@@ -75,6 +75,22 @@ enum ShapeNum
     SHAPE_AIRWRECK = 149,
     SHAPE_WRECK = 150,
     SHAPE_IMPACTPOINT = 231,
+    // Gunners: guns on the ground of both sides by gun type, the light
+    // anti-aircraft shell, and two-seaters whose first launcher is the
+    // observer's gun.
+    SHAPE_AASHELL = 55,
+    SHAPE_HEAVYFLAK_1 = 101,
+    SHAPE_HEAVYFLAK_2 = 102,
+    SHAPE_LIGHTAA_1 = 103,
+    SHAPE_LIGHTAA_2 = 104,
+    SHAPE_MGAA_1 = 105,
+    SHAPE_MGAA_2 = 106,
+    SHAPE_ATGUN_1 = 107,
+    SHAPE_ATGUN_2 = 109,
+    SHAPE_HOWITZER_1 = 110,
+    SHAPE_HOWITZER_2 = 111,
+    SHAPE_TWOSEATER_1 = 171,
+    SHAPE_TWOSEATER_2 = 172,
     // Shapes of the aircraft-type records, named by record (types 22 and 23
     // take 120 and 147).
     SHAPE_AIRCRAFT_7 = 35,

@@ -280,6 +280,8 @@ void FreeBattlefieldLoad(Persons& persons, World& world) {
   DeleteRoutes(persons);
   WorldInit(world);
   ClearUIDTable();
+  // The sighting table names the aircraft that go now.
+  ClearKnownAC();
   for (Item* i : items) {
     // A mover's ground profile is made as it first moves over the ground.
     if (viewsel::IsMobile(*i)) FreeGroundProfile(*static_cast<MobileItem*>(i));

@@ -324,6 +324,13 @@ void* DetachFileBlock(FileBlock& handle, std::int32_t* size) {
   return data;
 }
 
+bool FileBlockOpen(FileNum file) {
+  DirEntry& de = FILEMAN.direntries[DirectoryOf(file)];
+  for (FileBlockHeader* h = de.open.first; h; h = h->dirLink.next)
+    if (h->file == file) return true;
+  return false;
+}
+
 bool FileBlockCached(FileNum file) {
   DirEntry& de = FILEMAN.direntries[DirectoryOf(file)];
   for (FileBlockHeader* h = de.cached.first; h; h = h->dirLink.next)

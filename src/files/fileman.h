@@ -125,6 +125,8 @@ struct FileBlockStats {
 FileBlockStats GetFileBlockStats();
 // True when the whole of `file` waits in the cache (opening it reads no disc).
 bool FileBlockCached(FileNum file);
+// True while a block of `file` is open (held by some handle).
+bool FileBlockOpen(FileNum file);
 
 // ---------------------------------------------------------------------------
 // Directories and the file manager.

@@ -120,6 +120,24 @@ inline constexpr int MR_OUTCOMEFLAGS = 2673;   // 32-bit
 inline constexpr int MR_NEWSSET = 2677;        // 32-bit
 inline constexpr int MR_CAMPAIGNBLOCK = 2681;  // 14 bytes
 inline constexpr int MR_COUNTERS = 2685;       // 5 x 16-bit career counters
+inline constexpr int MR_MISSIONSWON = 2685;    // 16-bit
+inline constexpr int MR_PILOTSLOST = 2687;     // 16-bit
+inline constexpr int MR_ACESMADE = 2691;       // 16-bit: pilots who became aces
+inline constexpr int MR_ENEMYDOWNED = 2693;    // 16-bit: enemy aircraft shot down
+
+// The war of game mode 3 field by field: the bytes of MR_WARDATA and
+// MR_WAREVENTS above.
+inline constexpr int MR_RAIDBUDGET = 1092;         // 32-bit signed: raid time budget, seconds
+inline constexpr int MR_COUNTERRAIDBUDGET = 1096;  // 32-bit signed: counter-raid time budget, seconds
+inline constexpr int MR_RAIDGROUPS = 1100;         // 4 x 16-bit: candidate target groups of raids
+inline constexpr int MR_PROTECTEDGROUPS = 1108;    // 4 x 16-bit
+inline constexpr int MR_ATTACKCOUNT = 1116;        // 32-bit signed: attacks in the next mission's sequence
+inline constexpr int MR_STRIKETARGETS = 1120;      // 16 x 16-bit UIDs
+inline constexpr int MR_STRIKEITEMS = 1152;        // 16 x 16-bit: the first item each strike made
+inline constexpr int MR_OBJECTIVE1 = 1184;         // 16-bit UID, 0 none; three 32-bit values at 1186
+inline constexpr int MR_OBJECTIVE2 = 1210;         // 16-bit UID, 0 none; three 32-bit values at 1212
+inline constexpr int MR_WAREVENT_SIZE = 6;         // target group, battlefield file, strength (0 free)
+inline constexpr int MR_WAREND = 1308;             // one past the war's bytes
 
 inline constexpr int ROSTER_PILOTS = 24;
 inline constexpr int RESERVE_PILOTS = 20;

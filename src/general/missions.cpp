@@ -26,12 +26,36 @@ struct MissionTextsAtStart {
 } missionTextsAtStart;
 }  // namespace
 
+// The quick missions' title and description, in the table's order (One on
+// One before Ground Attack); both groups share them.
+constexpr MissionEntryText kQuickTexts[QUICKMISSION_COUNT / 2] = {
+    {TEXTFIRSTFLIGHTTITLE, TEXTFIRSTFLIGHTTEXT},   {TEXTFOLLOWTHELEADERTITLE, TEXTFOLLOWTHELEADERTEXT},
+    {TEXTTURKEYSHOOTTITLE, TEXTTURKEYSHOOTTEXT},   {TEXTONEONONETITLE, TEXTONEONONETEXT},
+    {TEXTGROUNDATTACKTITLE, TEXTGROUNDATTACKTEXT}, {TEXTSQUADRONENCOUNTERTITLE, TEXTSQUADRONENCOUNTERTEXT},
+    {TEXTSTALKINGPREYTITLE, TEXTSTALKINGPREYTEXT}, {TEXTFIRSTPATROLTITLE, TEXTFIRSTPATROLTEXT},
+};
+
 void FillMissionEntryTexts() {
   for (int i = 0; i < MISSIONTABLE_ENTRIES; ++i) {
     MissionEntries[i].title = MissionEntryTexts[i].title;
     MissionEntries[i].text = MissionEntryTexts[i].text;
   }
+  for (int i = 0; i < QUICKMISSION_COUNT; ++i) {
+    MissionEntries[QUICKMISSION_FIRST + i].title = kQuickTexts[i % (QUICKMISSION_COUNT / 2)].title;
+    MissionEntries[QUICKMISSION_FIRST + i].text = kQuickTexts[i % (QUICKMISSION_COUNT / 2)].text;
+  }
 }
+
+MissionEntry* const QuickMissionTable[QUICKMISSION_COUNT] = {
+    &MissionEntries[QUICKMISSION_FIRST + 0],  &MissionEntries[QUICKMISSION_FIRST + 1],
+    &MissionEntries[QUICKMISSION_FIRST + 2],  &MissionEntries[QUICKMISSION_FIRST + 3],
+    &MissionEntries[QUICKMISSION_FIRST + 4],  &MissionEntries[QUICKMISSION_FIRST + 5],
+    &MissionEntries[QUICKMISSION_FIRST + 6],  &MissionEntries[QUICKMISSION_FIRST + 7],
+    &MissionEntries[QUICKMISSION_FIRST + 8],  &MissionEntries[QUICKMISSION_FIRST + 9],
+    &MissionEntries[QUICKMISSION_FIRST + 10], &MissionEntries[QUICKMISSION_FIRST + 11],
+    &MissionEntries[QUICKMISSION_FIRST + 12], &MissionEntries[QUICKMISSION_FIRST + 13],
+    &MissionEntries[QUICKMISSION_FIRST + 14], &MissionEntries[QUICKMISSION_FIRST + 15],
+};
 
 const std::uint16_t* MissionTableOf(int gameMode, int* size) {
   const std::uint16_t* table = nullptr;

@@ -9,10 +9,12 @@
 
 #include "general/gamestate.h"
 
-inline constexpr int MISSIONTABLE_ENTRIES = 114;                     // the tables' own entries
-inline constexpr int MISSIONENTRY_COUNT = MISSIONTABLE_ENTRIES + 1;  // and the file-flight entry
-inline constexpr int FILEFLIGHT_ENTRY = MISSIONTABLE_ENTRIES;        // index of the game mode 7 entry
-inline constexpr int MISSIONTABLE0_SIZE = 63;                        // game mode 0: position x 3 + variant
+inline constexpr int MISSIONTABLE_ENTRIES = 114;  // the tables' own entries
+inline constexpr int QUICKMISSION_COUNT = 16;     // then the quick flights' (game mode 5)
+inline constexpr int QUICKMISSION_FIRST = MISSIONTABLE_ENTRIES;
+inline constexpr int FILEFLIGHT_ENTRY = QUICKMISSION_FIRST + QUICKMISSION_COUNT;  // the game mode 7 entry
+inline constexpr int MISSIONENTRY_COUNT = FILEFLIGHT_ENTRY + 1;
+inline constexpr int MISSIONTABLE0_SIZE = 63;  // game mode 0: position x 3 + variant
 inline constexpr int MISSIONTABLE1_SIZE = 22;
 inline constexpr int MISSIONTABLE3_SIZE = 16;
 inline constexpr int MISSIONTABLE2_SIZE = 15;  // game modes 2, 8 and 9
@@ -36,6 +38,10 @@ const MissionEntry* MissionEntryFor(int gameMode, int position, int variant);
 // Entry references as records hold them: index + 1, 0 for none.
 std::uint32_t MissionEntryRef(const MissionEntry* entry);
 MissionEntry* MissionEntryOf(std::uint32_t ref);
+
+// The quick flights: entries 0 to 7 the eight missions of the first group
+// of aircraft, 8 to 15 the same missions for the second group.
+extern MissionEntry* const QuickMissionTable[QUICKMISSION_COUNT];
 
 // The two text fields of every table entry, as named texts.
 struct MissionEntryText {

@@ -30,6 +30,8 @@ void SettingsDefaults(SettingsRecord& s) {
   s.engineVolume = 64;
   s.movieVolume = 64;
   s.musicVolume = 64;
+  // The information bar starts with its first row shown.
+  s.barRows = 1;
   s.displayWidth = -640;
   s.displayDepth = 8;
   s.displayDriver = -1;
@@ -107,5 +109,7 @@ int CheckSettingsRanges(SettingsRecord& s) {
       static_cast<std::int8_t>(in(v46, 0, SETTINGS_MAXCHOICE, static_cast<std::uint8_t>(d.optionValue46)));
   s.optionValue49 = in(s.optionValue49, 0, SETTINGS_MAXCHOICE, d.optionValue49);
   s.optionValue51 = in(s.optionValue51, 0, SETTINGS_MAXCHOICE, d.optionValue51);
+  // The bar's rows index its layout: a count past 3 would lay out rows that do not exist.
+  s.optionValue63 = in(s.optionValue63, 0, 3, d.optionValue63);
   return replaced;
 }

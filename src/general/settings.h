@@ -32,10 +32,13 @@ struct SettingsRecord {
   // minutes). A 16-bit field; readers that take a 32-bit word here would also
   // read optionValue63.
   std::uint16_t timeLimit;
-  std::uint16_t optionValue63;  // 63
-  std::int16_t displayWidth;    // 65: the ScreenMode's width (negative: the default kind)
-  std::uint16_t displayDepth;   // 67: bits per pixel
-  std::int16_t displayDriver;   // 69: -1 the default driver
+  union {  // 63
+    std::uint16_t optionValue63;
+    std::int16_t barRows;  // rows of the flight's information bar, 0 to 3
+  };
+  std::int16_t displayWidth;   // 65: the ScreenMode's width (negative: the default kind)
+  std::uint16_t displayDepth;  // 67: bits per pixel
+  std::int16_t displayDriver;  // 69: -1 the default driver
   // 71: the three numbers of the edition's locale file 0x7131, read at every
   // load: [0] the altitude divisor (a height shows as value x 100 / divisor;
   // 10000 also writes ordinals as "3."), [1] the speed divisor, which also

@@ -1,6 +1,7 @@
 // The movecode handlers of aircraft.
 #include "movecode/achandlers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "3d/animdata.h"
@@ -76,6 +77,8 @@ constexpr std::int32_t kMusicVolume = 127, kMusicFade = 500;
 constexpr std::int32_t kParkSpacing = 2400, kParkOffset = 7200, kParkBelow = 100;
 constexpr std::int32_t kCircuitRange = 160000, kFinalRange = 20000, kFinalApproach = 80000;
 constexpr std::int32_t kFinalHeight = 10000, kCircuitLow = 5000, kFinalNear = 5000, kStopBeyond = 15000;
+// The landing glide's steepest pitch is the circuit's.
+constexpr std::int32_t kFinalGlide = 3641;
 constexpr std::int32_t kIntoWind = 5461;
 constexpr std::int32_t kCircuitTighten = 60000;
 
@@ -521,6 +524,14 @@ void BombingRunOn(AirItem& a, World& world) {
   Tail(a);
 }
 
+// No launcher 0-3 of the aircraft has a round left.
+bool GunsEmpty(AirItem& a) {
+  std::int32_t x = 0, y = 0, z = 0;
+  for (int n = 0; n < 4; ++n)
+    if (Rounds(sources.launcher(a, n, KIND_ANY, x, y, z)) > 0) return false;
+  return true;
+}
+
 void GroundAttackOn(AirItem& a, World& world) {
   std::int32_t x = 0, y = 0, z = 0;
   if (a.Phase() == 0) {
@@ -551,6 +562,10 @@ void GroundAttackOn(AirItem& a, World& world) {
       MoveTarget.targetBearing = a.Heading;
       MoveTarget.targetPitch = kClimbAway;
       if (state == ATTACK_BOMBS_GONE) a.SetPhase(0);
+    } else if (state == ATTACK_GUNS && GunsEmpty(a)) {
+      // Nothing left to fire: the group leaves now, instead of coming round
+      // again and again until a one-in-four draw lets it go.
+      EndGroupCombat(a);
     } else if (Damaged(*t)) {
       MobileItem* column = t->ClassCode() >= ICC_BFITEM ? static_cast<MobileItem*>(t) : nullptr;
       WaypointItem* w = CurrentWaypoint(a);
@@ -716,9 +731,15 @@ void LandingOn(AirItem& a, World& world) {
       SteerAll(a, a.type->cruiseSpeed);
     }
   } else {
-    MoveTarget.targetPitch = 0;
+    // Still above the field, the aircraft keeps gliding down toward its place
+    // (no steeper than the circuit's descent, never climbing) at its slow
+    // speed until it touches down: levelling off here would leave it parked
+    // in the air a few metres up. On the ground it rolls level to its place.
+    const bool aloft = a.Y > sources.groundUnder(a);
+    const std::int32_t glide = Signed16(MoveTarget.targetPitch);
+    MoveTarget.targetPitch = aloft ? static_cast<std::uint16_t>(std::clamp(glide, -kFinalGlide, 0)) : 0;
     const bool ahead = std::abs(Signed16(static_cast<std::uint16_t>(MoveTarget.targetBearing - a.Heading))) < 16384;
-    if (ahead) {
+    if (ahead || aloft) {
       SetSpeedWithPitch(a, a.type->slowSpeed);
     } else {
       SetSpeedWithPitch(a, 0);

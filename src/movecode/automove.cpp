@@ -611,7 +611,9 @@ void FollowLeaderStep(AirItem& item) {
   if (item.target && item.MoveCode() == MC_ROUTE_ENGAGE && range < kFormationFar) {
     item.SetMoveCode(MC_ROUTE);
     const Item* t = item.target;
-    if (RangeTo(item, t->X, t->Y, t->Z) < kFar) {
+    // The sighting reads its range from the measurement, so measure it there.
+    RangeBearingToPoint(item, t->X, t->Y, t->Z);
+    if (MoveTarget.targetRange < kFar) {
       AirItem* sighter = AsAir(l);
       if (AirItem* enemy = AsAir(item.target); sighter && enemy) EnemySighting(*sighter, *enemy);
     }

@@ -12,6 +12,7 @@
 #include "input/keytests.h"
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
+#include "text/textrefs.h"
 
 namespace {
 
@@ -41,6 +42,44 @@ constexpr SWord AXIS_FULL = 32767;
 
 int DeviceAxes(AxisUsesField wanted, SWord* out) { return PollDevices(Controls, wanted, out); }
 AxisPollFn axisSource = DeviceAxes;
+
+PointerFlightFn pointerSource = nullptr;
+// Whether the pointer's button holds the fire key down, so that its release
+// lets go of the key only when the button pressed it.
+bool pointerFiring = false;
+
+void PointerFire(bool down) {
+  if (down == pointerFiring) return;
+  pointerFiring = down;
+  SetKeyState(KeyTests, SHOOT, down, down);
+}
+
+// An offset of the pointer as a control deflection: full at a quarter of the
+// view, clamped beyond.
+std::int16_t PointerDeflection(std::int32_t fraction) {
+  const std::int64_t v = static_cast<std::int64_t>(fraction) * AXIS_FULL / POINTER_FULL_DEFLECTION;
+  return static_cast<std::int16_t>(v > AXIS_FULL ? AXIS_FULL : v < -AXIS_FULL ? -AXIS_FULL : v);
+}
+
+// While no stick axis steers the aileron or the elevator, the pointer does,
+// each control only while none of its keys is held; the left button fires.
+void PointerControls(FlightModel& model, AirItem& a, const SWord* axes) {
+  PointerFlightInput p;
+  if (!pointerSource || axes[0] != AXIS_NOVALUE || axes[1] != AXIS_NOVALUE || !pointerSource(p)) {
+    PointerFire(false);
+    return;
+  }
+  if (model.leftKeyStep == 0 && model.rightKeyStep == 0) {
+    model.keyboardStick = 0;
+    a.aileron = PointerDeflection(p.x);
+  }
+  // Above the centre is the stick pushed forward, as a stick's axis reads.
+  if (model.backKeyStep == 0 && model.forwardKeyStep == 0) {
+    model.keyboardStick = 0;
+    a.elevator = PointerDeflection(-p.y);
+  }
+  PointerFire(p.leftButton);
+}
 
 void CopyRow(std::int16_t (&to)[STEPS], const std::int16_t (&from)[STEPS]) {
   for (int i = 0; i < STEPS; ++i) to[i] = from[i];
@@ -103,6 +142,11 @@ void ResetControlTables() {
 
 void SetControlAxisSource(AxisPollFn fn) { axisSource = fn ? fn : DeviceAxes; }
 
+void SetPointerFlightSource(PointerFlightFn fn) {
+  PointerFire(false);
+  pointerSource = fn;
+}
+
 void PlayerControlStep(FlightModel& model, AirItem& a) {
   ReadPlayerControls(model, a);
   if (KeyPressed(KeyTests, GOHOME)) GroupGoHome(a);
@@ -119,8 +163,7 @@ void ReadPlayerControls(FlightModel& model, AirItem& a) {
 
   KeyPair(ELEVATOR_BACK, ELEVATOR_FORWARD, model.backKeyStep, model.forwardKeyStep, backSteps, forwardSteps,
           a.elevator);
-  KeyPair(AILERON_LEFT, AILERON_RIGHT, model.leftKeyStep, model.rightKeyStep, aileronSteps, aileronSteps,
-          a.aileron);
+  KeyPair(AILERON_LEFT, AILERON_RIGHT, model.leftKeyStep, model.rightKeyStep, aileronSteps, aileronSteps, a.aileron);
   const bool rudderKey = KeyPair(RUDDER_LEFT, RUDDER_RIGHT, model.rudderLeftStep, model.rudderRightStep, kRudderSteps,
                                  kRudderSteps, a.rudder);
 
@@ -140,6 +183,7 @@ void ReadPlayerControls(FlightModel& model, AirItem& a) {
     model.keyboardStick = 0;
     a.elevator = static_cast<std::int16_t>(-AxisValue(axes[1]));
   }
+  PointerControls(model, a, axes);
   if (axes[2] != AXIS_NOVALUE && !rudderKey) a.rudder = AxisValue(axes[2]);
   if (axes[3] != AXIS_NOVALUE) {
     const std::int32_t m = axes[3] < 0 ? -axes[3] : axes[3];

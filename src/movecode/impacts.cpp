@@ -32,6 +32,7 @@
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
 #include "movecode/transients.h"
+#include "movecode/transmove.h"
 #include "text/textref.h"
 
 namespace {
@@ -381,23 +382,6 @@ TransientItem* EffectBullet(AirItem& a, int shape, std::int32_t x, std::int32_t 
   World* w = LaunchWorld();
   return w ? LaunchBullet(*hitManager, a, shape, x, y, z, *w) : nullptr;
 }
-// One ballistic step of a falling wreck, as a transient falls: gravity of 2
-// a step, the horizontal drag, then the move along the heading.
-void WreckBallistics(AirItem& a) {
-  const std::int32_t dt = Dt();
-  a.velocityY = static_cast<std::int16_t>(std::min(32767, a.velocityY - 2));
-  const std::int32_t hd = dt * a.horizontalSpeed / 4096;
-  a.horizontalSpeed = static_cast<std::int16_t>(a.horizontalSpeed - hd);
-  a.Pitch = Maths.ArcTan2Coarse(a.velocityY, a.horizontalSpeed);
-  a.Y += a.velocityY * dt / 10;
-  const std::int32_t h = std::min(32767, a.horizontalSpeed * dt / 10);
-  std::int16_t sine = 0, cosine = 0;
-  Maths.SinCos(a.Heading, sine, cosine);
-  a.X += static_cast<std::int32_t>((static_cast<std::int64_t>(h) * sine + 0x4000) >> 15);
-  a.Z += static_cast<std::int32_t>((static_cast<std::int64_t>(h) * cosine + 0x4000) >> 15);
-  a.uidWord = static_cast<std::uint16_t>(a.uidWord | ITEM_MOVED);
-}
-
 // The destroy effect of kind k for a hit by t on item (member n at P, shape S).
 void DestroyEffect(int k, Item& item, TransientItem& t, int n, int shape) {
   switch (k) {
@@ -828,7 +812,8 @@ void DestroyAircraft(TransientManager& m, Item& x, World& world, int n, const st
 
 void FallingWreckStep(AirItem& a) {
   if (a.shape == SHAPE_BURNT_OUT) return;
-  WreckBallistics(a);
+  // It falls as a transient does, with the horizontal drag only.
+  Fall(a, a.velocityY, a.horizontalSpeed, 1, 0);
   const std::int32_t ground = GroundUnder(a);
   if (a.Y > ground) {
     const int wing = PartLevel(a, 0) + PartLevel(a, 2) - PartLevel(a, 4) - PartLevel(a, 6);

@@ -10,8 +10,20 @@ void AddToStateSums(const MobileItem&) {}
 void SubtractFromStateSums(const MobileItem&) {}
 void SendKillMessage(AirItem&, int, int, Item*, int) {}
 
-// Until the frame exchange exists every frame may run at once.
+namespace {
+bool (*frameSource)() = nullptr;
+}  // namespace
+
+void SetLockStepFrameSource(bool (*frameArrived)()) { frameSource = frameArrived; }
+
+// Until the frame exchange exists a frame runs as soon as its source says it
+// has arrived (at once without a source); a frame still awaited keeps the
+// poll retrying.
 void LockStepPoll() {
+  if (frameSource && !frameSource()) {
+    Session.framePending = 1;
+    return;
+  }
   Session.framePending = 0;
   SimulateFrame();
 }

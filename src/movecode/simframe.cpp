@@ -15,12 +15,18 @@ namespace {
 
 World* simWorld = nullptr;
 void (*streamPoll)() = nullptr;
+SimStageWatcher stageWatcher = nullptr;
+
+void Stage(SimStage stage) {
+  if (stageWatcher) stageWatcher(stage);
+}
 
 }  // namespace
 
 void SetSimulatedWorld(World* world) { simWorld = world; }
 World* SimulatedWorld() { return simWorld; }
 void SetSimStreamPoll(void (*poll)()) { streamPoll = poll; }
+void SetSimStageWatcher(SimStageWatcher watcher) { stageWatcher = watcher; }
 
 void processloop() {
   // The pause and the clock come first: most polls find no step due.
@@ -39,11 +45,19 @@ void processloop() {
 void SimulateFrame() {
   if (!simWorld) return;
   World& world = *simWorld;
+  Stage(SIM_SIGHTING);
   SightingStep(KnownAC);
+  Stage(SIM_MOBILES);
   MoveAllMobiles(world);
+  Stage(SIM_GUNNER);
   if (ActiveGunnerList) GunnerStep(*ActiveGunnerList);
+  Stage(SIM_TRANSIENTS);
   MoveAllTransients(world);
+  Stage(SIM_PLAYER_FLIGHT);
   ManualFlightStep(TheFlightModel);
+  Stage(SIM_PLAYER_COLLISIONS);
   PlayerCollisions(Transients);
+  Stage(SIM_PLAYER_WEAPONS);
   PlayerWeapons(Transients, TheFlightModel.aircraft, world);
+  Stage(SIM_STEP_END);
 }

@@ -21,6 +21,28 @@ void processloop();
 // player's aircraft, its collisions, its weapons.
 void SimulateFrame();
 
+// The stages of a step, in the order it runs them; SIM_STEP_END follows the
+// last one.
+enum SimStage {
+  SIM_SIGHTING,
+  SIM_MOBILES,
+  SIM_GUNNER,
+  SIM_TRANSIENTS,
+  SIM_PLAYER_FLIGHT,
+  SIM_PLAYER_COLLISIONS,
+  SIM_PLAYER_WEAPONS,
+  SIM_STEP_END
+};
+// Called as each stage of a step begins, and once more when the step ends:
+// the tests and the benchmark watch the stages through it (null for none).
+using SimStageWatcher = void (*)(SimStage stage);
+void SetSimStageWatcher(SimStageWatcher watcher);
+
 // The multiplayer step: the lock step decides whether the frame may run and
-// runs SimulateFrame itself (lockstep.cpp).
+// runs SimulateFrame itself (lockstep.cpp). While the frame has not arrived
+// it runs nothing and leaves the session's frame-pending flag set, so that
+// the next poll retries without waiting for a clock step.
 void LockStepPoll();
+// Whether the frame of the current step has arrived (the frame exchange's
+// answer); null, the default, lets every frame run at once.
+void SetLockStepFrameSource(bool (*frameArrived)());

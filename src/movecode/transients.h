@@ -156,5 +156,7 @@ void SetTransientShapeSource(const TransientShapeSource& source);
 // the current world (else the one the simulation steps).
 void FrameLaunch(AnimLaunch kind, Item& item, std::int32_t arg, const std::int32_t* position);
 // The animation hooks the simulation registers with the frame: its launches
-// land here; sinking items stay where they are.
+// land here; sinking items stay where they are, since a sink asked for while
+// drawing would move the world by the frame rate and the view (the world must
+// be the same on every machine and in every view).
 const AnimHooks& SimAnimHooks();

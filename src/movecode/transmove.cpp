@@ -797,25 +797,31 @@ void SetTransientMotionSource(const TransientMotionSource& s) { source = s; }
 int TransientCounter(const TransientItem& t) { return CounterOf(t); }
 void SetTransientCounter(TransientItem& t, int value) { SetCounterOf(t, value); }
 
-void TransientBallistics(TransientManager& m, TransientItem& t, int horizontalDrag, int verticalDrag) {
-  t.velocityY = S16(t.velocityY - 2);
-  const std::int32_t hd = Dt() * t.horizontalSpeed / 4096;
-  const std::int32_t vd = Dt() * t.velocityY / 144;
-  if (horizontalDrag != 0) t.horizontalSpeed = S16(t.horizontalSpeed - horizontalDrag * hd);
-  if (verticalDrag != 0) t.velocityY = S16(t.velocityY - verticalDrag * vd);
-  TransientMove(m, t);
+void Fall(RotItem& item, std::int16_t& velocityY, std::int16_t& horizontalSpeed, int horizontalDrag, int verticalDrag) {
+  velocityY = S16(velocityY - 2);
+  const std::int32_t hd = Dt() * horizontalSpeed / 4096;
+  const std::int32_t vd = Dt() * velocityY / 144;
+  if (horizontalDrag != 0) horizontalSpeed = S16(horizontalSpeed - horizontalDrag * hd);
+  if (verticalDrag != 0) velocityY = S16(velocityY - verticalDrag * vd);
+  MoveAlongPath(item, velocityY, horizontalSpeed);
 }
 
-void TransientMove(TransientManager&, TransientItem& t) {
-  t.Pitch = Maths.ArcTan2Coarse(t.velocityY, t.horizontalSpeed);
-  t.Y += t.velocityY * Dt() / 10;
-  const std::int32_t h = std::min<std::int32_t>(t.horizontalSpeed * Dt() / 10, 32767);
+void MoveAlongPath(RotItem& item, std::int16_t velocityY, std::int16_t horizontalSpeed) {
+  item.Pitch = Maths.ArcTan2Coarse(velocityY, horizontalSpeed);
+  item.Y += velocityY * Dt() / 10;
+  const std::int32_t h = std::min<std::int32_t>(horizontalSpeed * Dt() / 10, 32767);
   std::int16_t s = 0, c = 0;
-  Maths.SinCos(t.Heading, s, c);
-  t.X += Fix15(h, s);
-  t.Z += Fix15(h, c);
-  t.uidWord = static_cast<std::uint16_t>(t.uidWord | ITEM_MOVED);
+  Maths.SinCos(item.Heading, s, c);
+  item.X += Fix15(h, s);
+  item.Z += Fix15(h, c);
+  item.uidWord = static_cast<std::uint16_t>(item.uidWord | ITEM_MOVED);
 }
+
+void TransientBallistics(TransientManager&, TransientItem& t, int horizontalDrag, int verticalDrag) {
+  Fall(t, t.velocityY, t.horizontalSpeed, horizontalDrag, verticalDrag);
+}
+
+void TransientMove(TransientManager&, TransientItem& t) { MoveAlongPath(t, t.velocityY, t.horizontalSpeed); }
 
 void MoveTransient(TransientManager& m, TransientItem& t, World& world) {
   switch (t.MoveCode()) {

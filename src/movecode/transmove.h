@@ -20,7 +20,15 @@ inline constexpr int SMOKE_COLUMN_CROWD = 64;
 // farther one lights the sky instead.
 inline constexpr std::int32_t DELAYED_BLAST_HEARD = 110000;
 
-// Gravity, drag (horizontal a, vertical b; 0 = none), then TransientMove.
+// The fall of anything loose in the air (transients, falling wrecks): gravity
+// of 2 a step, drag (horizontal a, vertical b, each by its own fraction of
+// the speed; 0 = none), then the move along the path.
+void Fall(RotItem& item, std::int16_t& velocityY, std::int16_t& horizontalSpeed, int horizontalDrag, int verticalDrag);
+// One step along the heading by the horizontal speed, up by the vertical
+// speed; the pitch follows the path.
+void MoveAlongPath(RotItem& item, std::int16_t velocityY, std::int16_t horizontalSpeed);
+
+// Fall and MoveAlongPath of a transient.
 void TransientBallistics(TransientManager& m, TransientItem& t, int horizontalDrag, int verticalDrag);
 // One step along the heading by the horizontal speed, up by the vertical
 // speed; the pitch follows the path.

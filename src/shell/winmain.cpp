@@ -8,6 +8,7 @@
 
 #include "general/commsession.h"
 #include "general/gameclock.h"
+#include "general/deadworld.h"
 #include "general/gamestate.h"
 #include "general/maths.h"
 #include "general/missionrec.h"
@@ -41,6 +42,8 @@
 #include "ui/forms.h"
 #include "ui/frontend.h"
 #include "ui/mainmenu.h"
+#include "ui/mouseflight.h"
+#include "ui/quickflt.h"
 #include "ui/uitools.h"
 
 #define SHELL_PATH "C:general\\winmain"
@@ -528,6 +531,9 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
     case os::WM_LBUTTONDOWN:
     case os::WM_LBUTTONUP:
       KeyTests.MouseMessage(message, wParam, lParam);
+      // In flight the left button is the fire key while the mouse flies.
+      if (message == os::WM_LBUTTONDOWN || message == os::WM_LBUTTONUP)
+        MouseFlightButton(message == os::WM_LBUTTONDOWN);
       return 0;
 
     case os::WM_CHAR:
@@ -626,12 +632,25 @@ int WinMain(const char* commandLine, int showCommand) {
   InstallPointerHooks(PointerPosition);
   SetShellFormsHooks();
   RegisterSimHooks();
-  // A mission's battlefield file is its current entry's.
-  SetMissionEntryBattlefieldSource([]() -> std::uint16_t {
+  // A mission's battlefield file, number and date are its current entry's;
+  // the war's dead world comes back from the game state.
+  MissionSources mission;
+  mission.entryBattlefield = []() -> std::uint16_t {
     const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY));
     return entry != nullptr ? entry->battlefield : 0;
-  });
+  };
+  mission.missionNumber = []() -> std::uint16_t {
+    const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY));
+    return entry != nullptr ? entry->text : 0;
+  };
+  mission.missionDate = []() -> std::uint32_t {
+    const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY));
+    return entry != nullptr ? entry->date : 0;
+  };
+  mission.unpackDeadWorld = [] { UnpackDeadWorld(DeadWorld); };
+  SetMissionSources(mission);
   SetMinimiseRequest(RequestMinimise);
+  SetScrambleBuilder(MakeQuickAircraftSheet);
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

@@ -16,6 +16,7 @@
 namespace {
 
 void (*minimiseRequest)() = nullptr;
+SheetBuilder scrambleBuilder = nullptr;
 
 constexpr std::int16_t kButtonX = 6800, kButtonW = 12000, kButtonH = 1440, kFirstY = 400;
 
@@ -35,6 +36,9 @@ void DrawFocusButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, M
 // The screens of these buttons come later; until then the menu stays.
 void Preferences(Sheet* sheet, SheetItem*) { static_cast<MainMenuSheet*>(sheet)->state = 24; }
 void NotYet(Sheet*, SheetItem*) {}
+void Scramble(Sheet* sheet, SheetItem*) {
+  if (scrambleBuilder != nullptr) LaunchSheet(sheet, scrambleBuilder);
+}
 void Quit(Sheet* sheet, SheetItem*) { SaveSettingsAndQuit(sheet); }
 void Minimise(Sheet*, SheetItem*) {
   if (minimiseRequest != nullptr) minimiseRequest();
@@ -45,9 +49,9 @@ struct ButtonRow {
   ItemCallback activate;
 };
 const ButtonRow kButtons[] = {
-    {TEXT_PREFERENCES, Preferences}, {TEXT_SCRAMBLE, NotYet}, {TEXT_CAMPAIGN, NotYet},
-    {TEXT_LOADGAME, NotYet},         {TEXT_H2H, NotYet},      {TEXT_CREDITS, NotYet},
-    {TEXT_CUSTOMMISSIONS, NotYet},   {TEXT_QUIT, Quit},       {TEXT_MINIMISE, Minimise},
+    {TEXT_PREFERENCES, Preferences}, {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, NotYet},
+    {TEXT_LOADGAME, NotYet},         {TEXT_H2H, NotYet},        {TEXT_CREDITS, NotYet},
+    {TEXT_CUSTOMMISSIONS, NotYet},   {TEXT_QUIT, Quit},         {TEXT_MINIMISE, Minimise},
 };
 constexpr int kFocusButton = 1;  // TEXT_SCRAMBLE
 constexpr int kQuitButton = 7;
@@ -55,6 +59,7 @@ constexpr int kQuitButton = 7;
 }  // namespace
 
 void SetMinimiseRequest(void (*request)()) { minimiseRequest = request; }
+void SetScrambleBuilder(SheetBuilder builder) { scrambleBuilder = builder; }
 
 void BlankOuterArea(Sheet* sheet, SheetItem* item) {
   WindowNode* w = sheet->window;

@@ -30,5 +30,9 @@ Sheet* StartMainMenu();
 // displays other than 640 x 480.
 void BlankOuterArea(Sheet* sheet, SheetItem* item);
 
+// The screen the Scramble! button launches (quick flight, which lies above
+// the menu); until one is given the button does nothing.
+void SetScrambleBuilder(SheetBuilder builder);
+
 // The shell's minimise request, which the forms layer cannot call itself.
 void SetMinimiseRequest(void (*request)());

@@ -174,7 +174,8 @@ TEST_F(SampleShapeTest, EverySampleShapeBuildsAndPassesBothWalks) {
 
 TEST_F(SampleShapeTest, TheSampleSetHasWhatTheWorldAsksFor) {
   const std::map<std::string, int> c = ShapeConstants();
-  // The biplane: type 1, six contact points, two guns and an emitter, a wreck.
+  // The biplane: type 1, six contact points, two fixed guns (kind 0: the
+  // pilot's, which no gunner aims) and an emitter, a wreck.
   const ShapeHeader* plane = GetShapeHeader(Shapes(), c.at("SHAPE_CAMEL"));
   EXPECT_EQ(plane->type, 1);
   EXPECT_NE(plane->altOffset, plane->mainOffset);
@@ -182,7 +183,7 @@ TEST_F(SampleShapeTest, TheSampleSetHasWhatTheWorldAsksFor) {
   for (int i = 0; const std::uint8_t* l = GetLauncherPos(c.at("SHAPE_CAMEL"), i); ++i) {
     contacts += l[0] == LAUNCHER_CONTACT;
     emitters += l[0] == LAUNCHER_EMITTER;
-    guns += (l[0] & 0xF0) == 0x20;
+    guns += l[0] == 0;
   }
   EXPECT_EQ(contacts, 6);
   EXPECT_EQ(guns, 2);

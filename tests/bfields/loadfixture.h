@@ -112,12 +112,13 @@ class BFWorldTest : public ::testing::Test {
 
 // Whole loads into the fixture's world on flat ground at `ground` cm: the
 // world the simulation's hooks give, the player's aircraft as the flight
-// model's, waypoints on the ground below zero heights. The 170 shapes are
-// aircraft for the aircraft types' shapes and small parts otherwise.
+// model's, waypoints on the ground below zero heights. The 172 shapes are
+// aircraft for the aircraft types' shapes and the two-seaters' (171, 172)
+// and small parts otherwise.
 class BFLoadTest : public BFWorldTest {
  protected:
   void OpenLoad(const char* tag, std::int32_t ground, BattlefieldFileSource source) {
-    OpenWorld(tag, 170, [](int n) { return AircraftShape(n) ? 1 : 6; });
+    OpenWorld(tag, 172, [](int n) { return AircraftShape(n) ? 1 : 6; });
     ground_ = ground;
     current = &world;
     SimLinkHooks h = DefaultSimLinkHooks();
@@ -144,7 +145,7 @@ class BFLoadTest : public BFWorldTest {
 
   // The shapes of the aircraft types lay out an aircraft's block; every
   // other shape is a small part.
-  static bool AircraftShape(int n) { return n == 35 || n == 36 || (n >= 151 && n <= 169); }
+  static bool AircraftShape(int n) { return n == 35 || n == 36 || (n >= 151 && n <= 169) || n == 171 || n == 172; }
 
   // Compiles tests/bfields/constructs/<script>.bf with our compiler in a
   // directory of its own: true when the compiler succeeded; the bytes of its

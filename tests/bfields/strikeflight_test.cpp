@@ -199,7 +199,8 @@ class StrikeFlightTest : public BFLoadTest {
     std::filesystem::create_directories(dir + "/h");
     std::filesystem::create_directories(dir + "/bf1");
     std::filesystem::create_symlink(std::string(SKYDUEL_SOURCE_DIR) + "/src", dir + "/src");
-    std::filesystem::copy_file(std::string(SKYDUEL_SOURCE_DIR) + "/tests/bfields/constructs/strike.bf", dir + "/main.bf");
+    std::filesystem::copy_file(std::string(SKYDUEL_SOURCE_DIR) + "/tests/bfields/constructs/strike.bf",
+                               dir + "/main.bf");
     const std::string command =
         "cd '" + dir + "' && '" + SKYDUEL_FIELDC + "' src/H/bfields.rsp main.bf > out.txt 2>&1 < /dev/null";
     const int status = std::system(command.c_str());
@@ -317,8 +318,8 @@ TEST_F(StrikeFlightTest, AFlightStrikesAColumnAndComesHome) {
     const std::int32_t parkX = home->X + (uid & 15) * 2400 - 7200, parkZ = home->Z + ((uid >> 4) & 15) * 2400 - 7200;
     EXPECT_EQ(a->MoveCode(), MC_LANDING) << uid;
     EXPECT_EQ(a->speed, 0) << uid;
-    EXPECT_GE(a->Y, GROUND) << uid;
-    EXPECT_LE(a->Y, GROUND + ON_GROUND_HEIGHT) << uid;
+    // On the field itself, not parked a few metres above it.
+    EXPECT_EQ(a->Y, GROUND) << uid;
     EXPECT_LE(std::hypot(a->X - parkX, a->Z - parkZ), PARK_TOLERANCE) << uid;
     EXPECT_EQ(lastPlace[a], (std::vector<std::int32_t>{a->X, a->Y, a->Z})) << uid;
   }

@@ -104,7 +104,7 @@ TEST_F(SampleTest, SamplesCompileIntoWellFormedFiles)
             EXPECT_EQ(pos, b.size()) << entry.path();
             files++;
         }
-    EXPECT_EQ(files, 195 + 72 + 30);
+    EXPECT_EQ(files, 195 + 73 + 30);
     // The generated table has the 130 globals and its terminator.
     std::string refs = Read("h/bfrefs.g");
     EXPECT_EQ(std::count(refs.begin(), refs.end(), '\n'), 132);

@@ -28,6 +28,7 @@ void Unusual(SettingsRecord& s, ControlRecord& c) {
   s.optionValue46 = 0;
   s.optionValue49 = 2;
   s.optionValue51 = 0;
+  s.barRows = 2;
   for (int i = 0; i < DEVICE_SLOTS; ++i) {
     DeviceSlot& d = c.slots[i];
     d.devfile = i == 0 ? 0xC905 : i == 1 ? DEVFILE_BUILTIN : DEVFILE_FREE;

@@ -450,6 +450,12 @@ TEST_F(AircraftHandlerTest, GroundAttackGunsFireTogether) {
 // Past a damaged target the attack passes along the column to the next
 // vehicle; at the column's end the whole group leaves the attack.
 TEST_F(AircraftHandlerTest, GroundAttackMovesAlongTheColumnThenLeaves) {
+  for (auto& g : guns) {
+    g.fill(0);
+    g[9] = 100;
+  }
+  SetAircraftHandlerSources({FlatUnder, LevelContact, FourGuns, NoMember, CountingDrop, CountBomb, CountBullet,
+                             CountFire, CountPuff, NoRepair, NoKey});
   MobileItem& last = Mobile(0, kGround, -300000);
   MobileItem& first = Mobile(0, kGround, -200000);
   first.next = &last;
@@ -474,6 +480,29 @@ TEST_F(AircraftHandlerTest, GroundAttackMovesAlongTheColumnThenLeaves) {
   GroundAttackStep(a, world);
   EXPECT_EQ(a.MoveCode(), MC_ROUTE);
   EXPECT_EQ(b.MoveCode(), MC_ROUTE);
+}
+
+// Coming round for another pass with every gun empty the group leaves the
+// attack at once, whatever the draw; with rounds left the draw decides.
+TEST_F(AircraftHandlerTest, GroundAttackWithEmptyGunsLeaves) {
+  SetAircraftHandlerSources({FlatUnder, LevelContact, FourGuns, NoMember, CountingDrop, CountBomb, CountBullet,
+                             CountFire, CountPuff, NoRepair, NoKey});
+  for (const int rounds : {0, 100}) {
+    for (auto& g : guns) {
+      g.fill(0);
+      g[9] = static_cast<std::uint8_t>(rounds);
+    }
+    MobileItem& column = Mobile(0, kGround, -200000);
+    Waypoint(0, 0, 0, WPA_GROUND_ATTACK).target = &column;
+    AirItem& a = Plane(0, kGround + 50000, 0, MC_GROUND_ATTACK);
+    a.waypoint = route.back().get();
+    a.SetPhase(ATTACK_GUNS);
+    a.speed = a.horizontalSpeed = 400;
+    a.Heading = 0;
+    a.Roll = 0x800;  // still banked: the one-in-four leave cannot come
+    GroundAttackStep(a, world);
+    EXPECT_EQ(a.MoveCode(), rounds == 0 ? MC_ROUTE : MC_GROUND_ATTACK) << rounds;
+  }
 }
 
 // The intercept point (within the sine table's rounding): the target itself,

@@ -4,6 +4,7 @@
 #include "H/keyval3d.h"
 #include "input/keytests.h"
 #include "movecode/simfixture.h"
+#include "text/textrefs.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "3d/simlink.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
+#include "ai/knownac.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
@@ -45,6 +46,9 @@ class SimTest : public ::testing::Test {
     MoveWorld = nullptr;
     ResetPersons(ThePersons);
     ClearUIDTable();
+    // Every aircraft the lists link is sighted through this table: it names
+    // the test's own aircraft only.
+    ClearKnownAC();
     WorldInit(world);
     player = nullptr;
     SimLinkHooks h = DefaultSimLinkHooks();
@@ -62,6 +66,7 @@ class SimTest : public ::testing::Test {
     MoveWorld = nullptr;
     ResetPersons(ThePersons);
     ClearUIDTable();
+    ClearKnownAC();
     // The items are the test's own: only the sector heads go.
     WorldInit(world);
     for (auto& a : airs) FreeAnimData(a->AnimData);

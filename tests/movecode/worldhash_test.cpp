@@ -15,6 +15,10 @@ class HashTest : public SimTest {
   Built Build(bool padFirst) {
     ResetPersons(ThePersons);
     ClearUIDTable();
+    // Linking an aircraft draws its sighting slot: each build starts from
+    // the same generator and an empty table.
+    ClearKnownAC();
+    Maths.ResetRandom();
     Built b;
     std::unique_ptr<AirItem> pad;
     if (padFirst) pad = std::make_unique<AirItem>();

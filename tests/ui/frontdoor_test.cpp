@@ -1,77 +1,20 @@
 // The program's front door as a player meets it: skyduel --headless with a
 // script of clicks and keys, the file access log telling what it read.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "headlessrun.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int code = -1;
-  std::string err;
-  std::vector<std::pair<long, std::string>> reads;  // the access log: clock, file
-  // The log's clock at the first read of a file whose name ends so, or -1.
-  long FirstRead(const std::string& tail) const {
-    for (const auto& [t, name] : reads)
-      if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return t;
-    return -1;
-  }
-  std::size_t IndexOf(const std::string& tail) const {
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-      const std::string& name = reads[i].second;
-      if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return i;
-    }
-    return reads.size();
-  }
-};
-
-std::string Home() { return getenv("HOME"); }
-std::string SettingsFile() { return std::string(getenv("XDG_DATA_HOME")) + "/skyduel/SAVES/settings.cfg"; }
-
-// The script's lines run at idle passes of the message loop; "0 end 0" keeps
-// the program from closing by itself, so only QUIT can end it.
-Outcome Skyduel(const std::string& script, const std::string& extra = "") {
-  const std::string home = Home();
-  std::ofstream(home + "/script.txt") << script;
-  const std::string cmd = "cd " + home + " && timeout 30 " + SKYDUEL_TEST_BIN_DIR + "/skyduel --headless --script " +
-                          home + "/script.txt " + extra + " -F " + home + "/access.log 2>" + home + "/err.txt";
-  const int status = std::system(cmd.c_str());
-  Outcome r;
-  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
-  r.err = Slurp(home + "/err.txt");
-  std::istringstream log(Slurp(home + "/access.log"));
-  long t = 0;
-  std::string name;
-  while (log >> t >> name) r.reads.emplace_back(t, name);
-  return r;
-}
+using namespace headlessrun;
 
 // Menu buttons in window pixels: the column starts at x 170, rows 36 high from y 10.
 constexpr int kQuitY = 280;  // TEXT_QUIT
 constexpr int kButtonX = 300;
-
-std::string Click(int pass, int x, int y) {
-  std::ostringstream s;
-  s << pass << " mouse MOVE " << x << ' ' << y << '\n'
-    << pass << " mouse DOWN " << x << ' ' << y << '\n'
-    << pass + 1 << " mouse UP " << x << ' ' << y << '\n';
-  return s.str();
-}
 
 TEST(FrontDoor, ClickSkipsTheIntroAndQuitWritesTheSettings) {
   const Outcome r = Skyduel("0 end 0\n" + Click(5, 100, 100) + Click(40, kButtonX, kQuitY));
@@ -144,9 +87,8 @@ TEST(FrontDoor, EditorCommandWaitingAtStartGoesStraightToTheMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     fs::remove(SettingsFile());
-    const Outcome r =
-        Skyduel(std::string("0 end 0\n0 clipboard ") + c.command + "\n" +
-                (c.intro ? Click(5, 100, 100) : std::string()) + Click(40, kButtonX, kQuitY));
+    const Outcome r = Skyduel(std::string("0 end 0\n0 clipboard ") + c.command + "\n" +
+                              (c.intro ? Click(5, 100, 100) : std::string()) + Click(40, kButtonX, kQuitY));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.IndexOf("bfc8\\intro.smk") < r.reads.size(), c.intro);
     EXPECT_GE(r.FirstRead("FRONT\\MENU.LBM"), 0) << "no menu";

@@ -1,0 +1,5 @@
+#include "ui/afterflight.h"
+
+#include "ui/mainmenu.h"
+
+Sheet* ChooseScreenAfterFlight() { return MakeMainMenu(); }

@@ -1,0 +1,453 @@
+#include "ui/flightscreen.h"
+
+#include <new>
+
+#include "3d/3dcode.h"
+#include "3d/animsetup.h"
+#include "3d/landscap.h"
+#include "3d/lstream.h"
+#include "3d/shapes.h"
+#include "3d/simlink.h"
+#include "3d/viewsel.h"
+#include "3d/ground.h"
+#include "ai/engage.h"
+#include "ai/gunners.h"
+#include "ai/knownac.h"
+#include "ai/messages.h"
+#include "bfields/bfevents.h"
+#include "bfields/bfglobalvars.h"
+#include "bfields/bfload.h"
+#include "bfields/bfroutes.h"
+#include "bfields/persons.h"
+#include "files/winfile.h"
+#include "general/commsession.h"
+#include "general/deadworld.h"
+#include "general/gameclock.h"
+#include "general/gamestate.h"
+#include "general/missions.h"
+#include "general/settings.h"
+#include "geom3d/imagemap.h"
+#include "graphics/grab.h"
+#include "graphics/wrapper.h"
+#include "hardware/ddrwinit.h"
+#include "hardware/hardpub.h"
+#include "hardware/miles.h"
+#include "input/keytests.h"
+#include "movecode/assess.h"
+#include "movecode/flymodel.h"
+#include "movecode/simframe.h"
+#include "movecode/transients.h"
+#include "text/textrefs.h"
+#include "ui/afterflight.h"
+#include "ui/mouseflight.h"
+
+std::int16_t BarRowHeight = BAR_ROW_HEIGHT;
+std::int16_t FlightEndCountdown = END_COUNTDOWN;
+std::uint8_t ClipboardCommand[2] = {};
+
+namespace {
+
+FlightScreen* currentFlight = nullptr;
+FlightChildBuilders childBuilders{};
+
+// The mode the menus run in, which the flight leaves and comes back to.
+constexpr ScreenMode kMenuMode{640, 8, -1};
+// The mission outcome bit that keeps the dead world as it was.
+constexpr std::uint32_t kOutcomeKeepDeadWorld = 0x800;
+// The colour the view is cleared to before each frame in 8-bit modes.
+constexpr std::uint8_t kViewBackground = 223;
+// The CD stream is served this often when a pause ends.
+constexpr int kResumeStreamTicks = 2000;
+
+bool IsMenuMode(const ScreenMode& m) { return m.width == kMenuMode.width && m.bits == 8 && m.driver == -1; }
+ScreenMode ChosenFlightMode() {
+  return ScreenMode{Settings.displayWidth, static_cast<std::int16_t>(Settings.displayDepth), Settings.displayDriver};
+}
+bool InMenuMode(const ScreenRecord& s) { return (s.modeWidth == 640 || s.modeWidth == -640) && s.modeDepth == 8; }
+
+// The pointers of the flight: the world the simulation steps, the landscape
+// streamer's share and the frame's poll.
+// The stream follows the player's aircraft, which the eye never leaves far
+// behind (and which is there before the first frame has placed the eye).
+void StreamAroundEye() {
+  if (const AirItem* a = TheFlightModel.aircraft) StreamPoll(LANDSTREAM, a->X, a->Z, a->Heading);
+}
+
+// The ground under the aircraft must be there for its first step (the
+// heights come with the tiles the frame decodes): an aircraft standing on
+// the field would otherwise fall through it before the first frame.
+void GroundUnderAircraft(LandStream& ls, const AirItem& a) { PrefetchTiles(LANDSCAP, ls, a.X, a.Z, false); }
+
+// The stream built afresh round the player's aircraft (after the display
+// mode changed, or the aircraft moved far).
+void RestartLandStream(LandStream& ls) {
+  CloseLandStream(ls);
+  ResetLandStream(ls);
+  if (AirItem* a = TheFlightModel.aircraft) {
+    FillStreamWindow(ls, a->X, a->Z, a->Heading);
+    GroundUnderAircraft(ls, *a);
+  }
+}
+
+void DrainDueSteps() {
+  while (ClockTryStep(Clock)) {
+  }
+}
+
+void StopSamples() {
+  Sound.StopAllSamples();
+  Sound.FreeAllSamples();
+  Sound.ResetEngineSound();
+}
+
+AirItem* Player() { return TheFlightModel.aircraft; }
+bool PlayerUndamaged() {
+  const AirItem* a = Player();
+  return a != nullptr && a->DamageLevel() == 0;
+}
+
+void EndFlight(Sheet* sheet) { LaunchSheet(sheet, ChooseScreenAfterFlight); }
+void EndFlightItem(Sheet* sheet, SheetItem*) { EndFlight(sheet); }
+
+void RestoreFlightDisplay(FlightScreen& f) {
+  if (Screen != nullptr) {
+    const ScreenMode chosen = ChosenFlightMode();
+    if (!IsMenuMode(chosen)) {
+      SetDisplayMode(*Screen, chosen);
+      RestartLandStream(LANDSTREAM);
+    }
+    ForceTextureUpload(*Screen);
+    Screen->flightWord = 0;
+  }
+  f.layoutCountdown = 3;
+  ForcePaletteUpdate(Scene, 0);
+  SetClockFixedStep(Clock, 0);
+  ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
+  SheetItemMessage(&f, 4);
+  LoadKeyMap(KeyTests, FLIGHT_KEY_MAP);
+  DrainDueSteps();
+  ClockFrameStep(Clock);
+  if (Settings.optionFlags & OPTION_START_PAUSED) SetClockPaused(Clock, 1);
+  f.firstFrame = 1;
+}
+
+void PreferencesClosed(Sheet* self, Sheet* other) {
+  auto* f = static_cast<FlightScreen*>(self);
+  if (other != f->childSheet) return;
+  f->childSheet = nullptr;
+  if (f->mapMode == 1 || f->deviceResult == 1) RestoreFlightDisplay(*f);
+}
+
+void FlightMapClosed(Sheet* self, Sheet* other) {
+  auto* f = static_cast<FlightScreen*>(self);
+  if (other != f->childSheet) return;
+  f->childSheet = nullptr;
+  RestoreFlightDisplay(*f);
+  // The aircraft may be far from where the stream was: build it afresh
+  // round the new position with the clock held.
+  const std::uint8_t paused = Clock.paused;
+  SetClockPaused(Clock, 1);
+  RestartLandStream(LANDSTREAM);
+  SetClockPaused(Clock, paused);
+  DrainDueSteps();
+  f->firstFrame = 1;
+}
+
+void DeviceSheetClosed(Sheet* self, Sheet* other) {
+  auto* f = static_cast<FlightScreen*>(self);
+  if (other != f->childSheet) return;
+  f->childSheet = nullptr;
+  if (f->deviceResult == 1) RestoreFlightDisplay(*f);
+  // Result 3 asks for the controls sheet; it comes with the device sheet's
+  // screens, so until then the flight is restored as for 1.
+  if (f->deviceResult == 3) RestoreFlightDisplay(*f);
+}
+
+// The common steps of leaving the flight display for a child sheet.
+void LeaveDisplayForChild(FlightScreen& f, bool mapKey, bool deviceKey, SheetHandler closed) {
+  if (!deviceKey) FreeImageMaps(ImageMaps());
+  if (mapKey) CloseLandStream(LANDSTREAM);
+  StopSamples();
+  if (Screen != nullptr) {
+    Screen->flightWord = 1;
+    Screen->redrawWord = -1;
+  }
+  SheetItemMessage(&f, 9);
+  SetEventMode(KeyTests, 0xFFFF);
+  SetClockFixedStep(Clock, 0);
+  ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
+  if (Screen != nullptr && !InMenuMode(*Screen)) SetDisplayMode(*Screen, kMenuMode);
+  f.childClosed = closed;
+}
+
+void OpenChild(FlightScreen& f, Sheet* child) {
+  f.childSheet = child;
+  if (child != nullptr && !ChildSheet(&f, child)) {
+    delete child;
+    f.childSheet = nullptr;
+  }
+}
+
+// The keys that open a child sheet: each acts only once the sheet it opens
+// exists (its builder registered), so that the flight is never left with its
+// display down and nothing open.
+void OpenFlightMap(FlightScreen& f, bool accelerated) {
+  if (childBuilders.flightMap == nullptr) return;
+  LeaveDisplayForChild(f, true, false, FlightMapClosed);
+  if (accelerated) {
+    ToggleFlightMode(TheFlightModel, FLIGHT_AUTOMATIC);
+    SetClockFixedStep(Clock, 1);
+  }
+  f.mapMode = accelerated ? 0 : 1;
+  if (AirItem* a = Player()) a->contact = static_cast<std::uint8_t>((a->contact & 0x80) | 1);
+  OpenChild(f, childBuilders.flightMap(&f, &f.mapMode));
+}
+
+void OpenPreferences(FlightScreen& f) {
+  if (childBuilders.preferences == nullptr) return;
+  LeaveDisplayForChild(f, false, false, PreferencesClosed);
+  f.mapMode = 25;
+  OpenChild(f, childBuilders.preferences(&f, &f.mapMode));
+}
+
+void OpenDeviceSheet(FlightScreen& f) {
+  if (childBuilders.deviceSheet == nullptr) return;
+  LeaveDisplayForChild(f, false, true, DeviceSheetClosed);
+  SettingsCopy = Settings;
+  OpenChild(f, childBuilders.deviceSheet(&f, &f.deviceResult));
+}
+
+void FlightViewFrame(Sheet* sheet, SheetItem* item) {
+  auto* f = static_cast<FlightScreen*>(sheet);
+  if (sheet->window == nullptr || Screen == nullptr) return;
+  ScreenRecord& s = *Screen;
+  UnlockFrameSurface(s, 4, 6);
+  bool heldForFrame = false;
+  if (f->firstFrame) {
+    if (!Clock.paused) {
+      SetClockPaused(Clock, 1);
+      heldForFrame = true;
+    } else {
+      f->firstFrame = 0;
+    }
+  }
+  // The view lies below the bar rows shown.
+  const std::int32_t top = static_cast<std::int32_t>(f->rowsShown) * BarRowHeight;
+  WindowNode view{};
+  MakeWindow(view, *sheet->window, LogicalRect{item->x, item->width, item->y + top, item->height - top}, 1);
+  SetMouseFlightView(item->x, item->y + top, item->width, item->height - top);
+  // In 8-bit modes the frame draws over a cleared view: where neither sky nor
+  // ground is drawn the last screen's pixels must not show through.
+  if (s.modeDepth == 8) {
+    view.colour = kViewBackground;
+    view.FillRect(0, 0, view.width * view.unitsX, view.height * view.unitsY);
+  }
+
+  TriggerBattlefieldEvents(ThePersons, f->world, nullptr, Player());
+  if (!Session.multiplayer && KeyPressed(KeyTests, PAUSEKEY)) {
+    if (!Clock.paused) {
+      StopSamples();
+      SetClockPaused(Clock, 1);
+      QueueMessage(ThePersons.messages, 6, TEXT_FLIGHTPAUSED, nullptr);
+    } else {
+      for (int i = 0; i < kResumeStreamTicks; ++i) CDStreamTick();
+      SetClockPaused(Clock, 0);
+      QueueMessage(ThePersons.messages, 6, TEXT_FLIGHTRESUMED, nullptr);
+    }
+  }
+  if (KeyPressed(KeyTests, FRAMERATEKEY)) Settings.optionFlags ^= OPTION_FRAME_RATE;
+
+  DrawWorldFrame(Scene, view, f->world, GameView);
+  PurgeTransients(Transients, f->world);
+  if (KeyPressed(KeyTests, SCREENSHOT)) {
+    if (s.modeDepth == 8)
+      GrabScreenPBM(view);
+    else
+      GrabScreenTGA(view);
+  }
+
+  if (MissionEndState != 0) {
+    Scene.flashBits = 0;
+    GameView.SceneTint[0] = GameView.SceneTint[1] = GameView.SceneTint[2] = 0;
+    if (FlightEndCountdown > 0) {
+      FlightEndCountdown = static_cast<std::int16_t>(FlightEndCountdown - Clock.frameDelta);
+    } else if (!Session.multiplayer || MissionEndState == 16) {
+      EndFlight(sheet);
+      FlightEndCountdown = END_COUNTDOWN;
+    } else {
+      // A running multiplayer game brings the player back instead.
+      MissionEndState = 0;
+      FlightEndCountdown = END_COUNTDOWN;
+      GameView.crashState = 0;
+      GameView.crashFlags = 0;
+      ResetView(GameView, Player());
+    }
+  }
+  if (f->firstFrame) {
+    if (heldForFrame) SetClockPaused(Clock, 0);
+    DrainDueSteps();
+    f->firstFrame = 0;
+  }
+  LockFrameSurface(s, true, 4, 6);
+  FreeWindow(view);
+}
+
+void FlightKeys(Sheet* sheet, SheetItem*) {
+  auto* f = static_cast<FlightScreen*>(sheet);
+  if (KeyPressed(KeyTests, INFOPANEL)) {
+    Settings.barRows = static_cast<std::int16_t>(Settings.barRows >= BAR_MAX_ROWS ? 0 : Settings.barRows + 1);
+    f->rowsShown = Settings.barRows;
+  }
+  if (KeyPressed(KeyTests, EXITKEY)) EndFlight(sheet);
+  const bool single = !Session.multiplayer;
+  if (KeyPressed(KeyTests, ACCELKEY) && single && PlayerUndamaged() && AccelerationAllowed()) OpenFlightMap(*f, true);
+  if (KeyPressed(KeyTests, GOTOMAPKEY) && single && PlayerUndamaged()) OpenFlightMap(*f, false);
+  if (KeyPressed(KeyTests, KEY_CONFIGMENU) && single && PlayerUndamaged()) OpenPreferences(*f);
+  if (KeyPressed(KeyTests, KEY_JOYSTICKCONFIG) && single) OpenDeviceSheet(*f);
+  if (ClipboardCommand[0] != 0) EndFlight(sheet);
+}
+
+}  // namespace
+
+FlightScreen::FlightScreen() {
+  plainItem.SetClassCode(0x10);
+  ItemClass5Init(rotItem);
+  rotItem.SetClassCode(0x38);
+}
+
+FlightScreen* CurrentFlightScreen() { return currentFlight; }
+void SetFlightChildBuilders(const FlightChildBuilders& builders) { childBuilders = builders; }
+
+Sheet* NewFlightScreen() {
+  auto* f = new (std::nothrow) FlightScreen;
+  if (f == nullptr) return nullptr;
+  if (f->window == nullptr) f->window = Screen;
+  currentFlight = f;
+  WorldInit(f->world);
+
+  MissionEndState = 0;
+  ClipboardCommand[0] = ClipboardCommand[1] = 0;
+  f->rowsLaidOut = f->rowsShown = Settings.barRows;
+  f->layoutCountdown = 3;
+  f->barWord3 = f->barWord4 = 0;
+  TheFlightModel.aircraft = nullptr;
+  FlightEndCountdown = END_COUNTDOWN;
+  MissionRec.Set32(MR_RESULTFLAGS, 0);
+  MissionRec.Set32(MR_OUTCOMEFLAGS, 0);
+  Sound.ReleaseSequences(-1);
+
+  // Space fires and the left button fires in mouse flight: neither may
+  // activate the view and end the flight (the return key and the exit key do).
+  CopyEventTable(f, 0);
+  SetEventHandler(f, HOTKEY_SPACEBAR, nullptr, 0);
+  SetEventHandler(f, HOTKEY_LEFTMOUSE, nullptr, 0);
+  AddSheetItem(f, PLACE_DRAWN, SetItemActivate(SheetItemInit(new SheetItem, 6400, 4800, 12800, 9600), EndFlightItem));
+  auto* view = SheetItemInit(new SheetItem, 0, 0, 25600, 19200);
+  view->draw = view->drawSelected = FlightViewFrame;
+  view->activate = EndFlightItem;
+  AddSheetItem(f, PLACE_FOCUSABLE | PLACE_EVERY_FRAME, view);
+  f->focus = view;
+  auto* keys = SheetItemInit(new SheetItem, 6400, 4800, 12800, 9600);
+  keys->draw = FlightKeys;
+  keys->activate = EndFlightItem;
+  AddSheetItem(f, PLACE_EVERY_FRAME, keys);
+
+  ActiveGunnerList = nullptr;
+  ClearKnownAC();
+  PlayerAircraftType = MissionRec.U8(MR_AIRCRAFTTYPE);
+  if (const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY))) Clock.missionTime = entry->timeOfDay * 100;
+  Sound.ResetEngineSound();
+  LandLive = 0;
+  ResetLandStream(LANDSTREAM);
+
+  LoadMissionBattlefields(ThePersons, f->world);
+  StartMouseFlight();
+
+  TheFlightModel.world = &f->world;
+  SetSimulatedWorld(&f->world);
+  SetGroundWorld(GROUND, &f->world);
+  LoadWantedShapes(Shapes());
+  EnsureAnimData(f->world);
+  f->gunners = NewGunnerList(f->world);
+  LoadWantedImageMaps(ImageMaps());
+  ClockFrameStep(Clock);
+  LoadKeyMap(KeyTests, FLIGHT_KEY_MAP);
+
+  MissionRec.Set32(MR_RESULTFLAGS, 0);
+  MissionRec.Set32(MR_OUTCOMEFLAGS, 0);
+  MissionRec.Set32(MR_NEWSSET, 0);
+
+  LandLive = 1;
+  Init3D(Scene);
+  SetClockFixedStep(Clock, 0);
+  SetClockPaused(Clock, 1);
+  if (AirItem* a = Player()) {
+    FillStreamWindow(LANDSTREAM, a->X, a->Z, a->Heading);
+    GroundUnderAircraft(LANDSTREAM, *a);
+  }
+  PreloadFiles();
+
+  const ScreenMode chosen = ChosenFlightMode();
+  if (Screen != nullptr && !IsMenuMode(chosen)) {
+    SetDisplayMode(*Screen, chosen);
+    RestartLandStream(LANDSTREAM);
+  }
+
+  SetLandPollHook(processloop);
+  SetSimStreamPoll(StreamAroundEye);
+  BarRowHeight = BAR_ROW_HEIGHT;
+  SetClockPaused(Clock, 0);
+  processloop();
+  DrainDueSteps();
+  Clock.gameTime = 0;
+  ClockFrameStep(Clock);
+
+  if (Screen != nullptr) Screen->flightWord = 0;
+  ForcePaletteUpdate(Scene, 0);
+  if (Settings.optionFlags & OPTION_START_PAUSED) SetClockPaused(Clock, 1);
+  return f;
+}
+
+FlightScreen::~FlightScreen() {
+  SetClockPaused(Clock, 0);
+  SetClockFixedStep(Clock, 0);
+  AssessMissionResults();
+  if ((MissionRec.U32(MR_OUTCOMEFLAGS) & kOutcomeKeepDeadWorld) == 0) PackDeadWorld(DeadWorld);
+  if (Screen != nullptr) Screen->flightWord = 1;
+  FreeGunnerList(gunners);
+  gunners = nullptr;
+  ActiveGunnerList = nullptr;
+  StopMouseFlight();
+  SetLandPollHook(nullptr);
+  SetSimStreamPoll(nullptr);
+
+  UnloadAllShapes(Shapes());
+  Close3D(Scene);
+  FreeImageMaps(ImageMaps());
+  ResetView(GameView, nullptr);
+  TheFlightModel.aircraft = nullptr;
+  FreeBattlefieldLoad(ThePersons, world);
+  SetSimulatedWorld(nullptr);
+  SetGroundWorld(GROUND, nullptr);
+  TheFlightModel.world = nullptr;
+  SetEventMode(KeyTests, 0xFFFF);
+
+  for (int slot = 0; slot < 8; ++slot) FreeTrailList(ShapeInterp, slot);
+  Sound.StopAllSamples();
+  Sound.ReleaseSequences(-1);
+  Sound.FreeAllSamples();
+  Sound.ResetEngineSound();
+  ClearKnownAC();
+  GameView.optionMirror = static_cast<std::uint8_t>(GameView.optionMirror & ~1u);
+  LandLive = 0;
+  CloseLandStream(LANDSTREAM);
+
+  if (Screen != nullptr && !IsMenuMode(ChosenFlightMode())) {
+    SetDisplayMode(*Screen, kMenuMode);
+  }
+  if (plainItem.AnimData != nullptr) FreeAnimData(plainItem.AnimData);
+  if (rotItem.AnimData != nullptr) FreeAnimData(rotItem.AnimData);
+  plainItem.AnimData = rotItem.AnimData = nullptr;
+  WorldDone(world);
+  if (currentFlight == this) currentFlight = nullptr;
+}

@@ -1,0 +1,76 @@
+// Scramble! as a player meets it, headless: the main menu's button, the
+// aircraft list, the mission list, a flight over the sample landscape, the
+// exit key back to the menu, and QUIT.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "headlessrun.h"
+
+namespace {
+
+using namespace headlessrun;
+
+constexpr int kMenuX = 300, kScrambleY = 64, kQuitY = 280;
+// The lists' rows in window pixels: 36 high, aircraft from y 100, missions from y 150.
+int AircraftRowY(int row) { return 118 + 36 * row; }
+int MissionRowY(int row) { return 168 + 36 * row; }
+constexpr int kAircraftX = 300, kMissionX = 400;
+constexpr int kF12 = 0x7B, kF12Scan = 0x58, kEsc = 0x1B, kEscScan = 0x01;
+
+// The size of a grab (an IFF picture: the BMHD chunk's first two words).
+bool GrabSize(const std::string& path, int& width, int& height) {
+  std::ifstream f(path, std::ios::binary);
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), {});
+  if (d.size() < 24 || std::string(d.begin() + 12, d.begin() + 16) != "BMHD") return false;
+  width = d[20] << 8 | d[21];
+  height = d[22] << 8 | d[23];
+  return true;
+}
+
+struct Case {
+  const char* what;
+  int aircraftRow;
+  int missionRow;
+  const char* battlefield;  // the mission's own file, then the second file
+  const char* second;
+};
+
+TEST(Scramble, AMissionFliesFromTheMenuAndTheExitKeyComesBack) {
+  const Case cases[] = {
+      {"First Flight, first group", 0, 0, "bf7a\\qf7a41.bf", "bf6e\\qf6eb4.bf"},
+      {"First Flight, second group", 2, 0, "bf7a\\qf7a39.bf", "bf6e\\qf6ebd.bf"},
+      {"Ground Attack, first group", 0, 4, "bf7a\\qf7a44.bf", "bf6e\\qf6eb4.bf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(UserDir());
+    const std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
+                               Click(120, kAircraftX, AircraftRowY(c.aircraftRow)) +
+                               Click(180, kMissionX, MissionRowY(c.missionRow)) + Key(900, kF12, kF12Scan) +
+                               Key(1000, kEsc, kEscScan) + Click(1100, kMenuX, kQuitY);
+    const Outcome r = Skyduel(script, "", 240);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::size_t menu = r.IndexOf("FRONT\\MENU.LBM"), quick = r.IndexOf("FRONT\\QUICK.LBM");
+    const std::size_t field = r.IndexOf(c.battlefield), second = r.IndexOf(c.second);
+    const std::size_t keys = r.IndexOf("KEYS\\FLIGHT.MAP");
+    ASSERT_LT(quick, r.reads.size()) << "the quick-flight lists never opened";
+    EXPECT_LT(menu, quick);
+    ASSERT_LT(field, r.reads.size()) << "the mission's battlefield was never read";
+    EXPECT_LT(quick, field);
+    EXPECT_LT(field, second) << "the second battlefield file did not follow";
+    EXPECT_LT(second, r.reads.size());
+    EXPECT_LT(field, keys) << "the flight's keys were not loaded";
+    // The grab during the flight is the 3-D view under one bar row: the
+    // screen's width, one row (20 pixels) short of its height.
+    int width = 0, height = 0;
+    ASSERT_TRUE(GrabSize(UserDir() + "/GRABS/GRAB00.LBM", width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 460);
+    // Back at the menu, QUIT wrote the settings and left.
+    EXPECT_TRUE(fs::exists(SettingsFile()));
+  }
+}
+
+}  // namespace
