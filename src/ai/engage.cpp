@@ -3,6 +3,7 @@
 #include "ai/engage.h"
 
 #include "3d/simlink.h"
+#include "ai/aircraftlinks.h"
 #include "ai/knownac.h"
 #include "ai/manoeuvre.h"
 #include "ai/messages.h"
@@ -19,10 +20,6 @@
 #include "text/textrefs.h"
 
 namespace {
-
-constexpr std::uint8_t MC_COMBAT = 57;
-// A group is never longer than this; walks stop there on broken links.
-constexpr int kGroupLimit = 1024;
 
 // Ranges (cm) of the sighting reactions.
 constexpr std::int32_t kCloseRange = 50000;       // engage at once
@@ -64,16 +61,9 @@ constexpr std::uint8_t kActionStrafing = 13;
 
 MusicRequestFn musicSink = nullptr;
 
-AirItem* AsAir(Item* m) { return m && IsAirItem(*m) ? static_cast<AirItem*>(m) : nullptr; }
-const AirItem* AsAir(const Item* m) { return m && IsAirItem(*m) ? static_cast<const AirItem*>(m) : nullptr; }
-AirItem* LeaderOf(const MobileItem& m) { return m.leader != &m ? AsAir(m.leader) : nullptr; }
-AirItem* GroupLeaderOf(const AirItem& a) { return a.groupLeader != &a ? a.groupLeader : nullptr; }
+// The leader of an aircraft's flight, when it is an aircraft.
+AirItem* AirLeaderOf(const MobileItem& m) { return AsAir(LeaderOf(m)); }
 AirItem* NextOf(const MobileItem& m) { return AsAir(m.next); }
-bool PlayerGroup(const AirItem& a) { return a.tally && a.tally->priority == TALLY_PLAYER_GROUP; }
-bool PlayerGroup(const Item* i) {
-  const AirItem* a = AsAir(i);
-  return a && PlayerGroup(*a);
-}
 bool FirstOfGroup(const MobileItem& m) { return m.slot == 0; }
 bool Neutral(const MobileItem& m) { return m.Side() == 0 || m.Side() == 3; }
 bool Engaging(const MobileItem& m) { return m.MoveCode() >= MC_ESCORT_ATTACK; }
@@ -103,7 +93,7 @@ std::int32_t RangeTo(const ItemPos& from, const ItemPos& to) {
 // runs as each flight's pass begins.
 template <typename Start, typename Member>
 void ForEachFlightMember(AirItem& a, Start startFlight, Member member) {
-  AirItem* head = LeaderOf(a) ? LeaderOf(a) : &a;
+  AirItem* head = AirLeaderOf(a) ? AirLeaderOf(a) : &a;
   int n = 0;
   MobileItem* start = &a;
   for (AirItem* flight = head; flight && n < kGroupLimit; flight = flight->nextFlight) {
@@ -124,7 +114,7 @@ void ForEachInGroup(AirItem& a, F f) {
 // leader (t itself when it has none) round to t, which is the last.
 template <typename Accept>
 AirItem* NextInFlight(AirItem& t, Accept accept) {
-  AirItem* first = LeaderOf(t) ? LeaderOf(t) : &t;
+  AirItem* first = AirLeaderOf(t) ? AirLeaderOf(t) : &t;
   AirItem* c = NextOf(t) ? NextOf(t) : first;
   for (int n = 0; c && n < kGroupLimit; ++n) {
     if (accept(*c)) return c;
@@ -138,7 +128,7 @@ AirItem* NextInFlight(AirItem& t, Accept accept) {
 // leader, then from the group's first flight round to t's own, the last.
 template <typename Accept>
 AirItem* NextFlight(AirItem& t, Accept accept) {
-  AirItem* own = LeaderOf(t) ? LeaderOf(t) : &t;
+  AirItem* own = AirLeaderOf(t) ? AirLeaderOf(t) : &t;
   AirItem* first = GroupLeaderOf(*own) ? GroupLeaderOf(*own) : own;
   AirItem* c = own->nextFlight ? own->nextFlight : first;
   for (int n = 0; c && n < kGroupLimit; ++n) {
@@ -165,11 +155,6 @@ bool DeclinesFarEnemy(const AirItem& o, const AirItem& r) {
     default:
       return true;
   }
-}
-
-void RealTimeAndManualFlight() {
-  SetClockFixedStep(Clock, 0);
-  ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
 }
 
 // The message when the player's autopilot takes on the same opponent again.
@@ -243,7 +228,7 @@ bool SameAirGroup(const Item* a, const Item* b) {
   auto reduce = [](const Item* i) -> const Item* {
     const AirItem* air = AsAir(i);
     if (!air) return i;
-    if (const AirItem* l = LeaderOf(*air)) air = l;
+    if (const AirItem* l = AirLeaderOf(*air)) air = l;
     if (const AirItem* g = GroupLeaderOf(*air)) return g;
     return air;
   };
@@ -272,7 +257,7 @@ void Engage(AirItem& a, Item* t) {
   if (ta && !(ta->attacker && ta->attacker->target == t) && !IsHumanAircraft(&a)) ta->attacker = &a;
   a.SetManoeuvreKind(MANOEUVRE_SELECT);
 
-  RealTimeAndManualFlight();
+  RestoreManualFlight();
 
   if (ta) {
     if (PlayerGroup(a) && !PlayerGroup(*ta)) {
@@ -357,7 +342,7 @@ bool EnemySighting(AirItem& o, AirItem& r) {
   if (world) TriggerBattlefieldEvents(ThePersons, *world, &r, &o);
 
   if (range > kCloseRange && o.IsWingman() && !FirstOfGroup(o)) {
-    AirItem* l = LeaderOf(o) ? LeaderOf(o) : GroupLeaderOf(o);
+    AirItem* l = AirLeaderOf(o) ? AirLeaderOf(o) : GroupLeaderOf(o);
     if (l && !l->target && !InCombat(*l)) {
       o.target = &r;
       o.SetMoveCode(MC_ROUTE_ENGAGE);
@@ -387,18 +372,18 @@ bool EnemySighting(AirItem& o, AirItem& r) {
     return true;
   }
 
-  if (LeaderOf(o)) {
+  if (AirLeaderOf(o)) {
     AssignRunIn(o, &r);
     return true;
   }
   AirItem* p = &r;
-  if (p->FormedUp() && LeaderOf(*p)) p = LeaderOf(*p);
+  if (p->FormedUp() && AirLeaderOf(*p)) p = AirLeaderOf(*p);
   if (FirstOfGroup(o) && p->FormedUp() && GroupLeaderOf(*p)) p = GroupLeaderOf(*p);
   AssignRunIn(o, p);
   AirItem* q = p;
   int n = 0;
   for (AirItem* w = NextOf(o); w && n < kGroupLimit; w = NextOf(*w), ++n) q = AssignWingmanTarget(*w, q);
-  if (FirstOfGroup(o) && !LeaderOf(*p)) {
+  if (FirstOfGroup(o) && !AirLeaderOf(*p)) {
     q = p;
     n = 0;
     for (AirItem* f = o.nextFlight; f && f != &o && n < kGroupLimit; f = f->nextFlight, ++n)
@@ -414,8 +399,8 @@ bool FriendlySighting(AirItem& o, AirItem& r) {
   if (Engaging(r) && q && !q->attacker) {
     if (PlayerGroup(o) && !PlayerGroup(r)) QueueMessage(ThePersons.messages, MSG_SIGHTING, TEXT_DOGFIGHTSIGHTED, &r);
     if (!o.target && o.MoveCode() < MC_ESCORT_ATTACK) o.target = q;
-    const bool sameLeader = LeaderOf(r) == LeaderOf(o);
-    const bool wingOfOurs = LeaderOf(r) == &o || sameLeader;
+    const bool sameLeader = AirLeaderOf(r) == AirLeaderOf(o);
+    const bool wingOfOurs = AirLeaderOf(r) == &o || sameLeader;
     if (range <= kHelpRange) {
       if (range <= kLongRange) {
         ReleaseFormation(o);
@@ -449,7 +434,7 @@ bool FarSighting(AirItem& o, AirItem& r) {
 }
 
 bool RunInSighting(AirItem& o, AirItem& r) {
-  if (Neutral(r) || LeaderOf(o) || r.attacker) return false;
+  if (Neutral(r) || AirLeaderOf(o) || r.attacker) return false;
   const std::int32_t range = MoveTarget.targetRange;
   if (range < kCloseRange) return EnemySighting(o, r);
   if (range < kRunInNear) {
@@ -459,10 +444,10 @@ bool RunInSighting(AirItem& o, AirItem& r) {
 }
 
 bool JoinLeaderFight(AirItem& o) {
-  AirItem* l = LeaderOf(o);
+  AirItem* l = AirLeaderOf(o);
   AirItem* t = l ? AsAir(l->target) : nullptr;
   if (!t) return false;
-  AirItem* first = LeaderOf(*t) ? LeaderOf(*t) : t;
+  AirItem* first = AirLeaderOf(*t) ? AirLeaderOf(*t) : t;
   int n = 0;
   for (AirItem* m = first; m && n < kGroupLimit; m = NextOf(*m), ++n) {
     if (m->attacker) continue;

@@ -9,8 +9,10 @@
 #include "3d/animdata.h"
 #include "3d/ground.h"
 #include "3d/simlink.h"
+#include "ai/aircraftlinks.h"
 #include "ai/engage.h"
 #include "ai/manoeuvre.h"
+#include "ai/manoeuvresteps.h"
 #include "ai/messages.h"
 #include "ai/reactions.h"
 #include "ai/routines.h"
@@ -20,17 +22,16 @@
 #include "general/gameclock.h"
 #include "general/maths.h"
 #include "hardware/miles.h"
+#include "movecode/automove.h"
 #include "movecode/flymodel.h"
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
 namespace {
 
-constexpr std::uint8_t MC_COMBAT = 57;
-// A group is never longer than this; walks stop there on broken links.
-constexpr int kGroupLimit = 1024;
 constexpr int kGunStores = 4;
 
 constexpr std::uint16_t TEXT_SQUADRONREGROUPED = 1014;
@@ -61,11 +62,6 @@ std::uint8_t* GunStore(Item& item, int n, std::int32_t& x, std::int32_t& y, std:
   return storeSource ? storeSource(item, n, x, y, z) : FindWeaponLauncher(item, n, x, y, z);
 }
 
-// A signed angle as the unsigned word the steering takes.
-constexpr std::uint16_t Angle(std::int32_t v) { return static_cast<std::uint16_t>(v); }
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
-std::int32_t Step() { return static_cast<std::int32_t>(Clock.stepLength); }
-std::int32_t Abs16(std::uint16_t a) { return std::abs(Signed16(a)); }
 std::int16_t Clamp16(std::int32_t v) {
   return static_cast<std::int16_t>(v > 32767 ? 32767 : (v < -32767 ? -32767 : v));
 }
@@ -80,21 +76,10 @@ bool Inverted(const AirItem& a) {
   return r > 16384 || r <= -16384;
 }
 
-AirItem* AsAir(Item* m) { return m && IsAirItem(*m) ? static_cast<AirItem*>(m) : nullptr; }
-const AirItem* AsAir(const Item* m) { return m && IsAirItem(*m) ? static_cast<const AirItem*>(m) : nullptr; }
 // Ground mobiles and aircraft carry a velocity; other items stand still.
 const MobileItem* AsMobile(const Item* m) {
   return m && m->ClassCode() >= ICC_BFITEM ? static_cast<const MobileItem*>(m) : nullptr;
 }
-bool PlayerGroup(const AirItem& a) { return a.tally && a.tally->priority == TALLY_PLAYER_GROUP; }
-
-void Done(AirItem& a) { a.SetManoeuvreKind(MANOEUVRE_SELECT); }
-// The kind changes and the new one starts from its phase 0.
-void Become(AirItem& a, std::uint8_t kind) {
-  a.SetPhase(0);
-  a.SetManoeuvreKind(kind);
-}
-bool TimerOut(AirItem& a) { return CountDownMoveTimer(a) == 0; }
 
 void MeasureTo(const AirItem& a, const Item& t) { RangeBearingToPoint(a, t.X, t.Y, t.Z); }
 
@@ -195,6 +180,29 @@ bool BeingChased(const AirItem& a) {
 void Evade(AirItem& a) {
   ChooseEvasion(a);
   a.SetFightMood(kMoodEvasion);
+}
+
+// Holds the pitch until the timer runs out; then the next phase starts with
+// a timer of its own.
+void PitchHoldThen(AirItem& a, std::uint16_t pitch, std::uint16_t timer, std::uint8_t phase) {
+  PitchHold(a, pitch);
+  if (TimerOut(a)) {
+    SetMoveTimer(a, timer);
+    a.SetPhase(phase);
+  }
+}
+
+// A climbing turn, banked the way the aircraft already turns, for 20 seconds.
+void ClimbingTurn(AirItem& a, int throttle, int pitchGain) {
+  if (a.Phase() == 0) {
+    SetMoveTimer(a, 2000);
+    SetThrottle(a, throttle);
+    a.wantBank = TurnSide(a, 3641);
+    a.SetPhase(1);
+  }
+  SteerToPitch(a, 1820, pitchGain);
+  SteerToRoll(a, Angle(a.wantBank), 1);
+  if (TimerOut(a)) Done(a);
 }
 
 }  // namespace
@@ -363,7 +371,7 @@ void AttackCheck(AirItem& a, int path) {
   if (a.ManoeuvreKind() != MANOEUVRE_HEADONOFFSET) {
     // The last of the aim: the nose swings onto the aim point at up to 30
     // degrees a second.
-    const std::int32_t most = 5461 * Step() / 100;
+    const std::int32_t most = 5461 * Dt() / 100;
     auto toward = [most](std::uint16_t& angle, std::uint16_t goal) {
       std::int32_t e = Signed16(static_cast<std::uint16_t>(goal - angle));
       if (e > most) e = most;
@@ -383,7 +391,7 @@ void AttackCheck(AirItem& a, int path) {
 }
 
 void FireGuns(AirItem& a) {
-  a.gunTimer = static_cast<std::int16_t>(a.gunTimer - Step());
+  a.gunTimer = static_cast<std::int16_t>(a.gunTimer - Dt());
   if (a.gunTimer >= 0) return;
   a.gunTimer = AI_GUN_INTERVAL;
   if (AirItem* t = AsAir(a.target)) BeingShotAt(*t, &a);
@@ -479,11 +487,7 @@ void TopCover(AirItem& a) {
       a.SetPhase(1);
       [[fallthrough]];
     case 1:
-      PitchHold(a, 2731);
-      if (TimerOut(a)) {
-        SetMoveTimer(a, 6000);
-        a.SetPhase(2);
-      }
+      PitchHoldThen(a, 2731, 6000, 2);
       return;
     case 2:
       if (a.slot != 0) {
@@ -974,11 +978,7 @@ void DiveAndZoom(AirItem& a) {
       return;
     }
     case 3:
-      PitchHold(a, 3641);
-      if (TimerOut(a)) {
-        SetMoveTimer(a, 1000);
-        a.SetPhase(4);
-      }
+      PitchHoldThen(a, 3641, 1000, 4);
       return;
     default: {
       PitchHold(a, 1820);
@@ -1058,14 +1058,8 @@ void GainHeight(AirItem& a) {
       TurningFight(a);
       return;
     }
-    SetMoveTimer(a, 2000);
-    SetThrottle(a, 100);
-    a.wantBank = TurnSide(a, 3641);
-    a.SetPhase(1);
   }
-  SteerToPitch(a, 1820, 6);
-  SteerToRoll(a, Angle(a.wantBank), 1);
-  if (TimerOut(a)) Done(a);
+  ClimbingTurn(a, 100, 6);
 }
 
 void SpinRecovery(AirItem& a) {
@@ -1099,16 +1093,6 @@ void FollowNext(AirItem& a) {
   }
 }
 
-void Climb(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetMoveTimer(a, 2000);
-    SetThrottle(a, 95);
-    a.wantBank = TurnSide(a, 3641);
-    a.SetPhase(1);
-  }
-  SteerToPitch(a, 1820, 1);
-  SteerToRoll(a, Angle(a.wantBank), 1);
-  if (TimerOut(a)) Done(a);
-}
+void Climb(AirItem& a) { ClimbingTurn(a, 95, 1); }
 
 }  // namespace flightpath

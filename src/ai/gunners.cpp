@@ -10,6 +10,7 @@
 #include "3d/ground.h"
 #include "3d/landscap.h"
 #include "3d/world.h"
+#include "ai/aircraftlinks.h"
 #include "ai/messages.h"
 #include "bfields/bfevents.h"
 #include "bfields/bfglobalvars.h"
@@ -19,8 +20,10 @@
 #include "general/maths.h"
 #include "general/winerror.h"
 #include "hardware/miles.h"
+#include "movecode/automove.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 #include "text/textrefs.h"
 
@@ -52,7 +55,6 @@ const GunType GunTable[GUN_TYPES] = {
 
 namespace {
 
-constexpr std::uint8_t MC_COMBAT = 57;
 constexpr std::uint8_t MC_ENGAGING = 55;
 constexpr std::int32_t kEventReach = 400000;
 constexpr std::int32_t kEventWakeReach = 1000000;
@@ -76,8 +78,6 @@ constexpr int kGunLaunchers = LAUNCHER_STORES;
 
 GunnerSources sources{};
 std::bitset<65536> refusedShapes;
-
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
 
 std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 void PutWord(std::uint8_t* p, std::uint16_t v) {
@@ -126,7 +126,6 @@ const GunType* FirstGunOfShape(const Item& item) {
 
 const GunType* StoreGun(const std::uint8_t* store) { return GunTypeRecord(store[GUN_STORE_TYPE]); }
 
-bool Destroyed(const Item& item) { return (item.uidWord & ITEM_DESTROYED) != 0; }
 // Mobiles and aircraft: they have a velocity and a movecode.
 bool Moves(const Item& item) { return item.ClassCode() >= ICC_MOBILE && item.ClassCode() != ICC_TRANSIENT; }
 bool InDogfight(const Item& item) {
@@ -396,6 +395,15 @@ void EventItemStep(GunnerList& list, Item& g) {
   RemoveGunner(list.dormant, g);
 }
 
+// Moves a half's cursor one slot on, past a page's last slot to the next
+// page's first; true when it turned the page.
+bool AdvanceCursor(GunnerHalf& half) {
+  if (++half.pos < GUNNER_PAGE_SLOTS) return false;
+  half.pos = 0;
+  half.page = half.page->next;
+  return true;
+}
+
 }  // namespace
 
 const GunType* GunTypeRecord(int kind) {
@@ -498,10 +506,7 @@ void FreeGunnerList(GunnerList* list) {
 void WakeGunner(GunnerList& list) {
   GunnerHalf& dormant = list.dormant;
   if (!dormant.page) return;
-  if (++dormant.pos >= GUNNER_PAGE_SLOTS) {
-    dormant.pos = 0;
-    dormant.page = dormant.page->next;
-  }
+  AdvanceCursor(dormant);
   Item* g = dormant.page->slot[dormant.pos];
   if (!g) return;
   int selector = GUN_AT_AIRCRAFT;
@@ -528,11 +533,8 @@ void WakeGunner(GunnerList& list) {
 void GunnerStep(GunnerList& list) {
   GunnerHalf& active = list.active;
   if (!active.page) return;
-  if (++active.pos >= GUNNER_PAGE_SLOTS) {
-    active.pos = 0;
-    active.page = active.page->next;
+  if (AdvanceCursor(active))
     for (int i = 0; i < 3; ++i) WakeGunner(list);
-  }
   Item* g = active.page->slot[active.pos];
   if (!g) return;
   if (g->Y == 0) g->Y = GroundUnder(*g);

@@ -6,9 +6,11 @@
 
 #include "3d/animdata.h"
 #include "3d/simlink.h"
+#include "ai/aircraftlinks.h"
 #include "ai/engage.h"
 #include "ai/flightpath.h"
 #include "ai/knownac.h"
+#include "ai/manoeuvresteps.h"
 #include "ai/routines.h"
 #include "ai/simplepath.h"
 #include "general/gameclock.h"
@@ -20,6 +22,7 @@
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 #include "text/textrefs.h"
 
@@ -101,10 +104,8 @@ std::uint8_t* ShapeLauncher(Item& item, int n) {
 }
 ManoeuvreLauncherFn launcherSource = ShapeLauncher;
 
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
 std::int32_t Range() { return MoveTarget.targetRange; }
 
-AirItem* AsAir(Item* item) { return item && IsAirItem(*item) ? static_cast<AirItem*>(item) : nullptr; }
 // What the rules read of the target: an aircraft's heading, speed, engine and
 // peak angle of attack; anything else faces north and stands still.
 std::uint16_t TargetHeading(const AirItem& a) {
@@ -118,14 +119,9 @@ std::int32_t TargetSpeed(const AirItem& a) {
 std::int32_t TargetHeightDifference(const AirItem& a) { return a.target ? a.Y - a.target->Y : 0; }
 
 bool Damaged(const AirItem& a) { return IsBadlyDamaged(a); }
-bool Destroyed(const Item& item) { return (item.uidWord & ITEM_DESTROYED) != 0; }
 bool TargetIsPlayer(const AirItem& a) { return IsPlayerAircraft(a.target); }
 
 void SetKind(AirItem& a, std::uint8_t kind) { a.SetManoeuvreKind(kind); }
-void Restart(AirItem& a, std::uint8_t kind) {
-  a.SetPhase(0);
-  a.SetManoeuvreKind(kind);
-}
 
 void MeasureTarget(const AirItem& a) {
   const Item* t = a.target;
@@ -140,12 +136,6 @@ bool AngleWithin(std::uint16_t difference, std::uint16_t w) {
 
 void Music(std::uint16_t music) { Sound.ChangeMusic(static_cast<FileNum>(music), kMusicVolume, kMusicFade); }
 
-// Drops the target link, clearing the target's attacker link to us.
-void DropTarget(AirItem& a) {
-  if (AirItem* t = AsAir(a.target); t && t->attacker == &a) t->attacker = nullptr;
-  a.target = nullptr;
-}
-
 bool LauncherEmpty(AirItem& a) {
   for (int n = 0; n < LAUNCHER_STORES; ++n) {
     const std::uint8_t* store = launcherSource(a, n);
@@ -159,7 +149,7 @@ bool LauncherEmpty(AirItem& a) {
 void EndOfStep(AirItem& a, int path) {
   if (a.ManoeuvreKind() == MANOEUVRE_SELECT) {
     if (!a.target) {
-      Restart(a, MANOEUVRE_LOOKROUND);
+      Become(a, MANOEUVRE_LOOKROUND);
     } else {
       MeasureTarget(a);
       ChooseManoeuvre(a);
@@ -316,6 +306,29 @@ bool RunChain(AirItem& a, const Rule* rules, int count, int first) {
   return false;
 }
 
+// A choice by a rule chain: the chain from a drawn entry, then from its first
+// rule. When no rule picks, the pilot's character does: the turning fight for
+// characters 2 and 1 (1 draws once and leaves the draw unused, as every
+// machine does), what `otherwise` gives for the rest.
+template <int N, typename Otherwise>
+void ChooseByRules(AirItem& a, const Rule* rules, int count, const int (&entries)[N], Otherwise otherwise) {
+  const int entry = Draw(N);
+  if (RunChain(a, rules, count, entries[entry])) return;
+  if (RunChain(a, rules, count, entries[0])) return;
+  switch (a.Character()) {
+    case 2:
+      SetKind(a, MANOEUVRE_TURNINGFIGHT);
+      break;
+    case 1:
+      Maths.RandomNext();  // drawn and not used: every machine draws it
+      SetKind(a, MANOEUVRE_TURNINGFIGHT);
+      break;
+    default:
+      SetKind(a, otherwise());
+      break;
+  }
+}
+
 }  // namespace
 
 const ManoeuvreEntry& ManoeuvreEntryOf(unsigned kind) { return kind < MANOEUVRE_KINDS ? kKinds[kind] : kNoKind; }
@@ -343,7 +356,7 @@ void CheckForSpin(AirItem& a) {
   const std::uint8_t kind = a.ManoeuvreKind();
   if (static_cast<std::int16_t>(a.type->stallAngle - a.aoa) < 0 && kind != MANOEUVRE_SPINOUT &&
       kind != MANOEUVRE_ACCIDENTALSPINOUT && kind != MANOEUVRE_SPINRECOVERY && std::abs(a.yawRate) > kSpinYawRate)
-    Restart(a, MANOEUVRE_SPINRECOVERY);
+    Become(a, MANOEUVRE_SPINRECOVERY);
 }
 
 void ManoeuvreStep(MobileItem& item, World& world) {
@@ -361,7 +374,7 @@ void ManoeuvreStep(MobileItem& item, World& world) {
     return;
   }
   if (!a.target) {
-    if (!ManoeuvreEntryOf(kind).keptWithoutTarget) Restart(a, MANOEUVRE_LOOKROUND);
+    if (!ManoeuvreEntryOf(kind).keptWithoutTarget) Become(a, MANOEUVRE_LOOKROUND);
   } else {
     MeasureTarget(a);
     if (Range() < kCloseCombat && TargetIsPlayer(a) && TargetFacingUs(a, 10923) && TargetAhead(a, 10923)) {
@@ -436,7 +449,7 @@ void ChooseManoeuvre(AirItem& a) {
 
   const std::uint8_t mood = a.FightMood();
   if (!a.target || Destroyed(*a.target)) {
-    Restart(a, MANOEUVRE_LOOKROUND);
+    Become(a, MANOEUVRE_LOOKROUND);
     DropTarget(a);
     return;
   }
@@ -528,39 +541,12 @@ void ChooseDisengage(AirItem& a) {
 }
 
 void ChooseEvasion(AirItem& a) {
-  const int entry = Draw(12);
-  if (RunChain(a, kEvasionRules, kEvasionRuleCount, kEvasionEntry[entry])) return;
-  if (RunChain(a, kEvasionRules, kEvasionRuleCount, kEvasionEntry[0])) return;
-  switch (a.Character()) {
-    case 2:
-      SetKind(a, MANOEUVRE_TURNINGFIGHT);
-      break;
-    case 1:
-      Maths.RandomNext();  // drawn and not used: every machine draws it
-      SetKind(a, MANOEUVRE_TURNINGFIGHT);
-      break;
-    default:
-      SetKind(a, Range() > 30000 ? MANOEUVRE_GAINHEIGHT : MANOEUVRE_TURNINGFIGHT);
-      break;
-  }
+  ChooseByRules(a, kEvasionRules, kEvasionRuleCount, kEvasionEntry,
+                [] { return Range() > 30000 ? MANOEUVRE_GAINHEIGHT : MANOEUVRE_TURNINGFIGHT; });
 }
 
 void ChooseAttack(AirItem& a) {
-  const int entry = Draw(7);
-  if (RunChain(a, kAttackRules, kAttackRuleCount, kAttackEntry[entry])) return;
-  if (RunChain(a, kAttackRules, kAttackRuleCount, kAttackEntry[0])) return;
-  switch (a.Character()) {
-    case 2:
-      SetKind(a, MANOEUVRE_TURNINGFIGHT);
-      break;
-    case 1:
-      Maths.RandomNext();  // drawn and not used: every machine draws it
-      SetKind(a, MANOEUVRE_TURNINGFIGHT);
-      break;
-    default:
-      SetKind(a, MANOEUVRE_GAINHEIGHT);
-      break;
-  }
+  ChooseByRules(a, kAttackRules, kAttackRuleCount, kAttackEntry, [] { return MANOEUVRE_GAINHEIGHT; });
 }
 
 void NonCombatStep(AirItem& a) {

@@ -14,15 +14,6 @@ constexpr std::uint16_t LIST_GROUP_A = 8960;
 constexpr std::uint16_t LIST_GROUP_B_MIDDLE = 10753;
 constexpr std::uint16_t LIST_GROUP_B_HIGH = 10752;
 
-// A number past the list's end names nothing.
-std::uint16_t TextSystemListEntry(std::uint16_t list, int n) {
-  TextBlock* block = GetTextBlock(TEXTSYSTEM, list);
-  if (!block || block->kind != TK_LIST || n < 0) return 0;
-  const TextFileBlock* b = static_cast<const TextFileBlock*>(block);
-  const int size = b->bytes[LIST_SIZE] | (b->bytes[LIST_SIZE + 1] << 8);
-  if (n >= size) return 0;
-  return TextListRef(TEXTSYSTEM, list, n);
-}
 TextListEntryFn listEntry = TextSystemListEntry;
 
 void PutFront(MessageQueue& q, std::uint8_t kind, const MessageEntry& entry) {
@@ -40,6 +31,16 @@ void PutFront(MessageQueue& q, std::uint8_t kind, const MessageEntry& entry) {
 }
 
 }  // namespace
+
+// A number past the list's end names nothing.
+std::uint16_t TextSystemListEntry(std::uint16_t list, int n) {
+  TextBlock* block = GetTextBlock(TEXTSYSTEM, list);
+  if (!block || block->kind != TK_LIST || n < 0) return 0;
+  const TextFileBlock* b = static_cast<const TextFileBlock*>(block);
+  const int size = b->bytes[LIST_SIZE] | (b->bytes[LIST_SIZE + 1] << 8);
+  if (n >= size) return 0;
+  return TextListRef(TEXTSYSTEM, list, n);
+}
 
 void SetTallyTextSource(TextListEntryFn fn) { listEntry = fn ? fn : TextSystemListEntry; }
 

@@ -65,3 +65,5 @@ void SetTallyTexts(Persons& persons, int groupNumber);
 // test gives its own.
 using TextListEntryFn = std::uint16_t (*)(std::uint16_t list, int n);
 void SetTallyTextSource(TextListEntryFn fn);
+// The text system's element n of a text list, 0 past its end.
+std::uint16_t TextSystemListEntry(std::uint16_t list, int n);

@@ -4,6 +4,7 @@
 #include "ai/reactions.h"
 
 #include "3d/simlink.h"
+#include "ai/aircraftlinks.h"
 #include "ai/engage.h"
 #include "ai/messages.h"
 #include "bfields/persons.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr std::uint8_t MC_COMBAT = 57;
-constexpr int kChainLimit = 1024;
 // A hit that is not answered: a draw above this (4096 in 65536 answer).
 constexpr std::uint16_t kShrugOffDraw = 4095;
 constexpr std::uint8_t MSG_ALARM = 4;
@@ -37,22 +36,14 @@ constexpr std::uint8_t kActionStrafing = 13;
 constexpr std::uint32_t kAttackRange = 250000;
 constexpr std::uint16_t kNoArrivalMessages = 0x2000;
 
-AirItem* AsAir(Item* m) { return m && IsAirItem(*m) ? static_cast<AirItem*>(m) : nullptr; }
-bool Destroyed(const Item& i) { return (i.uidWord & ITEM_DESTROYED) != 0; }
 bool Damaged(const Item& i) { return i.DamageLevel() != 0 || Destroyed(i); }
 bool IsMobile(const Item& i) {
   const std::uint8_t c = i.ClassCode();
   return c == ICC_MOBILE || c == ICC_BFITEM || c == ICC_AIR;
 }
-MobileItem* LeaderOf(const MobileItem& m) { return m.leader != &m ? m.leader : nullptr; }
 // A waypoint where an Item is asked for, as the UID table keeps them.
 Item* AsItem(WaypointItem* w) { return static_cast<Item*>(static_cast<ItemPos*>(w)); }
 bool Towed(const Item& i) { return i.shape >= kTowedShapeFirst && i.shape <= kTowedShapeLast; }
-
-void RealTimeAndManualFlight() {
-  SetClockFixedStep(Clock, 0);
-  ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
-}
 
 // The waypoint fields of the ground attack, links left as they are.
 void MakeAttackWaypoint(WaypointItem& w, Item* target) {
@@ -80,7 +71,7 @@ bool BeingShotAt(AirItem& v, Item* s) {
   if (v.Side() == shooter->Side() && Maths.RandomNext() > kShrugOffDraw) return false;
   if (IsPlayerAircraft(&v)) {
     QueueMessage(ThePersons.messages, MSG_ALARM, TEXT_TAKINGHITS, s);
-    RealTimeAndManualFlight();
+    RestoreManualFlight();
   }
   Engage(v, s);
   return true;
@@ -88,7 +79,7 @@ bool BeingShotAt(AirItem& v, Item* s) {
 
 void AircraftLost(AirItem& a) {
   if (Session.multiplayer) return;
-  if (IsPlayerAircraft(&a)) RealTimeAndManualFlight();
+  if (IsPlayerAircraft(&a)) RestoreManualFlight();
   AirItem* n = AsAir(a.next) ? AsAir(a.next) : a.nextFlight;
   if (n == &a) n = nullptr;
   if (a.slot == 0 && !IsPlayerAircraft(&a) && n) {
@@ -103,7 +94,7 @@ void AircraftLost(AirItem& a) {
     if (!n->nextFlight && a.nextFlight != n) n->nextFlight = a.nextFlight;
   }
   int count = 0;
-  for (MobileItem* m = AircraftListHead(); m && count < kChainLimit * 8; m = m->listLink, ++count) {
+  for (MobileItem* m = AircraftListHead(); m && count < kGroupLimit * 8; m = m->listLink, ++count) {
     AirItem* x = AsAir(m);
     if (!x) continue;
     if (n) {
@@ -129,12 +120,12 @@ void DetachDestroyedMobile(Item& item) {
   m.SetMoveCode(MC_HALTED);
   if (MobileItem* l = LeaderOf(m)) {
     int n = 0;
-    for (MobileItem* p = l; p && n < kChainLimit; p = p->next, ++n) {
+    for (MobileItem* p = l; p && n < kGroupLimit; p = p->next, ++n) {
       if (p->next != &m) continue;
       p->next = m.next;
       if (p->next && Towed(*p->next)) {
         int k = 0;
-        for (MobileItem* q = p->next; q && k < kChainLimit; q = q->next, ++k) q->SetMoveCode(MC_HALTED);
+        for (MobileItem* q = p->next; q && k < kGroupLimit; q = q->next, ++k) q->SetMoveCode(MC_HALTED);
       }
       break;
     }
@@ -142,7 +133,7 @@ void DetachDestroyedMobile(Item& item) {
     head->slot = m.slot;
     head->leader = nullptr;
     int n = 0;
-    for (MobileItem* q = head; q && n < kChainLimit; q = q->next, ++n) {
+    for (MobileItem* q = head; q && n < kGroupLimit; q = q->next, ++n) {
       if (q->leader == &m) q->leader = head;
       if (Towed(*q)) q->SetMoveCode(MC_HALTED);
     }
@@ -184,7 +175,7 @@ void JoinPlayersGroundAttack(Item& hit) {
     }
     p->SetMoveCode(MC_GROUND_ATTACK);
     int n = 0;
-    for (MobileItem* m = p; m && n < kChainLimit; m = m->next, ++n)
+    for (MobileItem* m = p; m && n < kGroupLimit; m = m->next, ++n)
       if (m->waypoint == current) m->waypoint = attack;
   } else if (Damaged(*q) && IsMobile(*q)) {
     if (MobileItem* next = static_cast<MobileItem*>(q)->next) current->target = next;

@@ -7,12 +7,14 @@
 
 #include "3d/landscap.h"
 #include "3d/simlink.h"
+#include "ai/aircraftlinks.h"
 #include "ai/engage.h"
 #include "general/gameclock.h"
 #include "general/maths.h"
 #include "general/settings.h"
 #include "general/winerror.h"
 #include "movecode/achandlers.h"
+#include "movecode/automove.h"
 #include "movecode/flymodel.h"
 #include "movecode/impacts.h"
 #include "movecode/moveprim.h"
@@ -21,27 +23,16 @@ KnownACTable KnownAC{};
 
 namespace {
 
-constexpr std::uint8_t kCombat = 57;
 // Option flag: an enemy sighting brings the clock back to real time and the
 // player's aircraft under manual control.
 constexpr std::uint32_t kOptionSightingStopsTime = 1u << 3;
-// Group walks stop here on broken links.
-constexpr int kGroupLimit = 1024;
 
 SightingReactions reactions = DefaultSightingReactions();
-
-bool Destroyed(const Item& item) { return (item.uidWord & ITEM_DESTROYED) != 0; }
-
-const MobileItem* LeaderOf(const MobileItem& m) { return m.leader != &m ? m.leader : nullptr; }
-
-const AirItem* AsAir(const Item* item) {
-  return item && IsAirItem(*item) ? static_cast<const AirItem*>(item) : nullptr;
-}
 
 // A follower holding its place in the formation: its leader looks for it.
 bool FormedUpFollower(const MobileItem& m) { return LeaderOf(m) && m.FormedUp(); }
 
-bool InCombatWithTarget(const AirItem& a) { return a.MoveCode() == kCombat && a.target; }
+bool InCombatWithTarget(const AirItem& a) { return a.MoveCode() == MC_COMBAT && a.target; }
 
 // The magnitude of a difference of two angles, 0 to 32768.
 std::int64_t AngleMagnitude(std::int32_t difference) {
@@ -86,8 +77,7 @@ int DrawSlot() { return (static_cast<std::int32_t>(Maths.RandomNext()) * 100) >>
 // Hands a spotted aircraft to its reaction; true when the step ends.
 bool React(AirItem& o, AirItem& r) {
   if (r.Side() != o.Side() && o.target != &r && (Settings.optionFlags & kOptionSightingStopsTime)) {
-    SetClockFixedStep(Clock, 0);
-    ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
+    RestoreManualFlight();
   }
   if (MoveTarget.targetRange > FAR_SIGHTING_RANGE) return reactions.farSighting(o, r);
   if (r.Side() == o.Side()) return reactions.friendlySighting(o, r);

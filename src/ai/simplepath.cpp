@@ -11,12 +11,14 @@
 #include "ai/engage.h"
 #include "ai/flightpath.h"
 #include "ai/manoeuvre.h"
+#include "ai/manoeuvresteps.h"
 #include "ai/messages.h"
 #include "ai/routines.h"
 #include "ai/steer.h"
 #include "bfields/persons.h"
 #include "general/maths.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 
 namespace {
 
@@ -61,16 +63,6 @@ constexpr std::uint16_t TEXT_SQUADRONREGROUPED = 1014;
 constexpr std::uint8_t kRegroupMessageKind = 8;
 
 GroundUnderFn groundSource = GroundHeightUnderItem;
-
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
-std::uint16_t Angle(std::int32_t a) { return static_cast<std::uint16_t>(a); }
-
-void Done(AirItem& a) { a.SetManoeuvreKind(MANOEUVRE_SELECT); }
-void Switch(AirItem& a, std::uint8_t kind) {
-  a.SetPhase(0);
-  a.SetManoeuvreKind(kind);
-}
-bool TimerOut(AirItem& a) { return CountDownMoveTimer(a) == 0; }
 
 // One shared draw: +b or -b (0 gives -b).
 std::int16_t RandomSide(std::int16_t b) {
@@ -184,6 +176,16 @@ void DiveAtLeadPointSimple(AirItem& a) {
                       static_cast<std::int32_t>(a.target->Z + f * tvz / 10));
   ClimbTo(a, MoveTarget.targetPitch);
   TurnToHeadingSimple(a, MoveTarget.targetBearing);
+}
+
+// Holds the pitch until the timer runs out; then the next phase starts with
+// a timer of its own.
+void PitchHoldSimpleThen(AirItem& a, std::uint16_t pitch, std::uint16_t timer, std::uint8_t phase) {
+  PitchHoldSimple(a, pitch);
+  if (TimerOut(a)) {
+    SetMoveTimer(a, timer);
+    a.SetPhase(phase);
+  }
 }
 
 }  // namespace
@@ -336,7 +338,7 @@ void LookRound(AirItem& a) {
       [[fallthrough]];
     default:
       PitchHoldSimple(a, a.Y > a.type->combatCeiling ? 0 : kHoldClimb);
-      if (TimerOut(a)) Switch(a, MANOEUVRE_TOPCOVER);
+      if (TimerOut(a)) Become(a, MANOEUVRE_TOPCOVER);
       break;
   }
 }
@@ -351,11 +353,7 @@ void TopCover(AirItem& a) {
       a.SetPhase(1);
       [[fallthrough]];
     case 1:
-      PitchHoldSimple(a, kHoldClimb);
-      if (TimerOut(a)) {
-        SetMoveTimer(a, 6000);
-        a.SetPhase(2);
-      }
+      PitchHoldSimpleThen(a, kHoldClimb, 6000, 2);
       break;
     case 2:
       if (!first) {
@@ -546,22 +544,17 @@ void GoHome(AirItem& a) {
       a.wantHeading = homeHeading(3641);
       a.SetPhase(1);
       break;
-    case 1:
+    default: {
+      // Phase 1 weaves one way, phase 2 the other.
+      const bool first = a.Phase() == 1;
       if (TimerOut(a)) {
         SetMoveTimer(a, 500);
-        a.wantHeading = homeHeading(-3641);
-        a.SetPhase(2);
+        a.wantHeading = homeHeading(first ? -3641 : 3641);
+        a.SetPhase(first ? 2 : 1);
       }
       if (range < kClose) Done(a);
       break;
-    default:
-      if (TimerOut(a)) {
-        SetMoveTimer(a, 500);
-        a.wantHeading = homeHeading(3641);
-        a.SetPhase(1);
-      }
-      if (range < kClose) Done(a);
-      break;
+    }
   }
   ClimbTo(a, 0);
   TurnToHeadingSimple(a, a.wantHeading);
@@ -725,11 +718,7 @@ void DiveAndZoom(AirItem& a) {
       }
       break;
     case 3:
-      PitchHoldSimple(a, kHoldClimb);
-      if (TimerOut(a)) {
-        SetMoveTimer(a, 1000);
-        a.SetPhase(4);
-      }
+      PitchHoldSimpleThen(a, kHoldClimb, 1000, 4);
       break;
     default: {
       PitchHoldSimple(a, kHoldClimb);
@@ -790,7 +779,7 @@ void ShootToFrighten(AirItem& a) {
     SetMoveTimer(a, 200);
     a.SetPhase(1);
   }
-  if (TimerOut(a)) Switch(a, MANOEUVRE_TURNINGFIGHT);
+  if (TimerOut(a)) Become(a, MANOEUVRE_TURNINGFIGHT);
   PursueSimple(a, kPursuitLimit);
   FireGuns(a);
 }

@@ -7,6 +7,7 @@
 #include "3d/simlink.h"
 #include "general/gameclock.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr std::int32_t kInverted = 16384;
 constexpr std::int32_t kAoAUp = 80, kAoADown = 40;
 constexpr std::int32_t kRudderSlew = 1000;
 
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
 std::int64_t Clamp(std::int64_t v, std::int64_t limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
 bool AngleWithin(std::uint16_t wanted, std::uint16_t actual, std::uint16_t tolerance) {

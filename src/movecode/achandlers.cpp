@@ -6,6 +6,7 @@
 
 #include "3d/animdata.h"
 #include "3d/ground.h"
+#include "ai/aircraftlinks.h"
 #include "ai/engage.h"
 #include "ai/manoeuvre.h"
 #include "ai/steer.h"
@@ -24,6 +25,7 @@
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
 CombatStatistics SimpleCombatStats{};
@@ -91,16 +93,10 @@ constexpr std::int16_t kReleaseSpeed = 447;
 // The attack-offset option of the intercept point.
 constexpr std::uint32_t OPTION_ATTACK_OFFSET = 1u << 3;
 
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
-
 std::int32_t LandscapeGroundUnder(const Item& item) {
   std::uint16_t heading = 0, pitch = 0, roll = 0;
   ItemAngles(item, heading, pitch, roll);
   return GroundHeightUnderItem(item, pitch, roll);
-}
-int LandscapeContact(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
-  return TerrainContact(GROUND, item, pitch, roll);
 }
 std::uint8_t* ItemLauncher(Item& item, int n, int kind, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   return FindWeaponLauncher(item, n, x, y, z, kind);
@@ -127,20 +123,8 @@ AircraftHandlerSources Defaults() {
 }
 AircraftHandlerSources sources = Defaults();
 
-AirItem* AsAir(Item* m) { return m && IsAirItem(*m) ? static_cast<AirItem*>(m) : nullptr; }
 bool IsPlayer(const AirItem& a) { return IsPlayerAircraft(&a); }
-bool PlayerGroup(const AirItem& a) { return a.tally && a.tally->priority == TALLY_PLAYER_GROUP; }
-MobileItem* LeaderOf(const MobileItem& m) { return m.leader != &m ? m.leader : nullptr; }
-AirItem* GroupLeaderOf(const AirItem& a) { return a.groupLeader != &a ? a.groupLeader : nullptr; }
-bool Destroyed(const Item& item) { return (item.uidWord & ITEM_DESTROYED) != 0; }
 bool Damaged(const Item& item) { return item.DamageLevel() != 0 || Destroyed(item); }
-
-std::int32_t* SetPoint(std::int32_t x, std::int32_t y, std::int32_t z) {
-  MoveTarget.targetX = x;
-  MoveTarget.targetY = y;
-  MoveTarget.targetZ = z;
-  return &MoveTarget.targetX;
-}
 
 void Tail(AirItem& a) {
   MoveAndCollide(a);

@@ -6,6 +6,7 @@
 #include "3d/animdata.h"
 #include "3d/ground.h"
 #include "3d/simlink.h"
+#include "ai/aircraftlinks.h"
 #include "ai/engage.h"
 #include "ai/manoeuvre.h"
 #include "ai/steer.h"
@@ -21,6 +22,7 @@
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "text/textref.h"
 
 #define AUTOMOVE_SRC "C:movecode\\automove"
@@ -60,7 +62,6 @@ constexpr std::uint8_t MC_TAKE_OFF = 4;
 constexpr std::uint8_t MC_GROUND = 3;
 constexpr std::uint8_t MC_CONVOY = 5;
 constexpr std::uint8_t MC_ESCORT = 55;
-constexpr std::uint8_t MC_COMBAT = 57;
 constexpr std::uint8_t KIND_GOING_HOME = 2;
 constexpr std::int32_t kRouteHintSpeed = 300;
 constexpr std::int32_t kEscortReach = 50000;
@@ -84,8 +85,6 @@ constexpr FileNum MUSIC_OBJECTIVE = 29467;
 constexpr FileNum MUSIC_BREAK_OFF = 29447;
 constexpr std::int32_t kMusicVolume = 127, kMusicFade = 500;
 
-// A group is never longer than this; the walk stops there on broken links.
-constexpr int kGroupLimit = 1024;
 // Jumps that land on jumps at once may nest this deep.
 constexpr int kJumpDepth = 16;
 int jumpDepth = 0;
@@ -102,42 +101,16 @@ std::uint8_t* LandscapeFirstLauncher(Item& item) {
 }
 FirstLauncherFn launcherSource = LandscapeFirstLauncher;
 
-std::uint16_t TextSystemListEntry(std::uint16_t list, int n) {
-  TextBlock* block = GetTextBlock(TEXTSYSTEM, list);
-  if (!block || block->kind != TK_LIST || n < 0) return 0;
-  const TextFileBlock* b = static_cast<const TextFileBlock*>(block);
-  const int size = b->bytes[LIST_SIZE] | (b->bytes[LIST_SIZE + 1] << 8);
-  if (n >= size) return 0;
-  return TextListRef(TEXTSYSTEM, list, n);
-}
 TextListEntryFn listSource = TextSystemListEntry;
 
 std::uint16_t TextSystemUidText(int uid) { return UIDTextRef(TEXTSYSTEM, uid); }
 UidTextFn uidTextSource = TextSystemUidText;
 
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
-std::int32_t Abs16(std::uint16_t a) { return std::abs(Signed16(a)); }
-
-std::int32_t* SetPoint(std::int32_t x, std::int32_t y, std::int32_t z) {
-  MoveTarget.targetX = x;
-  MoveTarget.targetY = y;
-  MoveTarget.targetZ = z;
-  return &MoveTarget.targetX;
-}
-
 bool Linked(const ItemPos* p) { return p && !IsUnresolved(p); }
 
 Item* TargetOf(const WaypointItem& w) { return Linked(w.target) ? w.target : nullptr; }
 
-AirItem* AsAir(MobileItem* m) { return m && IsAirItem(*m) ? static_cast<AirItem*>(m) : nullptr; }
-AirItem* AsAir(Item* m) { return m && IsAirItem(*m) ? static_cast<AirItem*>(m) : nullptr; }
-
-bool PlayerGroup(const MobileItem& item) {
-  const AirItem* a = IsAirItem(item) ? static_cast<const AirItem*>(&item) : nullptr;
-  return a && a->tally && a->tally->priority == TALLY_PLAYER_GROUP;
-}
 bool FirstOfGroup(const MobileItem& item) { return item.slot == 0; }
-bool Destroyed(const Item& item) { return (item.uidWord & ITEM_DESTROYED) != 0; }
 
 std::int32_t RangeTo(const ItemPos& from, std::int32_t x, std::int32_t y, std::int32_t z) {
   std::int32_t range = 0;
@@ -151,11 +124,6 @@ void Music(FileNum music) { Sound.ChangeMusic(music, kMusicVolume, kMusicFade); 
 void Message(std::uint8_t kind, std::uint16_t text, Item* subject) {
   QueueMessage(ThePersons.messages, kind, text, subject);
 }
-
-// A leader link that names the aircraft itself leads nowhere (the group's
-// first aircraft may be its own group leader).
-MobileItem* LeaderOf(const MobileItem& m) { return m.leader != &m ? m.leader : nullptr; }
-AirItem* GroupLeaderOf(const AirItem& a) { return a.groupLeader != &a ? a.groupLeader : nullptr; }
 
 // The group walk: the item, the rest of its flight along `next`, then the
 // flights after it along the flight leader's `nextFlight`. Ground movers
@@ -174,16 +142,6 @@ void ForEachInGroup(MobileItem& item, F f) {
     if (n > 0 && m == &item) break;  // flights linked round in a ring
     f(*m);
   }
-}
-
-void DropTarget(AirItem& a) {
-  if (AirItem* t = AsAir(a.target); t && t->attacker == &a) t->attacker = nullptr;
-  a.target = nullptr;
-}
-
-void RestoreManualFlight() {
-  SetClockFixedStep(Clock, 0);
-  ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
 }
 
 void SetTimerByRange(MobileItem& item, std::int32_t range, bool nearToo) {
@@ -388,7 +346,7 @@ void ActionRepeatUntilDestroyed(MobileItem& item, WaypointItem* w) {
 
 void ActionEndRoute(MobileItem& item) {
   item.waypoint = nullptr;
-  if (PlayerGroup(item)) RestoreManualFlight();
+  if (InPlayerGroup(&item)) RestoreManualFlight();
   if (AirItem* a = AsAir(&item); a && FirstOfGroup(item)) a->groupLeader = nullptr;
 }
 
@@ -420,7 +378,7 @@ void ActionAttack(MobileItem& item, WaypointItem* w, std::uint8_t attack) {
     return;
   }
   a->SetMoveCode(attack);
-  if (PlayerGroup(*a)) RestoreManualFlight();
+  if (InPlayerGroup(a)) RestoreManualFlight();
 }
 
 void ActionLand(MobileItem& item) {
@@ -518,6 +476,11 @@ std::uint8_t ApplyAction(MobileItem& item, WaypointItem* w, std::uint8_t action)
 }
 
 }  // namespace
+
+void RestoreManualFlight() {
+  SetClockFixedStep(Clock, 0);
+  ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
+}
 
 WaypointItem* CurrentWaypoint(const MobileItem& item) {
   return Linked(item.waypoint) ? static_cast<WaypointItem*>(item.waypoint) : nullptr;
@@ -665,7 +628,7 @@ void ArriveAtWaypoint(MobileItem& item) {
     TriggerBattlefieldEvents(ThePersons, *MoveWorld, static_cast<Item*>(static_cast<ItemPos*>(w)), &item);
   w = CurrentWaypoint(item);
   ApplyWaypointAction(item, item.MoveCode(), w, w ? w->action : WPA_LAND);
-  if (!PlayerGroup(item)) return;
+  if (!InPlayerGroup(&item)) return;
   const WaypointItem* now = CurrentWaypoint(item);
   if (!now || !TargetOf(*now)) return;
   switch (now->action) {

@@ -33,6 +33,7 @@ inline constexpr std::uint8_t MC_ROUTE_ENGAGE = 6;
 inline constexpr std::uint8_t MC_BOMBING = 14;
 inline constexpr std::uint8_t MC_GROUND_ATTACK = 16;
 inline constexpr std::uint8_t MC_LANDING = 56;
+inline constexpr std::uint8_t MC_COMBAT = 57;
 
 // A chain of waypoints each placed relative to the next may be this deep.
 inline constexpr int WAYPOINT_TARGET_DEPTH = 16;
@@ -78,6 +79,9 @@ std::uint16_t WaypointText(const WaypointItem& waypoint);
 int StoreRounds(const std::uint8_t* store);
 // The rounds of the first of the item's weapon launchers 0 to 3; 0 without one.
 int FirstLauncherRounds(Item& item);
+
+// The clock back to real time and the player's aircraft under manual control.
+void RestoreManualFlight();
 
 // Once a step of manual flight: the player's aircraft against its route.
 void PlayerRouteCheck(AirItem& aircraft);

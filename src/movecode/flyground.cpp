@@ -20,8 +20,10 @@
 #include "movecode/flyforces.h"
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
+#include "movecode/impacts.h"
 #include "movecode/moveprim.h"
 #include "movecode/movelist.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
 namespace {
@@ -44,17 +46,12 @@ constexpr int kDeathWreck = 8;
 constexpr std::uint32_t kPartDestroyed = 3;
 constexpr std::uint32_t kPartDamaged = 2;
 
-int LandscapeContact(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
-  return TerrainContact(GROUND, item, pitch, roll);
-}
 std::uint16_t HeaderDamage(std::uint16_t shape) {
   const ShapeHeader* header = GetShapeHeader(shape);
   return header ? header->damage : 0;
 }
 FlightGroundSources sources{LandscapeContact, SettleOnGround, GroundHeightUnderItem, HeaderDamage};
 
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
 // A rotation rate the ground gives, within the rates any step allows.
 std::int16_t ClampRate(std::int64_t v) {
   if (v > RATE_LIMIT) return RATE_LIMIT;
@@ -95,11 +92,6 @@ void ReportLoss(FlightModel& model, AirItem& a, int deathType) {
   if (!Session.multiplayer || !IsOwn(model, a)) return;
   MissionEndState = END_LOST;
   SendKillMessage(a, END_LOST, deathType, nullptr, -1);
-}
-
-void SetOutcomeFlag(int bit) {
-  const int at = bit < 32 ? MR_RESULTFLAGS : MR_OUTCOMEFLAGS;
-  MissionRec.Set32(at, MissionRec.U32(at) | (1u << (bit % 32)));
 }
 
 // The least |dX| + |dZ| to an item of a band; unbounded when it has none.

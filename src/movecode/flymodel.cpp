@@ -21,6 +21,7 @@
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 
 FlightModel TheFlightModel = [] {
   FlightModel m{};
@@ -64,8 +65,6 @@ FlightGroundFn groundSource = LandscapeUnder;
 bool pressureKnown = false;
 std::int32_t lastPressure = 0;
 std::uint8_t stiffnessDue = STIFFNESS_DUE;
-
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
 
 std::int16_t Clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 

@@ -8,6 +8,7 @@
 #include "movecode/automove.h"
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ constexpr std::int32_t kCellBits = 0xF000;  // the cell within a block, as a cro
 constexpr std::int32_t kBlockShift = 17;
 
 ProfileGroundFn groundSource = PointGroundHeight;
-
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
 
 bool NoTerrain(std::int32_t h) { return h == NO_TERRAIN_LOW || h == NO_TERRAIN_HIGH; }
 

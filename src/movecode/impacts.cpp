@@ -12,6 +12,7 @@
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "H/analpub.h"
+#include "ai/aircraftlinks.h"
 #include "ai/messages.h"
 #include "ai/reactions.h"
 #include "bfields/bfglobalvars.h"
@@ -31,9 +32,15 @@
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 #include "movecode/transmove.h"
 #include "text/textref.h"
+
+void SetOutcomeFlag(int bit) {
+  const int at = bit < 32 ? MR_RESULTFLAGS : MR_OUTCOMEFLAGS;
+  MissionRec.Set32(at, MissionRec.U32(at) | (1u << (bit % 32)));
+}
 
 namespace {
 
@@ -144,8 +151,6 @@ Item* Collision(Item& item, std::int32_t point[3], std::int32_t& member) {
 
 std::uint16_t R() { return randomSource ? randomSource() : Maths.RandomNext(); }
 
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
-
 // Draws that only choose a sound or a look take the simulation's own
 // generator, so they never move the shared one.
 std::uint16_t LookDraw() { return SimEffects.Next(); }
@@ -163,13 +168,6 @@ void StartMusic(std::int32_t sequence) { Sound.StartMusic(sequence, kMusicVolume
 
 bool IsPlayer(const Item* item) { return item && item == PlayerAircraft(); }
 
-AirItem* AsAir(Item* item) { return item && item->ClassCode() == ICC_AIR ? static_cast<AirItem*>(item) : nullptr; }
-
-bool InPlayersGroup(const Item* item) {
-  const AirItem* a = item && item->ClassCode() == ICC_AIR ? static_cast<const AirItem*>(item) : nullptr;
-  return a && a->tally && a->tally->priority == TALLY_PLAYER_GROUP;
-}
-
 // Items of class 0x50 and above carry a side in their movecode byte.
 int SideOf(const Item& item) {
   if (item.ClassCode() < kClassGroundMobile) return -1;
@@ -185,11 +183,6 @@ bool IsMissionTarget(const Item& item) {
 }
 
 bool IsDestroyedItem(const Item& item) { return (item.uidWord & ITEM_DESTROYED) != 0; }
-
-void SetOutcomeFlag(int bit) {
-  const int at = bit < 32 ? MR_RESULTFLAGS : MR_OUTCOMEFLAGS;
-  MissionRec.Set32(at, MissionRec.U32(at) | (1u << (bit % 32)));
-}
 
 ScoreTally& TallyOnDemand(ScoreTally*& field) {
   if (!field) field = &NewScoreTally(ThePersons);
@@ -602,24 +595,24 @@ void HitItem(TransientManager& m, Item& item, TransientItem& t, World& world, in
   const bool otherSide = s && SideOf(*s) != a->Side();
   if (r < 32768 || !IsPlayer(s)) {
     HitAircraft(m, *a, world, false, s);
-    if (s && InPlayersGroup(s) && otherSide && a->tally) AddToTally(*a->tally, 0, kClaimHit);
+    if (s && InPlayerGroup(s) && otherSide && a->tally) AddToTally(*a->tally, 0, kClaimHit);
   } else {
     // The other half of the player's hits do no damage; they frighten.
     if (a->Skill() <= 6 && a->morale > 40) a->morale = static_cast<std::uint8_t>(a->morale > 51 ? a->morale - 51 : 0);
-    if (InPlayersGroup(s) && !InPlayersGroup(a) && a->tally) AddToTally(*a->tally, 0, kClaimScare);
+    if (InPlayerGroup(s) && !InPlayerGroup(a) && a->tally) AddToTally(*a->tally, 0, kClaimScare);
   }
   AirItem* shooter = AsAir(s);
   if (!shooter) return;
   const bool destroyedNow = IsDestroyedItem(*a);
   if (destroyedNow && !wasDestroyed) {
-    if (InPlayersGroup(shooter) && !otherSide) {
+    if (InPlayerGroup(shooter) && !otherSide) {
       if (shooter->tally) shooter->tally->negativeTotal = static_cast<std::uint8_t>(shooter->tally->negativeTotal + 1);
-    } else if (InPlayersGroup(shooter)) {
+    } else if (InPlayerGroup(shooter)) {
       if (a->tally) {
         AddToTally(*a->tally, 1, kClaimKill);
         if (a->slot == 0) a->tally->texts[kTallyTextLeaderHit] = a->tally->texts[kTallyTextHit];
       }
-    } else if (InPlayersGroup(a)) {
+    } else if (InPlayerGroup(a)) {
       if (shooter->tally) AddToTally(*shooter->tally, -1, kClaimKill);
       bool valid = false;
       const std::size_t at = PilotRecordAt(*a, valid);

@@ -54,6 +54,8 @@ int AnimState(const std::uint8_t* anim);
 void SetAnimState(std::uint8_t* anim, int state);
 // The level (0-3) of one part of an aircraft; 0 without animation data.
 int PartLevel(const Item& aircraft, int part);
+// Sets flag `bit` of the mission's result (0-31) or outcome (32-63) flags.
+void SetOutcomeFlag(int bit);
 // Marks an item destroyed: its status byte from its shape's damage word and
 // the destroyed flag; an item already marked stays as it is.
 void MarkDestroyed(Item& item);

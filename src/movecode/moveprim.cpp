@@ -14,10 +14,15 @@
 #include "hardware/miles.h"
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
 MoveTargetRecord MoveTarget{};
 LocalRandom SimEffects{};
+
+int LandscapeContact(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
+  return TerrainContact(GROUND, item, pitch, roll);
+}
 
 namespace {
 
@@ -43,18 +48,10 @@ constexpr std::int32_t kBankValue[11] = {0, 546, 728, 909, 1274, 1638, 2002, 291
 constexpr std::int32_t kBankDeadBand = 32;
 constexpr std::int32_t kSkillBankLimit = 5461;
 
-int LandscapeContact(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
-  return TerrainContact(GROUND, item, pitch, roll);
-}
 TerrainContactFn contactSource = LandscapeContact;
 GroundUnderFn groundUnderSource = GroundHeightUnderItem;
 
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
 std::int32_t Dither() { return static_cast<std::int32_t>((2 * Clock.gameTime) & 127); }
-std::int32_t Signed16(std::uint16_t a) { return static_cast<std::int16_t>(a); }
-std::int32_t Fix15(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b + 0x4000) >> 15);
-}
 std::int16_t Clamp16(std::int64_t v) {
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;

@@ -102,5 +102,7 @@ void EngineSpeedStep(AirItem& item);
 // here (null restores the landscape's).
 using TerrainContactFn = int (*)(Item& item, std::uint16_t& pitch, std::uint16_t& roll);
 void SetTerrainContactSource(TerrainContactFn fn);
+// The landscape's ground contact, the source MoveAndCollide asks by default.
+int LandscapeContact(Item& item, std::uint16_t& pitch, std::uint16_t& roll);
 using GroundUnderFn = std::int32_t (*)(const Item& item, std::uint16_t pitch, std::uint16_t roll);
 void SetGroundUnderSource(GroundUnderFn fn);

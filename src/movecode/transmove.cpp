@@ -25,6 +25,7 @@
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
 namespace {
@@ -86,16 +87,12 @@ constexpr int kHeaderFlagPreviousFrames = 0x08;
 
 TransientMotionSource source{};
 
-std::int32_t Dt() { return static_cast<std::int32_t>(Clock.stepLength); }
 std::uint16_t R() { return SimEffects.Next(); }
 std::int16_t S16(std::int32_t v) {
   return static_cast<std::int16_t>(
       std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
-std::int32_t Fix15(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b + 0x4000) >> 15);
-}
 
 std::int32_t Ground(const Item& item) { return source.ground ? source.ground(item) : ItemGroundHeight(item); }
 Item* Collision(Item& item, std::int32_t point[3], std::int32_t& member) {

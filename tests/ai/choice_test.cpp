@@ -78,15 +78,6 @@ class ChoiceTest : public SimTest {
     for (std::uint16_t d : draws) table.value[i++] = d;
     ASSERT_TRUE(Maths.SetRandomTable(table));
   }
-  // The next draw, leaving the generator as it was.
-  static std::uint16_t PeekDraw() {
-    const RandomTable saved = Maths.GetRandomTable();
-    const std::uint16_t count = Maths.count;
-    const std::uint16_t r = Maths.RandomNext();
-    Maths.SetRandomTable(saved);
-    Maths.count = count;
-    return r;
-  }
   static void Damage(AirItem& p) { SetPart(p, 0, 2); }
 
   AircraftType fighter{};
@@ -535,14 +526,8 @@ TEST_F(ChoiceTest, KindTable) {
 }
 
 // Bomb racks: two loaded, one empty.
-std::vector<std::vector<std::uint8_t>> racks;
-std::uint8_t* TestRack(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
-  if (n >= static_cast<int>(racks.size()) || racks[n].empty()) return nullptr;
-  x = item.X;
-  y = item.Y - 100;
-  z = item.Z;
-  return racks[n].data();
-}
+using testracks::racks;
+using testracks::TestRack;
 int TestAnimData(Item& item) {
   item.AnimData = AllocAnimData(AIRCRAFT_ANIM_SIZE);
   return AIRCRAFT_ANIM_SIZE;

@@ -5,13 +5,12 @@
 
 #include <vector>
 
-#include "3d/animdata.h"
 #include "ai/knownac.h"
 #include "ai/manoeuvre.h"
 #include "ai/messages.h"
+#include "airgroup.h"
 #include "movecode/achandlers.h"
 #include "movecode/automove.h"
-#include "simfixture.h"
 #include "text/textrefs.h"
 
 namespace {
@@ -20,53 +19,18 @@ constexpr std::uint8_t kCombat = 57;
 constexpr std::uint8_t kRunIn = 55;
 constexpr std::uint8_t kSideA = 1, kSideB = 2;
 
-std::vector<int> music;
-void Heard(int n) { music.push_back(n); }
-
-class EngageTest : public SimTest {
+class EngageTest : public AirGroupTest {
  protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    music.clear();
-    SetMusicRequestSink(Heard);
-    ClearKnownAC();
-  }
-  void TearDown() override {
-    SetMusicRequestSink(nullptr);
-    ClearKnownAC();
-    SimTest::TearDown();
-  }
-
   // An air group of a side: flights of the sizes given, each leader first;
   // all formed up, the wingmen marked in the skill byte.
   std::vector<std::vector<AirItem*>> Group(std::vector<int> sizes, std::int32_t x, std::uint8_t side,
                                            ScoreTally* tally = nullptr) {
-    std::vector<std::vector<AirItem*>> flights;
-    AirItem* first = nullptr;
-    for (int f = 0; f < static_cast<int>(sizes.size()); ++f) {
-      std::vector<AirItem*> flight;
-      for (int i = 0; i < sizes[f]; ++i) {
-        AirItem& a = Aircraft(x + 1000 * f, 100000, 1000 * i);
-        a.AnimData = AllocAnimData(AIRCRAFT_ANIM_SIZE);
-        a.movecode = static_cast<std::uint8_t>(side << 6);
-        a.slot = static_cast<std::uint8_t>((i << 5) | f);
-        a.SetFormedUp(true);
-        a.skillByte = static_cast<std::uint8_t>(i ? 0x88 : 0x08);
-        a.tally = tally;
-        a.groupLeader = first;
-        if (i) {
-          a.leader = flight[0];
-          flight.back()->next = &a;
-        }
-        if (!first) {
-          first = &a;
-          a.groupLeader = nullptr;
-        }
-        flight.push_back(&a);
+    std::vector<std::vector<AirItem*>> flights = FormedGroup(sizes, x, side);
+    for (auto& flight : flights)
+      for (std::size_t i = 0; i < flight.size(); ++i) {
+        flight[i]->skillByte = static_cast<std::uint8_t>(i ? 0x88 : 0x08);
+        flight[i]->tally = tally;
       }
-      if (!flights.empty()) flights.back()[0]->nextFlight = flight[0];
-      flights.push_back(flight);
-    }
     return flights;
   }
   AirItem& Lone(std::uint8_t side, std::int32_t x = 0, ScoreTally* tally = nullptr) {

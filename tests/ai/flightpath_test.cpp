@@ -147,8 +147,12 @@ TEST_F(FlightPathTest, TimedRoutinesEndOnTheirTimers) {
     const std::uint16_t before = Maths.count;
     EXPECT_EQ(RunUntilKindChanges(a, c.routine, 2000), c.steps);
     EXPECT_EQ(a.ManoeuvreKind(), c.next);
-    if (c.next != MANOEUVRE_SELECT) EXPECT_EQ(a.Phase(), 0) << "the next kind starts from its beginning";
-    if (c.kind != MANOEUVRE_SHOOTTOFRIGHTEN) EXPECT_EQ(Maths.count - before, c.draws);
+    if (c.next != MANOEUVRE_SELECT) {
+      EXPECT_EQ(a.Phase(), 0) << "the next kind starts from its beginning";
+    }
+    if (c.kind != MANOEUVRE_SHOOTTOFRIGHTEN) {
+      EXPECT_EQ(Maths.count - before, c.draws);
+    }
   }
 }
 

@@ -5,13 +5,12 @@
 
 #include <vector>
 
-#include "3d/animdata.h"
 #include "ai/engage.h"
 #include "ai/knownac.h"
 #include "ai/messages.h"
+#include "airgroup.h"
 #include "bfields/bfroutes.h"
 #include "movecode/automove.h"
-#include "simfixture.h"
 #include "text/textrefs.h"
 
 namespace {
@@ -19,50 +18,19 @@ namespace {
 constexpr std::uint8_t kCombat = 57;
 constexpr std::uint8_t kSideA = 1, kSideB = 2;
 
-void Ignore(int) {}
-
-class ReactionsTest : public SimTest {
+class ReactionsTest : public AirGroupTest {
  protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    SetMusicRequestSink(Ignore);
-    ClearKnownAC();
-  }
   void TearDown() override {
     DeleteRoutes(ThePersons);
-    SetMusicRequestSink(nullptr);
-    ClearKnownAC();
-    SimTest::TearDown();
+    AirGroupTest::TearDown();
   }
 
   // An air group on the mission's aircraft list: flights of the sizes given,
   // each leader first, formed up.
   std::vector<std::vector<AirItem*>> Group(std::vector<int> sizes, std::int32_t x, std::uint8_t side) {
-    std::vector<std::vector<AirItem*>> flights;
-    AirItem* first = nullptr;
-    for (int f = 0; f < static_cast<int>(sizes.size()); ++f) {
-      std::vector<AirItem*> flight;
-      for (int i = 0; i < sizes[f]; ++i) {
-        AirItem& a = Aircraft(x + 1000 * f, 100000, 1000 * i);
-        a.AnimData = AllocAnimData(AIRCRAFT_ANIM_SIZE);
-        a.movecode = static_cast<std::uint8_t>(side << 6);
-        a.slot = static_cast<std::uint8_t>((i << 5) | f);
-        a.SetFormedUp(true);
-        a.groupLeader = first;
-        if (i) {
-          a.leader = flight[0];
-          flight.back()->next = &a;
-        }
-        if (!first) {
-          first = &a;
-          a.groupLeader = nullptr;
-        }
-        LinkAircraft(a);
-        flight.push_back(&a);
-      }
-      if (!flights.empty()) flights.back()[0]->nextFlight = flight[0];
-      flights.push_back(flight);
-    }
+    std::vector<std::vector<AirItem*>> flights = FormedGroup(sizes, x, side);
+    for (auto& flight : flights)
+      for (AirItem* a : flight) LinkAircraft(*a);
     return flights;
   }
   AirItem& Lone(std::uint8_t side, std::int32_t x = 0) { return *Group({1}, x, side)[0][0]; }

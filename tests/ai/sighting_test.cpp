@@ -70,15 +70,6 @@ class SightingTest : public SimTest {
     a.skillByte = skill;
     return a;
   }
-  // The next value of the shared generator, which stays where it was.
-  static std::uint16_t PeekDraw() {
-    const RandomTable t = Maths.GetRandomTable();
-    const std::uint16_t count = Maths.count;
-    const std::uint16_t v = Maths.RandomNext();
-    Maths.SetRandomTable(t);
-    Maths.count = count;
-    return v;
-  }
   static int SlotOfDraw(std::uint16_t v) { return (v * 100) >> 16; }
 
   // A chain of formed-up followers that makes any aircraft leading it a

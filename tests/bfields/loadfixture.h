@@ -2,17 +2,20 @@
 // a data directory of small shapes (slot n of directory 0x6F is shape n), the
 // file manager and shape table started on it, a fresh clock, generator,
 // mission record, flight model and world; and, for whole loads, the world the
-// simulation's hooks see, flat ground, the loader's file source and construct
+// simulation's hooks see, flat ground, the loader's file source (the sample
+// battlefields the build compiled, for one), every item loaded, and construct
 // scripts compiled by our own compiler.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "bfields/bfload.h"
 #include "bfields/bfposn.h"
 #include "bfields/persons.h"
+#include "bfields/uidtable.h"
 #include "common/headlessworld.h"
 #include "files/fileman.h"
 #include "general/gameclock.h"
@@ -36,6 +40,44 @@
 inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sample battlefield files the build compiled, by number, from its file
+// lists: level * 256 + the file's place in its directory.
+inline const std::map<std::uint16_t, std::string>& SampleFiles() {
+  static const std::map<std::uint16_t, std::string> files = [] {
+    std::map<std::uint16_t, std::string> m;
+    for (const char* list : {"bfieldsA.fil", "bfieldsB.fil", "bfieldsC.fil"}) {
+      std::ifstream in(std::string(SKYDUEL_GENERATED_DIR) + "/" + list);
+      std::string line, dir;
+      int level = -1, index = 0;
+      while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '[') continue;
+        if (line[0] != '\t') {
+          level = std::stoi(line);
+          dir = line.substr(line.rfind('/') + 1);
+          index = 0;
+          continue;
+        }
+        ++index;
+        const std::string name = line.substr(1, line.find('\t', 1) - 1);
+        if (name.size() > 3 && name.substr(name.size() - 3) == ".bf")
+          m[static_cast<std::uint16_t>(level * 256 + index)] =
+              std::string(SKYDUEL_GENERATED_DIR) + "/" + dir + "/" + name;
+      }
+    }
+    return m;
+  }();
+  return files;
+}
+
+// A battlefield file source that reads the compiled samples.
+inline bool SampleSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
+  const auto& files = SampleFiles();
+  const auto it = files.find(file);
+  if (it == files.end()) return false;
+  bytes = ReadAll(it->second);
+  return true;
 }
 
 // A fixture's own SetUp calls OpenWorld first and its TearDown calls
@@ -76,14 +118,7 @@ class BFWorldTest : public ::testing::Test {
   void CloseWorld() {
     TheFlightModel = FlightModel{};
     ShapeTableClose(Shapes());
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    os::ResetPathsForTests();
+    LeaveHeadlessWorld(root_);
   }
 
   static void Write(const std::string& path, const std::string& bytes) {
@@ -141,6 +176,18 @@ class BFLoadTest : public BFWorldTest {
     SetPositionGroundSource(nullptr);
     current = nullptr;
     CloseWorld();
+  }
+
+  // Every item in the sectors and the table, each once.
+  std::vector<Item*> Items() const {
+    std::vector<Item*> out;
+    for (int s = 0; s < SECTOR_COUNT; ++s)
+      for (Item* i = SectorHead(world, static_cast<std::uint32_t>(s)); i; i = i->NextInSector) out.push_back(i);
+    for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
+      Item* i = ItemFromUID(static_cast<std::uint16_t>(uid));
+      if (i && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+    }
+    return out;
   }
 
   // The shapes of the aircraft types lay out an aircraft's block; every

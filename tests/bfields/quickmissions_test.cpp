@@ -40,42 +40,6 @@ constexpr std::uint16_t LIGHTAA_SHAPE = 104, MGAA_SHAPE = 106;
 constexpr std::uint8_t ENGAGE_ON_SIGHT = 6;  // movecode
 constexpr std::uint8_t STRAFE_ACTION = 10;   // waypoint action
 
-// The compiled sample files by number, from the build's file lists.
-const std::map<std::uint16_t, std::string>& SampleFiles() {
-  static const std::map<std::uint16_t, std::string> files = [] {
-    std::map<std::uint16_t, std::string> m;
-    for (const char* list : {"bfieldsA.fil", "bfieldsB.fil", "bfieldsC.fil"}) {
-      std::ifstream in(std::string(SKYDUEL_GENERATED_DIR) + "/" + list);
-      std::string line, dir;
-      int level = -1, index = 0;
-      while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '[') continue;
-        if (line[0] != '\t') {
-          level = std::stoi(line);
-          dir = line.substr(line.rfind('/') + 1);
-          index = 0;
-          continue;
-        }
-        ++index;
-        const std::string name = line.substr(1, line.find('\t', 1) - 1);
-        if (name.size() > 3 && name.substr(name.size() - 3) == ".bf")
-          m[static_cast<std::uint16_t>(level * 256 + index)] =
-              std::string(SKYDUEL_GENERATED_DIR) + "/" + dir + "/" + name;
-      }
-    }
-    return m;
-  }();
-  return files;
-}
-
-bool SampleSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
-  const auto& files = SampleFiles();
-  const auto it = files.find(file);
-  if (it == files.end()) return false;
-  bytes = ReadAll(it->second);
-  return true;
-}
-
 std::uint16_t entryFile = 0;
 
 enum Kind { FIRST_FLIGHT, FOLLOW_LEADER, TURKEY_SHOOT, ONE_ON_ONE, GROUND_ATTACK, SQUADRON, STALKING, FIRST_PATROL };
@@ -156,14 +120,7 @@ class QuickMissionTest : public BFLoadTest {
     Forces f;
     f.player = TheFlightModel.aircraft;
     if (!f.player) return f;
-    std::vector<Item*> items;
-    for (int s = 0; s < SECTOR_COUNT; ++s)
-      for (Item* i = SectorHead(world, static_cast<std::uint32_t>(s)); i; i = i->NextInSector) items.push_back(i);
-    for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
-      Item* i = ItemFromUID(static_cast<std::uint16_t>(uid));
-      if (i && std::find(items.begin(), items.end(), i) == items.end()) items.push_back(i);
-    }
-    for (Item* i : items) {
+    for (Item* i : Items()) {
       if (i->ClassCode() == ICC_AIR) {
         auto* a = reinterpret_cast<AirItem*>(i);
         if (a != f.player) (a->Side() == f.player->Side() ? f.friends : f.enemies).push_back(a);

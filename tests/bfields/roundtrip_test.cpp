@@ -41,42 +41,6 @@ namespace {
 constexpr std::int32_t GROUND = 5000;        // cm: the flat ground of every load here
 constexpr std::uint16_t BALLOON_SHAPE = 85;  // the one simple item that floats
 
-// The compiled sample files by number, from the build's file lists.
-const std::map<std::uint16_t, std::string>& SampleFiles() {
-  static const std::map<std::uint16_t, std::string> files = [] {
-    std::map<std::uint16_t, std::string> m;
-    for (const char* list : {"bfieldsA.fil", "bfieldsB.fil", "bfieldsC.fil"}) {
-      std::ifstream in(std::string(SKYDUEL_GENERATED_DIR) + "/" + list);
-      std::string line, dir;
-      int level = -1, index = 0;
-      while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '[') continue;
-        if (line[0] != '\t') {
-          level = std::stoi(line);
-          dir = line.substr(line.rfind('/') + 1);
-          index = 0;
-          continue;
-        }
-        ++index;
-        const std::string name = line.substr(1, line.find('\t', 1) - 1);
-        if (name.size() > 3 && name.substr(name.size() - 3) == ".bf")
-          m[static_cast<std::uint16_t>(level * 256 + index)] =
-              std::string(SKYDUEL_GENERATED_DIR) + "/" + dir + "/" + name;
-      }
-    }
-    return m;
-  }();
-  return files;
-}
-
-bool SampleSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
-  const auto& files = SampleFiles();
-  const auto it = files.find(file);
-  if (it == files.end()) return false;
-  bytes = ReadAll(it->second);
-  return true;
-}
-
 }  // namespace
 
 class RoundTripTest : public BFLoadTest {
@@ -119,18 +83,6 @@ class RoundTripTest : public BFLoadTest {
     ResetBattlefieldLoader(ThePersons);
     ReadBattlefieldBytes(ThePersons, &world, bytes.data(), bytes.size());
     ASSERT_FALSE(HasUnresolvedRefs(ThePersons));
-  }
-
-  // Every item in the sectors and the table, each once.
-  std::vector<Item*> Items() const {
-    std::vector<Item*> out;
-    for (int s = 0; s < SECTOR_COUNT; ++s)
-      for (Item* i = SectorHead(world, static_cast<std::uint32_t>(s)); i; i = i->NextInSector) out.push_back(i);
-    for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
-      Item* i = ItemFromUID(static_cast<std::uint16_t>(uid));
-      if (i && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
-    }
-    return out;
   }
 
   // What every load leaves: nothing pending, items in their own sectors,

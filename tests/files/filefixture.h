@@ -42,13 +42,7 @@ class FilesTest : public ::testing::Test {
     SetLandscapePurgeHook(nullptr);
     SetShapePurgeHook(nullptr);
     SetImageMapPurgeHook(nullptr);
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    os::ResetPathsForTests();
+    LeaveHeadlessWorld(root_);
   }
 
   // A file of the data directory (relative path with '/').

@@ -75,14 +75,7 @@ class GameStateTest : public ::testing::Test {
   void TearDown() override {
     FreeDeadWorldBlocks(DeadWorld);
     TextSystemInit(TEXTSYSTEM);
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    os::ResetPathsForTests();
+    LeaveHeadlessWorld(root_);
   }
 
   void Put(const std::string& rel, const std::string& bytes) {

@@ -11,25 +11,13 @@
 
 namespace {
 
-// The shared generator's next draw, left to be drawn again.
-std::uint16_t PeekRandom() {
-  const RandomTable table = Maths.GetRandomTable();
-  const std::uint16_t count = Maths.count;
-  const std::uint16_t r = Maths.RandomNext();
-  Maths.SetRandomTable(table);
-  Maths.count = count;
-  return r;
-}
-
 std::uint16_t MissionNumber = 0;
 std::uint32_t MissionDate = 0;
 
-class AssessTest : public SimTest {
+class AssessTest : public MissionSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    std::memset(MissionRec.bytes, 0, sizeof MissionRec.bytes);
-    keptMode = GameMode;
+    MissionSimTest::SetUp();
     GameMode = GM_CAREER0;
     MissionNumber = 0;
     MissionDate = 0;
@@ -45,12 +33,6 @@ class AssessTest : public SimTest {
     MissionRec.Set16(MR_FLIGHTSTRIDE, 4);
     MissionRec.Set16(MR_CASUALTYLIMIT, 10);
     for (int i = 0; i < ROSTER_PILOTS; ++i) Pilot(i)[PR_RATING] = 100;
-  }
-  void TearDown() override {
-    SetMissionSources({});
-    GameMode = keptMode;
-    std::memset(MissionRec.bytes, 0, sizeof MissionRec.bytes);
-    SimTest::TearDown();
   }
 
   static std::uint8_t* Pilot(int i) { return MissionRec.Pilot(MR_WORKROSTER, i); }
@@ -77,8 +59,6 @@ class AssessTest : public SimTest {
   }
   static std::uint32_t Result() { return MissionRec.U32(MR_RESULTFLAGS); }
   static std::uint32_t Outcome() { return MissionRec.U32(MR_OUTCOMEFLAGS); }
-
-  std::uint8_t keptMode = 0;
 };
 
 TEST_F(AssessTest, TheSquadronScoreOfWonAndFailedMissions) {
@@ -151,7 +131,7 @@ TEST_F(AssessTest, ExperienceGrowsToFifteenAndNoFurther) {
   player = &own;
   own.skillByte = 0xFF;
   Pilot(0)[PR_EXPERIENCE] = 3;
-  const std::uint32_t r = PeekRandom();
+  const std::uint32_t r = PeekDraw();
   EXPECT_EQ(ExperienceGain(own, 0), static_cast<int>(12u * 0xFF * r / 0xFF0000u));
 
   for (int round = 0; round < 40; ++round) {

@@ -2,38 +2,17 @@
 #include "movecode/flycontrols.h"
 
 #include "H/keyval3d.h"
+#include "controlsfixture.h"
 #include "input/keytests.h"
-#include "movecode/simfixture.h"
 #include "text/textrefs.h"
 
 namespace {
 
-SWord axisValues[4];
-int TestAxes(AxisUsesField wanted, SWord* out) {
-  if (!UsesHas(wanted, AU_AILERON)) return 0;
-  for (int i = 0; i < 4; ++i) out[i] = axisValues[i];
-  return 4;
-}
-
-class ControlsTest : public SimTest {
+class ControlsTest : public ControlsSimTest {
  protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    ClearKeyTables();
-    ResetControlTables();
-    for (SWord& v : axisValues) v = AXIS_NOVALUE;
-    SetControlAxisSource(TestAxes);
-  }
-  void TearDown() override {
-    SetControlAxisSource(nullptr);
-    ClearKeyTables();
-    ResetControlTables();
-    SimTest::TearDown();
-  }
   static void Hold(KeyVal3D key) { SetKeyState(KeyTests, key, true, true); }
   static void Release(KeyVal3D key) { SetKeyState(KeyTests, key, false, false); }
   static void Press(KeyVal3D key) { SetKeyState(KeyTests, key, false, true); }
-  void Frame(AirItem& a) { ReadPlayerControls(TheFlightModel, a); }
 };
 
 TEST_F(ControlsTest, AHeldKeyStepsThroughItsTable) {

@@ -4,18 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "H/keyval3d.h"
+#include "controlsfixture.h"
 #include "input/keytests.h"
 #include "movecode/flycontrols.h"
-#include "movecode/simfixture.h"
 
 namespace {
-
-SWord axisValues[4];
-int TestAxes(AxisUsesField wanted, SWord* out) {
-  if (!UsesHas(wanted, AU_AILERON)) return 0;
-  for (int i = 0; i < 4; ++i) out[i] = axisValues[i];
-  return 4;
-}
 
 PointerFlightInput pointer;
 bool pointerPresent = true;
@@ -26,27 +19,19 @@ bool TestPointer(PointerFlightInput& out) {
   return pointerPresent;
 }
 
-class MouseFlightTest : public SimTest {
+class MouseFlightTest : public ControlsSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    ClearKeyTables();
-    ResetControlTables();
-    for (SWord& v : axisValues) v = AXIS_NOVALUE;
+    ControlsSimTest::SetUp();
     pointer = PointerFlightInput{};
     pointerPresent = true;
     pointerReads = 0;
-    SetControlAxisSource(TestAxes);
     SetPointerFlightSource(TestPointer);
   }
   void TearDown() override {
     SetPointerFlightSource(nullptr);
-    SetControlAxisSource(nullptr);
-    ClearKeyTables();
-    ResetControlTables();
-    SimTest::TearDown();
+    ControlsSimTest::TearDown();
   }
-  void Frame(AirItem& a) { ReadPlayerControls(TheFlightModel, a); }
   static bool Fire() { return KeyPressedOrHeld(KeyTests, SHOOT); }
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "bfields/uidtable.h"
 #include "general/commsession.h"
 #include "general/gameclock.h"
+#include "general/gamestate.h"
 #include "general/maths.h"
 #include "general/settings.h"
 #include "movecode/actypes.h"
@@ -25,6 +27,7 @@
 #include "movecode/simhooks.h"
 #include "movecode/transients.h"
 #include "movecode/transmove.h"
+#include "movecode/warevents.h"
 
 class SimTest : public ::testing::Test {
  protected:
@@ -111,6 +114,16 @@ class SimTest : public ::testing::Test {
   static int NoContact(Item&, std::uint16_t&, std::uint16_t&) { return 0; }
   static std::int32_t NoGroundUnder(const Item&, std::uint16_t, std::uint16_t) { return 0; }
 
+  // The shared generator's next draw, which stays to be drawn again.
+  static std::uint16_t PeekDraw() {
+    const RandomTable table = Maths.GetRandomTable();
+    const std::uint16_t count = Maths.count;
+    const std::uint16_t r = Maths.RandomNext();
+    Maths.SetRandomTable(table);
+    Maths.count = count;
+    return r;
+  }
+
   bool InSector(const Item& item, std::uint16_t sector) const {
     for (const Item* i = SectorHead(world, sector); i; i = i->NextInSector)
       if (i == &item) return true;
@@ -141,6 +154,19 @@ class SimTest : public ::testing::Test {
   static inline AirItem* player = nullptr;
 };
 
+// Bomb racks for the transients' shape source: rack n is racks[n]'s weapon
+// store, just below the item; an empty or a missing one is no rack.
+namespace testracks {
+inline std::vector<std::vector<std::uint8_t>> racks;
+inline std::uint8_t* TestRack(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+  if (n >= static_cast<int>(racks.size()) || racks[n].empty()) return nullptr;
+  x = item.X;
+  y = item.Y - 100;
+  z = item.Z;
+  return racks[n].data();
+}
+}  // namespace testracks
+
 // A world with transients: the view at the origin facing north while the
 // test runs; afterwards every transient still alive is killed and the list
 // purged, as between missions, and the transients' sources are their own
@@ -159,4 +185,24 @@ class TransientSimTest : public SimTest {
     SetTransientShapeSource({});
     SetTransientMotionSource({});
   }
+};
+
+// A world whose mission record starts empty and whose game mode and mission
+// sources are put back afterwards; a fixture's SetUp sets the sources it
+// needs after this one's.
+class MissionSimTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    std::memset(MissionRec.bytes, 0, sizeof MissionRec.bytes);
+    keptMode = GameMode;
+  }
+  void TearDown() override {
+    SetMissionSources({});
+    GameMode = keptMode;
+    std::memset(MissionRec.bytes, 0, sizeof MissionRec.bytes);
+    SimTest::TearDown();
+  }
+
+  std::uint8_t keptMode = 0;
 };

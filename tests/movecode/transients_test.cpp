@@ -23,7 +23,8 @@ constexpr int kBomb = 57;
 
 // Rack stores of the test aircraft: racks 0-3 with the bombs each holds
 // (-1: no rack).
-std::vector<std::vector<std::uint8_t>> racks;
+using testracks::racks;
+using testracks::TestRack;
 
 int TestAnimData(Item& item) {
   item.AnimData = AllocAnimData(kAnimBytes);
@@ -31,13 +32,6 @@ int TestAnimData(Item& item) {
 }
 // Shapes of one size (radius 10 units of 16), plain (draw class 0).
 int TestHeaderWord(int, int word) { return word == 1 ? 10 : 0; }
-std::uint8_t* TestRack(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
-  if (n >= static_cast<int>(racks.size()) || racks[n].empty()) return nullptr;
-  x = item.X;
-  y = item.Y - 100;
-  z = item.Z;
-  return racks[n].data();
-}
 std::int32_t FlatGround(const Item&) { return 0; }
 void Load(int n, int bombs) {
   if (static_cast<int>(racks.size()) <= n) racks.resize(n + 1);

@@ -10,37 +10,19 @@
 
 namespace {
 
-// The shared generator's next draw, left to be drawn again.
-std::uint16_t PeekRandom() {
-  const RandomTable table = Maths.GetRandomTable();
-  const std::uint16_t count = Maths.count;
-  const std::uint16_t r = Maths.RandomNext();
-  Maths.SetRandomTable(table);
-  Maths.count = count;
-  return r;
-}
-
 int Unpacked = 0;
 void CountUnpack() { ++Unpacked; }
 std::uint16_t EntryFile() { return 0x7A33; }
 
-class WarTest : public SimTest {
+class WarTest : public MissionSimTest {
  protected:
   void SetUp() override {
-    SimTest::SetUp();
-    std::memset(MissionRec.bytes, 0, sizeof MissionRec.bytes);
-    keptMode = GameMode;
+    MissionSimTest::SetUp();
     Unpacked = 0;
     MissionSources s;
     s.entryBattlefield = EntryFile;
     s.unpackDeadWorld = CountUnpack;
     SetMissionSources(s);
-  }
-  void TearDown() override {
-    SetMissionSources({});
-    GameMode = keptMode;
-    std::memset(MissionRec.bytes, 0, sizeof MissionRec.bytes);
-    SimTest::TearDown();
   }
 
   std::int32_t Global(int g) { return GetBFieldGlobal(ThePersons, g); }
@@ -93,8 +75,6 @@ class WarTest : public SimTest {
     for (const Read& r : reads) f.push_back(r.file);
     return f;
   }
-
-  std::uint8_t keptMode = 0;
 };
 
 // Outside mode 3, and in mode 3 before the career has a position, the
@@ -329,7 +309,7 @@ TEST_F(WarTest, RaidsFollowTheTwoBases) {
   b.SetDamageLevel(0);
   for (int trial = 0; trial < 12; ++trial) {
     for (int i = 0; i < WAR_EVENTS; ++i) SetWarEvent(i, {});
-    const bool wins = PeekRandom() > 49151;
+    const bool wins = PeekDraw() > 49151;
     MissionRec.Set32(MR_RAIDBUDGET, 1);
     ScheduleRaids(ThePersons);
     EXPECT_EQ(activeRaids(), wins ? 1 : 0) << trial;

@@ -48,6 +48,7 @@
 #include "platform/headless.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
+#include "../movecode/flatground.h"
 
 namespace dogfight {
 
@@ -57,18 +58,7 @@ inline constexpr int AIRCRAFT = 100;
 inline constexpr std::uint8_t COMBAT_MOVECODE = 57;
 inline constexpr int TOP_AI_LEVEL = 2;
 
-inline std::int32_t Flat(const Item&) { return GROUND; }
-inline std::int32_t FlatUnder(const Item&, std::uint16_t, std::uint16_t) { return GROUND; }
-inline std::int32_t FlatPoint(std::int32_t, std::int32_t, std::int32_t) { return GROUND; }
-inline int Contact(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
-  pitch = roll = 0;
-  return item.Y <= GROUND ? 1 : 0;
-}
-inline void Settle(Item& item, std::uint16_t& pitch, std::uint16_t& roll) {
-  pitch = roll = 0;
-  item.Y = GROUND;
-}
-inline std::uint16_t NoShapeDamage(std::uint16_t) { return 0; }
+using Flat = flatground::Level<GROUND>;
 
 // The compiled dogfight from the sample data set's level directory.
 inline bool DogfightSource(std::uint16_t file, std::vector<std::uint8_t>& bytes) {
@@ -81,27 +71,27 @@ inline bool DogfightSource(std::uint16_t file, std::vector<std::uint8_t>& bytes)
 // Every ground source the movement, the AI, the weapons and the loader read:
 // level ground at GROUND; null puts back their own.
 inline void FlatGround(bool on) {
-  SetFlightGroundSource(on ? FlatUnder : nullptr);
-  SetTerrainContactSource(on ? Contact : nullptr);
-  SetFlightGroundSources(on ? FlightGroundSources{Contact, Settle, FlatUnder, NoShapeDamage} : FlightGroundSources{});
-  SetGroundUnderSource(on ? FlatUnder : nullptr);
-  SetRouteGroundSource(on ? FlatPoint : nullptr);
-  SetProfileGroundSource(on ? FlatPoint : nullptr);
-  SetPositionGroundSource(on ? Flat : nullptr);
-  SetPursuitGroundSource(on ? Flat : nullptr);
-  SetSimpleGroundSource(on ? FlatUnder : nullptr);
+  if (on)
+    Flat::Use();
+  else
+    flatground::Leave();
+  SetRouteGroundSource(on ? Flat::AtPoint : nullptr);
+  SetProfileGroundSource(on ? Flat::AtPoint : nullptr);
+  SetPositionGroundSource(on ? Flat::At : nullptr);
+  SetPursuitGroundSource(on ? Flat::At : nullptr);
+  SetSimpleGroundSource(on ? Flat::Under : nullptr);
   AircraftHandlerSources a{};
   TransientMotionSource t{};
   TransientShapeSource s{};
   ImpactSources i{};
   GunnerSources g{};
   if (on) {
-    a.groundUnder = Flat;
-    a.contact = Contact;
-    t.ground = Flat;
-    s.ground = Flat;
-    i.groundHeight = Flat;
-    g.groundHeight = Flat;
+    a.groundUnder = Flat::At;
+    a.contact = Flat::Contact;
+    t.ground = Flat::At;
+    s.ground = Flat::At;
+    i.groundHeight = Flat::At;
+    g.groundHeight = Flat::At;
   }
   SetAircraftHandlerSources(a);
   SetTransientMotionSource(t);

@@ -16,7 +16,7 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
-#include "uifixture.h"
+#include "datafixture.h"
 #include "common/fataltext.h"
 
 namespace {
@@ -38,41 +38,17 @@ void PrintItemText(WindowNode& window, std::int32_t x, std::int32_t y, std::int3
   PrintTextRef(result, window, {x, y}, {w, h}, flags, text);
 }
 
-class DialogsTest : public UITest {
+class DialogsTest : public UIDataTest {
  protected:
   void SetUp() override {
-    UITest::SetUp();
-    EnterHeadlessWorld("ui", &root_);
-    SettingsDefaults(Settings);
-    os::SetFileRoots(std::string(SKYDUEL_TEST_BIN_DIR) + "/data", root_ + "/user");
-    FILEMAN.Reset();
-    TextSystemInit(TEXTSYSTEM);
-    GetSet gs;
-    ASSERT_TRUE(FileSystemStart(gs));
-    frame.assign(640 * 480, 0);
-    screen.origin = frame.data();
-    screen.bytesPerPixel = 1;
-    screen.pitch = 640;
-    screen.right = 639;
-    screen.bottom = 479;
+    ASSERT_NO_FATAL_FAILURE(OpenData("ui", 0));
     FormsHooks& h = CurrentFormsHooks();
     h.printText = PrintItemText;
     printed.clear();
     std::int16_t a = 0, t = 0, hh = 0;
     SetFont(screen, 0x6602, &a, &t, &hh);  // the start font
   }
-  void TearDown() override {
-    UITest::TearDown();
-    ReleaseFont(screen);
-    TextSystemInit(TEXTSYSTEM);
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  void TearDown() override { CloseData(); }
   Sheet* Root() {
     auto* s = new Sheet;
     AttachChildSheet(nullptr, s, screen);
@@ -84,8 +60,6 @@ class DialogsTest : public UITest {
     for (std::uint8_t p : frame) n += p != 0;
     return n;
   }
-  std::string root_;
-  std::vector<std::uint8_t> frame;
 };
 
 TEST_F(DialogsTest, ThePopupsShowTheirTitlesAndListTexts) {

@@ -26,7 +26,7 @@
 #include "text/textref.h"
 #include "text/textrefs.h"
 #include "ui/flightbar.h"
-#include "uifixture.h"
+#include "datafixture.h"
 
 namespace {
 
@@ -62,23 +62,10 @@ void FillHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w
 std::int32_t groundHeight = 0;
 int gunRounds = 0, bombRounds = 0;
 
-class FlightBarTest : public UITest {
+class FlightBarTest : public UIDataTest {
  protected:
   void SetUp() override {
-    UITest::SetUp();
-    EnterHeadlessWorld("bar", &root_);
-    SettingsDefaults(Settings);
-    os::SetFileRoots(std::string(SKYDUEL_TEST_BIN_DIR) + "/data", root_ + "/user");
-    FILEMAN.Reset();
-    TextSystemInit(TEXTSYSTEM);
-    GetSet gs;
-    ASSERT_TRUE(FileSystemStart(gs));
-    frame.assign(640 * 480, 0xEE);
-    screen.origin = frame.data();
-    screen.bytesPerPixel = 1;
-    screen.pitch = 640;
-    screen.right = 639;
-    screen.bottom = 479;
+    ASSERT_NO_FATAL_FAILURE(OpenData("bar", 0xEE));
     FormsHooks& h = CurrentFormsHooks();
     h.printText = PrintHook;
     h.fillRect = FillHook;
@@ -124,16 +111,7 @@ class FlightBarTest : public UITest {
     GameView.current = savedView;
     SetBarSources({});
     ClearMessageQueue(ThePersons.messages);
-    UITest::TearDown();
-    ReleaseFont(screen);
-    TextSystemInit(TEXTSYSTEM);
-    FILEMAN.Reset();
-    os::SetFileRoots("", "");
-    ResetFatalState();
-    os::Stop();
-    os::headless::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    CloseData();
   }
 
   // The slots whose panels wait for a redraw.
@@ -174,8 +152,6 @@ class FlightBarTest : public UITest {
   }
   std::uint8_t PixelAt(std::int32_t x, std::int32_t y) const { return frame[(y / 40) * 640 + x / 40]; }
 
-  std::string root_;
-  std::vector<std::uint8_t> frame;
   FlightBarBase* bar = nullptr;
   AircraftType type{};
   AirItem air{};

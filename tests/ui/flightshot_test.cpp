@@ -23,44 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using menuscreen::kLeft;
-using menuscreen::kScale;
-using menuscreen::kTop;
 using menuscreen::Picture;
+using menuscreen::PushClick;
+using menuscreen::PushKey;
 using menuscreen::Screenshot;
-
-void Push(const SDL_Event& e) {
-  SDL_Event copy = e;
-  SDL_PushEvent(&copy);
-  std::this_thread::sleep_for(50ms);
-}
-void PushKey(SDL_Scancode code, SDL_Keycode sym) {
-  for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = sym;
-    Push(e);
-  }
-}
-void PushClick(int modeX, int modeY) {
-  SDL_Event m{};
-  m.type = SDL_MOUSEMOTION;
-  m.motion.x = kLeft + modeX * kScale;
-  m.motion.y = kTop + modeY * kScale;
-  Push(m);
-  for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
-    SDL_Event b{};
-    b.type = type;
-    b.button.button = SDL_BUTTON_LEFT;
-    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    b.button.clicks = 1;
-    b.button.x = kLeft + modeX * kScale;
-    b.button.y = kTop + modeY * kScale;
-    Push(b);
-  }
-}
 
 // A point where the quick-flight lists show their parchment board and the
 // menu its field: which of the two screens is up.

@@ -77,6 +77,47 @@ inline bool ShowsMenu(const Screenshot& s, const Picture& menu) {
   return s.At(600, 20) == menu.At(600, 20) && s.At(20, 20) == menu.At(20, 20) && s.At(600, 460) == menu.At(600, 460);
 }
 
+// Events as SDL reports them for the program's window (thread-safe), each
+// given 50 ms to be taken; window 0 stands for whichever has the focus.
+inline void PushEvent(const SDL_Event& e) {
+  SDL_Event copy = e;
+  SDL_PushEvent(&copy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+// A key pressed and let go.
+inline void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window = 0) {
+  for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    PushEvent(e);
+  }
+}
+// The pointer moved to a pixel of the 640 x 480 mode and the left button
+// clicked there.
+inline void PushClick(int modeX, int modeY, Uint32 window = 0) {
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.windowID = window;
+  m.motion.x = kLeft + modeX * kScale;
+  m.motion.y = kTop + modeY * kScale;
+  PushEvent(m);
+  for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+    SDL_Event b{};
+    b.type = type;
+    b.button.windowID = window;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    b.button.clicks = 1;
+    b.button.x = kLeft + modeX * kScale;
+    b.button.y = kTop + modeY * kScale;
+    PushEvent(b);
+  }
+}
+
 // The X screen is the one these tests are laid out for; else why not.
 inline bool ScreenFits(std::string* why) {
   int width = 0, height = 0;

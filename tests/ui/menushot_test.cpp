@@ -28,47 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using menuscreen::kLeft;
-using menuscreen::kScale;
-using menuscreen::kTop;
 using menuscreen::Picture;
+using menuscreen::PushClick;
+using menuscreen::PushKey;
 using menuscreen::Screenshot;
-
-// Events as SDL reports them for the program's window (thread-safe).
-void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window) {
-  for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = window;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = sym;
-    SDL_PushEvent(&e);
-    std::this_thread::sleep_for(50ms);
-  }
-}
-
-void PushClick(int modeX, int modeY, Uint32 window) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = window;
-  e.motion.x = kLeft + modeX * kScale;
-  e.motion.y = kTop + modeY * kScale;
-  SDL_PushEvent(&e);
-  std::this_thread::sleep_for(50ms);
-  for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
-    SDL_Event b{};
-    b.type = type;
-    b.button.windowID = window;
-    b.button.button = SDL_BUTTON_LEFT;
-    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    b.button.clicks = 1;
-    b.button.x = kLeft + modeX * kScale;
-    b.button.y = kTop + modeY * kScale;
-    SDL_PushEvent(&b);
-    std::this_thread::sleep_for(50ms);
-  }
-}
 
 // The menu's buttons (pixels of the 640 x 480 screen): a column from x 170,
 // 36 rows each from y 10; the text is printed inside each one.
