@@ -2,6 +2,7 @@
 #include "movecode/simframe.h"
 
 #include "3d/simlink.h"
+#include "bfields/persons.h"
 #include "ai/gunners.h"
 #include "ai/knownac.h"
 #include "general/commsession.h"
@@ -10,12 +11,16 @@
 #include "movecode/handlers.h"
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
+#include "movecode/worldhash.h"
 
 namespace {
 
 World* simWorld = nullptr;
 void (*streamPoll)() = nullptr;
 SimStageWatcher stageWatcher = nullptr;
+std::FILE* hashLog = nullptr;
+int hashEvery = 1000;
+std::uint32_t stepsOfFlight = 0;  // steps since the world was set
 
 void Stage(SimStage stage) {
   if (stageWatcher) stageWatcher(stage);
@@ -23,7 +28,14 @@ void Stage(SimStage stage) {
 
 }  // namespace
 
-void SetSimulatedWorld(World* world) { simWorld = world; }
+void SetSimulatedWorld(World* world) {
+  simWorld = world;
+  stepsOfFlight = 0;
+}
+void SetWorldHashLog(std::FILE* log, int every) {
+  hashLog = log;
+  hashEvery = every > 0 ? every : 1000;
+}
 World* SimulatedWorld() { return simWorld; }
 void SetSimStreamPoll(void (*poll)()) { streamPoll = poll; }
 void SetSimStageWatcher(SimStageWatcher watcher) { stageWatcher = watcher; }
@@ -60,4 +72,9 @@ void SimulateFrame() {
   Stage(SIM_PLAYER_WEAPONS);
   PlayerWeapons(Transients, TheFlightModel.aircraft, world);
   Stage(SIM_STEP_END);
+  ++stepsOfFlight;
+  if (hashLog && stepsOfFlight % static_cast<std::uint32_t>(hashEvery) == 0) {
+    std::fprintf(hashLog, "%u %016llx\n", stepsOfFlight, static_cast<unsigned long long>(WorldHash(ThePersons)));
+    std::fflush(hashLog);
+  }
 }

@@ -4,6 +4,8 @@
 // same on every machine of a multiplayer game.
 #pragma once
 
+#include <cstdio>
+
 struct World;
 
 // The world the steps move: the in-flight screen sets it at mission start
@@ -46,3 +48,8 @@ void LockStepPoll();
 // Whether the frame of the current step has arrived (the frame exchange's
 // answer); null, the default, lets every frame run at once.
 void SetLockStepFrameSource(bool (*frameArrived)());
+
+// A log of the world hash every `every` steps of a flight ("step hash" lines,
+// the steps counted from the mission's start), for replays and their tests;
+// null writes none. The log stays the caller's to close.
+void SetWorldHashLog(std::FILE* log, int every);

@@ -5,7 +5,9 @@
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
 #include "general/gameclock.h"
+#include "general/gamestate.h"
 #include "general/maths.h"
+#include "movecode/flymodel.h"
 #include "movecode/moveprim.h"
 
 namespace {
@@ -135,7 +137,12 @@ std::uint64_t WorldHash(const Persons& persons) {
   h.U16(r.j);
   h.U16(r.k);
   for (std::uint16_t v : r.value) h.U16(v);
-  for (int i = 0; i < HASHED_GLOBALS; ++i) h.I32(*kGlobals[i]);
+  for (int i = 0; i < HASHED_GLOBALS; ++i) h.I32(*kGlobals[i]);  // the end state among them
+  // The player's flight mode, and the war of career mode 3 as the mission
+  // record keeps it. The end countdown stays out: it runs on the UI frame's
+  // time, not on the steps, so it differs between window sizes and views.
+  h.U8(TheFlightModel.mode);
+  for (int i = MR_WARDATA; i < MR_WAREND; ++i) h.U8(MissionRec.U8(i));
   MovingList(h, persons.aircraftList);
   MovingList(h, persons.mobileList);
   for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {

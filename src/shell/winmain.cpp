@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -41,6 +42,7 @@
 #include "text/textref.h"
 #include "ui/forms.h"
 #include "ui/frontend.h"
+#include "movecode/simframe.h"
 #include "ui/mainmenu.h"
 #include "ui/mouseflight.h"
 #include "ui/quickflt.h"
@@ -581,6 +583,12 @@ int WinMain(const char* commandLine, int showCommand) {
   }
 
   ReadCommandLine(commandLine);
+  // Replays and their tests: the world hash every 1000 steps of each flight.
+  static std::FILE* hashLog = nullptr;
+  if (const char* path = std::getenv("SKYDUEL_HASH_LOG"); path != nullptr && *path != '\0' && hashLog == nullptr) {
+    hashLog = std::fopen(path, "w");
+    SetWorldHashLog(hashLog, 1000);
+  }
 
   os::WNDCLASS wc;
   wc.style = os::CS_HREDRAW | os::CS_VREDRAW;

@@ -1,6 +1,7 @@
 // The world hash.
 #include "movecode/worldhash.h"
 
+#include "general/gamestate.h"
 #include "movecode/simfixture.h"
 
 namespace {
@@ -68,7 +69,11 @@ TEST_F(HashTest, WorldsBuiltAlikeHashAlikeAndOneFieldApartDoNot) {
       {"pending link resolved to none", [](AirItem&, Built& w) { w.w2->target = nullptr; }},
       {"a global", [](AirItem&, Built&) { MissionEndState = 6; }},
       {"the generator", [](AirItem&, Built&) { Maths.RandomNext(); }},
+      {"the flight mode", [](AirItem&, Built&) { TheFlightModel.mode ^= 1; }},
+      {"the war", [](AirItem&, Built&) { MissionRec.Set16(MR_RAIDGROUPS, MissionRec.U16(MR_RAIDGROUPS) ^ 1); }},
   };
+  const std::uint8_t mode = TheFlightModel.mode;
+  const std::uint16_t raidGroups = MissionRec.U16(MR_RAIDGROUPS);
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
     Built again = Build(false);
@@ -76,6 +81,8 @@ TEST_F(HashTest, WorldsBuiltAlikeHashAlikeAndOneFieldApartDoNot) {
     c.apply(w, again);
     EXPECT_NE(WorldHash(ThePersons), first);
     MissionEndState = 0;
+    TheFlightModel.mode = mode;
+    MissionRec.Set16(MR_RAIDGROUPS, raidGroups);
     Maths.ResetRandom();
   }
 }

@@ -51,12 +51,14 @@ inline std::string SettingsFile() { return UserDir() + "/SAVES/settings.cfg"; }
 // The script's lines run at idle passes of the message loop; "0 end 0" keeps
 // the program from closing by itself, so only QUIT can end it. The run is
 // stopped after `seconds`.
-inline Outcome Skyduel(const std::string& script, const std::string& extra = "", int seconds = 30) {
+// `environment` is put before the command ("NAME=value ...").
+inline Outcome Skyduel(const std::string& script, const std::string& extra = "", int seconds = 30,
+                       const std::string& environment = "") {
   const std::string home = Home();
   std::ofstream(home + "/script.txt") << script;
-  const std::string cmd = "cd " + home + " && timeout " + std::to_string(seconds) + " " + SKYDUEL_TEST_BIN_DIR +
-                          "/skyduel --headless --script " + home + "/script.txt " + extra + " -F " + home +
-                          "/access.log 2>" + home + "/err.txt";
+  const std::string cmd = "cd " + home + " && " + environment + " timeout " + std::to_string(seconds) + " " +
+                          SKYDUEL_TEST_BIN_DIR + "/skyduel --headless --script " + home + "/script.txt " + extra +
+                          " -F " + home + "/access.log 2>" + home + "/err.txt";
   const int status = std::system(cmd.c_str());
   Outcome r;
   if (WIFEXITED(status)) r.code = WEXITSTATUS(status);

@@ -1,6 +1,7 @@
 // Scramble! as a player meets it, headless: the main menu's button, the
 // aircraft list, the mission list, a flight over the sample landscape, the
 // exit key back to the menu, and QUIT.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -17,7 +18,7 @@ constexpr int kMenuX = 300, kScrambleY = 64, kQuitY = 280;
 int AircraftRowY(int row) { return 118 + 36 * row; }
 int MissionRowY(int row) { return 168 + 36 * row; }
 constexpr int kAircraftX = 300, kMissionX = 400;
-constexpr int kF12 = 0x7B, kF12Scan = 0x58, kEsc = 0x1B, kEscScan = 0x01;
+constexpr int kF12 = 0x7B, kF12Scan = 0x58, kEsc = 0x1B, kEscScan = 0x01, kF4 = 0x73, kF4Scan = 0x3E;
 
 // The size of a grab (an IFF picture: the BMHD chunk's first two words).
 bool GrabSize(const std::string& path, int& width, int& height) {
@@ -71,6 +72,30 @@ TEST(Scramble, AMissionFliesFromTheMenuAndTheExitKeyComesBack) {
     // Back at the menu, QUIT wrote the settings and left.
     EXPECT_TRUE(fs::exists(SettingsFile()));
   }
+}
+
+// Replay: the same inputs fly the same world, whatever the view shows. A
+// flight in the air with enemies about (Follow the Leader) is flown three
+// times from the menu, once with the chase view chosen; the world hash
+// every 1000 steps is the same in all three.
+TEST(Scramble, TheSameInputsReplayTheSameWorldInAnyView) {
+  std::vector<std::string> logs;
+  for (const bool chase : {false, false, true}) {
+    SCOPED_TRACE(chase ? "chase view" : "cockpit view");
+    fs::remove_all(UserDir());
+    const std::string log = Home() + "/hash.txt";
+    fs::remove(log);
+    const std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
+                               Click(120, kAircraftX, AircraftRowY(0)) + Click(180, kMissionX, MissionRowY(1)) +
+                               (chase ? Key(300, kF4, kF4Scan) : std::string()) + Key(3200, kEsc, kEscScan) +
+                               Click(3300, kMenuX, kQuitY);
+    const Outcome r = Skyduel(script, "", 240, "SKYDUEL_HASH_LOG=" + log);
+    ASSERT_EQ(r.code, 0) << r.err;
+    logs.push_back(Slurp(log));
+    EXPECT_GE(std::count(logs.back().begin(), logs.back().end(), '\n'), 2) << logs.back();
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_EQ(logs[0], logs[2]);
 }
 
 }  // namespace
