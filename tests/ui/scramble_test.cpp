@@ -19,6 +19,7 @@ int AircraftRowY(int row) { return 118 + 36 * row; }
 int MissionRowY(int row) { return 168 + 36 * row; }
 constexpr int kAircraftX = 300, kMissionX = 400;
 constexpr int kF12 = 0x7B, kF12Scan = 0x58, kEsc = 0x1B, kEscScan = 0x01, kF4 = 0x73, kF4Scan = 0x3E;
+constexpr int kI = 0x49, kIScan = 0x17;
 
 // The size of a grab (an IFF picture: the BMHD chunk's first two words).
 bool GrabSize(const std::string& path, int& width, int& height) {
@@ -96,6 +97,26 @@ TEST(Scramble, TheSameInputsReplayTheSameWorldInAnyView) {
   }
   EXPECT_EQ(logs[0], logs[1]);
   EXPECT_EQ(logs[0], logs[2]);
+}
+
+// The information key cycles the bar's rows 1, 2, 3, 0, 1: each grab of the
+// view (taken after the key) is the screen's height less 20 pixels a row.
+TEST(Scramble, TheInformationKeyCyclesTheBarRowsAboveTheView) {
+  fs::remove_all(UserDir());
+  std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
+                       Click(120, kAircraftX, AircraftRowY(0)) + Click(180, kMissionX, MissionRowY(1));
+  for (int i = 0; i < 4; ++i) script += Key(300 + 40 * i, kI, kIScan) + Key(320 + 40 * i, kF12, kF12Scan);
+  script += Key(500, kEsc, kEscScan) + Click(600, kMenuX, kQuitY);
+  const Outcome r = Skyduel(script, "", 240);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const int expected[] = {440, 420, 480, 460};  // 2, 3, 0 and 1 rows
+  for (int i = 0; i < 4; ++i) {
+    int width = 0, height = 0;
+    const std::string grab = UserDir() + "/GRABS/GRAB0" + std::to_string(i) + ".LBM";
+    ASSERT_TRUE(GrabSize(grab, width, height)) << grab;
+    EXPECT_EQ(width, 640) << i;
+    EXPECT_EQ(height, expected[i]) << "after " << i + 1 << " presses";
+  }
 }
 
 }  // namespace
