@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../tests/soak/dogfightworld.h"
+#include "stagetimes.h"
 
 namespace {
 
@@ -60,39 +61,10 @@ void BM_DogfightStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DogfightStep)->Iterations(TIMED_STEPS)->Unit(benchmark::kMicrosecond);
 
-// The stages one by one: a clock reading as each begins (the readings' own
-// cost is in the step's total here, not in the figure above).
-using StageClock = std::chrono::steady_clock;
-StageClock::time_point stageStart;
-int stageRunning = -1;
-double stageNs[SIM_STEP_END + 1] = {};
-
-void StageWatcher(SimStage stage) {
-  const StageClock::time_point now = StageClock::now();
-  if (stageRunning >= 0) stageNs[stageRunning] += std::chrono::duration<double, std::nano>(now - stageStart).count();
-  stageRunning = stage == SIM_STEP_END ? -1 : stage;
-  stageStart = now;
-}
-
+// The stages one by one, over the same steps as the run above.
 void BM_DogfightStages(benchmark::State& state) {
   dogfight::World* f = Fight();
-  std::memset(stageNs, 0, sizeof stageNs);
-  double purgeNs = 0;
-  SetSimStageWatcher(StageWatcher);
-  for (auto _ : state) {
-    SimulateFrame();
-    const StageClock::time_point p = StageClock::now();
-    PurgeTransients(Transients, f->world);
-    purgeNs += std::chrono::duration<double, std::nano>(StageClock::now() - p).count();
-    Clock.gameTime += Clock.stepLength;
-    Clock.missionTime += Clock.stepLength;
-  }
-  SetSimStageWatcher(nullptr);
-  const double n = static_cast<double>(state.iterations());
-  static const char* const names[SIM_STEP_END] = {"sighting_us",   "mobiles_us",     "gunner_us",    "transients_us",
-                                                  "player_fly_us", "player_coll_us", "player_wpn_us"};
-  for (int s = 0; s < SIM_STEP_END; ++s) state.counters[names[s]] = stageNs[s] / n / 1000.0;
-  state.counters["purge_us"] = purgeNs / n / 1000.0;
+  stagetimes::RunStages(state, f->world);
   Counters(state);
 }
 BENCHMARK(BM_DogfightStages)->Iterations(TIMED_STEPS)->Unit(benchmark::kMicrosecond);

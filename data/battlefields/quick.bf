@@ -20,14 +20,16 @@ BattleField { FileName qf7a38.bf, Title {Quick flight 6}, AirGroup playerflight,
 // others after half an hour.
 Event quickclock20 = { Start { Mins 20 }, Setval { MissionEndState, END_TIMEUP }, Comment {Time up} },
 Event quickclock30 = { Start { Mins 30 }, Setval { MissionEndState, END_TIMEUP }, Comment {Time up} },
-// The aerodrome of the second group: the named hangar is the flights' home.
+// The aerodrome of the second group: the named hangar is the flights' home,
+// the windsock half way along the landing ground the home of a flight that
+// starts on the field; its light anti-aircraft gun is our own side's.
 ItemGroup quickfield2 = {
 	SimpleItem quickhome2 = { Shape SHAPE_HANGAR, Posn { Abs { X 42423040, Y -10, Z 15548640 } } },
 	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 42428040, Y -10, Z 15548640 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 42427040, Y -10, Z 15554640 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 42431040, Y -10, Z 15554640 } } },
-	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 42463040, Y -10, Z 15543640 } }, Heading ANGLE_270 },
-	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 42413040, Y -10, Z 15538640 } } },
+	SimpleItem quickstrip2 = { Shape SHAPE_WINDSOCK, Posn { Abs { X 42518040, Y -10, Z 15523640 } }, Heading ANGLE_270 },
+	SimpleItem { Shape SHAPE_LIGHTAA_1, Posn { Abs { X 42413040, Y -10, Z 15538640 } } },
 	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 42403040, Y -10, Z 15552640 } } }
 },
 // First Flight: alone on the aerodrome; a circuit round the field at a
@@ -48,7 +50,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		Duty DUTY_PATROL,
-		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Attitude { Heading ANGLE_90 } }
+		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickstrip2, Attitude { Heading ANGLE_90 } }
 	},
 	Event quickclock20
 },
@@ -274,7 +276,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		Duty DUTY_PATROL,
-		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Attitude { Heading ANGLE_90 } }
+		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickstrip2, Attitude { Heading ANGLE_90 } }
 	},
 	AirGroup {
 		Posn { Abs { X 42643040, Y FEET_5000, Z 16828640 } },
@@ -288,14 +290,16 @@ BattleField {
 	},
 	Event quickclock30
 },
-// The aerodrome of the first group: the named hangar is the flights' home.
+// The aerodrome of the first group: the named hangar is the flights' home,
+// the windsock half way along the landing ground the home of a flight that
+// starts on the field; its light anti-aircraft gun is our own side's.
 ItemGroup quickfield1 = {
 	SimpleItem quickhome1 = { Shape SHAPE_HANGAR, Posn { Abs { X 41928040, Y -10, Z 15628640 } } },
 	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 41933040, Y -10, Z 15628640 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 41932040, Y -10, Z 15634640 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 41936040, Y -10, Z 15634640 } } },
-	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 41963040, Y -10, Z 15693640 } }, Heading ANGLE_270 },
-	SimpleItem { Shape SHAPE_AAGUN, Posn { Abs { X 41918040, Y -10, Z 15618640 } } },
+	SimpleItem quickstrip1 = { Shape SHAPE_WINDSOCK, Posn { Abs { X 41953040, Y -10, Z 15718640 } }, Heading ANGLE_270 },
+	SimpleItem { Shape SHAPE_LIGHTAA_1, Posn { Abs { X 41918040, Y -10, Z 15618640 } } },
 	SimpleItem { Shape SHAPE_TREE, Posn { Abs { X 41908040, Y -10, Z 15632640 } } }
 },
 // First Flight: alone on the aerodrome; a circuit round the field at a
@@ -316,7 +320,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		Duty DUTY_PATROL,
-		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Attitude { Heading ANGLE_0 } }
+		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickstrip1, Attitude { Heading ANGLE_0 } }
 	},
 	Event quickclock20
 },
@@ -542,7 +546,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		Duty DUTY_PATROL,
-		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Attitude { Heading ANGLE_0 } }
+		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickstrip1, Attitude { Heading ANGLE_0 } }
 	},
 	AirGroup {
 		Posn { Abs { X 42143040, Y FEET_5000, Z 16828640 } },

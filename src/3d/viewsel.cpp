@@ -334,6 +334,9 @@ void ResetView(View& v, Item* item) {
   ResetCameraState(v);
   v.target = nullptr;
   v.playerItem = item;
+  // The camera follows the new item (or none): a crash view leaves the
+  // setup below early, and its wreck goes with the world it lay in.
+  v.viewedItem = item;
   SetupViewMode(v, 1);
   if (item) {
     EyeFromItem(v, *item, true);

@@ -7,6 +7,7 @@
 
 #include "3d/items.h"
 #include "3d/shapes.h"
+#include "3d/simlink.h"
 #include "3d/viewsel.h"
 #include "3d/world.h"
 #include "ai/knownac.h"
@@ -26,6 +27,7 @@
 #include "movecode/flymodel.h"
 #include "movecode/groundmove.h"
 #include "movecode/movelist.h"
+#include "movecode/transients.h"
 #include "movecode/warevents.h"
 
 std::uint16_t BattlefieldDescriptionFile = 0;
@@ -121,6 +123,9 @@ std::set<Item*> LoadedItems(Persons& persons, World& world) {
   std::set<Item*> items;
   for (int s = 0; s < SECTOR_COUNT; ++s)
     for (Item* i = SectorHead(world, static_cast<std::uint32_t>(s)); i; i = i->NextInSector) items.insert(i);
+  // Every transient, in a sector or not yet (a launch links it to the world
+  // on its own), killed or live.
+  for (TransientItem* t = persons.transientList; t; t = t->transientLink) items.insert(t);
   for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
     Item* i = ItemFromUID(static_cast<std::uint16_t>(uid));
     if (i && i->ClassCode() != ICC_WAYPOINT) items.insert(i);
@@ -280,6 +285,9 @@ void FreeBattlefieldLoad(Persons& persons, World& world) {
   DeleteRoutes(persons);
   WorldInit(world);
   ClearUIDTable();
+  // The transients go with the items: their kill list and counts must not
+  // reach the next mission's launches.
+  TransientManagerReset(Transients);
   // The sighting table names the aircraft that go now.
   ClearKnownAC();
   for (Item* i : items) {

@@ -21,6 +21,19 @@ constexpr std::uint32_t DEFAULT_COUNT = 6;
 
 constexpr std::uint16_t MODE3_WARWORDS[8] = {400, 406, 402, 404, 399, 405, 401, 403};
 
+// The home frame's pictures of a career kind: the frame's three (home, news,
+// squadron), the home page's and the tab's; the squadron, news and game-menu
+// pages are the same for all. None for the kinds without a home frame.
+struct FrontPictures {
+  std::uint16_t frame, news, squadron, homePage, tab;
+};
+constexpr FrontPictures FIRST_CAREER_PICTURES{0x65B0, 0x65B1, 0x65B2, 0x65B9, 0x65C0};
+constexpr FrontPictures SECOND_CAREER_PICTURES{0x65B3, 0x65B4, 0x65B5, 0x65BA, 0x65C1};
+constexpr FrontPictures THIRD_CAREER_PICTURES{0x65B3, 0x65B4, 0x65B5, 0x65BB, 0x65C1};
+constexpr FrontPictures FOURTH_CAREER_PICTURES{0x65B6, 0x65B7, 0x65B8, 0x65BC, 0x65C1};
+constexpr FrontPictures NO_PICTURES{0, 0, 0, 0, 0};
+constexpr std::uint16_t SQUADRON_PAGE_PICTURE = 0x65BD, NEWS_PAGE_PICTURE = 0x65BE, GAME_MENU_PAGE_PICTURE = 0x65BF;
+
 struct TemplateSpec {
   std::uint32_t length;
   std::uint16_t firstRosterName;  // consecutive name texts, roster then reserves
@@ -28,6 +41,7 @@ struct TemplateSpec {
   std::uint32_t squadronMax;
   std::uint8_t aircraftType;
   int mode;  // whose first mission the template starts at
+  FrontPictures pictures;
 };
 
 MissionTemplate templates[7];
@@ -38,6 +52,16 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
   Put32At(b, MR_LENGTH, s.length);
   Put16At(b, MR_PRESENTATIONVIDEO, s.video);
   Put16At(b, MR_PRESENTATIONPICTURE, s.picture);
+  if (s.pictures.frame != 0) {
+    Put16At(b, MR_PICTURE_HOMEFRAME, s.pictures.frame);
+    Put16At(b, MR_PICTURE_NEWSFRAME, s.pictures.news);
+    Put16At(b, MR_PICTURE_SQUADRONFRAME, s.pictures.squadron);
+    Put16At(b, MR_PICTURE_HOMEPAGE, s.pictures.homePage);
+    Put16At(b, MR_PICTURE_TAB, s.pictures.tab);
+    Put16At(b, MR_PICTURE_SQUADRONPAGE, SQUADRON_PAGE_PICTURE);
+    Put16At(b, MR_PICTURE_NEWSPAGE, NEWS_PAGE_PICTURE);
+    Put16At(b, MR_PICTURE_GAMEMENUPAGE, GAME_MENU_PAGE_PICTURE);
+  }
   if (const MissionEntry* e = MissionEntryFor(s.mode, 0, 0)) {
     std::uint32_t dawn = 0, dusk = 0;
     DawnAndDusk(e->date, dawn, dusk);
@@ -69,13 +93,13 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
 // the cleared result and news fields of both records.
 struct TemplatesAtStart {
   TemplatesAtStart() {
-    BuildTemplate(templates[0], {TEMPLATE_CAREER, 758, 51203, 25870, 12, 2, GM_CAREER0});
-    BuildTemplate(templates[1], {TEMPLATE_CAREER, 802, 51202, 25874, 12, 5, GM_CAREER1});
-    BuildTemplate(templates[2], {TEMPLATE_CAREER, 890, 51204, 25873, 12, 3, GM_CAREER2});
-    BuildTemplate(templates[3], {TEMPLATE_MODE3, 846, 51205, 25872, 6, 1, GM_CAREER3});
-    BuildTemplate(templates[4], {TEMPLATE_UNSAVED, 758, 0, 0, 8, 2, GM_QUICKFLIGHT});
-    BuildTemplate(templates[5], {TEMPLATE_CAREER, 758, 0, 0, 12, 2, GM_CAMPAIGN8});
-    BuildTemplate(templates[6], {TEMPLATE_CAREER, 890, 0, 0, 12, 3, GM_CAMPAIGN9});
+    BuildTemplate(templates[0], {TEMPLATE_CAREER, 758, 51203, 25870, 12, 2, GM_CAREER0, FIRST_CAREER_PICTURES});
+    BuildTemplate(templates[1], {TEMPLATE_CAREER, 802, 51202, 25874, 12, 5, GM_CAREER1, SECOND_CAREER_PICTURES});
+    BuildTemplate(templates[2], {TEMPLATE_CAREER, 890, 51204, 25873, 12, 3, GM_CAREER2, THIRD_CAREER_PICTURES});
+    BuildTemplate(templates[3], {TEMPLATE_MODE3, 846, 51205, 25872, 6, 1, GM_CAREER3, FOURTH_CAREER_PICTURES});
+    BuildTemplate(templates[4], {TEMPLATE_UNSAVED, 758, 0, 0, 8, 2, GM_QUICKFLIGHT, NO_PICTURES});
+    BuildTemplate(templates[5], {TEMPLATE_CAREER, 758, 0, 0, 12, 2, GM_CAMPAIGN8, FIRST_CAREER_PICTURES});
+    BuildTemplate(templates[6], {TEMPLATE_CAREER, 890, 0, 0, 12, 3, GM_CAMPAIGN9, THIRD_CAREER_PICTURES});
     const MissionTemplate* table[GAMEMODE_COUNT] = {&templates[0], &templates[1], &templates[2], &templates[3],
                                                     &templates[4], &templates[4], &templates[4], &templates[4],
                                                     &templates[5], &templates[6]};

@@ -4,6 +4,8 @@
 
 #include "general/missiondata.inc"
 
+std::uint8_t CampaignHeader[CAMPAIGNHEADER_SIZE];
+
 // Lists 1 to 4 of the tables' entries: the first career, the second, the
 // third and the fourth. Positions in centimetres of the world, on the ground.
 const MissionStartList MissionStartLists[MISSIONSTART_LISTS] = {

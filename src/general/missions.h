@@ -39,6 +39,20 @@ const MissionEntry* MissionEntryFor(int gameMode, int position, int variant);
 std::uint32_t MissionEntryRef(const MissionEntry* entry);
 MissionEntry* MissionEntryOf(std::uint32_t ref);
 
+// The loaded campaign: the header of its campaign file (1704 bytes, laid out
+// as the file: start score at 0, start rank at 2, the 14 bytes of the
+// campaign block from 0, the player's default name at 1644), kept until the
+// next campaign is loaded. The campaign's mission is the file-flight entry,
+// which the battlefield loader fills from the campaign's battlefield.
+inline constexpr int CAMPAIGNHEADER_SIZE = 1704;
+inline constexpr int CH_STARTSCORE = 0;    // 16-bit signed
+inline constexpr int CH_STARTRANK = 2;     // 16-bit signed, 0 to 4
+inline constexpr int CH_BLOCK_SIZE = 14;   // bytes 0 to 13: the campaign block
+inline constexpr int CH_PILOTNAME = 1644;  // 60 bytes, NUL-terminated in a good file
+inline constexpr int CH_PILOTNAME_SIZE = 60;
+extern std::uint8_t CampaignHeader[CAMPAIGNHEADER_SIZE];
+inline MissionEntry& CampaignMissionEntry() { return MissionEntries[FILEFLIGHT_ENTRY]; }
+
 // The quick flights: entries 0 to 7 the eight missions of the first group
 // of aircraft, 8 to 15 the same missions for the second group.
 extern MissionEntry* const QuickMissionTable[QUICKMISSION_COUNT];

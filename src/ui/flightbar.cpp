@@ -10,10 +10,12 @@
 
 #include "3d/animdata.h"
 #include "3d/ground.h"
+#include "3d/lstream.h"
 #include "3d/simlink.h"
 #include "3d/viewsel.h"
 #include "ai/messages.h"
 #include "bfields/persons.h"
+#include "graphics/sprites.h"
 #include "general/gameclock.h"
 #include "general/settings.h"
 #include "movecode/automove.h"
@@ -26,6 +28,8 @@
 BarPlayerTable BarPlayers{};
 
 namespace {
+
+const Item* debugItem = nullptr;
 
 // The layout table of the bar: slot, x, width, row (1-3).
 struct PanelPlace {
@@ -596,7 +600,50 @@ void ViewRowValues(FlightBarBase& bar) {
               std::clamp<std::int64_t>(difference, -BAR_HEIGHT_DIFFERENCE_LIMIT, BAR_HEIGHT_DIFFERENCE_LIMIT)));
 }
 
+// The debug line: what the item is and where, over row 1.
+void DebugLine(FlightBarBase& bar, const Item& item) {
+  Sheet* sheet = &bar;
+  BarPanel* line = bar.layoutPanel;
+  if (line == nullptr || sheet->window == nullptr) return;
+  std::int16_t advance = 0, top = 0, height = 0;
+  SetFont(*sheet->window, BarFont(), &advance, &top, &height);
+  Fill(sheet, line->x, line->y, line->width, height + 80, BAR_BACKGROUND);
+  // The UID in hexadecimal in a field of six.
+  char uid[7] = "      ";
+  unsigned v = item.UID();
+  for (int i = 5; i >= 0; --i) {
+    uid[i] = "0123456789ABCDEF"[v & 15];
+    v >>= 4;
+    if (v == 0) break;
+  }
+  const std::string square = BarMapSquare(item.X, item.Z);
+  struct Field {
+    std::int32_t x;
+    TextRef text;
+  } fields[] = {
+      {line->x, SnipN1(TEXTSYSTEM, TEXT_ITEMVIEWED, TempString(TEXTSYSTEM, uid))},
+      {4400, SnipN1(TEXTSYSTEM, TEXT_GRNDSCTR, TempString(TEXTSYSTEM, square.c_str()))},
+      {8800, SnipN1(TEXTSYSTEM, TEXT_WRLDX, Number(item.X, 0, 0))},
+      {13200, SnipN1(TEXTSYSTEM, TEXT_WRLDZ, Number(item.Z, 0, 0))},
+  };
+  for (const Field& f : fields) Print(sheet, line, f.x - line->x, BAR_PRINT_LABEL, f.text, BAR_TEXT);
+}
+
 }  // namespace
+
+void SetBarDebugItem(const Item* item) { debugItem = item; }
+
+std::string BarMapSquare(std::int32_t x, std::int32_t z) {
+  // Six octal digits, the highest first, each pair swapped: X's digit of a
+  // pair before Z's.
+  const std::uint32_t g = GridReference(x, z) >> 12;
+  std::string s(6, '1');
+  for (int k = 0; k < 6; ++k) {
+    const int digit = static_cast<int>((g >> (3 * (5 - k))) & 7);
+    s[static_cast<std::size_t>(k ^ 1)] = static_cast<char>('1' + digit);
+  }
+  return s;
+}
 
 void SetBarSources(const BarSources& s) {
   sources.ground = s.ground != nullptr ? s.ground : LandscapeGround;
@@ -667,6 +714,10 @@ ItemCallback BarPanelDraw(int slot) {
 
 void BarManager(Sheet* sheet, SheetItem*) {
   FlightBarBase& bar = Bar(sheet);
+  if (debugItem != nullptr) {
+    DebugLine(bar, *debugItem);
+    return;
+  }
   const int rows = Rows();
   if (Settings.displayDepth != 8 && bar.layoutCountdown > 0) {
     --bar.layoutCountdown;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/flightscreen.h"
 
@@ -59,6 +60,14 @@ struct BarSources {
   int (*bombRounds)(Item& item) = nullptr;
 };
 void SetBarSources(const BarSources& sources);
+
+// The bar's debug line: while an item is given (the item the view names for
+// it when its debug flag is set), row 1 shows only the item's UID, its map
+// square and its X and Z. Null ends it.
+void SetBarDebugItem(const Item* item);
+// The map square of a position as the debug line writes it: six digits 1 to
+// 8, the octal digits of its grid reference swapped in pairs.
+std::string BarMapSquare(std::int32_t x, std::int32_t z);
 
 // The draw handler of a slot's panel; null draws nothing.
 ItemCallback BarPanelDraw(int slot);

@@ -35,6 +35,7 @@
 #include "input/keytests.h"
 #include "movecode/assess.h"
 #include "movecode/flymodel.h"
+#include "movecode/impacts.h"
 #include "movecode/simframe.h"
 #include "movecode/transients.h"
 #include "text/textrefs.h"
@@ -131,11 +132,14 @@ void RestoreFlightDisplay(FlightScreen& f) {
   f.firstFrame = 1;
 }
 
+// The preferences dialog (and the controls sheet after the device sheet)
+// writes no result: its closing alone gives the flight back, which would
+// otherwise stay with its display down and its keys in menu mode.
 void PreferencesClosed(Sheet* self, Sheet* other) {
   auto* f = static_cast<FlightScreen*>(self);
   if (other != f->childSheet) return;
   f->childSheet = nullptr;
-  if (f->mapMode == 1 || f->deviceResult == 1) RestoreFlightDisplay(*f);
+  RestoreFlightDisplay(*f);
 }
 
 void FlightMapClosed(Sheet* self, Sheet* other) {
@@ -153,14 +157,15 @@ void FlightMapClosed(Sheet* self, Sheet* other) {
   f->firstFrame = 1;
 }
 
+// Whatever the device sheet answers, the flight comes back: 1 accepts it,
+// 3 asks for the controls sheet (it comes with the device sheet's screens;
+// until then the flight is restored as for 1), and any other answer changed
+// nothing, which must not leave the flight in the dark either.
 void DeviceSheetClosed(Sheet* self, Sheet* other) {
   auto* f = static_cast<FlightScreen*>(self);
   if (other != f->childSheet) return;
   f->childSheet = nullptr;
-  if (f->deviceResult == 1) RestoreFlightDisplay(*f);
-  // Result 3 asks for the controls sheet; it comes with the device sheet's
-  // screens, so until then the flight is restored as for 1.
-  if (f->deviceResult == 3) RestoreFlightDisplay(*f);
+  RestoreFlightDisplay(*f);
 }
 
 // The common steps of leaving the flight display for a child sheet.
@@ -276,6 +281,7 @@ void FlightViewFrame(Sheet* sheet, SheetItem* item) {
       FlightEndCountdown = END_COUNTDOWN;
     } else {
       // A running multiplayer game brings the player back instead.
+      if (AirItem* a = Player()) ReviveAircraft(*a, true);
       MissionEndState = 0;
       FlightEndCountdown = END_COUNTDOWN;
       GameView.crashState = 0;
@@ -356,6 +362,10 @@ Sheet* NewFlightScreen() {
   ClearKnownAC();
   PlayerAircraftType = MissionRec.U8(MR_AIRCRAFTTYPE);
   if (const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY))) Clock.missionTime = entry->timeOfDay * 100;
+  // Game time counts from the mission's start: the one step the start runs
+  // before the counter is zeroed again below must not see the last flight's
+  // time, or a second flight in one sitting would not fly as the first.
+  Clock.gameTime = 0;
   Sound.ResetEngineSound();
   LandLive = 0;
   ResetLandStream(LANDSTREAM);

@@ -688,20 +688,43 @@ void FireAsClick() {
 
 }  // namespace
 
+// The screen pixel of a window's item coordinate (0, 0): the window's origin,
+// as far as it lies from the screen's. A window made over a part of its
+// parent keeps the parent's origin (its items are placed in the parent's
+// coordinates); one whose origin was moved to its own corner counts from
+// there. A window with no screen behind it counts from its own corner.
+static void WindowCorner(const WindowNode* w, std::int32_t* x, std::int32_t* y) {
+  const WindowNode* s = w->head;
+  if (s == nullptr || s == w || w->origin == nullptr || s->origin == nullptr || s->pitch == 0 ||
+      s->bytesPerPixel == 0) {
+    *x = w->x, *y = w->y;
+    return;
+  }
+  const std::ptrdiff_t moved = w->origin - s->origin;
+  std::ptrdiff_t rows = moved / s->pitch, rest = moved % s->pitch;
+  if (rest < 0) rest += s->pitch, --rows;
+  *y = static_cast<std::int32_t>(rows);
+  *x = static_cast<std::int32_t>(rest / s->bytesPerPixel);
+}
+
 ScreenXY ScreenToWindow(const WindowNode* w, ScreenXY p) {
   if (w == nullptr) return p;
   const std::int32_t sx = ScreenUnits(w, true), sy = ScreenUnits(w, false);
   const std::int32_t ux = w->unitsX > 0 ? w->unitsX : sx, uy = w->unitsY > 0 ? w->unitsY : sy;
-  if (ux == sx && uy == sy) return {Clamp16(p.x - w->x * sx), Clamp16(p.y - w->y * sy)};
-  return {Clamp16((p.x / sx - w->x) * ux), Clamp16((p.y / sy - w->y) * uy)};
+  std::int32_t cx = 0, cy = 0;
+  WindowCorner(w, &cx, &cy);
+  if (ux == sx && uy == sy) return {Clamp16(p.x - cx * sx), Clamp16(p.y - cy * sy)};
+  return {Clamp16((p.x / sx - cx) * ux), Clamp16((p.y / sy - cy) * uy)};
 }
 
 ScreenXY WindowToScreen(const WindowNode* w, ScreenXY p) {
   if (w == nullptr) return p;
   const std::int32_t sx = ScreenUnits(w, true), sy = ScreenUnits(w, false);
   const std::int32_t ux = w->unitsX > 0 ? w->unitsX : sx, uy = w->unitsY > 0 ? w->unitsY : sy;
-  if (ux == sx && uy == sy) return {Clamp16(p.x + w->x * sx), Clamp16(p.y + w->y * sy)};
-  return {Clamp16((p.x / ux + w->x) * sx), Clamp16((p.y / uy + w->y) * sy)};
+  std::int32_t cx = 0, cy = 0;
+  WindowCorner(w, &cx, &cy);
+  if (ux == sx && uy == sy) return {Clamp16(p.x + cx * sx), Clamp16(p.y + cy * sy)};
+  return {Clamp16((p.x / ux + cx) * sx), Clamp16((p.y / uy + cy) * sy)};
 }
 
 bool ItemContains(const SheetItem* it, ScreenXY p) {

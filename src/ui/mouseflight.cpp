@@ -1,4 +1,4 @@
-// Mouse flight: the pointer's place in the 3-D view for the flight controls.
+// Mouse flight: the mouse's movements over the 3-D view as the flight's stick.
 #include "ui/mouseflight.h"
 
 #include "hardware/screenrec.h"
@@ -12,6 +12,14 @@ struct ViewRect {
 
 ViewRect view;
 bool buttonDown = false;
+// The stick is moved by the mouse's movements from where the flight found
+// it, not by where the pointer is: the click that started the flight, the
+// release that follows it or the desktop pointer's place never deflect it.
+// Its offset from the centre is in logical units, held within full
+// deflection (a quarter of the view) so that a move back always tells.
+bool seen = false;
+ScreenXY last{};
+std::int32_t stickX = 0, stickY = 0;
 
 // The given view, else the screen's logical rectangle, else the full
 // logical screen.
@@ -22,10 +30,11 @@ ViewRect CurrentView() {
   return {0, 0, SCREEN_LOGICAL_WIDTH, SCREEN_LOGICAL_HEIGHT};
 }
 
-// The offset from the centre as a fraction of the extent, 1.15 fixed point.
-std::int32_t Fraction(std::int32_t at, std::int32_t start, std::int32_t extent) {
-  const std::int64_t twice = 2 * static_cast<std::int64_t>(at - start) - extent;  // twice the offset
-  return static_cast<std::int32_t>(twice * 16384 / extent);
+std::int32_t Clamp(std::int32_t v, std::int32_t limit) { return v > limit ? limit : v < -limit ? -limit : v; }
+
+// An offset from the centre as a fraction of the extent, 1.15 fixed point.
+std::int32_t Fraction(std::int32_t offset, std::int32_t extent) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(offset) * 32768 / extent);
 }
 
 }  // namespace
@@ -34,8 +43,15 @@ bool ReadMouseFlight(PointerFlightInput& out) {
   const ScreenXY* pointer = MousePosition();
   if (pointer == nullptr) return false;
   const ViewRect v = CurrentView();
-  out.x = Fraction(pointer->x, v.x, v.width);
-  out.y = Fraction(pointer->y, v.y, v.height);
+  if (!seen) {
+    seen = true;
+    last = *pointer;
+  }
+  stickX = Clamp(stickX + (pointer->x - last.x), v.width / 4);
+  stickY = Clamp(stickY + (pointer->y - last.y), v.height / 4);
+  last = *pointer;
+  out.x = Fraction(stickX, v.width);
+  out.y = Fraction(stickY, v.height);
   out.leftButton = buttonDown;
   return true;
 }
@@ -43,13 +59,9 @@ bool ReadMouseFlight(PointerFlightInput& out) {
 void StartMouseFlight() {
   view = ViewRect{};
   buttonDown = false;
-  // The flight starts with the stick in the middle: the pointer is put at the
-  // view's centre until the mouse next moves it.
-  if (ScreenXY* pointer = MousePosition()) {
-    const ViewRect v = CurrentView();
-    pointer->x = static_cast<std::int16_t>(v.x + v.width / 2);
-    pointer->y = static_cast<std::int16_t>(v.y + v.height / 2);
-  }
+  // The flight starts with the stick in the middle, wherever the pointer is.
+  seen = false;
+  stickX = stickY = 0;
   SetPointerFlightSource(ReadMouseFlight);
 }
 

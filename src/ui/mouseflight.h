@@ -8,9 +8,10 @@
 
 #include "movecode/flycontrols.h"
 
-// At the start of a flight: the pointer becomes a source of the controls,
-// over the whole screen until a view is given, the button up and the pointer
-// at the centre (the stick in the middle) until the mouse moves.
+// At the start of a flight: the mouse becomes a source of the controls, the
+// stick in the middle and the button up. Its movements then move the stick:
+// a quarter of the view's width or height from the centre is full
+// deflection (the whole screen's until a view is given).
 void StartMouseFlight();
 // At the end of a flight: the pointer leaves the controls.
 void StopMouseFlight();
@@ -20,5 +21,5 @@ void SetMouseFlightView(std::int32_t x, std::int32_t y, std::int32_t width, std:
 // The left button's state, from the mouse messages of the window.
 void MouseFlightButton(bool down);
 
-// The source itself, for tests: the pointer's offset from the view's centre.
+// The source itself, for tests: the stick's offset from the view's centre.
 bool ReadMouseFlight(PointerFlightInput& out);

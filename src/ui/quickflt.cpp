@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "H/bftypes.h"
 #include "general/deadworld.h"
 #include "general/gamestate.h"
 #include "general/missionrec.h"
@@ -9,7 +10,7 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
-#include "ui/commitmission.h"
+#include "ui/uigen.h"
 #include "ui/flightscreen.h"
 #include "ui/mainmenu.h"
 
@@ -118,6 +119,13 @@ QuickRow* AddRow(Sheet* sheet, std::int16_t x, std::int16_t y, std::int16_t w, s
 
 bool SecondAircraftGroup(int row) { return row == 2 || row == 3 || row == 7; }
 
+SheetItem* QuickRowOf(Sheet* sheet, std::int32_t value) {
+  if (sheet == nullptr) return nullptr;
+  for (SheetItem* it = sheet->focusable; it != nullptr; it = it->link2)
+    if (auto* row = dynamic_cast<QuickRow*>(it); row != nullptr && row->value == value) return row;
+  return nullptr;
+}
+
 Sheet* MakeQuickAircraftSheet() {
   auto* sheet = new (std::nothrow) QuickAircraftSheet;
   if (sheet == nullptr) return nullptr;
@@ -166,6 +174,7 @@ Sheet* MakeQuickMissionSheet() {
 }
 
 void StartQuickMission(Sheet* sheet, SheetItem* row) {
+  if (row == nullptr) return;
   const std::int32_t m = static_cast<QuickRow*>(row)->value;
   if (m < 0 || m >= QUICKMISSION_COUNT) return;
   SetupMission(MissionRec, *QuickMissionTable[m], GM_QUICKFLIGHT);
@@ -180,6 +189,12 @@ void StartQuickMission(Sheet* sheet, SheetItem* row) {
     MissionRec.Set16(MR_BATTLEFIELDFILE, 0x6EB4);
     MissionRec.Set16(MR_MAPWORD, 1);
   }
+  // The template leaves the player's side 0, which the commit would read as
+  // the Central side. The quick battlefields put the player's flight on the
+  // Allied side whatever its aircraft (their enemies are German types), so
+  // the side the commit hands the flight is the Allied one: the side globals
+  // then agree with the world the player flies in.
+  MissionRec.Set8(MR_PLAYERSIDE, NAT_ALLIED);
   CommitMission();
   const std::uint16_t slot = description == TEXTFOLLOWTHELEADERTEXT ? 1 : 0;
   MissionRec.Set16(MR_PLAYERPILOT, slot);

@@ -27,3 +27,6 @@ Sheet* MakeQuickMissionSheet();
 void StartQuickMission(Sheet* sheet, SheetItem* row);
 // The aircraft rows of the second group fly missions 8 to 15.
 bool SecondAircraftGroup(int row);
+// The row of either sheet that carries `value` (an aircraft row, a mission
+// index or QUICK_QUIT_ROW), or none.
+SheetItem* QuickRowOf(Sheet* sheet, std::int32_t value);

@@ -406,14 +406,25 @@ Sheet* MakeValuePopupSheet(ScreenXY position, WindowNode* window, std::int32_t v
 // ---------------------------------------------------------------------------
 // Sliding panels.
 void SlidePanelStep(Sheet* sheet, SheetItem* box, WindowNode& panelWindow, std::int32_t& position, Sheet* panel,
-                    std::uint8_t& openFlag, bool extra) {
+                    std::uint8_t& openFlag, bool extra, bool originAtBox) {
   if (panel == nullptr || sheet->window == nullptr) return;
   const std::uint16_t delta = Clock.frameDelta;
   const std::int32_t step = delta >= 8 ? 12800 : 320 * delta;
   auto rebuild = [&](std::int32_t shown) {
     if (shown <= 0) return;
     FreeWindow(panelWindow);
-    MakeWindow(panelWindow, *sheet->window, LogicalRect{box->x, box->width, box->y + box->height - shown, shown}, 1);
+    if (originAtBox) {
+      // The panel's items count from the box's top-left corner; the window
+      // shows the strip of the box that has come into view.
+      WindowNode whole, corner;
+      MakeWindow(whole, *sheet->window, LogicalRect{box->x, box->width, box->y, box->height}, 1);
+      MakeAlignedWindow(corner, whole, 1, 1, 1);
+      FreeWindow(whole);
+      MakeWindow(panelWindow, corner, LogicalRect{0, box->width, box->height - shown, shown}, 1);
+      FreeWindow(corner);
+    } else {
+      MakeWindow(panelWindow, *sheet->window, LogicalRect{box->x, box->width, box->y + box->height - shown, shown}, 1);
+    }
     panel->window = &panelWindow;
   };
   if (position >= 0) {

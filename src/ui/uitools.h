@@ -81,13 +81,15 @@ Sheet* MakeValuePopupSheet(ScreenXY position, WindowNode* window, std::int32_t v
 
 // One frame of a sliding panel: position 0 .. box height opens it, a
 // negative position closes it; the panel is closed (message 7) and the open
-// flag cleared once it is in and every display buffer has seen it go.
+// flag cleared once it is in and every display buffer has seen it go. The
+// panel's items are placed in the sheet's coordinates, or with originAtBox
+// from the box's top-left corner.
 void SlidePanelStep(Sheet* sheet, SheetItem* box, WindowNode& panelWindow, std::int32_t& position, Sheet* panel,
-                    std::uint8_t& openFlag, bool extra);
+                    std::uint8_t& openFlag, bool extra, bool originAtBox = false);
 // The names other screens use for the same step.
 inline void SlideTab(Sheet* frame, SheetItem* box, WindowNode& w, std::int32_t& position, Sheet* tab,
-                     std::uint8_t& state, bool extra) {
-  SlidePanelStep(frame, box, w, position, tab, state, extra);
+                     std::uint8_t& state, bool extra, bool originAtBox = false) {
+  SlidePanelStep(frame, box, w, position, tab, state, extra, originAtBox);
 }
 inline void MakeTextView(Sheet* frame, SheetItem* box, WindowNode& w, std::int32_t& position, Sheet* tab,
                          std::uint8_t& state, bool extra) {

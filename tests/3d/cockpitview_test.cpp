@@ -215,3 +215,19 @@ TEST_F(CockpitInstrumentsTest, EveryTypesInstrumentsLieInsideTheView) {
 }
 
 }  // namespace
+
+// In the cockpit views the player's shots leave from the cockpit's own
+// launchers: every type's cockpit shapes of those views (modes 1 and 0)
+// carry its two guns, as the aircraft's own first two launchers are.
+TEST_F(CockpitInstrumentsTest, TheCockpitViewsCarryThePilotsGuns) {
+  for (const CockpitType& t : TYPES)
+    for (int which : {2, 3}) {
+      SCOPED_TRACE(std::string(t.name) + " cockpit shape " + std::to_string(t.shapes[which]));
+      ASSERT_TRUE(LoadShape(Shapes(), t.shapes[which]));
+      for (int n : {0, 1}) {
+        const std::uint8_t* gun = GetLauncherPos(t.shapes[which], n);
+        ASSERT_NE(gun, nullptr) << "launcher " << n;
+        EXPECT_EQ(gun[0] & 0xF0, 0) << "launcher " << n << " is no gun";
+      }
+    }
+}

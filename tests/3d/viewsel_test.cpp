@@ -415,6 +415,22 @@ TEST_F(ViewTest, TheCrashViewTurnsAndMovesAwayUntilPaused) {
   EXPECT_EQ(GameView.rig->heading, paused.heading);
 }
 
+// A flight that ended in a crash view leaves nothing of its world in the
+// view: the next flight's view follows its own aircraft (the old wreck is
+// freed with its world).
+TEST_F(ViewTest, AfterACrashTheNextFlightsViewFollowsItsOwnAircraft) {
+  AirItem* first = Fly();
+  UpdateCamera(GameView);
+  SetCrashView(GameView, 0, 7);
+  ASSERT_EQ(GameView.viewedItem, first);
+  ResetView(GameView, nullptr);  // the flight's end
+  EXPECT_EQ(GameView.viewedItem, nullptr);
+  AirItem* second = Fly();
+  EXPECT_EQ(GameView.viewedItem, second);
+  EXPECT_EQ(GameView.playerItem, second);
+  UpdateCamera(GameView);
+}
+
 // ---------------------------------------------------------------------------
 // Shared steps of the cameras.
 

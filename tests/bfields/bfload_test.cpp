@@ -25,6 +25,7 @@
 #include "general/recordio.h"
 #include "loadfixture.h"
 #include "movecode/flymodel.h"
+#include "movecode/transients.h"
 #include "movecode/warevents.h"
 
 namespace {
@@ -218,6 +219,27 @@ TEST_F(LoadTest, SinglePlayerAfterMultiplayer) {
   EXPECT_EQ(ThePersons.playerWork, player);
   EXPECT_EQ(ThePersons.playerAircraft, player);
   EXPECT_EQ(ThePersons.playerWorkCopy.UID(), 0);
+}
+
+// Freeing a mission forgets its transients: the next mission's launches
+// count from none and no kill list points into the freed world.
+TEST_F(LoadTest, FreeingAMissionForgetsItsTransients) {
+  const SimLinkHooks saved = CurrentSimLinkHooks();
+  SimLinkHooks hooks = saved;
+  hooks.transientManagerReset = ResetTransientManager;
+  SetSimLinkHooks(hooks);
+  OfferFirstFlight(0x7A33);
+  SetMissionEntryBattlefieldSource([]() -> std::uint16_t { return 0x7A33; });
+  ASSERT_EQ(FatalTextOf([&] { LoadMissionBattlefields(ThePersons, world); }), "");
+  ASSERT_NE(TheFlightModel.aircraft, nullptr);
+  ResetTransientManager(Transients);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(LaunchTransient(Transients, TheFlightModel.aircraft, 0, 100, 0), nullptr);
+  ASSERT_EQ(TransientPopulation, 3);
+  FreeBattlefieldLoad(ThePersons, world);
+  EXPECT_EQ(TransientPopulation, 0);
+  EXPECT_EQ(Transients.liveCount, 0);
+  EXPECT_EQ(Transients.killList, nullptr);
+  SetSimLinkHooks(saved);
 }
 
 TEST_F(LoadTest, TheHostBroadcastsTheGlobalsUpToTheFirstZero) {

@@ -94,7 +94,10 @@ class BFWorldTest : public ::testing::Test {
     const std::string data = root_ + "/data", user = root_ + "/user";
     std::filesystem::create_directories(data + "/SHAPES");
     std::filesystem::create_directories(user);
-    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n");
+    // The sample data set's texts: a ground start's tally names its home
+    // aerodrome by the aerodrome's UID text.
+    Write(data + "/ROOTS.DIR", "111 0 SHAPES\n113 0 TEXT\n");
+    std::filesystem::create_directory_symlink(std::string(SKYDUEL_TEST_BIN_DIR) + "/data/TEXT", data + "/TEXT");
     Write(data + "/DIR.DIR", DirList({"DIR.DIR", "ROOTS.DIR"}));
     std::vector<std::string> names = {"DIR.DIR"};
     for (int n = 1; n <= slots; ++n) {

@@ -106,6 +106,7 @@ class FlightBarTest : public UIDataTest {
     bar->rowsLaidOut = bar->rowsShown = Settings.barRows;
   }
   void TearDown() override {
+    SetBarDebugItem(nullptr);
     delete bar;
     TheFlightModel.aircraft = nullptr;
     GameView.current = savedView;
@@ -552,6 +553,49 @@ TEST_F(FlightBarTest, PanelColoursHoldInASixteenBitMode) {
   EXPECT_LT(count(350, 380, pixel(0)), 30 * 20);
   EXPECT_EQ(count(350, 380, 0xBEEF), 0);
   screen.paletteSlot = nullptr;
+}
+
+// The map square: the grid reference's octal digits, highest first, each
+// pair swapped so that X's digit comes before Z's, shown as 1 to 8.
+TEST(BarMapSquare, WritesTheGridDigitsInPairsXBeforeZ) {
+  const struct {
+    std::int32_t x, z;
+    const char* square;
+  } cases[] = {
+      {0, 0, "111111"},
+      {1 << 17, 0, "111121"},                      // X's lowest digit
+      {0, 1 << 17, "111112"},                      // Z's lowest digit
+      {7 << 23, 0, "811111"},                      // X's highest digit
+      {(3 << 23) | (5 << 20), 6 << 17, "416117"},  // X 3, 5, 0; Z 0, 0, 6
+  };
+  for (const auto& c : cases) EXPECT_EQ(BarMapSquare(c.x, c.z), c.square) << c.x << ", " << c.z;
+}
+
+// With a debug item the manager prints only the item's line over row 1:
+// its UID in hexadecimal, its square, X and Z; no panel is asked to redraw.
+TEST_F(FlightBarTest, TheDebugLineShowsTheItemAndNothingElse) {
+  Settle();
+  Item item{};
+  item.SetUID(0x2AB);
+  item.X = (2 << 23) | (1 << 17);
+  item.Z = 4 << 20;
+  air.speedIndicator = 321;  // a change the manager would otherwise show
+  SetBarDebugItem(&item);
+  const std::vector<int> asked = Step();
+  EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+  const std::vector<std::string> t = Texts();
+  const std::vector<std::string> want = {"Item    2AB", "Square 311521", "X " + std::to_string(item.X),
+                                         "Z " + std::to_string(item.Z)};
+  EXPECT_EQ(t, want);
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_EQ(printed[1].x, 4400);
+  EXPECT_EQ(printed[2].x, 8800);
+  EXPECT_EQ(printed[3].x, 13200);
+  // The line is cleared: the manager's box is background.
+  EXPECT_EQ(PixelAt(2240 + 20, 20), 0);
+  SetBarDebugItem(nullptr);
+  Step();
+  EXPECT_EQ(bar->panels[12]->value, 321);
 }
 
 }  // namespace

@@ -10,12 +10,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "general/settings.h"
 #include "menuscreen.h"
+#include "xscreen.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
 
@@ -39,6 +44,65 @@ void SavePPM(const Screenshot& s, const fs::path& path) {
     out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
 }
 
+// The path both tests play from the player's thread: the intro skipped,
+// Scramble!, the first aircraft and the first mission; `atMenu` runs once
+// the menu shows, `inFlight` once the flight is up (it takes its screenshot
+// there); then the exit key and QUIT. What the path saw is in the fields.
+struct QuickFlightPath {
+  bool menuSeen = false, listsSeen = false, flying = false, back = false;
+  int code = -1;
+
+  void Play(const Picture& menu, const Picture& quick, const std::function<void()>& atMenu,
+            const std::function<void()>& inFlight) {
+    code = menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
+      for (int i = 0; i < 100 && !menuSeen && !done; ++i) {
+        PushClick(20, 470);  // skips the intro; nothing on the menu
+        std::this_thread::sleep_for(200ms);
+        Screenshot s;
+        menuSeen = s.Take() && menuscreen::ShowsMenu(s, menu);
+      }
+      if (menuSeen) atMenu();
+      for (int i = 0; i < 20 && menuSeen && !listsSeen && !done; ++i) {
+        PushClick(300, 64);  // Scramble!
+        std::this_thread::sleep_for(300ms);
+        Screenshot s;
+        listsSeen = s.Take() && ShowsPictureAt(s, quick);
+      }
+      if (listsSeen) {
+        PushClick(300, 118);  // the first aircraft
+        std::this_thread::sleep_for(500ms);
+        PushClick(400, 168);  // the first mission
+        // The flight is up once neither picture shows; then let it run.
+        for (int i = 0; i < 100 && !flying && !done; ++i) {
+          std::this_thread::sleep_for(200ms);
+          Screenshot s;
+          flying = s.Take() && !ShowsPictureAt(s, quick) && !menuscreen::ShowsMenu(s, menu);
+        }
+        inFlight();
+        PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        for (int i = 0; i < 50 && !back && !done; ++i) {
+          std::this_thread::sleep_for(200ms);
+          Screenshot s;
+          back = s.Take() && menuscreen::ShowsMenu(s, menu);
+        }
+      }
+      for (int i = 0; i < 50 && !done; ++i) {
+        PushClick(300, 280);  // QUIT
+        std::this_thread::sleep_for(200ms);
+      }
+    });
+    os::Stop();
+  }
+
+  void Expect() const {
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(menuSeen) << "the menu's picture never showed";
+    ASSERT_TRUE(listsSeen) << "Scramble! opened no aircraft list";
+    ASSERT_TRUE(flying) << "the mission never started";
+    EXPECT_TRUE(back) << "the exit key did not return to the menu";
+  }
+};
+
 TEST(FlightShot, ScrambleFliesTheThreeDViewAndTheExitKeyComesBack) {
   std::string why;
   if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
@@ -48,51 +112,15 @@ TEST(FlightShot, ScrambleFliesTheThreeDViewAndTheExitKeyComesBack) {
   ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
 
   Screenshot inFlight;
-  bool menuSeen = false, listsSeen = false, flying = false, back = false;
-  const int code = menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
-    for (int i = 0; i < 100 && !menuSeen && !done; ++i) {
-      PushClick(20, 470);  // skips the intro; nothing on the menu
-      std::this_thread::sleep_for(200ms);
-      Screenshot s;
-      menuSeen = s.Take() && menuscreen::ShowsMenu(s, menu);
-    }
-    for (int i = 0; i < 20 && menuSeen && !listsSeen && !done; ++i) {
-      PushClick(300, 64);  // Scramble!
-      std::this_thread::sleep_for(300ms);
-      Screenshot s;
-      listsSeen = s.Take() && ShowsPictureAt(s, quick);
-    }
-    if (listsSeen) {
-      PushClick(300, 118);  // the first aircraft
-      std::this_thread::sleep_for(500ms);
-      PushClick(400, 168);  // the first mission
-      // The flight is up once neither picture shows; then let it run.
-      for (int i = 0; i < 100 && !flying && !done; ++i) {
-        std::this_thread::sleep_for(200ms);
-        Screenshot s;
-        flying = s.Take() && !ShowsPictureAt(s, quick) && !menuscreen::ShowsMenu(s, menu);
-      }
-      std::this_thread::sleep_for(2s);
-      inFlight.Take();
-      PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-      for (int i = 0; i < 50 && !back && !done; ++i) {
-        std::this_thread::sleep_for(200ms);
-        Screenshot s;
-        back = s.Take() && menuscreen::ShowsMenu(s, menu);
-      }
-    }
-    for (int i = 0; i < 50 && !done; ++i) {
-      PushClick(300, 280);  // QUIT
-      std::this_thread::sleep_for(200ms);
-    }
-  });
-  os::Stop();
-
-  EXPECT_EQ(code, 0);
-  ASSERT_TRUE(menuSeen) << "the menu's picture never showed";
-  ASSERT_TRUE(listsSeen) << "Scramble! opened no aircraft list";
-  ASSERT_TRUE(flying) << "the mission never started";
-  EXPECT_TRUE(back) << "the exit key did not return to the menu";
+  QuickFlightPath path;
+  path.Play(
+      menu, quick, [] {},
+      [&] {
+        std::this_thread::sleep_for(2s);
+        inFlight.Take();
+      });
+  path.Expect();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(inFlight.rgb.size(), 640u * 480u);
   SavePPM(inFlight, fs::current_path() / "flightshot.ppm");
   // Below the bar's row the screen is a 3-D scene: neither picture, and many
@@ -107,6 +135,105 @@ TEST(FlightShot, ScrambleFliesTheThreeDViewAndTheExitKeyComesBack) {
     }
   EXPECT_GT(colours.size(), 8u);
   EXPECT_LT(fromPictures, pixels / 4) << "the flight's view shows a front-end picture";
+}
+
+// The flight's own display mode: 800 x 600 from the settings, which the
+// flight switches to and back from. Its screen on the X server: the picture
+// at scale 1, centred.
+constexpr int kWide = 800, kHigh = 600;
+constexpr int kWideLeft = (1280 - kWide) / 2, kWideTop = (1024 - kHigh) / 2;
+// The bar's rows at 800 x 600: 800 units (25 pixels) each.
+constexpr int kBarRow = 25;
+
+struct WideShot {
+  std::vector<std::uint32_t> rgb;
+  bool Take() { return xscreen::Read(kWideLeft, kWideTop, kWide, kHigh, &rgb); }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * kWide + x)]; }
+};
+
+void SaveWidePPM(const WideShot& s, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6 " << kWide << " " << kHigh << " 255\n";
+  for (std::uint32_t c : s.rgb)
+    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+}
+
+// The colours of a rectangle and how often each shows.
+std::map<std::uint32_t, int> Colours(const WideShot& s, int x0, int y0, int x1, int y1) {
+  std::map<std::uint32_t, int> n;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ++n[s.At(x, y)];
+  return n;
+}
+
+// The same flight in an 800 x 600 mode with the whole bar: the information
+// key twice takes it from one row to three, the pause key puts its message
+// in the message row. The view below the bar is a 3-D scene, and the bar's
+// rows are the bar: a background colour of their own with text on it.
+TEST(FlightShot, AnEightHundredWideFlightShowsTheViewUnderThreeBarRows) {
+  std::string why;
+  if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
+  Picture menu, quick;
+  ASSERT_TRUE(menu.Load(menuscreen::MenuPicture()));
+  ASSERT_TRUE(quick.Load(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "QUICK.LBM"));
+  ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
+
+  WideShot inFlight;
+  QuickFlightPath path;
+  path.Play(
+      menu, quick,
+      [] {
+        // The flight's mode and one bar row, as the options would leave them
+        // (the menu reads neither).
+        Settings.displayWidth = kWide;
+        Settings.displayDepth = 8;
+        Settings.displayDriver = -1;
+        Settings.barRows = 1;
+      },
+      [&] {
+        std::this_thread::sleep_for(1s);
+        PushKey(SDL_SCANCODE_I, SDLK_i);
+        PushKey(SDL_SCANCODE_I, SDLK_i);
+        PushKey(SDL_SCANCODE_P, SDLK_p);
+        std::this_thread::sleep_for(2s);
+        inFlight.Take();
+        PushKey(SDL_SCANCODE_P, SDLK_p);
+      });
+  path.Expect();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(inFlight.rgb.size(), static_cast<std::size_t>(kWide * kHigh));
+  SaveWidePPM(inFlight, fs::current_path() / "flightshot800.ppm");
+
+  // Below the bar: a 3-D scene of many colours, not the menu's picture
+  // (which, at 640 x 480 doubled, would cover this whole rectangle).
+  std::set<std::uint32_t> viewColours;
+  int fromMenu = 0, pixels = 0;
+  for (int y = 3 * kBarRow + 2; y < kHigh; y += 2)
+    for (int x = 0; x < kWide; x += 2) {
+      ++pixels;
+      viewColours.insert(inFlight.At(x, y));
+      const int mx = (kWideLeft + x) / 2, my = (kWideTop + y - 32) / 2;
+      fromMenu += mx < 640 && my >= 0 && my < 480 && inFlight.At(x, y) == menu.At(mx, my);
+    }
+  EXPECT_GT(viewColours.size(), 8u);
+  EXPECT_LT(fromMenu, pixels / 4) << "the flight's view shows the menu's picture";
+  // Each bar row: most of it the bar's background, and text on it (the
+  // bar's fonts are drawn in a ramp of sixteen shades); the same background
+  // in all three, and no more colours than the text and the lamps bring.
+  std::uint32_t background[3] = {};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE("bar row " + std::to_string(row + 1));
+    const auto n = Colours(inFlight, 0, row * kBarRow + 1, kWide, (row + 1) * kBarRow - 1);
+    auto most = n.begin();
+    for (auto it = n.begin(); it != n.end(); ++it)
+      if (it->second > most->second) most = it;
+    background[row] = most->first;
+    EXPECT_GT(most->second, kWide * (kBarRow - 2) * 3 / 4) << "the row is not filled";
+    EXPECT_GE(n.size(), 2u) << "the row shows no text";
+    EXPECT_LE(n.size(), 20u) << "the row shows a picture, not the bar";
+  }
+  EXPECT_EQ(background[1], background[0]);
+  EXPECT_EQ(background[2], background[0]);
 }
 
 }  // namespace
