@@ -533,24 +533,24 @@ void FileMan::WildEnumPattern(WildEnumList& list, FileNum file, const char* patt
   }
 }
 
+namespace {
+
+// A name that stays inside the listing's directory and fits its slot.
+bool EnumName(const char* name) { return name && std::strlen(name) <= MAX_ENUM_NAME && PlainName(name); }
+
+}  // namespace
+
 const char* FileMan::PathInEnum(const WildEnumList& list, const char* name) {
-  const std::size_t len = std::strlen(name);
-  if (len > MAX_ENUM_NAME) {
-    FATAL_MSG(FILEMAN_SRC, "Name in directory %02x longer than %i characters: (%s)", DirectoryOf(list.file),
-              MAX_ENUM_NAME, name);
-  }
-  if (!PlainName(name)) {
-    FATAL_MSG(FILEMAN_SRC, "Name in directory %02x is not a plain file name: (%s)", DirectoryOf(list.file), name);
-  }
+  if (!EnumName(name)) return "";
   BuildDirectoryPath(DirectoryOf(list.file), PATH_END);
   std::memset(pathBuffer + PATH_END, 0, sizeof pathBuffer - PATH_END);
-  std::memcpy(pathBuffer + PATH_END, name, len);
+  std::memcpy(pathBuffer + PATH_END, name, std::strlen(name));
   return pathBuffer + pathStart;
 }
 
 bool FileMan::DeleteEnumFile(const WildEnumList& list, const char* name) {
-  if (!name || std::strlen(name) > MAX_ENUM_NAME || !PlainName(name)) return false;
-  return os::DeleteFile(PathInEnum(list, name));
+  const char* path = PathInEnum(list, name);
+  return path[0] != '\0' && os::DeleteFile(path);
 }
 
 void FileMan::WildEnumClose(WildEnumList& list) {

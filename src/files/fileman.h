@@ -197,8 +197,14 @@ class FileMan {
   // Wildcard enumeration of the directory of `file`.
   void WildEnum(WildEnumList& list, FileNum file);
   void WildEnumPattern(WildEnumList& list, FileNum file, const char* pattern, bool directories);
-  // Path of a name (at most 15 characters, no separators) in the enumerated directory.
+  // Path of a name in the enumerated directory (points into the path buffer;
+  // valid until the next call). A name that is not a plain name of at most 15
+  // characters (empty, holding '\\', '/' or ':', or "." or "..") is refused:
+  // the result is "", a path that names no file (opens, writes and deletes
+  // through it fail), and nothing else happens.
   const char* PathInEnum(const WildEnumList& list, const char* name);
+  // Deletes a plain file of that name from the enumerated directory; false
+  // when the name is refused (as PathInEnum) or nothing was deleted.
   bool DeleteEnumFile(const WildEnumList& list, const char* name);
   void WildEnumClose(WildEnumList& list);
 

@@ -96,6 +96,9 @@ inline constexpr int MR_RESERVEPOOL = 932;      //   the last 8
 // numbers, set for the current game mode by its template.
 inline constexpr int MR_PICTURE_HOMEFRAME = 652;
 inline constexpr int MR_PICTURE_SQUADRONPAGE = 654;
+// The save and load pages share one picture, and their tabs another.
+inline constexpr int MR_PICTURE_SAVEPAGE = 656;
+inline constexpr int MR_PICTURE_SAVETAB = 658;
 inline constexpr int MR_PICTURE_GAMEMENUPAGE = 660;
 inline constexpr int MR_PICTURE_TAB = 662;
 inline constexpr int MR_PICTURE_HOMEPAGE = 664;

@@ -33,6 +33,9 @@ constexpr FrontPictures THIRD_CAREER_PICTURES{0x65B3, 0x65B4, 0x65B5, 0x65BB, 0x
 constexpr FrontPictures FOURTH_CAREER_PICTURES{0x65B6, 0x65B7, 0x65B8, 0x65BC, 0x65C1};
 constexpr FrontPictures NO_PICTURES{0, 0, 0, 0, 0};
 constexpr std::uint16_t SQUADRON_PAGE_PICTURE = 0x65BD, NEWS_PAGE_PICTURE = 0x65BE, GAME_MENU_PAGE_PICTURE = 0x65BF;
+// The save and load pages (one picture for all kinds) and their tabs' boards:
+// the first career kind's narrow one, and the others'.
+constexpr std::uint16_t SAVE_PAGE_PICTURE = 0x65C2, SAVE_TAB_NARROW_PICTURE = 0x65C3, SAVE_TAB_PICTURE = 0x65C4;
 
 struct TemplateSpec {
   std::uint32_t length;
@@ -61,6 +64,9 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
     Put16At(b, MR_PICTURE_SQUADRONPAGE, SQUADRON_PAGE_PICTURE);
     Put16At(b, MR_PICTURE_NEWSPAGE, NEWS_PAGE_PICTURE);
     Put16At(b, MR_PICTURE_GAMEMENUPAGE, GAME_MENU_PAGE_PICTURE);
+    Put16At(b, MR_PICTURE_SAVEPAGE, SAVE_PAGE_PICTURE);
+    Put16At(b, MR_PICTURE_SAVETAB,
+            s.mode == GM_CAREER0 || s.mode == GM_CAMPAIGN8 ? SAVE_TAB_NARROW_PICTURE : SAVE_TAB_PICTURE);
   }
   if (const MissionEntry* e = MissionEntryFor(s.mode, 0, 0)) {
     std::uint32_t dawn = 0, dusk = 0;

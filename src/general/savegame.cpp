@@ -1,16 +1,14 @@
 #include "general/savegame.h"
 
 #include <cstring>
+#include <string>
 
 #include "general/missionrec.h"
 #include "general/missions.h"
 #include "general/recordio.h"
-#include "general/winerror.h"
 #include "platform/osfile.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
-
-#define SAVEGAME_PATH "C:general\\savegame"
 
 namespace {
 
@@ -41,7 +39,8 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, ParsedGame& g) {
   }
   char header[SAVEGAME_HEADER_SIZE];
   if (!in.GetBytes(header, sizeof header)) return false;
-  if (std::memcmp(header, SAVEGAME_HEADER, sizeof header) != 0) FatalError(Error, SAVEGAME_PATH "%i ", 186);
+  // A file of another kind (or another version) is refused like a damaged one.
+  if (std::memcmp(header, SAVEGAME_HEADER, sizeof header) != 0) return false;
   if (in.Get32() != MISSIONRECORD_SIZE) return false;
   in.GetBytes(g.body, sizeof g.body);
   g.deadTime = in.Get32();
@@ -104,9 +103,33 @@ bool SaveGame(std::FILE* out, const MissionRecord& record) {
   return os::FileWrite(out, bytes.data(), bytes.size()) == bytes.size() && std::fflush(out) == 0;
 }
 
+bool SaveGameToFile(const char* gamePath, const MissionRecord& record, bool replace, SaveFailure* why) {
+  SaveFailure failure = SaveFailure::Failed;
+  if (gamePath && gamePath[0]) {
+    // The saved-game directory is made on the first save.
+    const std::string path(gamePath);
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos || cut == 0 || os::IsDirectory(path.substr(0, cut).c_str()) ||
+        os::MakeDirectory(path.substr(0, cut).c_str())) {
+      const std::vector<std::uint8_t> bytes = SaveGameBytes(record);
+      switch (os::WriteFileWhole(gamePath, bytes.data(), bytes.size(), replace)) {
+        case os::WriteOutcome::Written:
+          failure = SaveFailure::None;
+          break;
+        case os::WriteOutcome::Exists:
+          failure = SaveFailure::Exists;
+          break;
+        case os::WriteOutcome::Failed:
+          break;
+      }
+    }
+  }
+  if (why) *why = failure;
+  return failure == SaveFailure::None;
+}
+
 bool SaveGameFile(const char* gamePath, const MissionRecord& record) {
-  const std::vector<std::uint8_t> bytes = SaveGameBytes(record);
-  return os::WriteFileAtomic(gamePath, bytes.data(), bytes.size());
+  return SaveGameToFile(gamePath, record, true, nullptr);
 }
 
 LoadResult LoadSavedGameBytes(const std::uint8_t* bytes, std::size_t size, MissionRecord& record) {

@@ -29,13 +29,33 @@ std::vector<std::uint8_t> SaveGameBytes(const MissionRecord& record);
 // Writes them to a stream the caller opened in byte mode; writes nothing to a
 // stream that failed to open. False when a write failed.
 bool SaveGame(std::FILE* out, const MissionRecord& record);
-// Writes them to a file through a temporary file and a rename, so that a
-// failed save leaves the old saved game whole.
+// Why SaveGameToFile wrote nothing.
+enum class SaveFailure {
+  None,    // written
+  Exists,  // a new name, and a file of that name exists (or appeared while writing)
+  Failed,  // any other failure: the directory cannot be written, the disc is full, a bad path
+};
+
+// Writes the saved game of the record to a game path (one from
+// FILEMAN.PathInEnum of the saved-game list) whole: into a temporary file in
+// the same directory, whose name no listing shows, flushed to disc and checked,
+// then renamed onto the name in one step.
+//   replace false: a new name. A file of that name, also one that appears
+//     while the game is written, is never replaced: the result is
+//     SaveFailure::Exists and that file stays as it was.
+//   replace true: the old saved game of that name is replaced.
+// True when written (*why None). On false nothing was written: an old saved
+// game of the name is as it was and no temporary file is left; *why (when
+// given) tells Exists from Failed, and os::LastFileError() gives the system's
+// words for a failure.
+bool SaveGameToFile(const char* gamePath, const MissionRecord& record, bool replace, SaveFailure* why = nullptr);
+// SaveGameToFile replacing any old file; true when written.
 bool SaveGameFile(const char* gamePath, const MissionRecord& record);
 
 enum class LoadResult { Loaded, Refused };
-// Reads a saved game. A header text that differs is fatal (as a file of
-// another kind); any other fault refuses the file.
+// Reads a saved game. Any fault refuses the file (GameMode 11, nothing else
+// changed): a header text that differs (a file of another kind), a mode that
+// is not saved, a cut or damaged file, a campaign that differs.
 LoadResult LoadSavedGameBytes(const std::uint8_t* bytes, std::size_t size, MissionRecord& record);
 LoadResult LoadSavedGame(std::FILE* in, MissionRecord& record);
 

@@ -1,12 +1,14 @@
 #include "platform/osfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -275,7 +277,152 @@ bool RenameFile(const char* fromGamePath, const char* toGamePath) {
   return std::rename(from.c_str(), to.c_str()) == 0 || Failed(errno);
 }
 
+namespace {
+
+// The test hook's count of bytes the next whole-file write may write (-1: no failure).
+std::atomic<std::int64_t> failNextWriteAfter{-1};
+std::atomic<unsigned> temporaryCounter{0};
+std::atomic<void (*)(const std::string&)> beforeNextPlace{nullptr};
+
+// Writes all of the data to a descriptor; false with errno set when a write fails.
+bool WriteAll(int fd, const void* data, std::size_t size, std::int64_t limit) {
+  const char* p = static_cast<const char*>(data);
+  std::size_t left = size;
+  if (limit >= 0 && static_cast<std::uint64_t>(limit) < size) left = static_cast<std::size_t>(limit);
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (limit >= 0 && static_cast<std::uint64_t>(limit) < size) {
+    errno = ENOSPC;  // the test hook: the disc is full half way
+    return false;
+  }
+  return true;
+}
+
+// Writes, flushes to disc and closes; the descriptor is closed in any case.
+bool WriteAndClose(int fd, const void* data, std::size_t size, std::int64_t limit) {
+  int error = 0;
+  if (!WriteAll(fd, data, size, limit)) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return true;
+  errno = error;
+  return false;
+}
+
+// Makes a renamed entry lasting: the directory itself is flushed (a failure
+// here loses nothing that is not already in place).
+void SyncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Creates a new temporary file beside the target; -1 with errno set when none can be made.
+int CreateTemporary(const std::string& dir, const std::string& base, std::string* temp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *temp = dir + "/.~" + base + "." + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter++) + "~";
+    const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Moves the written temporary file onto a new name without replacing a file
+// that appeared meanwhile. EEXIST when one did.
+bool PlaceWithoutReplacing(const std::string& temp, const std::string& target, const void* data, std::size_t size) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  // A file system without the no-replace rename: a hard link never replaces.
+  if (::link(temp.c_str(), target.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return true;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) return false;
+  // Without hard links either: an exclusive create of the target itself.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (!WriteAndClose(fd, data, size, -1)) {
+    const int error = errno;
+    ::unlink(target.c_str());  // made by this call alone: nothing else is lost
+    errno = error;
+    return false;
+  }
+  ::unlink(temp.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool IsTemporaryName(const char* name) {
+  if (!name) return false;
+  const std::size_t len = std::strlen(name);
+  return len >= 3 && name[0] == '.' && name[1] == '~' && name[len - 1] == '~';
+}
+
+void FailNextWriteAfter(std::int64_t bytes) { failNextWriteAfter = bytes < 0 ? -1 : bytes; }
+
+void BeforeNextPlace(void (*hook)(const std::string& realTarget)) { beforeNextPlace = hook; }
+
+WriteOutcome WriteFileWhole(const char* gamePath, const void* data, std::size_t size, bool replace) {
+  const std::int64_t limit = failNextWriteAfter.exchange(-1);
+  void (*const beforePlace)(const std::string&) = beforeNextPlace.exchange(nullptr);
+  const std::string target = MapPath(gamePath);
+  const std::size_t pathLen = gamePath ? std::strlen(gamePath) : 0;
+  if (target.empty() || target == "/" || pathLen == 0 || gamePath[pathLen - 1] == '\\' ||
+      gamePath[pathLen - 1] == '/') {
+    Failed(ENOENT);
+    return WriteOutcome::Failed;
+  }
+  if (size != 0 && data == nullptr) {
+    Failed(EINVAL);
+    return WriteOutcome::Failed;
+  }
+  const std::string dir = DirectoryPart(target);
+  const std::string base = target.substr(target.find_last_of('/') + 1);
+  DropListing(dir);
+  struct stat st;
+  if (!replace && ::lstat(target.c_str(), &st) == 0) {
+    Failed(EEXIST);
+    return WriteOutcome::Exists;
+  }
+
+  std::string temp;
+  const int fd = CreateTemporary(dir, base, &temp);
+  if (fd < 0) {
+    Failed(errno);
+    return WriteOutcome::Failed;
+  }
+  bool placed = WriteAndClose(fd, data, size, limit);
+  if (placed && beforePlace) beforePlace(target);
+  if (placed) {
+    placed = replace ? std::rename(temp.c_str(), target.c_str()) == 0 : PlaceWithoutReplacing(temp, target, data, size);
+  }
+  if (placed) {
+    SyncDirectory(dir);
+    return WriteOutcome::Written;
+  }
+  const int error = errno;
+  ::unlink(temp.c_str());
+  DropListing(dir);
+  Failed(error);
+  return error == EEXIST && !replace ? WriteOutcome::Exists : WriteOutcome::Failed;
+}
+
 bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size) {
+  const std::int64_t limit = failNextWriteAfter.exchange(-1);
   const std::string target = MapPath(gamePath);
   if (target.empty()) return Failed(ENOENT);
   if (size != 0 && data == nullptr) return Failed(EINVAL);
@@ -288,7 +435,10 @@ bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size) {
   const auto step = [&error](bool ok) {
     if (!ok && error == 0) error = errno != 0 ? errno : EIO;
   };
-  step(size == 0 || std::fwrite(data, 1, size, f) == size);
+  const bool cut = limit >= 0 && static_cast<std::uint64_t>(limit) < size;
+  const std::size_t part = cut ? static_cast<std::size_t>(limit) : size;
+  step(part == 0 || std::fwrite(data, 1, part, f) == part);
+  if (cut && error == 0) error = ENOSPC;  // the test hook: the disc is full half way
   step(std::fflush(f) == 0);
   step(::fsync(::fileno(f)) == 0);
   step(std::fclose(f) == 0);
@@ -377,6 +527,7 @@ std::vector<FindEntry> FindFiles(const char* gamePattern) {
   if (!d) return out;
   while (struct dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (IsTemporaryName(e->d_name)) continue;
     if (!WildcardMatch(pattern.c_str(), e->d_name)) continue;
     std::string full = dir + "/" + e->d_name;
     struct stat st;

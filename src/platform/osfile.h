@@ -69,6 +69,34 @@ bool IsRegularFile(const char* gamePath);
 // file is then removed).
 bool WriteFileAtomic(const char* gamePath, const void* data, std::size_t size);
 
+// What a whole-file write did.
+enum class WriteOutcome {
+  Written,
+  Exists,  // replace was false and a file (or anything else) of that name exists
+  Failed,  // any other failure; LastFileError() gives the reason
+};
+// Writes a whole file as WriteFileAtomic does, through a temporary file that
+// no listing shows (below). replace false: the target must be a new name, and
+// the rename never replaces a file that appeared while the data was written
+// (a rename that refuses to replace, else a hard link and an unlink, else an
+// exclusive create of the target). On anything but Written the target is as
+// it was and no temporary file is left.
+WriteOutcome WriteFileWhole(const char* gamePath, const void* data, std::size_t size, bool replace);
+
+// The temporary files of WriteFileWhole are named ".~<name>.<number>~" in
+// the target's directory; FindFiles never lists such a name.
+bool IsTemporaryName(const char* name);
+
+// Test hook: the next whole-file write (WriteFileWhole, WriteFileAtomic)
+// stops after `bytes` bytes of its temporary file and fails as on a full disc
+// (ENOSPC). It applies once; a negative count (the default) clears it.
+void FailNextWriteAfter(std::int64_t bytes);
+// Test hook: called with the real path of the target once the temporary file
+// of the next WriteFileWhole is written and closed, just before it is
+// placed (a test makes a file of that name appear meanwhile). It applies once;
+// nullptr clears it.
+void BeforeNextPlace(void (*hook)(const std::string& realTarget));
+
 // The system's words for why the last call of this service on this thread
 // failed (an open, write, close, making a directory, a rename, a whole-file
 // write): "Permission denied", "No such file or directory"...
@@ -78,7 +106,8 @@ std::string LastFileError();
 // step holds '*' (any run) and '?' (one character), compared without case;
 // a pattern ending in ".*" also matches a name without a dot ("M*.*" matches
 // "MISSION"), one ending in "." matches only names without a dot. "." and ".."
-// are never listed. Entries come sorted without case (ties by bytes).
+// are never listed, nor the temporary files of whole-file writes. Entries
+// come sorted without case (ties by bytes).
 struct FindEntry {
   std::string name;
   bool directory = false;

@@ -42,10 +42,12 @@
 #include "text/textref.h"
 #include "ui/forms.h"
 #include "ui/frontend.h"
+#include "ui/loadpage.h"
 #include "movecode/simframe.h"
 #include "ui/mainmenu.h"
 #include "ui/mouseflight.h"
 #include "ui/quickflt.h"
+#include "ui/savepage.h"
 #include "ui/uitools.h"
 
 #define SHELL_PATH "C:general\\winmain"
@@ -659,6 +661,10 @@ int WinMain(const char* commandLine, int showCommand) {
   SetMissionSources(mission);
   SetMinimiseRequest(RequestMinimise);
   SetScrambleBuilder(MakeQuickAircraftSheet);
+  // The saved-game screens: the home frame's save and load pages and tabs,
+  // and the main menu's load pop-up.
+  RegisterSaveScreens();
+  RegisterLoadScreens();
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

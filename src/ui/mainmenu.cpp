@@ -17,6 +17,8 @@ namespace {
 
 void (*minimiseRequest)() = nullptr;
 SheetBuilder scrambleBuilder = nullptr;
+LoadPopupBuilder loadPopupBuilder = nullptr;
+SheetBuilder loadedBuilder = nullptr;
 
 constexpr std::int16_t kButtonX = 6800, kButtonW = 12000, kButtonH = 1440, kFirstY = 400;
 
@@ -39,6 +41,21 @@ void NotYet(Sheet*, SheetItem*) {}
 void Scramble(Sheet* sheet, SheetItem*) {
   if (scrambleBuilder != nullptr) LaunchSheet(sheet, scrambleBuilder);
 }
+// The pop-up reports through the state byte; anything but a load it
+// accepted (a cancel, a refused file) comes back as 5.
+void LoadGame(Sheet* sheet, SheetItem*) {
+  auto* menu = static_cast<MainMenuSheet*>(sheet);
+  if (loadPopupBuilder == nullptr || menu->child != nullptr || menu->loadPopup != nullptr) return;
+  menu->state = 5;
+  Sheet* popup = loadPopupBuilder(MAINMENU_LOADPOPUP_AT, menu->window, &menu->state);
+  if (popup == nullptr) return;
+  if (!ChildSheet(menu, popup)) {
+    delete popup;
+    return;
+  }
+  menu->loadPopup = popup;
+  menu->childClosed = LoadPopupClosed;
+}
 void Quit(Sheet* sheet, SheetItem*) { SaveSettingsAndQuit(sheet); }
 void Minimise(Sheet*, SheetItem*) {
   if (minimiseRequest != nullptr) minimiseRequest();
@@ -50,7 +67,7 @@ struct ButtonRow {
 };
 const ButtonRow kButtons[] = {
     {TEXT_PREFERENCES, Preferences}, {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, NotYet},
-    {TEXT_LOADGAME, NotYet},         {TEXT_H2H, NotYet},        {TEXT_CREDITS, NotYet},
+    {TEXT_LOADGAME, LoadGame},       {TEXT_H2H, NotYet},        {TEXT_CREDITS, NotYet},
     {TEXT_CUSTOMMISSIONS, NotYet},   {TEXT_QUIT, Quit},         {TEXT_MINIMISE, Minimise},
 };
 constexpr int kFocusButton = 1;  // TEXT_SCRAMBLE
@@ -60,6 +77,19 @@ constexpr int kQuitButton = 7;
 
 void SetMinimiseRequest(void (*request)()) { minimiseRequest = request; }
 void SetScrambleBuilder(SheetBuilder builder) { scrambleBuilder = builder; }
+void SetLoadGameScreens(LoadPopupBuilder popup, SheetBuilder loaded) {
+  loadPopupBuilder = popup;
+  loadedBuilder = loaded;
+}
+
+void LoadPopupClosed(Sheet* sheet, Sheet* closing) {
+  auto* menu = static_cast<MainMenuSheet*>(sheet);
+  if (closing == nullptr || closing != menu->loadPopup) return;
+  menu->loadPopup = nullptr;
+  menu->childClosed = nullptr;
+  const bool loaded = menu->state == MAINMENU_GAME_LOADED && loadedBuilder != nullptr;
+  LaunchSheet(menu, loaded ? loadedBuilder : MakeMainMenu);
+}
 
 void BlankOuterArea(Sheet* sheet, SheetItem* item) {
   WindowNode* w = sheet->window;

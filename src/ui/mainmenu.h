@@ -8,7 +8,11 @@
 #include "ui/forms.h"
 
 struct MainMenuSheet : Sheet {
+  // Its children's closing starts nothing while the menu itself goes.
+  ~MainMenuSheet() override { childClosed = nullptr; }
   std::uint8_t state = 0;
+  // The load pop-up while it is open.
+  Sheet* loadPopup = nullptr;
 };
 
 // A sheet item followed by the text it prints.
@@ -33,6 +37,20 @@ void BlankOuterArea(Sheet* sheet, SheetItem* item);
 // The screen the Scramble! button launches (quick flight, which lies above
 // the menu); until one is given the button does nothing.
 void SetScrambleBuilder(SheetBuilder builder);
+
+// The load button's pop-up (the saved games of every kind) and the screen a
+// loaded game opens; both lie above the menu and are given from there. The
+// pop-up is built at a position in the menu's window with the address of the
+// menu's state byte, into which it writes its close code. Until they are
+// given the button does nothing.
+using LoadPopupBuilder = Sheet* (*)(ScreenXY position, WindowNode* window, std::uint8_t* result);
+void SetLoadGameScreens(LoadPopupBuilder popup, SheetBuilder loaded);
+inline constexpr ScreenXY MAINMENU_LOADPOPUP_AT{6280, 240};
+// The close code of a pop-up that loaded a game; any other rebuilds the menu.
+inline constexpr std::uint8_t MAINMENU_GAME_LOADED = 7;
+// The menu's child-closed handler while the load pop-up is open: the loaded
+// game's screen on code 7, a fresh menu on any other.
+void LoadPopupClosed(Sheet* menu, Sheet* closing);
 
 // The shell's minimise request, which the forms layer cannot call itself.
 void SetMinimiseRequest(void (*request)());

@@ -206,38 +206,100 @@ TEST_F(DirsTest, DirectoryPathAndScratchName) {
             "Directory path too long: (" + longer + ")> 50");
 }
 
-TEST_F(DirsTest, WildEnumListsNamesOfTheDirectory) {
+// The names of a listing after its pattern (entry 0).
+std::vector<std::string> Listed(const WildEnumList& list) {
+  std::vector<std::string> names;
+  for (int i = 1; i < list.count; ++i) names.push_back(list.Entry(i));
+  return names;
+}
+
+TEST_F(DirsTest, WildEnumMatchesWithoutCaseInNameOrder) {
   StartWith("5 DATA\n");
-  for (const char* n : {"MISSION", "M1.BF", "m2.bf", "XM", "MUCHTOOLONGNAME.BF"}) Put(std::string("DATA/") + n, "x");
+  for (const char* n :
+       {"MX.Y", "MAIN", "m1.bf", "XM", ".CZP", ".CZPX", "GAME.hzp", "G.ZP", "SIXTEEN_CHARS.BF", "FIFTEEN_CHRS.BF"})
+    Put(std::string("DATA/") + n, "x");
   std::filesystem::create_directories(data_ + "/DATA/MAPS");
+  const struct Case {
+    const char* pattern;
+    bool directories;
+    std::vector<std::string> names;
+  } cases[] = {
+      // '*' also matches a name without a dot; names without case, in name order.
+      {"M*.*", false, {"m1.bf", "MAIN", "MX.Y"}},
+      // '?' is exactly one character; an empty stem still matches.
+      {"*.?ZP", false, {".CZP", "GAME.hzp"}},
+      {"*.HZP", false, {"GAME.hzp"}},
+      // A name of 16 characters stands as " Bad Long Name"; 15 fit.
+      {"*.BF", false, {"FIFTEEN_CHRS.BF", "m1.bf", " Bad Long Name"}},
+      {"*.*", true, {"MAPS"}},
+      {"*.QQQ", false, {}},
+  };
   WildEnumList list;
-  FILEMAN.WildEnumPattern(list, 0x0500, "M*.*", false);
-  ASSERT_EQ(list.count, 5);
-  EXPECT_STREQ(list.Entry(0), "M*.*");
-  EXPECT_STREQ(list.Entry(1), "M1.BF");
-  EXPECT_STREQ(list.Entry(2), "m2.bf");
-  EXPECT_STREQ(list.Entry(3), "MISSION");
-  EXPECT_STREQ(list.Entry(4), " Bad Long Name");
-  EXPECT_TRUE(EndsWith(FatalText([&] { list.Entry(5); }), "wild enum too high"));
-  FILEMAN.FileManStart();
-
-  FILEMAN.WildEnumPattern(list, 0x0500, "*.*", true);
-  ASSERT_EQ(list.count, 2);
-  EXPECT_STREQ(list.Entry(1), "MAPS");
-
-  EXPECT_STREQ(FILEMAN.PathInEnum(list, "M1.BF"), "DATA\\M1.BF");
-  EXPECT_EQ(FatalText([&] { FILEMAN.PathInEnum(list, "SIXTEEN_CHARS.BF"); }),
-            "Name in directory 05 longer than 15 characters: (SIXTEEN_CHARS.BF)");
-  FILEMAN.FileManStart();
-  EXPECT_EQ(FatalText([&] { FILEMAN.PathInEnum(list, "..\\ROOTS.DIR"); }),
-            "Name in directory 05 is not a plain file name: (..\\ROOTS.DIR)");
-  FILEMAN.FileManStart();
-  EXPECT_FALSE(FILEMAN.DeleteEnumFile(list, "..\\ROOTS.DIR"));
-  EXPECT_TRUE(std::filesystem::exists(data_ + "/ROOTS.DIR"));
-  EXPECT_TRUE(FILEMAN.DeleteEnumFile(list, "xm"));
-  EXPECT_FALSE(std::filesystem::exists(data_ + "/DATA/XM"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    FILEMAN.WildEnumPattern(list, 0x0500, c.pattern, c.directories);
+    EXPECT_STREQ(list.Entry(0), c.pattern);
+    EXPECT_EQ(Listed(list), c.names);
+    EXPECT_TRUE(EndsWith(FatalText([&] { list.Entry(list.count); }), "wild enum too high"));
+    FILEMAN.FileManStart();
+  }
+  FILEMAN.WildEnum(list, 0x0500);
+  EXPECT_STREQ(list.Entry(0), "*.*");
+  EXPECT_EQ(list.count, 11);  // every plain file, no directory
   FILEMAN.WildEnumClose(list);
   EXPECT_EQ(list.count, 0);
+}
+
+TEST_F(DirsTest, WildEnumStopsAtNinetyNineNames) {
+  StartWith("5 DATA\n52 5 SAVES\n");
+  std::filesystem::create_directories(data_ + "/DATA/SAVES");
+  int made = 0;
+  WildEnumList list;
+  for (int files : {98, 99, 100, 101}) {
+    SCOPED_TRACE(files);
+    // Made in reverse so that the directory's own order is not the listing's.
+    for (; made < files; ++made) {
+      char name[32];
+      std::snprintf(name, sizeof name, "G%03d.CZP", 200 - made);
+      Put(std::string("DATA/SAVES/") + name, "x");
+    }
+    FILEMAN.WildEnumPattern(list, 0x3400, "*.CZP", false);
+    const int listed = files < 99 ? files : 99;
+    ASSERT_EQ(list.count, listed + 1);
+    // The first 99 in name order: the lowest names.
+    char first[32], last[32];
+    std::snprintf(first, sizeof first, "G%03d.CZP", 200 - files + 1);
+    std::snprintf(last, sizeof last, "G%03d.CZP", 200 - files + listed);
+    EXPECT_STREQ(list.Entry(1), first);
+    EXPECT_STREQ(list.Entry(listed), last);
+  }
+}
+
+TEST_F(DirsTest, PathInEnumKeepsNamesInsideTheDirectory) {
+  StartWith("5 DATA\n");
+  Put("DATA/XM", "x");
+  WildEnumList list;
+  FILEMAN.WildEnum(list, 0x0500);
+  EXPECT_STREQ(FILEMAN.PathInEnum(list, "M1.BF"), "DATA\\M1.BF");
+  EXPECT_STREQ(FILEMAN.PathInEnum(list, "FIFTEEN_CHRS.BF"), "DATA\\FIFTEEN_CHRS.BF");
+  EXPECT_STREQ(FILEMAN.PathInEnum(list, "a..b"), "DATA\\a..b");  // dots inside a name are a name
+  // Refused without a fatal: a path that names nothing, and nothing is deleted.
+  for (const char* name :
+       {"..\\ROOTS.DIR", "../ROOTS.DIR", "..", ".", "", "A\\B", "A/B", "U:X", "C:\\X", "SIXTEEN_CHARS.BF"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FatalText([&] { EXPECT_STREQ(FILEMAN.PathInEnum(list, name), ""); }), "");
+    EXPECT_FALSE(FILEMAN.DeleteEnumFile(list, name));
+  }
+  EXPECT_STREQ(FILEMAN.PathInEnum(list, nullptr), "");
+  // What such a path reaches: nothing.
+  EXPECT_EQ(os::FileOpen("", "rb"), nullptr);
+  EXPECT_FALSE(os::DeleteFile(""));
+  EXPECT_EQ(os::WriteFileWhole("", "x", 1, true), os::WriteOutcome::Failed);
+  EXPECT_TRUE(std::filesystem::exists(data_ + "/ROOTS.DIR"));
+  // A plain name is deleted, found without case.
+  EXPECT_TRUE(FILEMAN.DeleteEnumFile(list, "xm"));
+  EXPECT_FALSE(std::filesystem::exists(data_ + "/DATA/XM"));
+  EXPECT_FALSE(FILEMAN.DeleteEnumFile(list, "xm"));
 }
 
 TEST_F(DirsTest, SampleDataSetStarts) {

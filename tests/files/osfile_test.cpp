@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "filefixture.h"
 
 namespace {
@@ -122,6 +126,14 @@ TEST_F(OsFileTest, WildcardsMatchAsOnTheWindowSystem) {
   for (const Case& c : cases) {
     EXPECT_EQ(os::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
   }
+  // The saved-game listings: '?' is one character, and a stem may be empty.
+  const Case saves[] = {
+      {"M*.*", "MAIN", true},    {"M*.*", "MX.Y", true},   {"*.?ZP", ".CZP", true},
+      {"*.?ZP", ".CZPX", false}, {"*.?ZP", "A.ZP", false}, {"*.?ZP", "a.hzp", true},
+  };
+  for (const Case& c : saves) {
+    EXPECT_EQ(os::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
 }
 
 TEST_F(OsFileTest, SearchIsSortedWithoutCaseAndFiltersNothingButDots) {
@@ -140,6 +152,113 @@ TEST_F(OsFileTest, SearchIsSortedWithoutCaseAndFiltersNothingButDots) {
   for (const os::FindEntry& e : os::FindFiles("dir\\M*.*")) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"M1.BF", "m2.bf", "MAPS", "MISSION"}));
   EXPECT_TRUE(os::FindFiles("NOWHERE\\*.*").empty());
+}
+
+// The names in a real directory, sorted.
+std::vector<std::string> RealNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadReal(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The file that another writer puts in place while a whole-file write runs.
+void AppearMeanwhile(const std::string& realTarget) { std::ofstream(realTarget, std::ios::binary) << "theirs"; }
+
+TEST_F(OsFileTest, WholeFileWritesReplaceOnlyWhenAskedAndNeverLeaveHalfFiles) {
+  ASSERT_TRUE(os::MakeDirectory("U:SAVES"));
+  const std::string dir = user_ + "/SAVES";
+  const std::string a = dir + "/A.CZP";
+  EXPECT_EQ(os::WriteFileWhole("U:SAVES\\A.CZP", "first", 5, false), os::WriteOutcome::Written);
+  EXPECT_EQ(ReadReal(a), "first");
+  EXPECT_EQ(RealNames(dir), std::vector<std::string>{"A.CZP"});
+
+  // A new name that exists: told apart, the file untouched (found without case too).
+  for (const char* path : {"U:SAVES\\A.CZP", "u:saves\\a.czp"}) {
+    EXPECT_EQ(os::WriteFileWhole(path, "second", 6, false), os::WriteOutcome::Exists) << path;
+    EXPECT_EQ(os::LastFileError(), std::strerror(EEXIST));
+  }
+  EXPECT_EQ(ReadReal(a), "first");
+  EXPECT_EQ(os::WriteFileWhole("U:SAVES\\A.CZP", "second", 6, true), os::WriteOutcome::Written);
+  EXPECT_EQ(ReadReal(a), "second");
+
+  // A write that fails half way: the old file whole, no temporary file left;
+  // the hook applies once.
+  for (bool replace : {true, false}) {
+    SCOPED_TRACE(replace);
+    os::FailNextWriteAfter(3);
+    EXPECT_EQ(os::WriteFileWhole(replace ? "U:SAVES\\A.CZP" : "U:SAVES\\B.CZP", "third!", 6, replace),
+              os::WriteOutcome::Failed);
+    EXPECT_EQ(os::LastFileError(), std::strerror(ENOSPC));
+    EXPECT_EQ(ReadReal(a), "second");
+    EXPECT_EQ(RealNames(dir), std::vector<std::string>{"A.CZP"});
+  }
+  EXPECT_EQ(os::WriteFileWhole("U:SAVES\\B.CZP", "b", 1, false), os::WriteOutcome::Written);
+
+  // A file that appears while a new name is written is not replaced.
+  os::BeforeNextPlace(AppearMeanwhile);
+  EXPECT_EQ(os::WriteFileWhole("U:SAVES\\C.CZP", "mine", 4, false), os::WriteOutcome::Exists);
+  EXPECT_EQ(ReadReal(dir + "/C.CZP"), "theirs");
+  EXPECT_EQ(RealNames(dir), (std::vector<std::string>{"A.CZP", "B.CZP", "C.CZP"}));
+  // Replacing, it is.
+  os::BeforeNextPlace(AppearMeanwhile);
+  EXPECT_EQ(os::WriteFileWhole("U:SAVES\\D.CZP", "mine", 4, true), os::WriteOutcome::Written);
+  EXPECT_EQ(ReadReal(dir + "/D.CZP"), "mine");
+  os::FailNextWriteAfter(1);
+  EXPECT_FALSE(os::WriteFileAtomic("U:SAVES\\D.CZP", "xyz", 3));
+  EXPECT_EQ(ReadReal(dir + "/D.CZP"), "mine");
+  EXPECT_TRUE(os::WriteFileAtomic("U:SAVES\\D.CZP", "", 0));
+  EXPECT_EQ(ReadReal(dir + "/D.CZP"), "");
+
+  // Failures that are not "exists".
+  Put("AFILE", "x");
+  for (const char* path : {"U:NOWHERE\\X.CZP", "D:AFILE\\X.CZP", "Q:X.CZP", "U:SAVES\\"}) {
+    EXPECT_EQ(os::WriteFileWhole(path, "x", 1, false), os::WriteOutcome::Failed) << path;
+  }
+  EXPECT_EQ(os::WriteFileWhole("U:SAVES\\E.CZP", nullptr, 1, false), os::WriteOutcome::Failed);
+  EXPECT_EQ(RealNames(dir), (std::vector<std::string>{"A.CZP", "B.CZP", "C.CZP", "D.CZP"}));
+}
+
+TEST_F(OsFileTest, AWholeFileWriteIntoAReadOnlyDirectoryFailsCleanly) {
+  ASSERT_TRUE(os::MakeDirectory("U:SAVES"));
+  const std::string dir = user_ + "/SAVES";
+  ASSERT_EQ(os::WriteFileWhole("U:SAVES\\A.CZP", "old", 3, false), os::WriteOutcome::Written);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool enforced = !std::ofstream(dir + "/probe");
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  if (!enforced) {
+    std::filesystem::remove(dir + "/probe");
+    GTEST_SKIP() << "permissions are not enforced for this user";
+  }
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const os::WriteOutcome fresh = os::WriteFileWhole("U:SAVES\\B.CZP", "new", 3, false);
+  const std::string freshWhy = os::LastFileError();
+  const os::WriteOutcome over = os::WriteFileWhole("U:SAVES\\A.CZP", "new", 3, true);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  EXPECT_EQ(fresh, os::WriteOutcome::Failed);
+  EXPECT_EQ(freshWhy, std::strerror(EACCES));
+  EXPECT_EQ(over, os::WriteOutcome::Failed);
+  EXPECT_EQ(ReadReal(dir + "/A.CZP"), "old");
+  EXPECT_EQ(RealNames(dir), std::vector<std::string>{"A.CZP"});
+}
+
+TEST_F(OsFileTest, TemporaryFilesAreNeverListed) {
+  for (const char* n : {".~A.CZP.12-0~", ".~~", ".CZP", ".~A.CZP", "A.CZP~"}) Put(std::string("DIR/") + n, "x");
+  std::vector<std::string> names;
+  for (const char* pattern : {"*", "*.*", "*.?ZP", "*~"}) {
+    for (const os::FindEntry& e : os::FindFiles((std::string("DIR\\") + pattern).c_str())) names.push_back(e.name);
+    names.push_back("|");
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{".CZP", ".~A.CZP", "A.CZP~", "|", ".CZP", ".~A.CZP", "A.CZP~", "|", ".CZP",
+                                             ".~A.CZP", "|", "A.CZP~", "|"}));
+  EXPECT_TRUE(os::IsTemporaryName(".~A.CZP.12-0~"));
+  EXPECT_FALSE(os::IsTemporaryName(".~A.CZP"));
+  EXPECT_FALSE(os::IsTemporaryName(nullptr));
 }
 
 }  // namespace

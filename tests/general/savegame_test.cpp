@@ -1,6 +1,7 @@
 // Saved games and the dead-world data.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "general/gamestatefixture.h"
@@ -66,7 +67,6 @@ TEST_F(SaveGameTest, ACareerGameSavesAndLoadsBack) {
   std::filesystem::create_directories(user_ + "/SAVES");
   ASSERT_TRUE(SaveGameFile("U:SAVES\\KURT.CA1", MissionRec));
   EXPECT_EQ(ReadUserFile(path), bytes);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
   InitMissionRecord(MissionRec, *ModeTemplateTable[0]);
   GameMode = GM_QUICKFLIGHT;
@@ -232,31 +232,79 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedWithoutAChange) {
   EXPECT_EQ(LoadSavedGameBytes(mode1.data(), mode1.size(), MissionRec), LoadResult::Loaded);
 }
 
-TEST_F(SaveGameTest, AForeignHeaderIsFatalAndTheNameIsAlwaysTerminated) {
+TEST_F(SaveGameTest, AForeignHeaderIsRefusedAndTheNameIsAlwaysTerminated) {
   StartCareer(GM_CAREER3, "Player");
   std::vector<std::uint8_t> bytes = SaveGameBytes(MissionRec);
+  ASSERT_EQ(LoadSavedGameBytes(bytes.data(), bytes.size(), MissionRec), LoadResult::Loaded);
+  const MissionRecord before = MissionRec;
+  const int inUse = PermStringsInUse();
+  // Another version's header, and a file of another kind that happens to
+  // start with a saved mode byte: refused like a damaged file, the game runs on.
   std::vector<std::uint8_t> foreign = bytes;
   foreign[1 + 21] = '4';  // "Oct 04"
-  EXPECT_EQ(FatalText([&] { LoadSavedGameBytes(foreign.data(), foreign.size(), MissionRec); }),
-            "C:general\\savegame186 ");
+  std::vector<std::uint8_t> other(bytes.size(), 'x');
+  other[0] = GM_CAREER3;
+  for (const std::vector<std::uint8_t>* b : {&foreign, &other}) {
+    EXPECT_EQ(FatalText([&] { EXPECT_EQ(LoadSavedGameBytes(b->data(), b->size(), MissionRec), LoadResult::Refused); }),
+              "");
+    EXPECT_EQ(GameMode, GM_REFUSED);
+    EXPECT_EQ(std::memcmp(MissionRec.bytes, before.bytes, sizeof before.bytes), 0);
+    EXPECT_EQ(PermStringsInUse(), inUse);
+  }
   // A name that fills its 60 bytes is cut to 59 characters.
   std::memset(bytes.data() + 1 + 27 + 4 + (MR_PLAYERNAME - 16), 'A', MR_PLAYERNAME_SIZE);
   ASSERT_EQ(LoadSavedGameBytes(bytes.data(), bytes.size(), MissionRec), LoadResult::Loaded);
+  EXPECT_EQ(GameMode, GM_CAREER3);
   EXPECT_EQ(TextOf(MissionRec.U16(MR_PLAYERNAMEREF)), std::string(59, 'A'));
   EXPECT_EQ(MissionRec.bytes[MR_PLAYERNAME + 59], 0);
 }
 
-TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileWhole) {
-  std::filesystem::create_directories(user_ + "/SAVES");
+TEST_F(SaveGameTest, SavingToAFileTellsAnExistingNameFromAFailure) {
   StartCareer(GM_CAREER0, "Player");
-  ASSERT_TRUE(SaveGameFile("U:SAVES\\GAME.CA0", MissionRec));
-  const std::vector<std::uint8_t> first = ReadUserFile(user_ + "/SAVES/GAME.CA0");
-  // The temporary file's name is taken by a directory: the write fails.
-  std::filesystem::create_directories(user_ + "/SAVES/GAME.CA0.tmp");
+  const std::vector<std::uint8_t> first = SaveGameBytes(MissionRec);
+  const std::string dir = user_ + "/SAVES";
+  const std::string path = dir + "/GAME.CZP";
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n.push_back(e.path().filename().string());
+    return n;
+  };
+  // The first save makes the saved-game directory.
+  SaveFailure why = SaveFailure::Failed;
+  ASSERT_TRUE(SaveGameToFile("U:SAVES\\GAME.CZP", MissionRec, false, &why));
+  EXPECT_EQ(why, SaveFailure::None);
+  EXPECT_EQ(ReadUserFile(path), first);
+
   MissionRec.Set16(MR_COUNTERS, 99);
-  EXPECT_FALSE(SaveGameFile("U:SAVES\\GAME.CA0", MissionRec));
-  EXPECT_EQ(ReadUserFile(user_ + "/SAVES/GAME.CA0"), first);
-  EXPECT_FALSE(SaveGameFile("Q:NOWHERE\\GAME.CA0", MissionRec));
+  const std::vector<std::uint8_t> second = SaveGameBytes(MissionRec);
+  ASSERT_NE(second, first);
+  // A new name that exists: nothing written, the old game byte for byte.
+  EXPECT_FALSE(SaveGameToFile("U:SAVES\\GAME.CZP", MissionRec, false, &why));
+  EXPECT_EQ(why, SaveFailure::Exists);
+  EXPECT_EQ(ReadUserFile(path), first);
+  // A write that fails half way: the old game whole, no temporary file.
+  for (bool replace : {true, false}) {
+    os::FailNextWriteAfter(1000);
+    EXPECT_FALSE(SaveGameToFile(replace ? "U:SAVES\\GAME.CZP" : "U:SAVES\\NEW.CZP", MissionRec, replace, &why));
+    EXPECT_EQ(why, SaveFailure::Failed);
+    EXPECT_EQ(ReadUserFile(path), first);
+    EXPECT_EQ(names(), std::vector<std::string>{"GAME.CZP"});
+  }
+  // Replacing writes the new bytes.
+  EXPECT_TRUE(SaveGameToFile("U:SAVES\\GAME.CZP", MissionRec, true, &why));
+  EXPECT_EQ(why, SaveFailure::None);
+  EXPECT_EQ(ReadUserFile(path), second);
+  EXPECT_TRUE(SaveGameFile("U:SAVES\\GAME.CZP", MissionRec));
+
+  // Paths that name nothing writable.
+  std::filesystem::create_directories(user_ + "/A");
+  std::ofstream(user_ + "/A/FILE") << "x";
+  for (const char* bad : {"Q:NOWHERE\\GAME.CZP", "", "U:A\\FILE\\GAME.CZP"}) {
+    why = SaveFailure::None;
+    EXPECT_FALSE(SaveGameToFile(bad, MissionRec, false, &why)) << bad;
+    EXPECT_EQ(why, SaveFailure::Failed) << bad;
+  }
+  EXPECT_FALSE(SaveGameToFile(nullptr, MissionRec, true));
   EXPECT_FALSE(SaveGame(nullptr, MissionRec));
 }
 

@@ -1,0 +1,402 @@
+#include "ui/savelists.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "general/gamestate.h"
+#include "general/savegame.h"
+#include "graphics/pointer.h"
+#include "hardware/screenrec.h"
+#include "platform/osfile.h"
+#include "text/textbuild.h"
+#include "text/textref.h"
+#include "text/textrefs.h"
+#include "ui/homeframe.h"
+
+WildEnumList* CurrentSaveList = nullptr;
+
+namespace {
+
+constexpr SaveKind KINDS[] = {
+    {"*.CZP", ".CZP"},
+    {"*.HZP", ".HZP"},
+    {"*.SZP", ".SZP"},
+    {"*.TZP", ".TZP"},
+};
+constexpr SaveKind KIND_CAMPAIGN8 = {"*.GZP", ".GZP"};
+constexpr SaveKind KIND_CAMPAIGN9 = {"*.AZP", ".AZP"};
+constexpr SaveKind KIND_ANY = {SAVEGAME_ANYKIND, ".?ZP"};
+
+constexpr std::uint16_t ROW_FLAGS = 0x8800;
+constexpr std::uint16_t FIELD_FLAGS = 0x8050;
+constexpr std::uint8_t ROW_CURRENT_COLOUR = 0;
+constexpr std::uint8_t ROW_COLOUR = 5;
+
+SaveOutcome lastOutcome = SaveOutcome::Nothing;
+// The path and file name the open question asks about.
+std::string askedPath;
+// The typed-character handler that LimitSaveNameTyping filters.
+EventHandler typedHandler = nullptr;
+
+void DrawIconDefault(WindowNode& window, int image, std::int32_t x, std::int32_t y) { DrawIcon(window, x, y, image); }
+ImageDrawHook imageHook = DrawIconDefault;
+
+std::size_t SlotLength(const char* slot) { return strnlen(slot, SAVENAME_SLOT - 1); }
+
+void FilteredTyping(Sheet* sheet, std::int32_t parameter) {
+  if (!SaveNameCharacter(KeyTests.lastkeyasciicode)) return;
+  if (typedHandler != nullptr) typedHandler(sheet, parameter);
+}
+
+// The chosen name of the list checked and made the file name: the cursor
+// mark taken out and the extension appended. False when nothing may happen.
+bool ChosenFileName(const WildEnumList* list, std::uint8_t mode, char (&file)[SAVENAME_SLOT]) {
+  if (list == nullptr) return false;
+  const char* name = list->names[0];
+  const std::size_t length = SlotLength(name);
+  if (length == 0 || name[0] == ' ' || (name[0] == TEXT_CURSOR_MARK && length == 1)) return false;
+  std::size_t n = 0;
+  bool markSeen = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (name[i] == TEXT_CURSOR_MARK && !markSeen) {
+      markSeen = true;
+      continue;
+    }
+    if (!SaveNameCharacter(static_cast<unsigned char>(name[i]))) return false;
+    file[n++] = name[i];
+  }
+  if (n == 0) return false;
+  const char* extension = SaveKindOf(mode).extension;
+  if (n + std::strlen(extension) >= SAVENAME_SLOT) return false;
+  std::memcpy(file + n, extension, std::strlen(extension) + 1);
+  return true;
+}
+
+// Slot 0 of the current list becomes the file name without its extension.
+void ShowSavedName(const char* file) {
+  if (CurrentSaveList == nullptr) return;
+  char* slot = CurrentSaveList->names[0];
+  std::memset(slot, 0, SAVENAME_SLOT);
+  std::memcpy(slot, file, std::min<std::size_t>(std::strlen(file), SAVENAME_SLOT - 1));
+  CutAtDot(slot);
+}
+
+void Saved(SaveFilePage* page, const char* file) {
+  ShowSavedName(file);
+  lastOutcome = SaveOutcome::Saved;
+  page->StoreAndClose(FLOW_HOME);
+}
+
+void NoticeClosed(Sheet*, Sheet*) { RedrawSheetTree(); }
+
+// The whole screen's window, where the question and the notice open (the
+// root sheet's when no screen record is made).
+WindowNode* ScreenWindow() {
+  if (Screen != nullptr) return Screen;
+  return Launch.root != nullptr ? Launch.root->window : nullptr;
+}
+
+// A save that failed: a notice over the page, which stays open; nothing stored.
+void SaveFailed(SaveFilePage* page, const char* file) {
+  lastOutcome = SaveOutcome::Failed;
+  page->childClosed = NoticeClosed;
+  TextSystem& ts = TEXTSYSTEM;
+  if (page->notice != 0) FreePermText(ts, page->notice);
+  page->notice = AllocPermText(ts, SnipN1(ts, TEXT_SAVEFAILED, TypedText(ts, file)), page->textPage);
+  Sheet* notice = MakeNoticeSheet(ScreenWindow(), page->notice);
+  if (notice == nullptr) return;
+  const bool taken = page->child == nullptr ? ChildSheet(page, notice) : NextChildSheet(page, notice);
+  if (!taken) delete notice;
+}
+
+}  // namespace
+
+SaveKind SaveKindOf(std::uint8_t mode) {
+  if (mode <= GM_CAREER3) return KINDS[mode];
+  if (mode == GM_CAMPAIGN8) return KIND_CAMPAIGN8;
+  if (mode == GM_CAMPAIGN9) return KIND_CAMPAIGN9;
+  return KIND_ANY;
+}
+
+FileNum SaveQuestionPicture(std::uint8_t mode) {
+  switch (mode) {
+    case GM_CAREER0:
+    case GM_CAMPAIGN8:
+      return SAVEQUESTION_CAREER0;
+    case GM_CAREER1:
+      return SAVEQUESTION_CAREER1;
+    case GM_CAREER2:
+    case GM_CAMPAIGN9:
+      return SAVEQUESTION_CAREER2;
+    case GM_CAREER3:
+      return SAVEQUESTION_CAREER3;
+    default:
+      return 0;
+  }
+}
+
+int SaveNameLimit(std::uint8_t mode) {
+  return mode == GM_CAREER0 || mode == GM_CAMPAIGN8 ? SAVENAME_MAX_08 : SAVENAME_MAX;
+}
+
+bool SaveNameCharacter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_';
+}
+
+void LimitSaveNameTyping(Sheet* sheet) {
+  if (sheet == nullptr || sheet->events == nullptr) return;
+  EventEntry& typed = sheet->events->entries[HOTKEY_ASCIICODE];
+  if (typed.handler == FilteredTyping || typed.handler == nullptr) return;
+  typedHandler = typed.handler;
+  typed.handler = FilteredTyping;
+}
+
+bool ChosenNameReady(const WildEnumList* list) {
+  if (list == nullptr) return false;
+  const char c = list->names[0][0];
+  return c != 0 && c != ' ' && c != TEXT_CURSOR_MARK;
+}
+
+bool CleanChosenName(WildEnumList* list, std::uint8_t mode) {
+  char file[SAVENAME_SLOT] = {};
+  if (!ChosenFileName(list, mode, file)) return false;
+  std::memcpy(list->names[0], file, SAVENAME_SLOT);
+  return true;
+}
+
+void CutAtDot(char* name) {
+  if (char* dot = std::strchr(name, '.')) *dot = 0;
+}
+
+SheetItem* InitFlaggedItem(SheetItem* item, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  SheetItemInit(item, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(width),
+                static_cast<std::int16_t>(height));
+  item->flags = static_cast<std::uint16_t>((item->flags & 0xFF80) | ITEM_TICK);
+  return item;
+}
+
+TextField* MakeNameField(TextField* field, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                         char* text, std::int16_t size) {
+  InitFlaggedItem(field, x, y, width, height);
+  MakeTextField(field, text, size);
+  field->cursor = -1;
+  return field;
+}
+
+// ---------------------------------------------------------------------------
+// The list sheets.
+
+SaveListSheet::SaveListSheet(const char* pattern) { FILEMAN.WildEnumPattern(files, FIL_SAVEGAMEDIR, pattern, false); }
+
+SaveListSheet::~SaveListSheet() {
+  if (CurrentSaveList == &files) CurrentSaveList = nullptr;
+  FILEMAN.WildEnumClose(files);
+}
+
+ListBox* SaveListSheet::AddList(std::int16_t x, std::int16_t y, std::int16_t width, ItemCallback rowClick,
+                                FocusCallback gain, ItemCallback lose) {
+  ListBox* l = new ListBox;
+  SheetItemInit(l, x, y, width, SAVELIST_ROWSTEP);
+  l->stepX = 0;
+  l->stepY = SAVELIST_ROWSTEP;
+  l->draw = DrawSaveRow;
+  l->drawSelected = DrawSaveRowSelected;
+  l->activate = rowClick;
+  l->gainFocus = gain;
+  l->loseFocus = lose;
+  if (FileCount() > 0) {
+    MakeListBox(l, this, FileCount(), &files, SAVELIST_ROWS, 0, 0);
+  } else {
+    // No saved games: no rows and no bar (the list box would make a bar
+    // alone, as for a slider).
+    AddSheetItem(this, PLACE_OWNED, static_cast<SheetItem*>(l));
+    l->userData = &files;
+    l->rowDraw = l->draw;
+    l->rowDrawSelected = l->drawSelected;
+  }
+  // The list's own callbacks now draw the scroll parts.
+  l->draw = DrawScrollPart;
+  l->drawSelected = DrawScrollPartSelected;
+  list = l;
+  return l;
+}
+
+const char* SaveListSheet::FileName(std::int32_t value) const {
+  if (value < 0 || value + 1 >= files.count) return "";
+  return files.names[value + 1];
+}
+
+void LoadRowClick(Sheet* sheet, SheetItem* row) {
+  SaveListSheet* s = static_cast<SaveListSheet*>(sheet);
+  const char* name = s->FileName(static_cast<ListRow*>(row)->value);
+  std::memset(s->nameBuffer, 0, sizeof s->nameBuffer);
+  std::strncpy(s->nameBuffer, name, SAVENAME_SLOT - 1);
+  std::memcpy(s->Name(), s->nameBuffer, SAVENAME_SLOT);
+  if (s->nameField != nullptr) SheetItemMessage(s, 2, s->nameField);
+}
+
+// ---------------------------------------------------------------------------
+// The file operations.
+
+SaveFilePage::SaveFilePage(ScreenXY position, WindowNode* parent, std::uint8_t* stateByte, std::uint16_t picture)
+    : HotSpotPage(position, parent, stateByte, picture), pageX(position.x) {}
+
+SaveOutcome LastSaveOutcome() { return lastOutcome; }
+
+void SaveGameFile(Sheet* sheet, SheetItem*) {
+  SaveFilePage* page = static_cast<SaveFilePage*>(sheet);
+  lastOutcome = SaveOutcome::Nothing;
+  char file[SAVENAME_SLOT] = {};
+  if (!ChosenFileName(CurrentSaveList, GameMode, file)) return;
+  const std::string path = FILEMAN.PathInEnum(*CurrentSaveList, file);
+
+  SaveFailure why = SaveFailure::None;
+  if (SaveGameToFile(path.c_str(), MissionRec, false, &why)) {
+    Saved(page, file);
+    return;
+  }
+  if (why != SaveFailure::Exists) {
+    SaveFailed(page, file);
+    return;
+  }
+  // A file of that name: ask before writing over it, where the mode asks.
+  const FileNum picture = SaveQuestionPicture(GameMode);
+  if (picture == 0) return;
+  SheetItemMessage(page, 5);
+  page->childClosed = ConfirmOverwrite;
+  TextSystem& ts = TEXTSYSTEM;
+  if (page->question != 0) FreePermText(ts, page->question);
+  page->question = AllocPermText(ts, SnipN1(ts, TEXT_SURESAVE, TypedText(ts, file)), page->textPage);
+  askedPath = path;
+  page->answer = 0;
+  Sheet* box = MakeMessageBox(ScreenXY{static_cast<std::int16_t>(page->pageX - SAVEQUESTION_DX), SAVEQUESTION_Y},
+                              ScreenWindow(), &page->answer, page->question, picture, 0);
+  if (box == nullptr) return;
+  const bool taken = page->child == nullptr ? ChildSheet(page, box) : NextChildSheet(page, box);
+  if (!taken) {
+    delete box;
+    return;
+  }
+  lastOutcome = SaveOutcome::Asked;
+}
+
+void ConfirmOverwrite(Sheet* sheet, Sheet*) {
+  SaveFilePage* page = static_cast<SaveFilePage*>(sheet);
+  RedrawSheetTree();
+  if (lastOutcome != SaveOutcome::Asked) return;
+  const std::string path = askedPath;
+  askedPath.clear();
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (page->answer != 1) {
+    lastOutcome = SaveOutcome::Kept;
+    return;
+  }
+  if (SaveGameToFile(path.c_str(), MissionRec, true, nullptr)) {
+    Saved(page, file.c_str());
+    return;
+  }
+  SaveFailed(page, file.c_str());
+}
+
+void DeleteSavedGame(Sheet* sheet, SheetItem*) {
+  HotSpotPage* page = static_cast<HotSpotPage*>(sheet);
+  char file[SAVENAME_SLOT] = {};
+  if (!ChosenFileName(CurrentSaveList, GameMode, file)) return;
+  FILEMAN.DeleteEnumFile(*CurrentSaveList, file);
+  CurrentSaveList = nullptr;
+  page->Store(FLOW_SAVE);
+}
+
+ChosenLoad LoadChosenGame() {
+  if (CurrentSaveList == nullptr) return ChosenLoad::NotOpened;
+  const char* name = CurrentSaveList->names[0];
+  char chosen[SAVENAME_SLOT] = {};
+  std::memcpy(chosen, name, SlotLength(name));
+  // A name with wildcards or separators (the pattern, before a row is
+  // chosen) names no file.
+  if (chosen[0] == 0 || std::strpbrk(chosen, "*?\\/:") != nullptr || std::strcmp(chosen, "..") == 0 ||
+      std::strcmp(chosen, ".") == 0)
+    return ChosenLoad::NotOpened;
+  const std::string path = FILEMAN.PathInEnum(*CurrentSaveList, chosen);
+  if (!os::IsRegularFile(path.c_str())) return ChosenLoad::NotOpened;
+  std::FILE* in = os::FileOpen(path.c_str(), "rb");
+  if (in == nullptr) return ChosenLoad::NotOpened;
+  const LoadResult result = LoadSavedGame(in, MissionRec);
+  os::FileClose(in);
+  return result == LoadResult::Loaded ? ChosenLoad::Loaded : ChosenLoad::Refused;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+namespace {
+
+void PrintRow(Sheet* sheet, SheetItem* row, std::uint8_t colour) {
+  ListRow* r = static_cast<ListRow*>(row);
+  const WildEnumList* files = static_cast<const WildEnumList*>(r->userData);
+  RestoreItemBackground(sheet, row);
+  if (files == nullptr || r->value < 0 || r->value + 1 >= files->count) return;
+  SetSheetFont(sheet, SAVELIST_FONT);
+  SetSheetColour(sheet, colour);
+  PrintOutsideText(sheet, row->x, row->y, row->width, row->height, ROW_FLAGS, files->names[r->value + 1],
+                   SAVENAME_SLOT);
+}
+
+void DrawPart(Sheet* sheet, SheetItem* part, int offset) {
+  const ScrollItem* b = static_cast<const ScrollItem*>(part);
+  int image = -1;
+  if (b->step == 0) image = SCROLL_IMAGE_THUMB;
+  if (b->step == -1) image = SCROLL_IMAGE_UP;
+  if (b->step == 1) image = SCROLL_IMAGE_DOWN;
+  if (image >= 0) {
+    if (sheet->window != nullptr && imageHook != nullptr)
+      imageHook(*sheet->window, image + offset, part->x + 240, part->y + 320);
+    return;
+  }
+  if (SheetDrawnWhole != sheet && CurrentFormsHooks().restoreBackground != nullptr && sheet->window != nullptr)
+    CurrentFormsHooks().restoreBackground(*sheet, part->x, part->y, part->width + 39, part->height + 39);
+  DrawBevel(sheet, part->x, part->y, part->width, part->height);
+}
+
+}  // namespace
+
+void DrawSaveRow(Sheet* sheet, SheetItem* row) {
+  PrintRow(sheet, row, IsCurrentListRow(sheet, row) ? ROW_CURRENT_COLOUR : ROW_COLOUR);
+}
+
+void DrawSaveRowSelected(Sheet* sheet, SheetItem* row) { PrintRow(sheet, row, ROW_CURRENT_COLOUR); }
+
+void DrawBevel(Sheet* sheet, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  auto line = CurrentFormsHooks().drawLine;
+  if (line == nullptr || sheet->window == nullptr) return;
+  WindowNode& w = *sheet->window;
+  const std::int32_t right = x + width, bottom = y + height;
+  line(w, x, y, right, y, BEVEL_LIGHT);
+  line(w, x, y, x, bottom, BEVEL_LIGHT);
+  line(w, right, y, right, bottom, BEVEL_DARK);
+  line(w, x, bottom, right, bottom, BEVEL_DARK);
+}
+
+void DrawLoadNameField(Sheet* sheet, SheetItem* field) {
+  SaveListSheet* s = static_cast<SaveListSheet*>(sheet);
+  RestoreItemBackground(sheet, field);
+  SetSheetFont(sheet, SAVELIST_FONT);
+  SetSheetColour(sheet, 0);
+  if (s->nameBuffer[0] != 0)
+    PrintOutsideText(sheet, field->x, field->y, field->width, field->height, FIELD_FLAGS, s->nameBuffer, SAVENAME_SLOT);
+  DrawBevel(sheet, field->x, field->y, field->width, field->height);
+}
+
+void DrawScrollPart(Sheet* sheet, SheetItem* part) { DrawPart(sheet, part, 0); }
+void DrawScrollPartSelected(Sheet* sheet, SheetItem* part) { DrawPart(sheet, part, SCROLL_IMAGE_SELECTED); }
+
+void SetSaveListImageHook(ImageDrawHook hook) { imageHook = hook != nullptr ? hook : DrawIconDefault; }
+
+void ResetSaveListsForTests() {
+  CurrentSaveList = nullptr;
+  lastOutcome = SaveOutcome::Nothing;
+  askedPath.clear();
+  imageHook = DrawIconDefault;
+}
