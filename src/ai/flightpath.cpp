@@ -84,6 +84,16 @@ const MobileItem* AsMobile(const Item* m) {
 void MeasureTo(const AirItem& a, const Item& t) { RangeBearingToPoint(a, t.X, t.Y, t.Z); }
 
 // One shared draw: +8192 or -8192.
+// A manoeuvre's first step: its power and its time, then phase 1; true on
+// that step only.
+bool Starting(AirItem& a, int throttle, std::uint16_t hundredths) {
+  if (a.Phase() != 0) return false;
+  SetThrottle(a, throttle);
+  SetMoveTimer(a, hundredths);
+  a.SetPhase(1);
+  return true;
+}
+
 std::int16_t RandomSide45() { return ((Maths.RandomNext() * 2) >> 16) == 0 ? -8192 : 8192; }
 std::int16_t TurnSide(const AirItem& a, std::int16_t bank) {
   return a.turnRate <= 0 ? static_cast<std::int16_t>(-bank) : bank;
@@ -194,11 +204,8 @@ void PitchHoldThen(AirItem& a, std::uint16_t pitch, std::uint16_t timer, std::ui
 
 // A climbing turn, banked the way the aircraft already turns, for 20 seconds.
 void ClimbingTurn(AirItem& a, int throttle, int pitchGain) {
-  if (a.Phase() == 0) {
-    SetMoveTimer(a, 2000);
-    SetThrottle(a, throttle);
+  if (Starting(a, throttle, 2000)) {
     a.wantBank = TurnSide(a, 3641);
-    a.SetPhase(1);
   }
   SteerToPitch(a, 1820, pitchGain);
   SteerToRoll(a, Angle(a.wantBank), 1);
@@ -468,11 +475,8 @@ bool GroupNearby(const AirItem& a) {
 namespace flightpath {
 
 void LookRound(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 1500);
+  if (Starting(a, 100, 1500)) {
     a.wantBank = RandomSide45();
-    a.SetPhase(1);
   }
   PitchHold(a, a.type && a.Y > a.type->combatCeiling ? 0 : 2731);
   if (TimerOut(a)) Become(a, MANOEUVRE_TOPCOVER);
@@ -515,12 +519,9 @@ void TopCover(AirItem& a) {
 }
 
 void BarrelRoll(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 400);
+  if (Starting(a, 100, 400)) {
     // The roll goes the way the aircraft already turns.
     a.wantBank = static_cast<std::int16_t>(a.turnRate & 0xFFFF);
-    a.SetPhase(1);
   }
   a.aileron = a.wantBank < 0 ? -32767 : 32767;
   a.elevator = Inverted(a) ? 4000 : -12000;
@@ -528,11 +529,8 @@ void BarrelRoll(AirItem& a) {
 }
 
 void Scissors(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 1500);
+  if (Starting(a, 100, 1500)) {
     a.wantHeading = static_cast<std::uint16_t>(a.fmHeading + 21845);
-    a.SetPhase(1);
   }
   const bool out = TimerOut(a);
   SteerToPitch(a, 728, 1);
@@ -580,11 +578,7 @@ void MildScissors(AirItem& a) {
 }
 
 void TurningFight(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 1500);
-    a.SetPhase(1);
-  }
+  Starting(a, 100, 1500);
   if (TimerOut(a)) Done(a);
   // A head-on pass at close range is flown as any other pursuit: the
   // pursuit measures the target afresh, so turning the bearing aside first
@@ -659,11 +653,8 @@ void ZoomAndDrop(AirItem& a) {
 }
 
 void StraightAndLevel(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetMoveTimer(a, 2000);
-    SetThrottle(a, 80);
+  if (Starting(a, 80, 2000)) {
     a.wantBank = 0;
-    a.SetPhase(1);
   }
   const bool high = a.Y > kLowFight - 1;
   const std::int32_t pitch = Signed16(a.fmPitch);
@@ -814,11 +805,7 @@ void AccidentalSpinOut(AirItem& a) {
 }
 
 void LowGYoYo(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetMoveTimer(a, 1000);
-    SetThrottle(a, 100);
-    a.SetPhase(1);
-  }
+  Starting(a, 100, 1000);
   LeadTurn(a);
   if (a.Phase() == 1) {
     const bool within = SteerToPitchWithin(a, Angle(-3641), 2731);
@@ -833,11 +820,7 @@ void LowGYoYo(AirItem& a) {
 }
 
 void VerticalLoop(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetMoveTimer(a, 500);
-    SetThrottle(a, 100);
-    a.SetPhase(1);
-  }
+  Starting(a, 100, 500);
   if (a.Phase() == 1) {
     SteerToRoll(a, 0, 1);
     // Level and the wings level first, unless that takes too long.
@@ -934,11 +917,7 @@ void HeadOnOffset(AirItem& a) {
 }
 
 void StayWithPrey(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 1500);
-    a.SetPhase(1);
-  }
+  Starting(a, 100, 1500);
   if (TimerOut(a) || a.Y < kPreyFloor) Done(a);
   Pursue(a, 15240);
 }
@@ -992,11 +971,8 @@ void DiveAndZoom(AirItem& a) {
 
 void ClimbForHome(AirItem& a) {
   const std::int32_t targetRange = MoveTarget.targetRange;
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 1000);
+  if (Starting(a, 100, 1000)) {
     a.wantHeading = MeasureHome(a);
-    a.SetPhase(1);
   }
   if (targetRange < 15000 || targetRange > 250000) Done(a);
   const bool nearStall = Signed16(static_cast<std::uint16_t>(a.type->stallAngle - a.aoa)) < 729;
@@ -1005,11 +981,7 @@ void ClimbForHome(AirItem& a) {
 }
 
 void StraightDive(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetMoveTimer(a, 2000);
-    SetThrottle(a, 90);
-    a.SetPhase(1);
-  }
+  Starting(a, 90, 2000);
   SteerToRoll(a, 0, 1);
   SteerToPitch(a, Angle(-3641), 2);
   const bool out = TimerOut(a);
@@ -1017,11 +989,7 @@ void StraightDive(AirItem& a) {
 }
 
 void StandOnTail(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 800);
-    a.SetPhase(1);
-  }
+  Starting(a, 100, 800);
   if (a.target) GunLeadPoint(a, *a.target);
   TurnToHeading(a, MoveTarget.targetBearing);
   const std::int32_t margin = Signed16(static_cast<std::uint16_t>(a.type->stallAngle - a.aoa));
@@ -1040,11 +1008,7 @@ void StandOnTail(AirItem& a) {
 }
 
 void ShootToFrighten(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 200);
-    a.SetPhase(1);
-  }
+  Starting(a, 100, 200);
   if (TimerOut(a)) Become(a, MANOEUVRE_TURNINGFIGHT);
   Pursue(a, 30480);
   FireGuns(a);
@@ -1080,12 +1044,7 @@ void SpinRecovery(AirItem& a) {
 }
 
 void FollowNext(AirItem& a) {
-  if (a.Phase() == 0) {
-    SetThrottle(a, 100);
-    SetMoveTimer(a, 1500);
-    a.SetPhase(1);
-    return;
-  }
+  if (Starting(a, 100, 1500)) return;
   if (TimerOut(a)) Done(a);
   if (a.next) {
     const std::int32_t p[3] = {a.next->X, a.next->Y, a.next->Z};

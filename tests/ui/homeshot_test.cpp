@@ -62,40 +62,7 @@ const ModePictures& PicturesOf(int mode) {
   return kModePictures[0];
 }
 
-// A picture of the front end's directory, found by its file number as the
-// file manager finds it (the slot's name in FRONT's DIR.DIR), decoded by the
-// game's own reader: palette indices and the picture's colours.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> index;
-  std::uint8_t rgb[768] = {};
-  bool Load(std::uint16_t file) {
-    const fs::path front = fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT";
-    const std::vector<std::uint8_t> dir = menuscreen::ReadFile(front / "DIR.DIR");
-    const std::size_t slot = 16u * (file & 0xFFu);
-    if ((file >> 8) != 0x65 || dir.size() < slot + 16 || dir[slot] == 0) return false;
-    std::string name(reinterpret_cast<const char*>(&dir[slot]), 16);
-    name.resize(name.find('\0') == std::string::npos ? 16 : name.find('\0'));
-    const std::vector<std::uint8_t> bytes = menuscreen::ReadFile(front / name);
-    if (bytes.size() < 24) return false;
-    width = bytes[20] << 8 | bytes[21];
-    height = bytes[22] << 8 | bytes[23];
-    MemoryWindow m(width, height);
-    ScreenRecord head;
-    m.w.head = &head;
-    head.pictureCache = {-1, 1000000, 0};
-    LoadILBM(m.w, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    index = m.pixels;
-    std::copy(std::begin(m.palette.rgb), std::end(m.palette.rgb), rgb);
-    return true;
-  }
-  std::uint32_t Colour(int i) const {
-    return static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 |
-           rgb[3 * i + 2];
-  }
-  int IndexAt(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
-  std::uint32_t At(int x, int y) const { return Colour(IndexAt(x, y)); }
-};
+using Picture = menuscreen::FrontPicture;
 
 // Every picture the home frame, its pages and tabs, the missions and quick
 // flight name is in the data set under its number, at its size: whole

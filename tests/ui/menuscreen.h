@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -51,6 +52,47 @@ struct Picture {
     return true;
   }
   std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * 640 + x)]; }
+};
+
+// A file of a directory of the data set, found by its file number as the
+// file manager finds it (the slot's name in the directory's DIR.DIR).
+inline std::vector<std::uint8_t> DataFile(const char* directory, std::uint16_t file) {
+  const std::filesystem::path dir = std::filesystem::path(SKYDUEL_SAMPLE_DATA_DIR) / directory;
+  const std::vector<std::uint8_t> list = ReadFile(dir / "DIR.DIR");
+  const std::size_t slot = 16u * (file & 0xFFu);
+  if (list.size() < slot + 16 || list[slot] == 0) return {};
+  std::string name(reinterpret_cast<const char*>(&list[slot]), 16);
+  name.resize(name.find('\0') == std::string::npos ? 16 : name.find('\0'));
+  return ReadFile(dir / name);
+}
+
+// A picture of the front end's directory by its file number, of any size,
+// decoded by the game's own reader: palette indices and the picture's colours.
+struct FrontPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> index;
+  std::uint8_t rgb[768] = {};
+  bool Load(std::uint16_t file) {
+    if ((file >> 8) != 0x65) return false;
+    const std::vector<std::uint8_t> bytes = DataFile("FRONT", file);
+    if (bytes.size() < 24) return false;
+    width = bytes[20] << 8 | bytes[21];
+    height = bytes[22] << 8 | bytes[23];
+    MemoryWindow m(width, height);
+    ScreenRecord head;
+    m.w.head = &head;
+    head.pictureCache = {-1, 1000000, 0};
+    LoadILBM(m.w, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    index = m.pixels;
+    std::copy(std::begin(m.palette.rgb), std::end(m.palette.rgb), rgb);
+    return true;
+  }
+  std::uint32_t Colour(int i) const {
+    return static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 |
+           rgb[3 * i + 2];
+  }
+  int IndexAt(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
+  std::uint32_t At(int x, int y) const { return Colour(IndexAt(x, y)); }
 };
 
 // The X server's screen: with --scale integer on 1280 x 1024 the 640 x 480

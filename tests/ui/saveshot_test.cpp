@@ -44,45 +44,9 @@ using namespace std::chrono_literals;
 // ---------------------------------------------------------------------------
 // The data kit.
 
-// A file of a directory of the data set, found by its file number as the
-// file manager finds it (the slot's name in the directory's DIR.DIR).
-std::vector<std::uint8_t> DataFile(const char* directory, std::uint16_t file) {
-  const fs::path dir = fs::path(SKYDUEL_SAMPLE_DATA_DIR) / directory;
-  const std::vector<std::uint8_t> list = menuscreen::ReadFile(dir / "DIR.DIR");
-  const std::size_t slot = 16u * (file & 0xFFu);
-  if (list.size() < slot + 16 || list[slot] == 0) return {};
-  std::string name(reinterpret_cast<const char*>(&list[slot]), 16);
-  name.resize(name.find('\0') == std::string::npos ? 16 : name.find('\0'));
-  return menuscreen::ReadFile(dir / name);
-}
+using menuscreen::DataFile;
 
-// A picture of the front end, decoded by the game's own reader: palette
-// indices and the picture's colours.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> index;
-  std::uint8_t rgb[768] = {};
-  bool Load(std::uint16_t file) {
-    const std::vector<std::uint8_t> bytes = DataFile("FRONT", file);
-    if (bytes.size() < 24) return false;
-    width = bytes[20] << 8 | bytes[21];
-    height = bytes[22] << 8 | bytes[23];
-    MemoryWindow m(width, height);
-    ScreenRecord head;
-    m.w.head = &head;
-    head.pictureCache = {-1, 1000000, 0};
-    LoadILBM(m.w, bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    index = m.pixels;
-    std::copy(std::begin(m.palette.rgb), std::end(m.palette.rgb), rgb);
-    return true;
-  }
-  std::uint32_t Colour(int i) const {
-    return static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 |
-           rgb[3 * i + 2];
-  }
-  int IndexAt(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
-  std::uint32_t At(int x, int y) const { return Colour(IndexAt(x, y)); }
-};
+using Picture = menuscreen::FrontPicture;
 
 // A rectangle in pixels of the 640 x 480 mode (logical units / 40).
 struct Box {
