@@ -20,6 +20,12 @@ inline constexpr FileNum PLUGIN_NONE = 0xFFFE;
 std::intptr_t LoadPluginLibrary(StubLock& lock, std::intptr_t passThrough, const char* identity, FileNum file,
                                 const void* headMarker, DeviceSlot& device);
 
+// Whether LoadPluginLibrary would bind `file` without a fatal error: the file
+// exists, passes the library check, loads, and its hook takes `scratch` (a
+// device object as the caller would bind it, with its stub table) with
+// `identity`. The library is unloaded again.
+bool PluginLibraryBindable(FileNum file, const char* identity, DeviceSlot scratch);
+
 // Unloads the library unless locksize is -1 (a device that must stay), and
 // clears the lock either way.
 void FreePluginLibrary(StubLock& lock);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "general/settings.h"
+
 CommsSession Session;
 
 void ConstructCommsSession() {
@@ -43,3 +45,8 @@ void SetSessionTransport(const SessionTransport& transport) {
   Transport.send = transport.send ? transport.send : NoSessionSend;
   Transport.receive = transport.receive ? transport.receive : NoSessionReceive;
 }
+
+// No session has a transport yet, so neither has anything to send to.
+void SendPrefsState(CommsSession&, int) {}
+
+bool SendGameSettings(CommsSession&, const SettingsRecord&, std::int32_t, std::int32_t, bool) { return false; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct SettingsRecord;
+
 inline constexpr int SESSION_NAME_CHARS = 20;
 
 struct CommsSession {
@@ -52,3 +54,13 @@ void SetSessionTransport(const SessionTransport& transport);
 // a lobby launch parses its words and ends as the one-player case does.
 void LobbyStart(CommsSession& session);
 void ReportGameResult(CommsSession& session);
+
+// What the preference screens tell the other players: that this player is in
+// the preferences (1) or has left them (0), and, from the host, the settings
+// the game is to be played with (the start form when `start` is set). Both
+// do nothing outside a session. The session messages that carry them come
+// with the session service; until then a session has no transport and
+// nothing is sent (SendGameSettings answers false).
+void SendPrefsState(CommsSession& session, int state);
+bool SendGameSettings(CommsSession& session, const SettingsRecord& settings, std::int32_t careerPosition,
+                      std::int32_t timeLimit, bool start);

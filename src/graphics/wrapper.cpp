@@ -123,6 +123,14 @@ WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX
   return window;
 }
 
+WindowNode& MakeCornerWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect) {
+  WindowNode over;
+  MakeWindow(over, parent, rect, 1);
+  MakeAlignedWindow(window, over, 1, 1, 1);
+  FreeWindow(over);
+  return window;
+}
+
 void FreeWindow(WindowNode& window, int) { Unlink(window); }
 
 void GetUnitsPerPixel(const WindowNode& window, std::int16_t out[2]) {

@@ -14,6 +14,9 @@ WindowNode& MakeOffsetWindow(WindowNode& window, WindowNode& parent, std::int16_
                              std::int16_t multiplier);
 WindowNode& MakeAlignedWindow(WindowNode& window, WindowNode& parent, int alignX, int alignY, std::int16_t multiplier);
 void FreeWindow(WindowNode& window, int flags = 0);
+// A window over a rectangle of the parent with its origin at the rectangle's
+// top-left corner, so that what is drawn in it is placed from there.
+WindowNode& MakeCornerWindow(WindowNode& window, WindowNode& parent, const LogicalRect& rect);
 
 // Scale and the logical calls of this module.
 void GetUnitsPerPixel(const WindowNode& window, std::int16_t out[2]);

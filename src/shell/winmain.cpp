@@ -46,6 +46,7 @@
 #include "movecode/simframe.h"
 #include "ui/mainmenu.h"
 #include "ui/mouseflight.h"
+#include "ui/prefsdialog.h"
 #include "ui/quickflt.h"
 #include "ui/savepage.h"
 #include "ui/uitools.h"
@@ -665,6 +666,9 @@ int WinMain(const char* commandLine, int showCommand) {
   // and the main menu's load pop-up.
   RegisterSaveScreens();
   RegisterLoadScreens();
+  // The preferences dialog and its panels, from the main menu, the home
+  // frame and the flight.
+  RegisterPreferenceScreens();
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

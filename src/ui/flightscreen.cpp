@@ -25,6 +25,7 @@
 #include "general/gameclock.h"
 #include "general/gamestate.h"
 #include "general/missions.h"
+#include "general/recordio.h"
 #include "general/settings.h"
 #include "geom3d/imagemap.h"
 #include "graphics/grab.h"
@@ -32,6 +33,7 @@
 #include "hardware/ddrwinit.h"
 #include "hardware/hardpub.h"
 #include "hardware/miles.h"
+#include "input/devices.h"
 #include "input/keytests.h"
 #include "movecode/assess.h"
 #include "movecode/flymodel.h"
@@ -57,6 +59,8 @@ constexpr ScreenMode kMenuMode{640, 8, -1};
 constexpr std::uint32_t kOutcomeKeepDeadWorld = 0x800;
 // The colour the view is cleared to before each frame in 8-bit modes.
 constexpr std::uint8_t kViewBackground = 223;
+// The device sheet's answer that asks for the controls sheet.
+constexpr std::uint8_t kDeviceCalibrate = 3;
 // The CD stream is served this often when a pause ends.
 constexpr int kResumeStreamTicks = 2000;
 
@@ -157,17 +161,6 @@ void FlightMapClosed(Sheet* self, Sheet* other) {
   f->firstFrame = 1;
 }
 
-// Whatever the device sheet answers, the flight comes back: 1 accepts it,
-// 3 asks for the controls sheet (it comes with the device sheet's screens;
-// until then the flight is restored as for 1), and any other answer changed
-// nothing, which must not leave the flight in the dark either.
-void DeviceSheetClosed(Sheet* self, Sheet* other) {
-  auto* f = static_cast<FlightScreen*>(self);
-  if (other != f->childSheet) return;
-  f->childSheet = nullptr;
-  RestoreFlightDisplay(*f);
-}
-
 // The common steps of leaving the flight display for a child sheet.
 void LeaveDisplayForChild(FlightScreen& f, bool mapKey, bool deviceKey, SheetHandler closed) {
   if (!deviceKey) FreeImageMaps(ImageMaps());
@@ -208,18 +201,22 @@ void OpenFlightMap(FlightScreen& f, bool accelerated) {
   OpenChild(f, childBuilders.flightMap(&f, &f.mapMode));
 }
 
+// A dialog that could not be built (no memory, or a device sheet that is
+// not there) gives the flight straight back.
 void OpenPreferences(FlightScreen& f) {
   if (childBuilders.preferences == nullptr) return;
   LeaveDisplayForChild(f, false, false, PreferencesClosed);
   f.mapMode = 25;
   OpenChild(f, childBuilders.preferences(&f, &f.mapMode));
+  if (f.childSheet == nullptr) RestoreFlightDisplay(f);
 }
 
 void OpenDeviceSheet(FlightScreen& f) {
   if (childBuilders.deviceSheet == nullptr) return;
-  LeaveDisplayForChild(f, false, true, DeviceSheetClosed);
+  LeaveDisplayForChild(f, false, true, FlightDeviceSheetClosed);
   SettingsCopy = Settings;
   OpenChild(f, childBuilders.deviceSheet(&f, &f.deviceResult));
+  if (f.childSheet == nullptr) RestoreFlightDisplay(f);
 }
 
 void FlightViewFrame(Sheet* sheet, SheetItem* item) {
@@ -321,8 +318,33 @@ FlightScreen::FlightScreen() {
   rotItem.SetClassCode(0x38);
 }
 
+// Whatever the device sheet answers, the flight comes back: any answer but
+// 3 changed nothing more, and must not leave the flight in the dark either.
+void FlightDeviceSheetClosed(Sheet* self, Sheet* other) {
+  auto* f = static_cast<FlightScreen*>(self);
+  if (other != f->childSheet) return;
+  f->childSheet = nullptr;
+  if (f->deviceResult == kDeviceCalibrate) {
+    SetDeviceOption(Controls, 0, Get32At(SettingsCopy.screenBytes, 0));
+    Sheet* controls = childBuilders.controlsSheet != nullptr ? childBuilders.controlsSheet(f) : nullptr;
+    if (controls != nullptr) {
+      const bool taken = f->child == nullptr ? ChildSheet(f, controls) : NextChildSheet(f, controls);
+      if (taken) {
+        f->childSheet = controls;
+        f->childClosed = PreferencesClosed;
+        return;
+      }
+      delete controls;
+    }
+    // Nothing to calibrate: the device sheet's settings are kept as they are.
+    Settings = SettingsCopy;
+  }
+  RestoreFlightDisplay(*f);
+}
+
 FlightScreen* CurrentFlightScreen() { return currentFlight; }
 void SetFlightChildBuilders(const FlightChildBuilders& builders) { childBuilders = builders; }
+FlightChildBuilders& FlightChildBuilderTable() { return childBuilders; }
 
 Sheet* NewFlightScreen() {
   auto* f = new (std::nothrow) FlightScreen;

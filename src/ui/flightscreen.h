@@ -84,13 +84,25 @@ Sheet* NewFlightScreen();
 FlightScreen* CurrentFlightScreen();
 
 // What the flight's child keys open. The sheets come with the screens that
-// own them; until a builder is registered the key does nothing.
+// own them; until a builder is registered the key does nothing. The controls
+// (calibration) sheet follows the device sheet when it answers 3; none
+// built (nothing to calibrate, or no builder) commits the settings copy the
+// device sheet left.
 struct FlightChildBuilders {
   Sheet* (*flightMap)(Sheet* flight, std::uint8_t* mapMode) = nullptr;
   Sheet* (*preferences)(Sheet* flight, std::uint8_t* result) = nullptr;
   Sheet* (*deviceSheet)(Sheet* flight, std::uint8_t* result) = nullptr;
+  Sheet* (*controlsSheet)(Sheet* flight) = nullptr;
 };
 void SetFlightChildBuilders(const FlightChildBuilders& builders);
+// The table in use, for a module to register its own builders field by field.
+FlightChildBuilders& FlightChildBuilderTable();
+// The flight's child-closed handler while the device sheet is open: by the
+// device result, 3 stores the settings copy's device option set into device
+// slot 0 and opens the controls sheet, whose closing gives the flight back;
+// every other answer, and a 3 with nothing to calibrate (the copy then
+// committed), gives the flight back at once.
+void FlightDeviceSheetClosed(Sheet* flight, Sheet* closing);
 
 // The screen after the flight (the debriefing screens register their own).
 void SetAfterFlightBuilder(SheetBuilder builder);

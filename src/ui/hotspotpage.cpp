@@ -25,12 +25,8 @@ HotSpotPage::HotSpotPage(ScreenXY position, WindowNode* parent, std::uint8_t* st
   height = HOTSPOT_PAGE_HEIGHT;
   background = picture;
   if (parent != nullptr) {
-    // A window over the page's rectangle, then the page's own with its origin
-    // moved to that rectangle's top-left corner.
-    WindowNode over;
-    MakeWindow(over, *parent, LogicalRect{x, width, y, height}, 1);
-    MakeAlignedWindow(ownWindow, over, 1, 1, 1);
-    FreeWindow(over);
+    // The page's own window over its rectangle, its origin at the corner.
+    MakeCornerWindow(ownWindow, *parent, LogicalRect{x, width, y, height});
     hasOwnWindow = true;
     window = &ownWindow;
   } else {

@@ -126,10 +126,7 @@ LoadAnyPopup::LoadAnyPopup(ScreenXY position, WindowNode* parent, std::uint8_t* 
   if (parent != nullptr) {
     // A window over the pop-up's rectangle with its origin at the corner,
     // so that its items are placed from there.
-    WindowNode over;
-    MakeWindow(over, *parent, LogicalRect{position.x, LOADPOPUP_WIDTH, position.y, LOADPOPUP_HEIGHT}, 1);
-    MakeAlignedWindow(ownWindow, over, 1, 1, 1);
-    FreeWindow(over);
+    MakeCornerWindow(ownWindow, *parent, LogicalRect{position.x, LOADPOPUP_WIDTH, position.y, LOADPOPUP_HEIGHT});
     hasOwnWindow = true;
     window = &ownWindow;
   }

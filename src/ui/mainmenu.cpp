@@ -18,6 +18,7 @@ namespace {
 void (*minimiseRequest)() = nullptr;
 SheetBuilder scrambleBuilder = nullptr;
 LoadPopupBuilder loadPopupBuilder = nullptr;
+PreferencesBuilder preferencesBuilder = nullptr;
 SheetBuilder loadedBuilder = nullptr;
 
 constexpr std::int16_t kButtonX = 6800, kButtonW = 12000, kButtonH = 1440, kFirstY = 400;
@@ -36,8 +37,14 @@ void DrawButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, MAINME
 void DrawFocusButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, MAINMENU_FONT_FOCUS); }
 
 // The screens of these buttons come later; until then the menu stays.
-void Preferences(Sheet* sheet, SheetItem*) { static_cast<MainMenuSheet*>(sheet)->state = 24; }
 void NotYet(Sheet*, SheetItem*) {}
+void Preferences(Sheet* sheet, SheetItem*) {
+  auto* menu = static_cast<MainMenuSheet*>(sheet);
+  menu->state = MAINMENU_PREFERENCES_STATE;
+  if (preferencesBuilder == nullptr || menu->child != nullptr) return;
+  Sheet* dialog = preferencesBuilder(ScreenXY{0, 0}, menu->window, &menu->state);
+  if (dialog != nullptr && !ChildSheet(menu, dialog)) delete dialog;
+}
 void Scramble(Sheet* sheet, SheetItem*) {
   if (scrambleBuilder != nullptr) LaunchSheet(sheet, scrambleBuilder);
 }
@@ -77,6 +84,7 @@ constexpr int kQuitButton = 7;
 
 void SetMinimiseRequest(void (*request)()) { minimiseRequest = request; }
 void SetScrambleBuilder(SheetBuilder builder) { scrambleBuilder = builder; }
+void SetPreferencesBuilder(PreferencesBuilder builder) { preferencesBuilder = builder; }
 void SetLoadGameScreens(LoadPopupBuilder popup, SheetBuilder loaded) {
   loadPopupBuilder = popup;
   loadedBuilder = loaded;

@@ -52,5 +52,14 @@ inline constexpr std::uint8_t MAINMENU_GAME_LOADED = 7;
 // game's screen on code 7, a fresh menu on any other.
 void LoadPopupClosed(Sheet* menu, Sheet* closing);
 
+// The preferences button's dialog (it lies above the menu and is given from
+// there): built at (0, 0) of the menu's window with the address of the
+// menu's state byte, which the button sets to 24 first. The menu has no
+// child-closed handler for it: its close redraws the menu, which takes the
+// input again. Until it is given the button only sets the state.
+using PreferencesBuilder = Sheet* (*)(ScreenXY position, WindowNode* window, std::uint8_t* result);
+void SetPreferencesBuilder(PreferencesBuilder builder);
+inline constexpr std::uint8_t MAINMENU_PREFERENCES_STATE = 24;
+
 // The shell's minimise request, which the forms layer cannot call itself.
 void SetMinimiseRequest(void (*request)());

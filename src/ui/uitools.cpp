@@ -180,8 +180,8 @@ ListBox* MakeListBox(ListBox* l, Sheet* sheet, std::int32_t count, void* userDat
   }
   // A list that shows no row (a slider) is all bar.
   if (rows < count || rows == 0) {
-    l->draw = RestoreItemBackground;
-    l->drawSelected = DrawItemPlain;
+    l->draw = l->partDraw != nullptr ? l->partDraw : RestoreItemBackground;
+    l->drawSelected = l->partDrawSelected != nullptr ? l->partDrawSelected : DrawItemPlain;
     const std::int32_t steps[5] = {-1, -l->pageStep, 0, l->pageStep, 1};
     for (int i = 0; i < 5; ++i) {
       ScrollItem* b = new ScrollItem;
@@ -416,10 +416,8 @@ void SlidePanelStep(Sheet* sheet, SheetItem* box, WindowNode& panelWindow, std::
     if (originAtBox) {
       // The panel's items count from the box's top-left corner; the window
       // shows the strip of the box that has come into view.
-      WindowNode whole, corner;
-      MakeWindow(whole, *sheet->window, LogicalRect{box->x, box->width, box->y, box->height}, 1);
-      MakeAlignedWindow(corner, whole, 1, 1, 1);
-      FreeWindow(whole);
+      WindowNode corner;
+      MakeCornerWindow(corner, *sheet->window, LogicalRect{box->x, box->width, box->y, box->height});
       MakeWindow(panelWindow, corner, LogicalRect{0, box->width, box->height - shown, shown}, 1);
       FreeWindow(corner);
     } else {

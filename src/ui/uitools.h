@@ -21,6 +21,9 @@ struct ScrollItem : SheetItem {
   std::int32_t step = 0;
   ListBox* list = nullptr;
 };
+// What a scroll part does: 0 the thumb, -1 and +1 the arrows, minus and plus
+// the list's page step the zones before and after the thumb.
+inline std::int32_t ScrollPartStep(const SheetItem* part) { return static_cast<const ScrollItem*>(part)->step; }
 
 // The screen allocates it with its first-row rectangle, its row step and the
 // row callbacks set; MakeListBox adds it to the sheet, which then owns it.
@@ -37,6 +40,11 @@ struct ListBox : SheetItem {
   // The screen's row draw callbacks (the list's own become the bar's look).
   ItemCallback rowDraw = nullptr;
   ItemCallback rowDrawSelected = nullptr;
+  // The bar's look when the screen gives one before MakeListBox: called for
+  // each scroll part, which tells its step (ScrollPartStep). Without them the
+  // parts repaint the background, highlighted when selected.
+  ItemCallback partDraw = nullptr;
+  ItemCallback partDrawSelected = nullptr;
 };
 
 ListBox* MakeListBox(ListBox* list, Sheet* sheet, std::int32_t count, void* userData, std::int32_t rowsWanted,

@@ -15,6 +15,7 @@
 #include "graphics/sprites.h"
 #include "platform/osfile.h"
 #include "text/textbuild.h"
+#include "text/textref.h"
 #include "uifixture.h"
 
 // A fixture's own SetUp calls OpenData first (under ASSERT_NO_FATAL_FAILURE)
@@ -49,3 +50,18 @@ class UIDataTest : public UITest {
   std::string root_;
   std::vector<std::uint8_t> frame;
 };
+
+// What a text reads as now: a built text's string, a plain text's own
+// (other kinds read as nothing).
+inline std::string TextNow(TextRef text) {
+  if (TextPageOf(text) >= TEXTPAGE_BUILD) return TextOfRef(TEXTSYSTEM, text);
+  TextBlock* block = GetTextBlock(TEXTSYSTEM, text);
+  return block != nullptr && block->kind == TK_SNIP0 ? TextElement(TEXTSYSTEM, block, text) : "";
+}
+// Element i of a text list as it reads.
+inline std::string ListText(TextRef list, int i) {
+  const TextRef t = TextListText(TEXTSYSTEM, list, i);
+  std::string s = TextNow(t);
+  FreeTempString(TEXTSYSTEM, t);
+  return s;
+}

@@ -39,12 +39,6 @@ struct Printed {
 };
 std::vector<Printed> printed;
 
-std::string TextNow(UITextRef text) {
-  if (TextPageOf(text) >= TEXTPAGE_BUILD) return TextOfRef(TEXTSYSTEM, text);
-  TextBlock* block = GetTextBlock(TEXTSYSTEM, text);
-  return block != nullptr && block->kind == TK_SNIP0 ? TextElement(TEXTSYSTEM, block, text) : "";
-}
-
 void PrintHook(WindowNode& window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint16_t flags,
                UITextRef text, FileNum font, std::uint8_t colour) {
   std::int16_t a = 0, t = 0, hh = 0;

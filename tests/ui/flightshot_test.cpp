@@ -55,12 +55,7 @@ struct QuickFlightPath {
   void Play(const Picture& menu, const Picture& quick, const std::function<void()>& atMenu,
             const std::function<void()>& inFlight) {
     code = menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
-      for (int i = 0; i < 100 && !menuSeen && !done; ++i) {
-        PushClick(20, 470);  // skips the intro; nothing on the menu
-        std::this_thread::sleep_for(200ms);
-        Screenshot s;
-        menuSeen = s.Take() && menuscreen::ShowsMenu(s, menu);
-      }
+      menuSeen = menuscreen::WaitForMenu(menu, done);
       if (menuSeen) atMenu();
       for (int i = 0; i < 20 && menuSeen && !listsSeen && !done; ++i) {
         PushClick(300, 64);  // Scramble!

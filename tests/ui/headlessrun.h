@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,21 @@ struct Outcome {
     for (const auto& [t, name] : reads)
       if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return t;
     return -1;
+  }
+  // The reads of files whose names hold any of the words, as " clock:name"
+  // in order: where a run went and where it stopped.
+  std::string Trail(std::initializer_list<const char*> words) const {
+    std::string t;
+    for (const auto& [clock, name] : reads)
+      for (const char* w : words)
+        if (name.find(w) != std::string::npos) {
+          t += ' ';
+          t += std::to_string(clock);
+          t += ':';
+          t += name;
+          break;
+        }
+    return t;
   }
   std::size_t IndexOf(const std::string& tail) const {
     for (std::size_t i = 0; i < reads.size(); ++i) {

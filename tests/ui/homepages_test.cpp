@@ -30,18 +30,6 @@ struct Printed {
 };
 std::vector<Printed> printed;
 
-std::string TextNow(TextRef text) {
-  if (TextPageOf(text) >= TEXTPAGE_BUILD) return TextOfRef(TEXTSYSTEM, text);
-  TextBlock* block = GetTextBlock(TEXTSYSTEM, text);
-  return block != nullptr && block->kind == TK_SNIP0 ? TextElement(TEXTSYSTEM, block, text) : "";
-}
-std::string ListText(TextRef list, int i) {
-  const TextRef t = TextListText(TEXTSYSTEM, list, i);
-  std::string s = TextNow(t);
-  FreeTempString(TEXTSYSTEM, t);
-  return s;
-}
-
 void Watch(Sheet*, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint16_t flags, TextRef text,
            const char* outside) {
   printed.push_back({x, y, w, h, flags, outside != nullptr ? std::string(outside) : TextNow(text)});

@@ -222,12 +222,7 @@ int Play(Seen (&seen)[2], bool* menuSeen) {
   menuscreen::Picture menu;
   if (!menu.Load(menuscreen::MenuPicture())) return -1;
   return menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
-    for (int i = 0; i < 100 && !*menuSeen && !done; ++i) {
-      menuscreen::PushClick(20, 470);  // skips the intro; nothing on the menu
-      std::this_thread::sleep_for(200ms);
-      menuscreen::Screenshot s;
-      *menuSeen = s.Take() && menuscreen::ShowsMenu(s, menu);
-    }
+    *menuSeen = menuscreen::WaitForMenu(menu, done);
     auto show = [&](int mode, int display) {
       request.display = display;
       request.mode = mode;

@@ -72,9 +72,10 @@ struct FrontPicture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> index;
   std::uint8_t rgb[768] = {};
-  bool Load(std::uint16_t file) {
-    if ((file >> 8) != 0x65) return false;
-    const std::vector<std::uint8_t> bytes = DataFile("FRONT", file);
+  bool Load(std::uint16_t file) { return (file >> 8) == 0x65 && Load("FRONT", file); }
+  // A picture of any directory of the data set, by its name there.
+  bool Load(const char* directory, std::uint16_t file) {
+    const std::vector<std::uint8_t> bytes = DataFile(directory, file);
     if (bytes.size() < 24) return false;
     width = bytes[20] << 8 | bytes[21];
     height = bytes[22] << 8 | bytes[23];
@@ -158,6 +159,18 @@ inline void PushClick(int modeX, int modeY, Uint32 window = 0) {
     b.button.y = kTop + modeY * kScale;
     PushEvent(b);
   }
+}
+
+// Clicks through the intro until the menu's picture shows (at most 20 s, and
+// not once the game has ended); whether it did.
+inline bool WaitForMenu(const Picture& menu, const std::atomic<bool>& done) {
+  for (int i = 0; i < 100 && !done; ++i) {
+    PushClick(20, 470);  // skips the intro; nothing on the menu
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Screenshot s;
+    if (s.Take() && ShowsMenu(s, menu)) return true;
+  }
+  return false;
 }
 
 // The X screen is the one these tests are laid out for; else why not.

@@ -730,7 +730,9 @@ TEST_F(MorePagesTest, TabsPrintOnlyInsideTheirWindow) {
           const bool in = x >= window.x && x < window.x + window.width && y >= window.y && y < window.y + window.height;
           (in ? inside : outside) += 1;
         }
-      if (c.inked && t.inked) EXPECT_GT(inside, 0);
+      if (c.inked && t.inked) {
+        EXPECT_GT(inside, 0);
+      }
       EXPECT_EQ(outside, 0);
       FreeWindow(window);
       delete tab;

@@ -29,12 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string TextNow(TextRef text) {
-  if (TextPageOf(text) >= TEXTPAGE_BUILD) return TextOfRef(TEXTSYSTEM, text);
-  TextBlock* block = GetTextBlock(TEXTSYSTEM, text);
-  return block != nullptr && block->kind == TK_SNIP0 ? TextElement(TEXTSYSTEM, block, text) : "";
-}
-
 // What the tab printed, in order.
 std::vector<std::string> printed;
 void Watch(Sheet*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint16_t, TextRef text,

@@ -77,12 +77,12 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 
 // The front end's pictures the run read, in order: where a run stopped.
 std::string Trail(const Outcome& r) {
-  std::string t;
-  for (const auto& [clock, name] : r.reads)
-    if (name.find("FRONT") != std::string::npos || name.find("SAVES") != std::string::npos)
-      t += " " + std::to_string(clock) + ":" + name;
+  std::string t = r.Trail({"FRONT", "SAVES"});
   t += "\nsaved games:";
-  for (const auto& e : fs::directory_iterator(UserDir() + "/SAVES")) t += " " + e.path().filename().string();
+  for (const auto& e : fs::directory_iterator(UserDir() + "/SAVES")) {
+    t += ' ';
+    t += e.path().filename().string();
+  }
   return t;
 }
 

@@ -359,12 +359,7 @@ int Play(Seen& seen) {
   menuscreen::Picture menu;
   if (!menu.Load(menuscreen::MenuPicture())) return -1;
   return menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
-    for (int i = 0; i < 100 && !seen.menu && !done; ++i) {
-      menuscreen::PushClick(20, 470);  // skips the intro; nothing on the menu
-      std::this_thread::sleep_for(200ms);
-      menuscreen::Screenshot s;
-      seen.menu = s.Take() && menuscreen::ShowsMenu(s, menu);
-    }
+    seen.menu = menuscreen::WaitForMenu(menu, done);
     if (!seen.menu || done) return;
     // The load pop-up over the menu, the pointer on its title (no item).
     menuscreen::PushClick(kMenuLoadX, kMenuLoadY);
