@@ -92,6 +92,16 @@ inline constexpr int MR_ROSTER = 158;           // 24 x PilotRecord
 inline constexpr int MR_RESERVES = 692;         // 20 x PilotRecord
 inline constexpr int MR_REPLACEMENTPOOL = 692;  //   the first 12 of them
 inline constexpr int MR_RESERVEPOOL = 932;      //   the last 8
+// The new-game frame's fields, set by the game mode's template: the pictures
+// of the frame, its tabs and its page (16-bit file numbers), and its four
+// texts (TextRefs: the second and first descriptions, the choice tab's two).
+inline constexpr int MR_PICTURE_NEWGAMEFRAME = 638;
+inline constexpr int MR_PICTURE_NEWGAMETAB = 640;
+inline constexpr int MR_PICTURE_NEWGAMEPAGE = 642;
+inline constexpr int MR_NEWGAME_SECONDTEXT = 684;
+inline constexpr int MR_NEWGAME_FIRSTTEXT = 686;
+inline constexpr int MR_NEWGAME_CHOICETEXT2 = 688;
+inline constexpr int MR_NEWGAME_CHOICETEXT1 = 690;
 // The pictures of the home frame, its pages and its tab: 16-bit file
 // numbers, set for the current game mode by its template.
 inline constexpr int MR_PICTURE_HOMEFRAME = 652;

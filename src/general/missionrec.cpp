@@ -7,6 +7,7 @@
 #include "general/missions.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
+#include "text/textrefs.h"
 
 namespace {
 
@@ -37,6 +38,45 @@ constexpr std::uint16_t SQUADRON_PAGE_PICTURE = 0x65BD, NEWS_PAGE_PICTURE = 0x65
 // the first career kind's narrow one, and the others'.
 constexpr std::uint16_t SAVE_PAGE_PICTURE = 0x65C2, SAVE_TAB_NARROW_PICTURE = 0x65C3, SAVE_TAB_PICTURE = 0x65C4;
 
+// The new-game frame of a kind: its three pictures and its four texts (none
+// for a campaign, whose header gives its own).
+struct NewGameSpec {
+  std::uint16_t frame, tab, page;
+  std::uint16_t secondText, firstText, choiceText2, choiceText1;
+};
+constexpr std::uint16_t NEWGAME_PAGE_PICTURE = 0x65CB;
+constexpr NewGameSpec FIRST_CAREER_NEWGAME{0x65C5,
+                                           0x65C9,
+                                           NEWGAME_PAGE_PICTURE,
+                                           TEXT_CAREER0_DESCRIPTION2,
+                                           TEXT_CAREER0_DESCRIPTION,
+                                           TEXT_CAREER0_CHOICE2,
+                                           TEXT_CAREER0_CHOICE1};
+constexpr NewGameSpec SECOND_CAREER_NEWGAME{0x65C6,
+                                            0x65CA,
+                                            NEWGAME_PAGE_PICTURE,
+                                            TEXT_CAREER1_DESCRIPTION2,
+                                            TEXT_CAREER1_DESCRIPTION,
+                                            TEXT_CAREER1_CHOICE2,
+                                            TEXT_CAREER1_CHOICE1};
+constexpr NewGameSpec THIRD_CAREER_NEWGAME{0x65C7,
+                                           0x65CA,
+                                           NEWGAME_PAGE_PICTURE,
+                                           TEXT_CAREER2_DESCRIPTION2,
+                                           TEXT_CAREER2_DESCRIPTION,
+                                           TEXT_CAREER2_CHOICE2,
+                                           TEXT_CAREER2_CHOICE1};
+constexpr NewGameSpec FOURTH_CAREER_NEWGAME{0x65C8,
+                                            0x65C9,
+                                            NEWGAME_PAGE_PICTURE,
+                                            TEXT_CAREER3_DESCRIPTION2,
+                                            TEXT_CAREER3_DESCRIPTION,
+                                            TEXT_CAREER3_CHOICE2,
+                                            TEXT_CAREER3_CHOICE1};
+constexpr NewGameSpec FIRST_CAMPAIGN_NEWGAME{0x65C5, 0x65C9, NEWGAME_PAGE_PICTURE, 0, 0, 0, 0};
+constexpr NewGameSpec SECOND_CAMPAIGN_NEWGAME{0x65C7, 0x65CA, NEWGAME_PAGE_PICTURE, 0, 0, 0, 0};
+constexpr NewGameSpec NO_NEWGAME{0, 0, 0, 0, 0, 0, 0};
+
 struct TemplateSpec {
   std::uint32_t length;
   std::uint16_t firstRosterName;  // consecutive name texts, roster then reserves
@@ -45,6 +85,7 @@ struct TemplateSpec {
   std::uint8_t aircraftType;
   int mode;  // whose first mission the template starts at
   FrontPictures pictures;
+  NewGameSpec newGame;
 };
 
 MissionTemplate templates[7];
@@ -68,6 +109,13 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
     Put16At(b, MR_PICTURE_SAVETAB,
             s.mode == GM_CAREER0 || s.mode == GM_CAMPAIGN8 ? SAVE_TAB_NARROW_PICTURE : SAVE_TAB_PICTURE);
   }
+  Put16At(b, MR_PICTURE_NEWGAMEFRAME, s.newGame.frame);
+  Put16At(b, MR_PICTURE_NEWGAMETAB, s.newGame.tab);
+  Put16At(b, MR_PICTURE_NEWGAMEPAGE, s.newGame.page);
+  Put16At(b, MR_NEWGAME_SECONDTEXT, s.newGame.secondText);
+  Put16At(b, MR_NEWGAME_FIRSTTEXT, s.newGame.firstText);
+  Put16At(b, MR_NEWGAME_CHOICETEXT2, s.newGame.choiceText2);
+  Put16At(b, MR_NEWGAME_CHOICETEXT1, s.newGame.choiceText1);
   if (const MissionEntry* e = MissionEntryFor(s.mode, 0, 0)) {
     std::uint32_t dawn = 0, dusk = 0;
     DawnAndDusk(e->date, dawn, dusk);
@@ -99,13 +147,19 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
 // the cleared result and news fields of both records.
 struct TemplatesAtStart {
   TemplatesAtStart() {
-    BuildTemplate(templates[0], {TEMPLATE_CAREER, 758, 51203, 25870, 12, 2, GM_CAREER0, FIRST_CAREER_PICTURES});
-    BuildTemplate(templates[1], {TEMPLATE_CAREER, 802, 51202, 25874, 12, 5, GM_CAREER1, SECOND_CAREER_PICTURES});
-    BuildTemplate(templates[2], {TEMPLATE_CAREER, 890, 51204, 25873, 12, 3, GM_CAREER2, THIRD_CAREER_PICTURES});
-    BuildTemplate(templates[3], {TEMPLATE_MODE3, 846, 51205, 25872, 6, 1, GM_CAREER3, FOURTH_CAREER_PICTURES});
-    BuildTemplate(templates[4], {TEMPLATE_UNSAVED, 758, 0, 0, 8, 2, GM_QUICKFLIGHT, NO_PICTURES});
-    BuildTemplate(templates[5], {TEMPLATE_CAREER, 758, 0, 0, 12, 2, GM_CAMPAIGN8, FIRST_CAREER_PICTURES});
-    BuildTemplate(templates[6], {TEMPLATE_CAREER, 890, 0, 0, 12, 3, GM_CAMPAIGN9, THIRD_CAREER_PICTURES});
+    BuildTemplate(templates[0],
+                  {TEMPLATE_CAREER, 758, 51203, 25870, 12, 2, GM_CAREER0, FIRST_CAREER_PICTURES, FIRST_CAREER_NEWGAME});
+    BuildTemplate(templates[1], {TEMPLATE_CAREER, 802, 51202, 25874, 12, 5, GM_CAREER1, SECOND_CAREER_PICTURES,
+                                 SECOND_CAREER_NEWGAME});
+    BuildTemplate(templates[2],
+                  {TEMPLATE_CAREER, 890, 51204, 25873, 12, 3, GM_CAREER2, THIRD_CAREER_PICTURES, THIRD_CAREER_NEWGAME});
+    BuildTemplate(templates[3],
+                  {TEMPLATE_MODE3, 846, 51205, 25872, 6, 1, GM_CAREER3, FOURTH_CAREER_PICTURES, FOURTH_CAREER_NEWGAME});
+    BuildTemplate(templates[4], {TEMPLATE_UNSAVED, 758, 0, 0, 8, 2, GM_QUICKFLIGHT, NO_PICTURES, NO_NEWGAME});
+    BuildTemplate(templates[5],
+                  {TEMPLATE_CAREER, 758, 0, 0, 12, 2, GM_CAMPAIGN8, FIRST_CAREER_PICTURES, FIRST_CAMPAIGN_NEWGAME});
+    BuildTemplate(templates[6],
+                  {TEMPLATE_CAREER, 890, 0, 0, 12, 3, GM_CAMPAIGN9, THIRD_CAREER_PICTURES, SECOND_CAMPAIGN_NEWGAME});
     const MissionTemplate* table[GAMEMODE_COUNT] = {&templates[0], &templates[1], &templates[2], &templates[3],
                                                     &templates[4], &templates[4], &templates[4], &templates[4],
                                                     &templates[5], &templates[6]};

@@ -46,6 +46,7 @@
 #include "movecode/simframe.h"
 #include "ui/mainmenu.h"
 #include "ui/mouseflight.h"
+#include "ui/newcareer.h"
 #include "ui/prefsdialog.h"
 #include "ui/quickflt.h"
 #include "ui/savepage.h"
@@ -669,6 +670,9 @@ int WinMain(const char* commandLine, int showCommand) {
   // The preferences dialog and its panels, from the main menu, the home
   // frame and the flight.
   RegisterPreferenceScreens();
+  // The new career: the game kinds and the credits from the main menu, the
+  // game kinds again from the home frame.
+  RegisterNewCareerScreens();
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

@@ -314,6 +314,27 @@ void DestroySheet(Sheet* sheet) {
   delete sheet;
 }
 
+void DestroyChildSheets(Sheet* sheet) {
+  if (SheetIsInTree(sheet, Launch.root)) {
+    while (Sheet* c = sheet->child) {
+      DestroySheet(c);
+      if (sheet->child == c) break;  // not unlinked: cannot happen in the tree, but never loop
+    }
+    return;
+  }
+  while (Sheet* c = sheet->child) {
+    sheet->child = c->sibling != c ? c->sibling : nullptr;
+    if (sheet->child != nullptr) {
+      Sheet* before = sheet->child;
+      while (before->sibling != c) before = before->sibling;
+      before->sibling = c->sibling;
+    }
+    c->parent = nullptr;
+    c->sibling = c;
+    DestroySheet(c);
+  }
+}
+
 Sheet* NoSheet() { return nullptr; }
 
 bool SheetIsInTree(const Sheet* sheet, const Sheet* root) {

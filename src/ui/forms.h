@@ -297,6 +297,9 @@ void RedrawSheetTree();  // message 8 to the root
 bool SheetIsInTree(const Sheet* sheet, const Sheet* root);
 // Destroys a sheet: flag 2 frees the memory (the only use of the program).
 void DestroySheet(Sheet* sheet);
+// Destroys every child of the sheet, whether the sheet is in the tree or was
+// never attached (its children are then unlinked by hand).
+void DestroyChildSheets(Sheet* sheet);
 
 // Items and messages.
 SheetItem* AddSheetItem(Sheet* sheet, int placement, SheetItem* item);

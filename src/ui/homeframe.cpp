@@ -290,25 +290,7 @@ HomeFrame::~HomeFrame() {
   // closing starts nothing new.
   childClosed = nullptr;
   pendingTabBuilder = nullptr;
-  if (SheetIsInTree(this, Launch.root)) {
-    while (Sheet* c = child) {
-      DestroySheet(c);
-      if (child == c) break;  // not unlinked: cannot happen in the tree, but never loop
-    }
-  } else {
-    // A frame that was never attached: its children are freed by hand.
-    while (Sheet* c = child) {
-      child = c->sibling != c ? c->sibling : nullptr;
-      if (child != nullptr) {
-        Sheet* before = child;
-        while (before->sibling != c) before = before->sibling;
-        before->sibling = c->sibling;
-      }
-      c->parent = nullptr;
-      c->sibling = c;
-      DestroySheet(c);
-    }
-  }
+  DestroyChildSheets(this);
   tab = page = nullptr;
   FreeWindow(tabWindow);
 }

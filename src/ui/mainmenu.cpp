@@ -20,6 +20,8 @@ SheetBuilder scrambleBuilder = nullptr;
 LoadPopupBuilder loadPopupBuilder = nullptr;
 PreferencesBuilder preferencesBuilder = nullptr;
 SheetBuilder loadedBuilder = nullptr;
+SheetBuilder campaignBuilder = nullptr;
+SheetBuilder creditsBuilder = nullptr;
 
 constexpr std::int16_t kButtonX = 6800, kButtonW = 12000, kButtonH = 1440, kFirstY = 400;
 
@@ -48,6 +50,12 @@ void Preferences(Sheet* sheet, SheetItem*) {
 void Scramble(Sheet* sheet, SheetItem*) {
   if (scrambleBuilder != nullptr) LaunchSheet(sheet, scrambleBuilder);
 }
+void Campaign(Sheet* sheet, SheetItem*) {
+  if (campaignBuilder != nullptr) LaunchSheet(sheet, campaignBuilder);
+}
+void Credits(Sheet* sheet, SheetItem*) {
+  if (creditsBuilder != nullptr) LaunchSheet(sheet, creditsBuilder);
+}
 // The pop-up reports through the state byte; anything but a load it
 // accepted (a cancel, a refused file) comes back as 5.
 void LoadGame(Sheet* sheet, SheetItem*) {
@@ -73,8 +81,8 @@ struct ButtonRow {
   ItemCallback activate;
 };
 const ButtonRow kButtons[] = {
-    {TEXT_PREFERENCES, Preferences}, {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, NotYet},
-    {TEXT_LOADGAME, LoadGame},       {TEXT_H2H, NotYet},        {TEXT_CREDITS, NotYet},
+    {TEXT_PREFERENCES, Preferences}, {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, Campaign},
+    {TEXT_LOADGAME, LoadGame},       {TEXT_H2H, NotYet},        {TEXT_CREDITS, Credits},
     {TEXT_CUSTOMMISSIONS, NotYet},   {TEXT_QUIT, Quit},         {TEXT_MINIMISE, Minimise},
 };
 constexpr int kFocusButton = 1;  // TEXT_SCRAMBLE
@@ -85,6 +93,8 @@ constexpr int kQuitButton = 7;
 void SetMinimiseRequest(void (*request)()) { minimiseRequest = request; }
 void SetScrambleBuilder(SheetBuilder builder) { scrambleBuilder = builder; }
 void SetPreferencesBuilder(PreferencesBuilder builder) { preferencesBuilder = builder; }
+void SetCampaignBuilder(SheetBuilder builder) { campaignBuilder = builder; }
+void SetCreditsBuilder(SheetBuilder builder) { creditsBuilder = builder; }
 void SetLoadGameScreens(LoadPopupBuilder popup, SheetBuilder loaded) {
   loadPopupBuilder = popup;
   loadedBuilder = loaded;

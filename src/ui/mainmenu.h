@@ -38,6 +38,12 @@ void BlankOuterArea(Sheet* sheet, SheetItem* item);
 // the menu); until one is given the button does nothing.
 void SetScrambleBuilder(SheetBuilder builder);
 
+// The screens of the campaign button (the choice of the career to start) and
+// of the credits button; both lie above the menu. Until they are given the
+// buttons do nothing.
+void SetCampaignBuilder(SheetBuilder builder);
+void SetCreditsBuilder(SheetBuilder builder);
+
 // The load button's pop-up (the saved games of every kind) and the screen a
 // loaded game opens; both lie above the menu and are given from there. The
 // pop-up is built at a position in the menu's window with the address of the

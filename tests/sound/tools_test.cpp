@@ -108,7 +108,8 @@ TEST_F(ToolsTest, FfprobeReadsOurMovieWithItsSizeAndFrames) {
       "stream=codec_type,width,height,nb_read_frames,sample_rate -of compact=p=0 " +
       std::string(SKYDUEL_MOVIE_DIR) + "/intro.smk");
   const std::string frames = std::to_string(movie.frames.size());
-  EXPECT_NE(out.find("codec_type=video|width=640|height=400"), std::string::npos) << out;
+  const std::string size = "width=" + std::to_string(movie.width) + "|height=" + std::to_string(movie.height);
+  EXPECT_NE(out.find("codec_type=video|" + size), std::string::npos) << out;
   EXPECT_NE(out.find("nb_read_frames=" + frames), std::string::npos) << out;
   EXPECT_NE(out.find("sample_rate=22050"), std::string::npos) << out;
 }

@@ -19,11 +19,7 @@ class DeviceDataTest : public UIDataTest {
     joy::StartDeviceServices();
   }
   void TearDown() override {
-    while (Launch.root != nullptr) {
-      Launch.pendingClose = nullptr;
-      CloseSheet(Launch.root, 0);
-      ApplyPendingSheets(screen);
-    }
+    CloseAllSheets();
     CloseInputDevices(Controls);
     InitDeviceSlots(Controls);
     ResetDeviceBackends();

@@ -107,11 +107,7 @@ class DisplayPanelTest : public UIDataTest {
     *MousePosition() = {0, 19000};  // over no item
   }
   void TearDown() override {
-    while (Launch.root != nullptr) {
-      Launch.pendingClose = nullptr;
-      CloseSheet(Launch.root, 0);
-      ApplyPendingSheets(screen);
-    }
+    CloseAllSheets();
     ResetFormsForTests();
     SetLandRestartObserver(nullptr);
     if (display_ != nullptr) {

@@ -158,16 +158,7 @@ class HomeFrameTest : public UIDataTest {
     GameMode = GM_CAREER0;
     ClockReset(Clock);
   }
-  void CloseAll() {
-    Launch.builder = nullptr;
-    while (Launch.root != nullptr) {
-      Launch.pendingClose = nullptr;
-      CloseSheet(Launch.root, 0);
-      ApplyPendingSheets(screen);
-    }
-    Launch.builder = nullptr;
-    Launch.current = nullptr;
-  }
+  void CloseAll() { CloseAllSheets(); }
   // The frame as a root beside a bystander root, which keeps a launched
   // builder waiting once the frame has gone, so that the test sees what the
   // frame launched.

@@ -62,16 +62,7 @@ class LoadScreensTest : public UIDataTest {
     ClockReset(Clock);
     CloseData();
   }
-  void CloseAll() {
-    Launch.builder = nullptr;
-    while (Launch.root != nullptr) {
-      Launch.pendingClose = nullptr;
-      CloseSheet(Launch.root, 0);
-      ApplyPendingSheets(screen);
-    }
-    Launch.builder = nullptr;
-    Launch.current = nullptr;
-  }
+  void CloseAll() { CloseAllSheets(); }
 
   // A career record of the mode with the mark, as the game-state layer
   // saves it.

@@ -138,13 +138,7 @@ class SaveListsTest : public UIDataTest {
       e.handler(tab_, e.parameter);
     }
   }
-  void CloseAll() {
-    while (Launch.root != nullptr) {
-      Launch.pendingClose = nullptr;
-      CloseSheet(Launch.root, 0);
-      ApplyPendingSheets(screen);
-    }
-  }
+  void CloseAll() { CloseAllSheets(); }
   bool Writable() {
     const std::string probe = saves_ + "/probe";
     const bool written = static_cast<bool>(std::ofstream(probe));

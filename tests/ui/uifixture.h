@@ -40,12 +40,19 @@ class UITest : public ::testing::Test {
   }
   void TearDown() override {
     // Whatever a test left: close it all down.
+    CloseAllSheets();
+    ResetFormsForTests();
+  }
+  // Every sheet of the tree closed and gone, and nothing pending to launch.
+  void CloseAllSheets() {
+    Launch.builder = nullptr;
     while (Launch.root != nullptr) {
       Launch.pendingClose = nullptr;
       CloseSheet(Launch.root, 0);
       ApplyPendingSheets(screen);
     }
-    ResetFormsForTests();
+    Launch.builder = nullptr;
+    Launch.current = nullptr;
   }
   static std::vector<std::uint16_t> Codes() {
     std::vector<std::uint16_t> c(KEYCODE_ROWS * KEYCODE_COLUMNS, 0);

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     if (ok) bytes = smf ? soundkit::SmfFile(seqs.front()) : soundkit::XmidiFile(seqs);
   } else if (EndsWith(source, ".movie")) {
     soundkit::Movie movie;
-    ok = soundkit::RenderMovie(text, movie, &why);
+    const std::size_t slash = source.find_last_of('/');
+    ok = soundkit::RenderMovie(text, movie, &why, slash == std::string::npos ? "." : source.substr(0, slash));
     if (ok) bytes = soundkit::SmackerFile(movie);
   } else {
     why = "a source is .snd, .notes or .movie";

@@ -5,18 +5,28 @@
 //   rate <ms>               milliseconds a frame (default 100)
 //   face <ttf path>         the face of the cards' text
 //   sound <rate> <hz>       a soft chord on <hz> under the whole movie
+//   tint <r> <g> <b>        the frames after it: entries 0-63 run from near
+//                           black to this colour instead of sepia
+//   palette <table>         the frames after it take the data kit's screen
+//                           palette (a palette table, relative to the source),
+//                           so that a movie inside a screen keeps its colours
+//   ink <ground> <text> <step>   the cards' colours: the ground from <ground>
+//                           (darkest, at the edges) to <ground> + 8, the text's
+//                           four levels <text> + n * <step> (default 2 30 10)
 //   card <frames> <px> <text>[|<text>...]   lines centred, px high
 //   fly <frames>            the biplane from left to right over fields
 //   fade <frames>           the palette down to black
 //
-// The palette: 0-63 a sepia ramp, 64-127 the sky, 128-191 fields, 192-255 greys.
+// The palette: 0-63 a sepia ramp (or the tint's), 64-127 the sky, 128-191 fields, 192-255 greys.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
+#include "picture.h"
 #include "soundkit.h"
 
 namespace soundkit {
@@ -51,7 +61,12 @@ struct Canvas {
   }
 };
 
-bool DrawText(Canvas& c, const std::string& face, int px, const std::vector<std::string>& lines, std::string* why) {
+struct Ink {
+  int ground = 2, text = 30, step = 10;
+};
+
+bool DrawText(Canvas& c, const std::string& face, int px, const std::vector<std::string>& lines, const Ink& ink,
+              std::string* why) {
   FT_Library lib;
   if (FT_Init_FreeType(&lib) != 0) {
     *why = "FreeType would not start";
@@ -82,7 +97,7 @@ bool DrawText(Canvas& c, const std::string& face, int px, const std::vector<std:
           const int level = std::min(3, g / 64);
           const int xx = x + f->glyph->bitmap_left + static_cast<int>(col);
           const int yy = y - f->glyph->bitmap_top + static_cast<int>(r);
-          c.Set(xx, yy, static_cast<std::uint8_t>(30 + level * 10));
+          c.Set(xx, yy, static_cast<std::uint8_t>(ink.text + level * ink.step));
         }
       x += static_cast<int>(f->glyph->advance.x >> 6);
     }
@@ -107,11 +122,12 @@ void DrawPlane(Canvas& c, int x, int y) {
 
 }  // namespace
 
-bool RenderMovie(const std::string& text, Movie& m, std::string* why) {
+bool RenderMovie(const std::string& text, Movie& m, std::string* why, const std::string& dir) {
   m = Movie{};
   std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   int soundHz = 0;
-  const std::array<std::uint8_t, 768> base = BasePalette();
+  Ink ink;
+  std::array<std::uint8_t, 768> base = BasePalette();
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -136,6 +152,29 @@ bool RenderMovie(const std::string& text, Movie& m, std::string* why) {
     } else if (cmd == "sound") {
       if (!(w >> m.audioRate >> soundHz) || m.audioRate < 8000 || m.audioRate > 48000 || soundHz <= 0)
         return fail("sound wants a rate and a frequency");
+    } else if (cmd == "tint") {
+      int r = -1, g = -1, b = -1;
+      if (!(w >> r >> g >> b) || r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255)
+        return fail("tint wants three values 0 to 255");
+      for (int i = 0; i < 64; ++i) {
+        base[3 * i] = static_cast<std::uint8_t>(r / 12 + (r - r / 12) * i / 63);
+        base[3 * i + 1] = static_cast<std::uint8_t>(g / 12 + (g - g / 12) * i / 63);
+        base[3 * i + 2] = static_cast<std::uint8_t>(b / 12 + (b - b / 12) * i / 63);
+      }
+    } else if (cmd == "palette") {
+      std::string table;
+      if (!(w >> table)) return fail("palette wants a palette table");
+      if (!dir.empty() && table[0] != '/') table = dir + "/" + table;
+      std::ifstream pf(table);
+      if (!pf) return fail("cannot open palette table " + table);
+      std::string bad;
+      if (!mkgfx::ReadPalette(pf, base, &bad)) return fail(bad);
+    } else if (cmd == "ink") {
+      Ink k;
+      if (!(w >> k.ground >> k.text >> k.step) || k.ground < 0 || k.ground + 8 > 255 || k.text < 0 || k.step < 0 ||
+          k.text + 3 * k.step > 255)
+        return fail("ink wants a ground, a text colour and a step within the palette");
+      ink = k;
     } else if (cmd == "card" || cmd == "fly" || cmd == "fade") {
       int frames = 0;
       if (!(w >> frames) || frames < 1 || frames > 1000) return fail(cmd + " wants 1 to 1000 frames");
@@ -157,9 +196,9 @@ bool RenderMovie(const std::string& text, Movie& m, std::string* why) {
         // A toned ground: darker at the edges.
         for (int y = 0; y < c.h; ++y) {
           const int edge = std::min(y, c.h - 1 - y) * 16 / std::max(1, c.h / 2);
-          c.Rect(0, y, c.w, 1, static_cast<std::uint8_t>(2 + std::min(edge, 8)));
+          c.Rect(0, y, c.w, 1, static_cast<std::uint8_t>(ink.ground + std::min(edge, 8)));
         }
-        if (!DrawText(c, face, px, lines, why)) return false;
+        if (!DrawText(c, face, px, lines, ink, why)) return false;
         for (int i = 0; i < frames; ++i) {
           m.frames.push_back(c.px);
           m.palettes.push_back(base);
@@ -179,8 +218,9 @@ bool RenderMovie(const std::string& text, Movie& m, std::string* why) {
       } else {
         if (m.frames.empty()) return fail("fade needs a frame before it");
         const std::vector<std::uint8_t> last = m.frames.back();
+        const std::array<std::uint8_t, 768> from = m.palettes.back();
         for (int i = 1; i <= frames; ++i) {
-          std::array<std::uint8_t, 768> p = base;
+          std::array<std::uint8_t, 768> p = from;
           for (std::uint8_t& v : p) v = static_cast<std::uint8_t>(v * (frames - i) / frames);
           m.frames.push_back(last);
           m.palettes.push_back(p);

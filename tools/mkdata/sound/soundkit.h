@@ -56,7 +56,7 @@ struct Movie {
 };
 std::string SmackerFile(const Movie& movie);
 // A movie source (movies/README in the data set) rendered into frames.
-bool RenderMovie(const std::string& text, Movie& out, std::string* why);
+bool RenderMovie(const std::string& text, Movie& out, std::string* why, const std::string& dir = {});
 // The 8-bit value a stored 6-bit palette entry decodes to.
 inline std::uint8_t Palette6To8(std::uint8_t v6) { return static_cast<std::uint8_t>((v6 * 255 + 31) / 63); }
 
