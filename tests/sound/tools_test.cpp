@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "picture.h"
 #include "platform/audiobackend.h"
 #include "sound/soundfixture.h"
 
@@ -112,6 +113,55 @@ TEST_F(ToolsTest, FfprobeReadsOurMovieWithItsSizeAndFrames) {
   EXPECT_NE(out.find("codec_type=video|" + size), std::string::npos) << out;
   EXPECT_NE(out.find("nb_read_frames=" + frames), std::string::npos) << out;
   EXPECT_NE(out.find("sample_rate=22050"), std::string::npos) << out;
+}
+
+// A movie source may take the screen's own palette (so that it plays in a
+// window of a front-end screen without changing its colours), tint the
+// movie's ramp, or set its card colours; bad values are refused by name.
+TEST_F(ToolsTest, MovieSourcesTakeTheScreensPaletteAndRefuseBadCommands) {
+  const std::string table = std::string(SKYDUEL_SOURCE_DIR) + "/data/graphics/palette.txt";
+  std::ifstream pf(table);
+  mkgfx::Rgb screen{};
+  std::string why;
+  ASSERT_TRUE(mkgfx::ReadPalette(pf, screen, &why)) << why;
+
+  soundkit::Movie m;
+  ASSERT_TRUE(soundkit::RenderMovie("size 320 200\npalette " + table + "\ncard 2 20 A\n", m, &why)) << why;
+  ASSERT_FALSE(m.palettes.empty());
+  int off = 0;
+  for (int i = 0; i < 768; ++i) off += m.palettes.front()[i] != screen[i];
+  EXPECT_EQ(off, 0) << "the movie's palette is not the screen's";
+
+  // A red tint: the top of the movie's ramp is red.
+  soundkit::Movie red;
+  ASSERT_TRUE(soundkit::RenderMovie("size 320 200\ntint 255 0 0\ncard 2 20 A\nfade 4\n", red, &why)) << why;
+  ASSERT_FALSE(red.palettes.empty());
+  const auto& first = red.palettes.front();
+  EXPECT_GT(first[3 * 63], 200);
+  EXPECT_LT(first[3 * 63 + 1], 30);
+  // The fade after the card ends darker than the tinted card.
+  int before = 0, after = 0;
+  for (int i = 0; i < 768; ++i) before += first[i], after += red.palettes.back()[i];
+  EXPECT_LT(after, before);
+
+  struct Bad {
+    const char* line;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"tint 300 0 0", "tint wants three values 0 to 255"},
+      {"tint 1 2", "tint wants three values 0 to 255"},
+      {"palette", "palette wants a palette table"},
+      {"palette /no/such/table.txt", "cannot open palette table"},
+      {"ink 250 0 0", "ink wants a ground, a text colour and a step"},
+  };
+  for (const Bad& b : bad) {
+    soundkit::Movie out;
+    std::string said;
+    EXPECT_FALSE(soundkit::RenderMovie(std::string("size 320 200\n") + b.line + "\ncard 2 20 A\n", out, &said))
+        << b.line;
+    EXPECT_NE(said.find(b.says), std::string::npos) << b.line << ": " << said;
+  }
 }
 
 TEST_F(ToolsTest, FluidsynthPlaysTheStandardMidiFileOfOurMusic) {
