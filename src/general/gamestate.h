@@ -229,6 +229,15 @@ extern char CampaignName[CAMPAIGNNAME_SIZE];
 extern std::uint16_t CampaignValue;
 extern std::uint8_t GameMode;
 
+// The "MED:" command record, filled from the clipboard channel by the shell and
+// served by the mission-file screens.
+struct MedCommand {
+  char word1[20];  // at most 19 characters; doubles as the campaign-file name buffer
+  char word2[12];  // at most 11 characters
+  std::uint8_t pending;
+};
+extern MedCommand MedCmd;
+
 // The header text of saved games and of the settings file, written without a terminator.
 inline constexpr char SAVEGAME_HEADER[] = "Tovak Savegame: Oct 03 1997";
 inline constexpr std::size_t SAVEGAME_HEADER_SIZE = sizeof SAVEGAME_HEADER - 1;

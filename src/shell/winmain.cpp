@@ -46,6 +46,8 @@
 #include "movecode/simframe.h"
 #include "ui/mainmenu.h"
 #include "ui/mouseflight.h"
+#include "ui/mapscreens.h"
+#include "ui/missionfiles.h"
 #include "ui/newcareer.h"
 #include "ui/prefsdialog.h"
 #include "ui/quickflt.h"
@@ -54,7 +56,6 @@
 
 #define SHELL_PATH "C:general\\winmain"
 
-MedCommand MedCmd;
 ShellState Shell;
 GetSet VideoParams;
 std::uint16_t MissionCareerPosition;
@@ -673,6 +674,11 @@ int WinMain(const char* commandLine, int showCommand) {
   // The new career: the game kinds and the credits from the main menu, the
   // game kinds again from the home frame.
   RegisterNewCareerScreens();
+  // The mission files and campaigns: the main menu's button, the home frame
+  // in the campaign modes, the "MED:" command and campaign saved games.
+  RegisterCampaignScreens();
+  // The maps: the home frame's map state and the flight's map keys.
+  RegisterMapScreens();
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

@@ -6,16 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "general/gamestate.h"
 #include "general/getset.h"
 #include "platform/os.h"
 
-// The "MED:" command record, filled from the clipboard channel.
-struct MedCommand {
-  char word1[20];  // at most 19 characters; doubles as the campaign-file name buffer
-  char word2[12];  // at most 11 characters
-  std::uint8_t pending;
-};
-extern MedCommand MedCmd;
 // Reads a "MED:" clipboard text into the command: true and pending when both
 // words are plain names that fit their buffers (no '\\', '/', ':' or ".."),
 // else false with the command cleared and not pending.

@@ -22,6 +22,7 @@ PreferencesBuilder preferencesBuilder = nullptr;
 SheetBuilder loadedBuilder = nullptr;
 SheetBuilder campaignBuilder = nullptr;
 SheetBuilder creditsBuilder = nullptr;
+SheetBuilder missionFilesBuilder = nullptr;
 
 constexpr std::int16_t kButtonX = 6800, kButtonW = 12000, kButtonH = 1440, kFirstY = 400;
 
@@ -56,6 +57,9 @@ void Campaign(Sheet* sheet, SheetItem*) {
 void Credits(Sheet* sheet, SheetItem*) {
   if (creditsBuilder != nullptr) LaunchSheet(sheet, creditsBuilder);
 }
+void MissionFiles(Sheet* sheet, SheetItem*) {
+  if (missionFilesBuilder != nullptr) LaunchSheet(sheet, missionFilesBuilder);
+}
 // The pop-up reports through the state byte; anything but a load it
 // accepted (a cancel, a refused file) comes back as 5.
 void LoadGame(Sheet* sheet, SheetItem*) {
@@ -81,9 +85,9 @@ struct ButtonRow {
   ItemCallback activate;
 };
 const ButtonRow kButtons[] = {
-    {TEXT_PREFERENCES, Preferences}, {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, Campaign},
-    {TEXT_LOADGAME, LoadGame},       {TEXT_H2H, NotYet},        {TEXT_CREDITS, Credits},
-    {TEXT_CUSTOMMISSIONS, NotYet},   {TEXT_QUIT, Quit},         {TEXT_MINIMISE, Minimise},
+    {TEXT_PREFERENCES, Preferences},     {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, Campaign},
+    {TEXT_LOADGAME, LoadGame},           {TEXT_H2H, NotYet},        {TEXT_CREDITS, Credits},
+    {TEXT_CUSTOMMISSIONS, MissionFiles}, {TEXT_QUIT, Quit},         {TEXT_MINIMISE, Minimise},
 };
 constexpr int kFocusButton = 1;  // TEXT_SCRAMBLE
 constexpr int kQuitButton = 7;
@@ -95,6 +99,7 @@ void SetScrambleBuilder(SheetBuilder builder) { scrambleBuilder = builder; }
 void SetPreferencesBuilder(PreferencesBuilder builder) { preferencesBuilder = builder; }
 void SetCampaignBuilder(SheetBuilder builder) { campaignBuilder = builder; }
 void SetCreditsBuilder(SheetBuilder builder) { creditsBuilder = builder; }
+void SetMissionFilesBuilder(SheetBuilder builder) { missionFilesBuilder = builder; }
 void SetLoadGameScreens(LoadPopupBuilder popup, SheetBuilder loaded) {
   loadPopupBuilder = popup;
   loadedBuilder = loaded;

@@ -43,6 +43,8 @@ void SetScrambleBuilder(SheetBuilder builder);
 // buttons do nothing.
 void SetCampaignBuilder(SheetBuilder builder);
 void SetCreditsBuilder(SheetBuilder builder);
+// The mission-files button's screen (mission directories and campaigns).
+void SetMissionFilesBuilder(SheetBuilder builder);
 
 // The load button's pop-up (the saved games of every kind) and the screen a
 // loaded game opens; both lie above the menu and are given from there. The

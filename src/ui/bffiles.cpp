@@ -1,0 +1,3 @@
+#include "ui/missionfiles.h"
+
+Sheet* MakeBattlefieldFileSheet() { return nullptr; }

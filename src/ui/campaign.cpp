@@ -1,0 +1,3 @@
+#include "ui/campaign.h"
+
+bool LoadCampaignFile(const char*) { return false; }

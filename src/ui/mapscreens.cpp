@@ -1,0 +1,21 @@
+#include "ui/mapscreens.h"
+
+#include "ui/flightmap.h"
+#include "ui/flightscreen.h"
+#include "ui/homeframe.h"
+#include "ui/markermap.h"
+#include "ui/routemap.h"
+
+namespace {
+// The flight's map keys open the map at the top-left of the flight's window.
+Sheet* FlightMap(Sheet* flight, std::uint8_t* mapMode) {
+  return MakeFlightMapSheet(ScreenXY{0, 0}, flight->window, mapMode);
+}
+}  // namespace
+
+void RegisterMapScreens() {
+  // The home frame's map state: the marker map in game mode 3, else the route map.
+  HomeFrameBuilderTable().routeMapSheet = MakeRouteMapSheet;
+  HomeFrameBuilderTable().markerMapSheet = MakeMarkerMapSheet;
+  FlightChildBuilderTable().flightMap = FlightMap;
+}

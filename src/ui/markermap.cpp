@@ -1,0 +1,3 @@
+#include "ui/markermap.h"
+
+Sheet* MakeMarkerMapSheet() { return nullptr; }

@@ -1,0 +1,5 @@
+#include "ui/missionfiles.h"
+
+Sheet* MakeMissionFileSheet() { return nullptr; }
+
+void RegisterCampaignScreens() {}

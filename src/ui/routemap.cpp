@@ -1,0 +1,3 @@
+#include "ui/routemap.h"
+
+Sheet* MakeRouteMapSheet() { return nullptr; }
