@@ -345,35 +345,8 @@ void FrontEndFlow(Sheet* frame, Sheet* closing) {
 
 void SwitchHomeTab(Sheet* frame, SheetItem* item) {
   HomeFrame* f = AsFrame(frame);
-  if (SheetBuilder next = HomeTabBuilder(f->state)) {
-    if (f->tab == nullptr) {
-      f->slideCounter = 0;
-      f->pendingTabBuilder = nullptr;  // this request is the latest
-      if (AttachNewTab(f, next)) f->state = FLOW_HOME_INIT;
-    } else {
-      // The latest request wins; the state stays while the old tab slides
-      // out, so that this step repeats until it has gone.
-      f->pendingTabBuilder = next;
-      if (f->slideCounter > 0) {
-        f->slideCounter = -f->slideCounter;
-      } else if (f->slideCounter == 0) {
-        f->state = FLOW_HOME_INIT;
-        CloseTabNow(f);
-        return;
-      }
-    }
-  } else if (f->tab == nullptr && f->pendingTabBuilder != nullptr) {
-    // The tab that replaces one that has gone.
-    if (AttachNewTab(f, f->pendingTabBuilder)) f->pendingTabBuilder = nullptr;
-  }
-  Sheet* t = f->tab;
-  if (t == nullptr) return;
-  const std::int32_t before = f->slideCounter;
   // The narrow tab area of the first career kind places its tabs' items
   // from its own corner; the wide one in the screen's coordinates.
-  SlideTab(f, item, f->tabWindow, f->slideCounter, t, f->state, !TabAreaIsNarrow(), TabAreaIsNarrow());
-  if (before < 0 && f->slideCounter == 0 && f->tab == t) {
-    // The slide has run out and asked for the tab's close: applied at once.
-    CloseTabNow(f);
-  }
+  StepTabSlot(f, item, HomeTabBuilder(f->state), FLOW_HOME_INIT, f->tabWindow, !TabAreaIsNarrow(), TabAreaIsNarrow(),
+              AttachNewTab, CloseTabNow);
 }

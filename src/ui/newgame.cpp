@@ -256,33 +256,6 @@ void SwitchNewGameTab(Sheet* frame, SheetItem* item) {
       f->page = waiting;
     }
   }
-  if (SheetBuilder next = NewGameTabBuilder(f->state)) {
-    if (f->tab == nullptr) {
-      f->slideCounter = 0;
-      f->pendingTabBuilder = nullptr;  // this request is the latest
-      if (AttachNewTab(f, next)) f->state = NEWGAME_NONE;
-    } else {
-      // The latest request wins; the state stays while the old tab slides
-      // out, so that this step repeats until it has gone.
-      f->pendingTabBuilder = next;
-      if (f->slideCounter > 0) {
-        f->slideCounter = -f->slideCounter;
-      } else if (f->slideCounter == 0) {
-        f->state = NEWGAME_NONE;
-        CloseTabNow(f);
-        return;
-      }
-    }
-  } else if (f->tab == nullptr && f->pendingTabBuilder != nullptr) {
-    // The tab that replaces one that has gone.
-    if (AttachNewTab(f, f->pendingTabBuilder)) f->pendingTabBuilder = nullptr;
-  }
-  Sheet* t = f->tab;
-  if (t == nullptr) return;
-  const std::int32_t before = f->slideCounter;
-  SlideTab(f, item, f->slideWindow, f->slideCounter, t, f->state, false, true);
-  if (before < 0 && f->slideCounter == 0 && f->tab == t) {
-    // The slide has run out and asked for the tab's close: applied at once.
-    CloseTabNow(f);
-  }
+  StepTabSlot(f, item, NewGameTabBuilder(f->state), NEWGAME_NONE, f->slideWindow, false, true, AttachNewTab,
+              CloseTabNow);
 }

@@ -99,6 +99,44 @@ inline void SlideTab(Sheet* frame, SheetItem* box, WindowNode& w, std::int32_t& 
                      std::uint8_t& state, bool extra, bool originAtBox = false) {
   SlidePanelStep(frame, box, w, position, tab, state, extra, originAtBox);
 }
+// One frame of a frame's tab slot, from its every-frame switcher item. The
+// frame F keeps `tab`, `pendingTabBuilder`, `slideCounter` and `state`;
+// attach(f, builder) builds and attaches a tab (false: try again next frame)
+// and closeNow(f) closes the current one at once. The tab of `next` (the
+// state's tab, none for a state without one) opens when the slot is free and
+// the state becomes `idle`; over an open tab the latest request waits while
+// the old tab slides out, so that this step repeats until it has gone.
+template <class F, class Attach, class CloseNow>
+void StepTabSlot(F* f, SheetItem* item, SheetBuilder next, std::uint8_t idle, WindowNode& w, bool extra,
+                 bool originAtBox, Attach attach, CloseNow closeNow) {
+  if (next != nullptr) {
+    if (f->tab == nullptr) {
+      f->slideCounter = 0;
+      f->pendingTabBuilder = nullptr;  // this request is the latest
+      if (attach(f, next)) f->state = idle;
+    } else {
+      f->pendingTabBuilder = next;
+      if (f->slideCounter > 0) {
+        f->slideCounter = -f->slideCounter;
+      } else if (f->slideCounter == 0) {
+        f->state = idle;
+        closeNow(f);
+        return;
+      }
+    }
+  } else if (f->tab == nullptr && f->pendingTabBuilder != nullptr) {
+    // The tab that replaces one that has gone.
+    if (attach(f, f->pendingTabBuilder)) f->pendingTabBuilder = nullptr;
+  }
+  Sheet* t = f->tab;
+  if (t == nullptr) return;
+  const std::int32_t before = f->slideCounter;
+  SlideTab(f, item, w, f->slideCounter, t, f->state, extra, originAtBox);
+  if (before < 0 && f->slideCounter == 0 && f->tab == t) {
+    // The slide has run out and asked for the tab's close: applied at once.
+    closeNow(f);
+  }
+}
 inline void MakeTextView(Sheet* frame, SheetItem* box, WindowNode& w, std::int32_t& position, Sheet* tab,
                          std::uint8_t& state, bool extra) {
   SlidePanelStep(frame, box, w, position, tab, state, extra);
