@@ -1,7 +1,8 @@
 // The first flyable mission, quick flight 0x7A33: the player's flights (as
 // many as the mission's squadron puts up; its first aircraft leads) patrol
 // the lines, an enemy patrol of two crosses them, a convoy drives up to the
-// front, and the mission ends after twenty minutes.
+// front, and the mission ends after twenty minutes. The villages round about
+// carry their names for the route map (sector.bf).
 // Positions lie round (41943040, 15728640), the middle of the landscape's
 // region B (data/landscape/land.txt), whose ground they stand on.
 // Items on the ground give Y -10: a height of 10 cm above the ground, which
@@ -71,6 +72,7 @@ BattleField firstflight = {
 	Setval { PlayerAircraftType, PT_CAMEL },
 	ItemGroup airfield,
 	ItemGroup enemyfield,
+	ItemGroup landplaces,
 	AirGroup playerflight,
 	AirGroup enemypatrol,
 	GroundGroup convoy,

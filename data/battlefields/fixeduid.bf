@@ -4,19 +4,23 @@
 // placeholders that take the numbers above it (see README.md).
 // The groups are named and belong to no battlefield: they are numbered
 // but never written; the battlefields that need an item name it.
-// Positions lie round (41943040, 15728640), the middle of the landscape's
-// region B (data/landscape/land.txt), whose ground they stand on.
+// The quick flights' items lie round (41943040, 15728640), the middle of the
+// landscape's region B (data/landscape/land.txt), whose ground they stand
+// on; the third career's war (the home point 3122, the war, raid and
+// objective targets) lies in its sector, world X 243466 to 255350 m and Z
+// 269445 to 278400 m (data/frontend/sector.txt), where sector.bf holds the
+// rest of its items.
 
 ItemGroup reserve_580 = {
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1471, Posn { X 0 } },
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1470, Posn { X 0 } },
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1469, Posn { X 0 } },
 	SimpleItem { UIDBand WarTargetBand, SetUID pad_1468, Posn { X 0 } },
-	SimpleItem wartarget_1467 = { UIDBand WarTargetBand, SetUID war_1467, Shape SHAPE_DEPOT, Posn { Abs { X 44943040, Y -10, Z 18228640 } } },
-	SimpleItem wartarget_1466 = { UIDBand WarTargetBand, SetUID war_1466, Shape SHAPE_BRIDGE, Posn { Abs { X 45143040, Y -10, Z 18128640 } } },
-	SimpleItem wartarget_1465 = { UIDBand WarTargetBand, SetUID war_1465, Shape SHAPE_DEPOT, Posn { Abs { X 45343040, Y -10, Z 18328640 } } },
-	SimpleItem wartarget_1464 = { UIDBand WarTargetBand, SetUID war_1464, Shape SHAPE_BALLOON, Posn { Abs { X 45543040, Y FEET_1000, Z 18228640 } } },
-	SimpleItem wartarget_1463 = { UIDBand WarTargetBand, SetUID war_1463, Shape SHAPE_CHURCH, Posn { Abs { X 45743040, Y -10, Z 18428640 } } }
+	SimpleItem wartarget_1467 = { UIDBand WarTargetBand, SetUID war_1467, Shape SHAPE_DEPOT, Posn { Abs { X 25006600, Y -10, Z 27724500 } } },
+	SimpleItem wartarget_1466 = { UIDBand WarTargetBand, SetUID war_1466, Shape SHAPE_BRIDGE, Posn { Abs { X 25071600, Y -10, Z 27409500 } } },
+	SimpleItem wartarget_1465 = { UIDBand WarTargetBand, SetUID war_1465, Shape SHAPE_DEPOT, Posn { Abs { X 25016600, Y -10, Z 27144500 } } },
+	SimpleItem wartarget_1464 = { UIDBand WarTargetBand, SetUID war_1464, Shape SHAPE_BALLOON, Posn { Abs { X 24866600, Y FEET_1000, Z 27504500 } } },
+	SimpleItem wartarget_1463 = { UIDBand WarTargetBand, SetUID war_1463, Shape SHAPE_CHURCH, Posn { Abs { X 24496600, Y -10, Z 27364500 } } }
 },
 
 ItemGroup reserve_a00 = {
@@ -108,8 +112,8 @@ ItemGroup reserve_a00 = {
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2570, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2569, Posn { X 0 } },
 	SimpleItem { UIDBand SimpleItemBand, SetUID pad_2568, Posn { X 0 } },
-	SimpleItem objective_2567 = { UIDBand SimpleItemBand, SetUID item_2567, Shape SHAPE_BRIDGE, Posn { Abs { X 43943040, Y -10, Z 17228640 } } },
-	SimpleItem objective_2566 = { UIDBand SimpleItemBand, SetUID item_2566, Shape SHAPE_DEPOT, Posn { Abs { X 44043040, Y -10, Z 17428640 } } }
+	SimpleItem objective_2567 = { UIDBand SimpleItemBand, SetUID item_2567, Shape SHAPE_BRIDGE, Posn { Abs { X 25146600, Y -10, Z 27408500 } } },
+	SimpleItem objective_2566 = { UIDBand SimpleItemBand, SetUID item_2566, Shape SHAPE_DEPOT, Posn { Abs { X 25226600, Y -10, Z 27224500 } } }
 },
 
 ItemGroup reserve_c00 = {
@@ -126,11 +130,11 @@ ItemGroup reserve_c00 = {
 	SimpleItem { UIDBand HomeBand, SetUID pad_3125, Posn { X 0 } },
 	SimpleItem { UIDBand HomeBand, SetUID pad_3124, Posn { X 0 } },
 	SimpleItem { UIDBand HomeBand, SetUID pad_3123, Posn { X 0 } },
-	SimpleItem home_3122 = { UIDBand HomeBand, SetUID item_3122, Shape SHAPE_HANGAR, Posn { Abs { X 41943040, Y -10, Z 15728640 } } }
+	SimpleItem home_3122 = { UIDBand HomeBand, SetUID item_3122, Shape SHAPE_HANGAR, Posn { Abs { X 24476600, Y -10, Z 27064500 } } }
 },
 
 ItemGroup raidtargets = {
-	SimpleItem raid_3327 = { UIDBand RaidTargetBand, SetUID item_3327, Shape SHAPE_DEPOT, Posn { Abs { X 42043040, Y -10, Z 16028640 } } },
-	SimpleItem raid_3326 = { UIDBand RaidTargetBand, SetUID item_3326, Shape SHAPE_TENT, Posn { Abs { X 42093040, Y -10, Z 16048640 } } }
+	SimpleItem raid_3327 = { UIDBand RaidTargetBand, SetUID item_3327, Shape SHAPE_DEPOT, Posn { Abs { X 25386600, Y -10, Z 27564500 } } },
+	SimpleItem raid_3326 = { UIDBand RaidTargetBand, SetUID item_3326, Shape SHAPE_TENT, Posn { Abs { X 25346600, Y -10, Z 27464500 } } }
 },
 

@@ -18,4 +18,8 @@ BattleField { FileName f_c8021.bf },  BattleField { FileName f_c8022.bf },  Batt
 BattleField { FileName m51224.smk },  BattleField { FileName m51225.smk },  BattleField { FileName f_c8026.bf },
 BattleField { FileName m51227.smk },  BattleField { FileName m51228.smk },  BattleField { FileName f_c8029.bf },
 
-BattleField { FileName mode3rd.bf, Title {Raid}, AirGroup enemypatrol, Event { Start { Mins 15 }, Setval { MissionEndState, END_TIMEUP } } }
+BattleField { FileName mode3rd.bf, Title {Raid}, AirGroup enemypatrol, Event { Start { Mins 15 }, Setval { MissionEndState, END_TIMEUP } } },
+// The second career's movies after the raid (slots 31 to 39).
+BattleField { FileName f_c8031.bf },  BattleField { FileName f_c8032.bf },  BattleField { FileName f_c8033.bf },
+BattleField { FileName m51234.smk },  BattleField { FileName m51235.smk },  BattleField { FileName m51236.smk },
+BattleField { FileName m51237.smk },  BattleField { FileName m51238.smk },  BattleField { FileName m51239.smk }

@@ -1,21 +1,15 @@
-// Quick flights 0x7A34 to 0x7A48. The first five (0x7A34 to 0x7A38) are
-// mixes of the first flight's forces; 0x7A39 to 0x7A40 are the eight quick
-// missions of the second group of aircraft, flown from the small field east
-// of home, and 0x7A41 to 0x7A48 the same eight of the first group, flown from
-// the home aerodrome. Each group's files run First Flight, Follow the Leader,
-// Turkey Shoot, Ground Attack, One on One, Squadron Encounter, Stalking Prey,
-// First Patrol.
+// Quick flights 0x7A39 to 0x7A48 (war.bf holds 0x7A34 to 0x7A38 before
+// them): 0x7A39 to 0x7A40 are the eight quick missions of the second group
+// of aircraft, flown from the small field east of home, and 0x7A41 to 0x7A48
+// the same eight of the first group, flown from the home aerodrome. Each
+// group's files run First Flight, Follow the Leader, Turkey Shoot, Ground
+// Attack, One on One, Squadron Encounter, Stalking Prey, First Patrol.
 // The player's flight is the group without a wing size: the mission's own
 // flights, their pilots from the squadron and their type the player's
 // aircraft. First Flight and First Patrol start it on the ground (a height of
 // 10 cm above it), the others in the air. A second group's mission lies 5 km
 // east of the first group's; the lines run some 8 km north of home.
 Level 122,
-BattleField { FileName qf7a34.bf, Title {Quick flight 2}, AirGroup playerflight, AirGroup enemypatrol, GroundGroup convoy, ItemGroup airfield, Event missionclock },
-BattleField { FileName qf7a35.bf, Title {Quick flight 3}, AirGroup playerflight, GroundGroup convoy, ItemGroup airfield, Event missionclock },
-BattleField { FileName qf7a36.bf, Title {Quick flight 4}, AirGroup playerflight, AirGroup enemypatrol, ItemGroup airfield, Event missionclock },
-BattleField { FileName qf7a37.bf, Title {Quick flight 5}, AirGroup playerflight, AirGroup enemypatrol, GroundGroup convoy, ItemGroup airfield, Event missionclock },
-BattleField { FileName qf7a38.bf, Title {Quick flight 6}, AirGroup playerflight, GroundGroup convoy, ItemGroup airfield, Event missionclock },
 // The missions end by the clock: First Flight after twenty minutes, the
 // others after half an hour.
 Event quickclock20 = { Start { Mins 20 }, Setval { MissionEndState, END_TIMEUP }, Comment {Time up} },

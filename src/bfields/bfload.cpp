@@ -270,7 +270,9 @@ void LoadBattlefield(Persons& persons, World& world, std::uint16_t file) {
 }
 
 void LoadBattlefieldForUI(std::uint16_t file) {
-  BFPreview.comment[0] = 0;
+  // Every text is the file's own: one without a title or news shows none,
+  // never the last file's.
+  ClearPreviewTexts();
   {
     PreviewHold preview(ThePersons);
     ReadBattlefieldFile(ThePersons, nullptr, file);

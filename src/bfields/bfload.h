@@ -60,9 +60,9 @@ void LoadMissionBattlefields(Persons& persons, World& world);
 // One file into a world outside a mission (the markings preview): UIDs and
 // tables reset first; fatal when forward references stay unresolved.
 void LoadBattlefield(Persons& persons, World& world, std::uint16_t file);
-// One file read for its texts only (bfields/bfreader.h's BFPreview): the
-// comment's first byte is cleared first, the other texts keep what earlier
-// files left unless this file gives its own.
+// One file read for its texts only (bfields/bfreader.h's BFPreview): every
+// text is emptied first, so a file without a title shows none; only the
+// family record keeps what earlier files left.
 void LoadBattlefieldForUI(std::uint16_t file);
 // The file the last preview load read, for the mission-choice screens.
 extern std::uint16_t BattlefieldDescriptionFile;

@@ -178,17 +178,31 @@ void StepOf(const DirEntry& de, StepText& step) {
   step[i] = '\0';
 }
 
+// The longest path of the directory being built: PATH_MAX_DIR for one of the
+// lists alone, the whole buffer for one under a SetDirectoryPath path.
+int pathLimit = FileMan::PATH_MAX_DIR;
+
+int PathLimitOf(int dir) {
+  for (int d = dir, steps = 0; steps < 256; ++steps) {
+    const DirEntry& de = FILEMAN.direntries[d];
+    if (de.source == DIRSOURCE_RUNTIME) return FileMan::PATH_END - 1;
+    if (de.source == DIRSOURCE_UNKNOWN || de.parent == DIR_NOPARENT) break;
+    d = de.parent;
+  }
+  return FileMan::PATH_MAX_DIR;
+}
+
 // Names the list line that defined the directory asked for.
 [[noreturn]] void PathTooLong(int top) {
   const DirEntry& de = FILEMAN.direntries[top];
-  FATAL_MSG(FILEMAN_SRC, "Directory %02x path longer than %i characters (list %04X line %i)", top,
-            FileMan::PATH_MAX_DIR, de.source, de.line);
+  FATAL_MSG(FILEMAN_SRC, "Directory %02x path longer than %i characters (list %04X line %i)", top, pathLimit, de.source,
+            de.line);
 }
 
 // Puts `len` bytes of text so that they end at `end`; the path may not start
-// before offset 1 (69 characters before the name).
+// before PATH_END - pathLimit (69 characters before the name for the lists).
 void PutPath(int top, int end, const char* text, int len) {
-  if (end - len < FileMan::PATH_END - FileMan::PATH_MAX_DIR) PathTooLong(top);
+  if (end - len < FileMan::PATH_END - pathLimit) PathTooLong(top);
   std::memcpy(FILEMAN.pathBuffer + end - len, text, len);
   FILEMAN.pathStart = end - len;
 }
@@ -197,7 +211,7 @@ void BuildPath(int dir, int end, int top, int depth) {
   FileMan& fm = FILEMAN;
   if (dir == fm.lastBuilt) {
     const int len = fm.pathEnd - fm.pathStart;
-    if (end - len < FileMan::PATH_END - FileMan::PATH_MAX_DIR) PathTooLong(top);
+    if (end - len < FileMan::PATH_END - pathLimit) PathTooLong(top);
     std::memmove(fm.pathBuffer + end - len, fm.pathBuffer + fm.pathStart, len);
     fm.pathStart = end - len;
     return;
@@ -207,9 +221,18 @@ void BuildPath(int dir, int end, int top, int depth) {
   // Redefined directories can point at each other; 256 steps is every directory once.
   if (depth > 255) FATAL_MSG(FILEMAN_SRC, "Directory %02x: its parents form a loop", top);
 
-  StepText step;
-  StepOf(de, step);
-  int len = static_cast<int>(std::strlen(step));
+  StepText stepText;
+  const char* step = stepText;
+  int len = 0;
+  if (de.source == DIRSOURCE_RUNTIME) {
+    step = fm.runtimePaths[dir].c_str();
+    len = static_cast<int>(fm.runtimePaths[dir].size());
+  } else {
+    const int limit = pathLimit;  // a list re-read for the step builds its own path
+    StepOf(de, stepText);
+    pathLimit = limit;
+    len = static_cast<int>(std::strlen(stepText));
+  }
   if (de.parent == DIR_NOPARENT) {
     fm.lastBuilt = 255;
     if (len == 0) {
@@ -315,6 +338,7 @@ void FileMan::Reset() {
   std::memset(builtInNames, 0, sizeof builtInNames);
   std::memcpy(builtInNames[0], "DIR.DIR", 7);
   std::memcpy(builtInNames[1], "ROOTS.DIR", 9);
+  for (std::string& p : runtimePaths) p.clear();
 }
 
 int MemoryRequestFailed(std::size_t request) {
@@ -333,6 +357,7 @@ void SetAccessLog(std::FILE* stream) { FILEMAN.accessLog = stream; }
 // ---------------------------------------------------------------------------
 
 void FileMan::BuildDirectoryPath(int directory, int end) {
+  pathLimit = PathLimitOf(directory & 0xFF);
   BuildPath(directory & 0xFF, end, directory & 0xFF, 0);
   lastBuilt = static_cast<std::uint8_t>(directory & 0xFF);
   pathEnd = end;
@@ -474,11 +499,10 @@ void FileMan::SetDirectoryPath(FileNum file, const char* path) {
     FATAL_MSG(FILEMAN_SRC, "Directory path too long: (%s)> %i", path, RUNTIMEDIR_MAX);
   }
   FILE_CHECK(rootBuffer != nullptr, "File manager not started!");
-  std::memset(rootBuffer + RUNTIMEDIR_OFFSET, 0, RUNTIMEDIR_MAX);
-  if (len) std::memcpy(rootBuffer + RUNTIMEDIR_OFFSET, path, len);
+  runtimePaths[di].assign(path ? path : "", len);
   DirEntry& de = direntries[di];
-  de.source = DIRSOURCE_ROOTBUFFER;
-  de.stepOffset = RUNTIMEDIR_OFFSET;
+  de.source = DIRSOURCE_RUNTIME;
+  de.stepOffset = 0;
   de.parent = DIR_NOPARENT;
   de.line = 0;
   lastBuilt = 255;
@@ -518,10 +542,11 @@ void FileMan::WildEnumPattern(WildEnumList& list, FileNum file, const char* patt
   list.count = 1;
 
   BuildDirectoryPath(DirectoryOf(file), PATH_END);
-  char search[128] = {};
-  std::snprintf(search, sizeof search, "%.*s%s%s", pathEnd - pathStart, pathBuffer + pathStart,
-                (pathEnd > pathStart && pathBuffer[pathEnd - 1] == '\\') ? "" : "\\", pattern);
-  for (const os::FindEntry& e : os::FindFiles(search)) {
+  // The directory's path may be as long as SetDirectoryPath allows.
+  std::string search(pathBuffer + pathStart, static_cast<std::size_t>(pathEnd - pathStart));
+  if (search.empty() || search.back() != '\\') search += '\\';
+  search += pattern;
+  for (const os::FindEntry& e : os::FindFiles(search.c_str())) {
     if (e.directory != directories) continue;
     if (list.count >= WILDENUM_MAX) break;
     char* slot = list.names[list.count++];

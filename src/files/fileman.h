@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "general/getset.h"
 
@@ -145,15 +146,17 @@ struct BlockList {
 };
 
 inline constexpr std::uint16_t DIRSOURCE_ROOTBUFFER = 0xFF00;
+inline constexpr std::uint16_t DIRSOURCE_RUNTIME = 0xFF01;  // a path given by SetDirectoryPath
 inline constexpr std::uint16_t DIRSOURCE_UNKNOWN = 0xFFFF;
 inline constexpr std::uint8_t DIR_NOSTEP = 255;
 inline constexpr std::uint8_t DIR_NOPARENT = 255;
 
 struct DirEntry {
-  std::uint16_t source = DIRSOURCE_UNKNOWN;  // list that defined it, 0xFF00 root buffer, 0xFFFF unknown
-  std::uint16_t stepOffset = DIR_NOSTEP;     // offset of its step in that text (200 for SetDirectoryPath)
-  std::uint8_t parent = DIR_NOPARENT;        // 255: a base directory
-  std::uint16_t line = 0;                    // line of the list that defined it (for messages)
+  // List that defined it, 0xFF00 root buffer, 0xFF01 SetDirectoryPath, 0xFFFF unknown.
+  std::uint16_t source = DIRSOURCE_UNKNOWN;
+  std::uint16_t stepOffset = DIR_NOSTEP;  // offset of its step in that text (unused for 0xFF01)
+  std::uint8_t parent = DIR_NOPARENT;     // 255: a base directory
+  std::uint16_t line = 0;                 // line of the list that defined it (for messages)
   BlockList cached;
   BlockList open;
   OpenFileInfo openfile;
@@ -188,7 +191,10 @@ class FileMan {
   static std::size_t ReadFileData(std::FILE* f, void* buffer, std::size_t size);
   static void CloseFile(std::FILE* f);
 
-  // The directory of `file` becomes a base directory with this path (at most 50 characters).
+  // The directory of `file` becomes a base directory with this path, kept
+  // whole (up to RUNTIMEDIR_MAX characters; a longer one is fatal, as it names
+  // no directory the platform can open). Each directory keeps its own path;
+  // its cached blocks and a part-read file of the old path are dropped.
   void SetDirectoryPath(FileNum file, const char* path);
   // The directory of `file` names its slot 2 by `name` (16 characters);
   // returns the file number of that slot.
@@ -219,10 +225,13 @@ class FileMan {
 
   // Layout of the root buffer.
   static constexpr int ROOTBUFFER_SIZE = 250;
-  static constexpr int RUNTIMEDIR_OFFSET = 200;
-  static constexpr int RUNTIMEDIR_MAX = 50;
-  // Layout of the path buffer: the directory path ends at PATH_END, the name follows.
-  static constexpr int PATH_END = 70;
+  // Longest path SetDirectoryPath keeps: the platform's longest path.
+  static constexpr int RUNTIMEDIR_MAX = 4095;
+  // Layout of the path buffer: the directory path ends at PATH_END, the name
+  // follows. A path built from the directory lists alone has at most
+  // PATH_MAX_DIR characters; one under a SetDirectoryPath path may fill the
+  // buffer up to PATH_END.
+  static constexpr int PATH_END = 2 * (RUNTIMEDIR_MAX + 1);
   static constexpr int PATH_MAX_DIR = 69;
   static constexpr int NAME_LEN = 12;
 
@@ -236,7 +245,7 @@ class FileMan {
   std::int32_t rootsTextSize = 0;
   FileNum rootsFile = INVALIDFILENUM;  // the ROOTS.DIR that was found
   std::int32_t builtInCounter = 0;
-  char pathBuffer[94] = {};
+  char pathBuffer[PATH_END + 24] = {};
   int pathStart = PATH_END;  // the built directory path is [pathStart, pathEnd)
   int pathEnd = PATH_END;
   DirEntry direntries[256];
@@ -245,6 +254,7 @@ class FileMan {
   std::uint8_t readThisFrame = 0;  // set when a file is opened from disc; UIFrame clears it
   bool makingHeader = false;
   char builtInNames[3][16] = {};
+  std::string runtimePaths[256];  // the paths SetDirectoryPath gave, by directory
 };
 
 extern FileMan FILEMAN;

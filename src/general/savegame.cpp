@@ -140,10 +140,11 @@ LoadResult LoadSavedGameBytes(const std::uint8_t* bytes, std::size_t size, Missi
     return LoadResult::Refused;
   }
   if (g.mode > GM_FILEFLIGHT) {
-    // A campaign that cannot be loaded counts as the value 0xFFFF.
-    std::uint16_t value = g.campaignValue;
-    if (!campaignLoader || !campaignLoader(g.campaign)) value = 0xFFFF;
-    if (value != CampaignValue) {
+    // The game goes on the campaign as it is on disc now: one that cannot be
+    // loaded, or whose value changed since the game was saved, refuses it
+    // (also when the file holds the value 0xFFFF).
+    const bool loaded = campaignLoader != nullptr && campaignLoader(g.campaign);
+    if (!loaded || g.campaignValue != CampaignValue) {
       GameMode = GM_REFUSED;
       return LoadResult::Refused;
     }
@@ -168,7 +169,14 @@ LoadResult LoadSavedGameBytes(const std::uint8_t* bytes, std::size_t size, Missi
   // An empty stream starts with block 0 even when the file had none.
   if (!DeadWorld.blocks[0]) DeadWorld.blocks[0] = new std::uint8_t[DEADWORLD_BLOCKSIZE]();
 
-  SelectMissionEntry(record, GameMode);
+  if (g.mode == GM_CAMPAIGN8 || g.mode == GM_CAMPAIGN9) {
+    // A campaign flies its own mission, the battlefield its load gave the
+    // file-flight entry, as when it was started.
+    record.Set32(MR_ENTRY, MissionEntryRef(&CampaignMissionEntry()));
+    record.Set32(MR_ENTRY2, MissionEntryRef(&CampaignMissionEntry()));
+  } else {
+    SelectMissionEntry(record, GameMode);
+  }
 
   const TextRef name = AllocPermText(ts, TempString(ts, reinterpret_cast<const char*>(record.bytes + MR_PLAYERNAME)),
                                      ts.currentpermpage);

@@ -55,7 +55,11 @@ bool SaveGameFile(const char* gamePath, const MissionRecord& record);
 enum class LoadResult { Loaded, Refused };
 // Reads a saved game. Any fault refuses the file (GameMode 11, nothing else
 // changed): a header text that differs (a file of another kind), a mode that
-// is not saved, a cut or damaged file, a campaign that differs.
+// is not saved, a cut or damaged file, a campaign name that is not a plain
+// name. A game of a campaign (modes 8 and 9) loads its campaign through the
+// registered loader first: a campaign that cannot be loaded (the loader
+// changes nothing then) refuses the file, and so does one whose value differs
+// from the saved one; that campaign stays loaded, the record is not read.
 LoadResult LoadSavedGameBytes(const std::uint8_t* bytes, std::size_t size, MissionRecord& record);
 LoadResult LoadSavedGame(std::FILE* in, MissionRecord& record);
 

@@ -199,6 +199,13 @@ void OpenFlightMap(FlightScreen& f, bool accelerated) {
   f.mapMode = accelerated ? 0 : 1;
   if (AirItem* a = Player()) a->contact = static_cast<std::uint8_t>((a->contact & 0x80) | 1);
   OpenChild(f, childBuilders.flightMap(&f, &f.mapMode));
+  if (f.childSheet == nullptr) {
+    // No map could be built: the flight comes straight back, at its own
+    // speed and with its stream built afresh.
+    SetClockFixedStep(Clock, 0);
+    ToggleFlightMode(TheFlightModel, FLIGHT_MANUAL);
+    FlightMapClosed(&f, nullptr);
+  }
 }
 
 // A dialog that could not be built (no memory, or a device sheet that is
@@ -355,6 +362,8 @@ Sheet* NewFlightScreen() {
 
   MissionEndState = 0;
   ClipboardCommand[0] = ClipboardCommand[1] = 0;
+  // The editor's command that started this flight has been served.
+  MedCmd.pending = 0;
   f->rowsLaidOut = f->rowsShown = Settings.barRows;
   f->layoutCountdown = 3;
   f->barWord3 = f->barWord4 = 0;

@@ -271,7 +271,13 @@ Sheet* MissionTab() {
   const int mode = GameMode;
   if (FirstKind(mode)) {
     const MissionEntry* entry = CurrentEntry();
-    tab->background = entry != nullptr ? entry->picture : 0xFFFF;
+    // A campaign's mission (the file-flight entry) names no picture: the tab
+    // then shows the kind's own, or none.
+    const std::uint16_t own = MissionRec.U16(MR_PICTURE_TAB);
+    if (entry != nullptr && entry->picture != 0)
+      tab->background = entry->picture;
+    else
+      tab->background = own != 0 ? own : 0xFFFF;
   } else {
     tab->background = MissionRec.U16(MR_PICTURE_TAB);
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "files/fileman.h"
+#include "input/keytests.h"
 
 struct WindowNode;
 
@@ -71,7 +72,8 @@ extern RouteMarker RouteMarkers[ROUTE_MARKERS];
 // Builds the marker list from the player's route through the shared
 // projection: the route map's variant (every slot emptied first, from the
 // current waypoint, heights in cm, actions) or the in-flight variant (from
-// the chain's first waypoint, heights in feet). Returns the count, 1 to 10.
+// the chain's first waypoint, heights in feet). Marker 0 stands on the
+// player's aircraft when the start item is not there. Returns the count, 1 to 10.
 int BuildRouteMarkers(RouteMarker* markers, bool inFlight);
 
 // The label's top-left for marker index i at screen point (sx, sy): centred
@@ -81,3 +83,8 @@ void PlaceMarkerLabel(int index, std::int32_t sx, std::int32_t sy, std::int32_t&
 // Clears the window to colour 0 and draws the area's picture so that picture
 // point (viewX, height - viewY) lands on the window's top-left.
 void DrawMapPicture(WindowNode* window, const MapArea& area, std::int32_t viewX, std::int32_t viewY);
+
+// Where a 10000 x 8000 information box opens for an icon whose top-left is
+// (x, y): its corner on the icon, flipped left or up when it would leave the
+// 25600 x 19200 screen. The route map and the marker map both use it.
+ScreenXY InfoBoxPosition(std::int32_t x, std::int32_t y);

@@ -17,5 +17,7 @@ void RegisterMapScreens() {
   // The home frame's map state: the marker map in game mode 3, else the route map.
   HomeFrameBuilderTable().routeMapSheet = MakeRouteMapSheet;
   HomeFrameBuilderTable().markerMapSheet = MakeMarkerMapSheet;
-  FlightChildBuilderTable().flightMap = FlightMap;
+  // The flight keeps a map builder it was given before (a test's own).
+  FlightChildBuilders& flight = FlightChildBuilderTable();
+  if (flight.flightMap == nullptr) flight.flightMap = FlightMap;
 }

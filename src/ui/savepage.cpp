@@ -36,8 +36,11 @@ struct SaveTabLayout {
 };
 constexpr SaveTabLayout kLayout08{
     {0, 120, 13560, 2400}, {2800, 1760, 8000, 880}, {2800, 2800}, {11600, 2800, 2000, 19200}, {0, 0, 13600, 2800}};
+// The wide layout's area beside the rows is a strip 4000 across and down to
+// the screen's foot, as the narrow one's: taken 19200 across and 4000 down it
+// lay over the save page's save button and swallowed clicks on its top half.
 constexpr SaveTabLayout kLayout{
-    {3640, 2800, 11440, 13760}, {5360, 3720, 8000, 880}, {5360, 4760}, {14160, 4760, 19200, 4000}, {0, 0, 18160, 4760}};
+    {3640, 2800, 11440, 13760}, {5360, 3720, 8000, 880}, {5360, 4760}, {14160, 4760, 4000, 19200}, {0, 0, 18160, 4760}};
 constexpr std::int16_t kRowWidth = 8000;
 
 bool Mode08() { return GameMode == GM_CAREER0 || GameMode == GM_CAMPAIGN8; }

@@ -126,7 +126,7 @@ class LoadTest : public BFLoadTest {
   }
 };
 
-TEST_F(LoadTest, APreviewKeepsTextsAndMakesNothing) {
+TEST_F(LoadTest, APreviewShowsOnlyItsOwnTextsAndMakesNothing) {
   Offer(0x101, "previewa");
   Offer(0x102, "previewb");
   LoadBattlefieldForUI(0x101);
@@ -138,11 +138,11 @@ TEST_F(LoadTest, APreviewKeepsTextsAndMakesNothing) {
 
   const std::uint16_t cursor = BandCursor(20);
   LoadBattlefieldForUI(0x102);
-  // The comment is the new file's; the title, the second comment and the
-  // family are what the last file that had them left.
+  // The texts are the new file's alone: a file without a title or a second
+  // comment never shows the last one's; the family carries over.
   EXPECT_STREQ(BFPreview.comment, "Another comment");
-  EXPECT_STREQ(BFPreview.title, "First title");
-  EXPECT_STREQ(BFPreview.comment2, "Second comment");
+  EXPECT_STREQ(BFPreview.title, "");
+  EXPECT_STREQ(BFPreview.comment2, "");
   EXPECT_EQ(BFPreview.family.a, 1);
   EXPECT_EQ(BattlefieldDescriptionFile, 0x102);
   EXPECT_EQ(ThePersons.previewOnly, 0);

@@ -492,7 +492,7 @@ TEST_F(BFReaderTest, EventsAndSetValues) {
 TEST_F(BFReaderTest, EveryCompiledSampleReadsToItsEnd) {
   namespace fs = std::filesystem;
   int files = 0;
-  for (const char* dir : {"bf6e", "bf7a", "bfc8"}) {
+  for (const char* dir : {"bf6e", "bf78", "bf79", "bf7a", "bfc8"}) {
     const fs::path path = fs::path(SKYDUEL_GENERATED_DIR) / dir;
     if (!fs::exists(path)) continue;
     for (const auto& entry : fs::directory_iterator(path)) {

@@ -47,7 +47,7 @@ inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
 inline const std::map<std::uint16_t, std::string>& SampleFiles() {
   static const std::map<std::uint16_t, std::string> files = [] {
     std::map<std::uint16_t, std::string> m;
-    for (const char* list : {"bfieldsA.fil", "bfieldsB.fil", "bfieldsC.fil"}) {
+    for (const char* list : {"bfieldsA.fil", "bfieldsB.fil", "bfieldsC.fil", "bfieldsD.fil", "bfieldsE.fil"}) {
       std::ifstream in(std::string(SKYDUEL_GENERATED_DIR) + "/" + list);
       std::string line, dir;
       int level = -1, index = 0;

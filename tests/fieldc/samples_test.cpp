@@ -18,7 +18,7 @@ class SampleTest : public FieldcTest
         FieldcTest::SetUp();
         fs::create_symlink(fs::path(SKYDUEL_SOURCE_DIR) / "src", "src");
         fs::create_symlink(fs::path(SKYDUEL_SOURCE_DIR) / "data", "data");
-        for (const char* level : {"bf6e", "bf7a", "bfc8"})
+        for (const char* level : {"bf6e", "bf78", "bf79", "bf7a", "bfc8"})
             fs::create_directories(level);
     }
 };
@@ -90,7 +90,7 @@ TEST_F(SampleTest, SamplesCompileIntoWellFormedFiles)
 {
     ASSERT_EQ(Run({"fieldc", "src/H/bfields.rsp", "data/battlefields/main.bf"}), 0) << console;
     int files = 0;
-    for (const char* level : {"bf6e", "bf7a", "bfc8"})
+    for (const char* level : {"bf6e", "bf78", "bf79", "bf7a", "bfc8"})
         for (const auto& entry : fs::directory_iterator(level))
         {
             std::vector<std::uint8_t> b = Bytes(entry.path().string());
@@ -104,7 +104,7 @@ TEST_F(SampleTest, SamplesCompileIntoWellFormedFiles)
             EXPECT_EQ(pos, b.size()) << entry.path();
             files++;
         }
-    EXPECT_EQ(files, 195 + 73 + 30);
+    EXPECT_EQ(files, 195 + 15 + 110 + 73 + 39);
     // The generated table has the 130 globals and its terminator.
     std::string refs = Read("h/bfrefs.g");
     EXPECT_EQ(std::count(refs.begin(), refs.end(), '\n'), 132);
@@ -125,9 +125,12 @@ TEST_F(SampleTest, FixedNumbersAndIdentifiers)
     };
     const std::tuple<const char*, int, const char*> files[] = {
         {"bfieldsA.fil", 0xB4, "\tqf6eb4.bf"},   {"bfieldsA.fil", 0xBD, "\tqf6ebd.bf"},
-        {"bfieldsA.fil", 0xC3, "\tmarkprev.bf"}, {"bfieldsB.fil", 0x33, "\tqf7a33.bf"},
-        {"bfieldsB.fil", 0x48, "\tqf7a48.bf"},   {"bfieldsC.fil", 0x02, "\tmode3war.bf"},
-        {"bfieldsC.fil", 0x1E, "\tmode3rd.bf"},
+        {"bfieldsA.fil", 0xC3, "\tmarkprev.bf"}, {"bfieldsB.fil", 0x01, "\tc7801.bf"},
+        {"bfieldsC.fil", 0x32, "\tc7932.bf"},    {"bfieldsC.fil", 0x6E, "\tc796e.bf"},
+        {"bfieldsD.fil", 0x01, "\tc7a01.bf"},    {"bfieldsD.fil", 0x26, "\tc7a26.bf"},
+        {"bfieldsD.fil", 0x33, "\tqf7a33.bf"},   {"bfieldsD.fil", 0x48, "\tqf7a48.bf"},
+        {"bfieldsE.fil", 0x02, "\tmode3war.bf"}, {"bfieldsE.fil", 0x1E, "\tmode3rd.bf"},
+        {"bfieldsE.fil", 0x26, "\tm51238.smk"},
     };
     for (const auto& [list, index, name] : files)
         EXPECT_EQ(line(list, index), name) << list << " " << index;
@@ -149,7 +152,7 @@ TEST_F(SampleTest, TheSamplesPlaceSampleShapes)
 {
     ASSERT_EQ(Run({"fieldc", "src/H/bfields.rsp", "data/battlefields/main.bf"}), 0) << console;
     std::set<int> placed;
-    for (const char* level : {"bf6e", "bf7a", "bfc8"})
+    for (const char* level : {"bf6e", "bf78", "bf79", "bf7a", "bfc8"})
         for (const auto& entry : fs::directory_iterator(level))
             CollectShapes(Bytes(entry.path().string()), placed);
     std::set<int> made;

@@ -196,14 +196,12 @@ TEST_F(DirsTest, DirectoryPathAndScratchName) {
   FILEMAN.SetScratchFileName(0x3400, "..\\..\\X");
   EXPECT_EQ(Name(0x3402), "U:\\MYSAVES\\.._.._X");
 
-  // 50 characters are kept; a longer path would name another directory.
-  const std::string fifty = "U:\\" + std::string(47, 'P');
-  FILEMAN.SetDirectoryPath(0x3400, fifty.c_str());
+  // A path of any length is kept whole: a campaign's or mission's directory
+  // under an installed data set is longer than 50 characters.
+  const std::string longer = "U:\\" + std::string(300, 'P');
+  FILEMAN.SetDirectoryPath(0x3400, longer.c_str());
   FILEMAN.SetScratchFileName(0x3400, "G.SAV");
-  EXPECT_EQ(Name(0x3402), fifty + "\\G.SAV");
-  const std::string longer = fifty + "Q";
-  EXPECT_EQ(FatalText([&] { FILEMAN.SetDirectoryPath(0x3400, longer.c_str()); }),
-            "Directory path too long: (" + longer + ")> 50");
+  EXPECT_EQ(Name(0x3402), longer + "\\G.SAV");
 }
 
 // The names of a listing after its pattern (entry 0).

@@ -275,7 +275,7 @@ TEST_F(MissionRecordTest, TablesFindTheEntryOfAPosition) {
   } rows[] = {
       {0, 0xC813, Day(1916, 5, 1), 18000, 0x7932, 4, 4, 0, 0xC000, 0x654F},
       {1, 0xC826, Day(1917, 4, 14), 21600, 0x7A01, 4, 4, 1, 0xC000, 0x6550},
-      {3, 0xC818, Day(1916, 11, 20), 28800, 0x7A30, 2, 2, 0, 0xC000, 0x654E},
+      {3, 0xC818, Day(1916, 11, 20), 28800, 0x7A17, 2, 2, 0, 0xC000, 0x654E},
       {2, 0xC806, Day(1917, 2, 1), 36000, 0x7801, 1, 1, 0, 0xC000, 0x654E},
   };
   for (const Row& r : rows) {

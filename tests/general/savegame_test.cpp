@@ -123,7 +123,8 @@ TEST_F(SaveGameTest, ACampaignGameCarriesItsNameAndValue) {
   EXPECT_EQ(loaderAsked, "WESTFRONT");
   EXPECT_EQ(GameMode, GM_CAMPAIGN8);
   EXPECT_STREQ(CampaignName, "WESTFRONT");
-  EXPECT_EQ(MissionEntryOf(MissionRec.U32(MR_ENTRY)), MissionEntryFor(8, 14, 0));
+  // A campaign flies its own mission again, not the career table's at its position.
+  EXPECT_EQ(MissionEntryOf(MissionRec.U32(MR_ENTRY)), &CampaignMissionEntry());
   ASSERT_NE(DeadWorld.blocks[2], nullptr);
   EXPECT_EQ(DeadWorld.blocks[2][255], 7);
   EXPECT_EQ(DeadWorld.blocks[1], nullptr);

@@ -80,15 +80,20 @@ TEST(FrontDoor, EditorCommandWaitingAtStartGoesStraightToTheMenu) {
   // A mission editor's command that arrives before the first screen is
   // built: the intro is not played, the menu comes at once and still works.
   // A command naming a path is dropped whole, so the intro plays as usual.
+  // One naming no listed mission group is dropped by the mission-file sheet,
+  // which stays up as the player would open it: its back button leads to
+  // the menu again.
   struct Case {
     const char* command;
     bool intro;
   } cases[] = {{"MED: mission1 flight", false}, {"MED: ../mission1 flight", true}};
+  constexpr int kFilesBackX = (19840 + 760) / 40, kFilesBackY = (2600 + 760) / 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     fs::remove(SettingsFile());
     const Outcome r = Skyduel(std::string("0 end 0\n0 clipboard ") + c.command + "\n" +
-                              (c.intro ? Click(5, 100, 100) : std::string()) + Click(40, kButtonX, kQuitY));
+                              (c.intro ? Click(5, 100, 100) + Click(40, kButtonX, kQuitY)
+                                       : Click(40, kFilesBackX, kFilesBackY) + Click(100, kButtonX, kQuitY)));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.IndexOf("bfc8\\intro.smk") < r.reads.size(), c.intro);
     EXPECT_GE(r.FirstRead("FRONT\\MENU.LBM"), 0) << "no menu";

@@ -1,1 +1,237 @@
+// The route map as a player sees it on the sdl backend in the 1024 x 768
+// mode: the whole program (WinMain) on a virtual X display, a second thread
+// playing the player. A career's mission (the sample data set's first
+// patrol) is shown on the route map: the map picture at the view, the route
+// line from the start to the first waypoint and the waypoints' labels; a
+// click on the first waypoint's label opens its pop-up with its picture.
+// The screens are kept in the build tree (tests/ui/mapshot<what>.ppm).
+// Needs an X display (ctest runs it under xvfb-run at 1280 x 1024).
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "general/gamestate.h"
+#include "hardware/ddrwinit.h"
+#include "hardware/screenrec.h"
+#include "menuscreen.h"
+#include "shell/winmain.h"
+#include "ui/forms.h"
+#include "ui/mappopups.h"
+#include "ui/mapproj.h"
+#include "ui/routemap.h"
+#include "ui/uigen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Picture = menuscreen::FrontPicture;
+
+constexpr std::uint16_t kFirstPatrol = 0x7A48;
+constexpr std::uint16_t kInfoPicture = 0x658B;
+// The route's colour; the labels' size.
+constexpr int kRouteColour = 31;
+constexpr int kLabelW = 400, kLabelH = 560;
+
+using menuscreen::PushWideClick;
+using menuscreen::PushWideMove;
+using menuscreen::Wide;
+using menuscreen::WideShot;
+
+// A screen once two reads a moment apart agree.
+WideShot Settled() {
+  WideShot s;
+  for (int i = 0; i < 20; ++i) {
+    WideShot again;
+    if (s.Take() && (std::this_thread::sleep_for(200ms), again.Take()) && again.rgb == s.rgb) break;
+  }
+  return s;
+}
+
+void SavePPM(const WideShot& s, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6 " << WideShot::kWidth << " " << WideShot::kHeight << " 255\n";
+  for (std::uint32_t c : s.rgb)
+    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+}
+
+// What the route map showed, read on the window's thread between frames.
+struct Layout {
+  std::int32_t viewX = 0, viewY = 0, mapHeight = 0;
+  std::int16_t mapWord = 0, markers = 0;
+  RouteMarker marker[ROUTE_MARKERS];
+  std::int16_t labelX = 0, labelY = 0;  // the first waypoint's label item
+};
+
+struct Request {
+  std::atomic<bool> route{false};
+  std::atomic<bool> launched{false};
+  std::atomic<bool> published{false};
+  Layout layout;  // written once, before published
+} request;
+
+bool MapShotFrame() {
+  if (request.route && !request.launched && Launch.root != nullptr && Screen != nullptr) {
+    SetDisplayMode(*Screen, ScreenMode{1024, 8, -1});
+    GameMode = GM_CAREER1;
+    SetUpMissionForMode();
+    MissionRec.Set16(MR_BATTLEFIELDFILE, kFirstPatrol);
+    LaunchSheet(Launch.root, MakeRouteMapSheet);
+    request.launched = true;
+  } else if (request.launched && !request.published) {
+    if (auto* r = dynamic_cast<RouteMapSheet*>(Launch.root); r != nullptr && r->RedrawState() == 0) {
+      Layout& l = request.layout;
+      l.viewX = r->viewX, l.viewY = r->viewY, l.mapHeight = r->mapHeight;
+      l.mapWord = r->mapWord, l.markers = r->markerCount;
+      std::copy(std::begin(RouteMarkers), std::end(RouteMarkers), std::begin(l.marker));
+      if (r->markerCount > 1 && r->labelItems[1] != nullptr) {
+        l.labelX = r->labelItems[1]->x;
+        l.labelY = r->labelItems[1]->y;
+      }
+      request.published = true;
+    }
+  }
+  return DefaultFrame();
+}
+
+struct Seen {
+  bool menu = false, route = false;
+  WideShot map, popup;
+};
+
+int Play(Seen& seen) {
+  menuscreen::Picture menu;
+  if (!menu.Load(menuscreen::MenuPicture())) return -1;
+  return menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
+    seen.menu = menuscreen::WaitForMenu(menu, done);
+    if (!seen.menu || done) return;
+    request.route = true;
+    for (int i = 0; i < 100 && !request.published && !done; ++i) std::this_thread::sleep_for(100ms);
+    seen.route = request.published;
+    if (!seen.route || done) return;
+    // The pointer in the top-left corner, over no item of the map.
+    PushWideMove(2, 2);
+    std::this_thread::sleep_for(1000ms);
+    seen.map = Settled();
+    SavePPM(seen.map, "mapshotroute.ppm");
+    const Layout& l = request.layout;
+    if (l.markers < 2) return;
+    PushWideClick(Wide(l.labelX + kLabelW / 2), Wide(l.labelY + kLabelH / 2));
+    std::this_thread::sleep_for(1000ms);
+    PushWideMove(2, 2);
+    std::this_thread::sleep_for(500ms);
+    seen.popup = Settled();
+    SavePPM(seen.popup, "mapshotpopup.ppm");
+    PushWideClick(2, 2);  // any click closes it
+    std::this_thread::sleep_for(500ms);
+  });
+}
+
+// A marker's screen pixel in the 1024 x 768 mode.
+int SX(const Layout& l, const RouteMarker& m) { return Wide(m.x - l.viewX); }
+int SY(const Layout& l, const RouteMarker& m) { return Wide(l.viewY - m.z); }
+
+// Whether the colour shows at the point or next to it.
+bool Near(const WideShot& s, int x, int y, std::uint32_t colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (s.Inside(x + dx, y + dy) && s.At(x + dx, y + dy) == colour) return true;
+  return false;
+}
+
+TEST(MapShot, TheRouteMapShowsItsPictureRouteAndLabelsAndAWaypointPopup) {
+  std::string why;
+  if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
+  Picture info;
+  if (!info.Load(kInfoPicture)) GTEST_SKIP() << "the data set has no pop-up picture yet";
+  ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
+  SetFrameFunction(MapShotFrame);
+  Seen seen;
+  const int code = Play(seen);
+  SetFrameFunction(nullptr);
+  os::Stop();
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(seen.menu) << "the menu's picture never showed";
+  ASSERT_TRUE(seen.route) << "the route map never opened";
+  const Layout& l = request.layout;
+  ASSERT_GE(l.markers, 2) << "the first patrol shows no waypoint";
+  Picture map;
+  ASSERT_TRUE(map.Load(MissionMapArea(l.mapWord).picture));
+
+  {
+    SCOPED_TRACE("the route map (tests/ui/mapshotroute.ppm)");
+    const WideShot& s = seen.map;
+    ASSERT_EQ(s.rgb.size(), static_cast<std::size_t>(WideShot::kWidth * WideShot::kHeight));
+    // The map picture at the view: picture point (viewX, height - viewY)
+    // on the screen's top-left, its pixels as they are. Sampled on a grid
+    // in the lower half, away from the buttons and the scale bar.
+    const int ox = Wide(l.viewX), oy = Wide(l.mapHeight - l.viewY);
+    int same = 0, samples = 0;
+    for (int y = 400; y < 680; y += 20)
+      for (int x = 240; x < 900; x += 20) {
+        const int px = x + ox, py = y + oy;
+        if (px < 0 || py < 0 || px >= map.width || py >= map.height) continue;
+        ++samples;
+        same += s.At(x, y) == map.At(px, py);
+      }
+    ASSERT_GT(samples, 50);
+    EXPECT_GT(same, samples * 8 / 10) << same << " of " << samples << " points show the map picture";
+
+    // The route from the start to the first waypoint, in the route's colour,
+    // where the line between them is on the screen.
+    const RouteMarker& a = l.marker[0];
+    const RouteMarker& b = l.marker[1];
+    const int ax = SX(l, a), ay = SY(l, a), bx = SX(l, b), by = SY(l, b);
+    const std::uint32_t route = map.Colour(kRouteColour);
+    int onLine = 0, points = 0;
+    for (int k = 1; k < 10; ++k) {
+      const int x = ax + (bx - ax) * k / 10, y = ay + (by - ay) * k / 10;
+      if (!s.Inside(x, y)) continue;
+      ++points;
+      onLine += Near(s, x, y, route);
+    }
+    ASSERT_EQ(a.flags | b.flags, 0) << "the start's or the first waypoint's label is not in its place";
+    ASSERT_GT(points, 5);
+    EXPECT_GE(onLine, points - 2) << onLine << " of " << points << " points of the route show its colour";
+
+    // The first waypoint's label: its icon drawn over the map.
+    int drawn = 0;
+    for (int y = Wide(l.labelY); y < Wide(l.labelY + kLabelH); ++y)
+      for (int x = Wide(l.labelX); x < Wide(l.labelX + kLabelW); ++x) {
+        const int px = x + ox, py = y + oy;
+        if (!s.Inside(x, y) || px < 0 || py < 0 || px >= map.width || py >= map.height) continue;
+        drawn += s.At(x, y) != map.At(px, py);
+      }
+    EXPECT_GT(drawn, Wide(kLabelW) * Wide(kLabelH) / 5) << "the label shows no icon";
+  }
+  {
+    SCOPED_TRACE("the waypoint pop-up (tests/ui/mapshotpopup.ppm)");
+    const WideShot& s = seen.popup;
+    ASSERT_EQ(s.rgb.size(), static_cast<std::size_t>(WideShot::kWidth * WideShot::kHeight));
+    // Its picture at the box, placed from the label as both maps place it.
+    const ScreenXY box = InfoBoxPosition(l.labelX, l.labelY);
+    const int bx = Wide(box.x), by = Wide(box.y);
+    int same = 0, samples = 0;
+    for (int y = 0; y < std::min(info.height, Wide(INFOBOX_HEIGHT)); ++y)
+      for (int x = 0; x < std::min(info.width, Wide(INFOBOX_WIDTH)); ++x) {
+        if (!s.Inside(bx + x, by + y)) continue;
+        ++samples;
+        same += s.At(bx + x, by + y) == info.At(x, y);
+      }
+    ASSERT_GT(samples, 1000);
+    // Texts lie over the picture: most of it still shows as it is.
+    EXPECT_GT(same, samples * 6 / 10) << same << " of " << samples;
+    EXPECT_LT(same, samples) << "the pop-up prints nothing";
+  }
+}
+
+}  // namespace

@@ -128,6 +128,39 @@ inline void PushEvent(const SDL_Event& e) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 // A key pressed and let go.
+// The 1024 x 768 mode at scale 1 in the middle of the 1280 x 1024 X screen.
+struct WideShot {
+  static constexpr int kLeft = 128, kTop = 128, kWidth = 1024, kHeight = 768;
+  std::vector<std::uint32_t> rgb;
+  bool Take() { return xscreen::Read(kLeft, kTop, kWidth, kHeight, &rgb); }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * kWidth + x)]; }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
+};
+// Logical units to pixels of the 1024 x 768 mode.
+constexpr int Wide(int units) { return units / 25; }
+
+// The pointer moved to, and a click at, a pixel of the 1024 x 768 mode.
+inline void PushWideMove(int x, int y) {
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = WideShot::kLeft + x;
+  m.motion.y = WideShot::kTop + y;
+  PushEvent(m);
+}
+inline void PushWideClick(int x, int y) {
+  PushWideMove(x, y);
+  for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+    SDL_Event b{};
+    b.type = type;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    b.button.clicks = 1;
+    b.button.x = WideShot::kLeft + x;
+    b.button.y = WideShot::kTop + y;
+    PushEvent(b);
+  }
+}
+
 inline void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window = 0) {
   for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
     SDL_Event e{};

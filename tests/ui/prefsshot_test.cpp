@@ -35,37 +35,10 @@ using namespace std::chrono_literals;
 
 using Picture = menuscreen::FrontPicture;
 
-// The 1024 x 768 mode at scale 1 in the middle of the 1280 x 1024 X screen.
-struct WideShot {
-  static constexpr int kLeft = 128, kTop = 128, kWidth = 1024, kHeight = 768;
-  std::vector<std::uint32_t> rgb;
-  bool Take() { return xscreen::Read(kLeft, kTop, kWidth, kHeight, &rgb); }
-  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * kWidth + x)]; }
-};
-// Logical units to pixels of the 1024 x 768 mode.
-constexpr int Wide(int units) { return units / 25; }
-
-void PushWideMove(int x, int y) {
-  SDL_Event m{};
-  m.type = SDL_MOUSEMOTION;
-  m.motion.x = WideShot::kLeft + x;
-  m.motion.y = WideShot::kTop + y;
-  menuscreen::PushEvent(m);
-}
-// A click at a pixel of the 1024 x 768 mode.
-void PushWideClick(int x, int y) {
-  PushWideMove(x, y);
-  for (Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
-    SDL_Event b{};
-    b.type = type;
-    b.button.button = SDL_BUTTON_LEFT;
-    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    b.button.clicks = 1;
-    b.button.x = WideShot::kLeft + x;
-    b.button.y = WideShot::kTop + y;
-    menuscreen::PushEvent(b);
-  }
-}
+using menuscreen::PushWideClick;
+using menuscreen::PushWideMove;
+using menuscreen::Wide;
+using menuscreen::WideShot;
 // A click at the middle of a rectangle in logical units (of the screen).
 void ClickUnits(int x, int y, int w, int h) { PushWideClick(Wide(x + w / 2), Wide(y + h / 2)); }
 

@@ -16,7 +16,9 @@ void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
   Put16(v, x >> 16);
   Put16(v, x & 0xFFFF);
 }
-void PutTag(std::vector<std::uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+void PutTag(std::vector<std::uint8_t>& v, const char* t) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 bool Colour(std::istream& in, std::uint8_t* rgb) {
   for (int i = 0; i < 3; ++i) {
@@ -149,10 +151,16 @@ bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::ui
   }
   if (!havePalette || pixels.empty()) return *why = "a picture needs a palette and a size", false;
 
+  out = PictureFile(w, h, px, py, rgb.data(), pixels.data());
+  return true;
+}
+
+std::vector<std::uint8_t> PictureFile(int w, int h, int px, int py, const std::uint8_t* rgb,
+                                      const std::uint8_t* pixels) {
   std::vector<std::uint8_t> body;
-  for (int r = 0; r < h; ++r) PackRow(pixels.data() + static_cast<std::ptrdiff_t>(r) * w, w, body);
+  for (int r = 0; r < h; ++r) PackRow(pixels + static_cast<std::ptrdiff_t>(r) * w, w, body);
   const bool pad = body.size() % 2 != 0;
-  out.clear();
+  std::vector<std::uint8_t> out;
   PutTag(out, "FORM");
   Put32(out, static_cast<std::uint32_t>(4 + 28 + 776 + 8 + body.size() + (pad ? 1 : 0)));
   PutTag(out, "PBM ");
@@ -169,12 +177,12 @@ bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::ui
   Put16(out, static_cast<unsigned>(h));
   PutTag(out, "CMAP");
   Put32(out, 768);
-  out.insert(out.end(), rgb.begin(), rgb.end());
+  out.insert(out.end(), rgb, rgb + 768);
   PutTag(out, "BODY");
   Put32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   if (pad) out.push_back(0);
-  return true;
+  return out;
 }
 
 }  // namespace mkgfx

@@ -27,5 +27,9 @@ bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::ui
 // One row of palette indices in literal and repeat runs only: the program's
 // row code and standard ByteRun1 agree on those.
 void PackRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>& out);
+// A whole FORM PBM of w x h palette indices (row 0 at the top) with its
+// 768-byte palette, placed at (px, py).
+std::vector<std::uint8_t> PictureFile(int w, int h, int px, int py, const std::uint8_t* rgb,
+                                      const std::uint8_t* pixels);
 
 }  // namespace mkgfx
