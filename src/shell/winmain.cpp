@@ -339,6 +339,13 @@ void ResetShellForTests() {
   SettingsDefaults(Settings);
   ResetSettingsSaveFailed();
   SetAccessLog(nullptr);
+  // The pointer and the events the last run left in the input queue stay
+  // there: a click of the next run would take the focus where the last
+  // run's pointer rested.
+  if (HitQueueUI* q = keytests::hitqueueui) {
+    q->pointer = {};
+    q->readIndex = q->writeIndex;
+  }
   if (Debug.stream != nullptr && Debug.stream != stderr) std::fclose(Debug.stream);
   Debug.stream = nullptr;
 }

@@ -236,6 +236,9 @@ inline bool StartGame(std::string* why) {
 // WinMain with a second thread as the player; once the player is done and
 // the game has not ended, the window is closed, so that every run ends.
 inline int PlayWinMain(const std::function<void(const std::atomic<bool>& done)>& player) {
+  // Nothing a player thread pushed after an earlier run had ended (a click
+  // on QUIT repeated until the game closed) reaches this run.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   std::atomic<bool> done{false};
   std::thread t([&] {
     player(done);
@@ -249,6 +252,7 @@ inline int PlayWinMain(const std::function<void(const std::atomic<bool>& done)>&
   const int code = WinMain("", os::SW_SHOWNORMAL);
   done = true;
   t.join();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   return code;
 }
 
