@@ -48,21 +48,8 @@ using menuscreen::Wide;
 using menuscreen::WideShot;
 
 // A screen once two reads a moment apart agree.
-WideShot Settled() {
-  WideShot s;
-  for (int i = 0; i < 20; ++i) {
-    WideShot again;
-    if (s.Take() && (std::this_thread::sleep_for(200ms), again.Take()) && again.rgb == s.rgb) break;
-  }
-  return s;
-}
-
-void SavePPM(const WideShot& s, const fs::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6 " << WideShot::kWidth << " " << WideShot::kHeight << " 255\n";
-  for (std::uint32_t c : s.rgb)
-    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
-}
+using menuscreen::SavePPM;
+using menuscreen::Settled;
 
 // What the route map showed, read on the window's thread between frames.
 struct Layout {

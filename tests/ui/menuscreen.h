@@ -161,6 +161,24 @@ inline void PushWideClick(int x, int y) {
   }
 }
 
+// The 1024 x 768 screen once two reads a moment apart agree (at most 20
+// tries), and a shot of it kept as a PPM file.
+inline WideShot Settled() {
+  WideShot s;
+  for (int i = 0; i < 20; ++i) {
+    WideShot again;
+    if (s.Take() && (std::this_thread::sleep_for(std::chrono::milliseconds(200)), again.Take()) && again.rgb == s.rgb)
+      break;
+  }
+  return s;
+}
+inline void SavePPM(const WideShot& s, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6 " << WideShot::kWidth << " " << WideShot::kHeight << " 255\n";
+  for (std::uint32_t c : s.rgb)
+    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+}
+
 inline void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window = 0) {
   for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
     SDL_Event e{};

@@ -43,21 +43,8 @@ using menuscreen::WideShot;
 void ClickUnits(int x, int y, int w, int h) { PushWideClick(Wide(x + w / 2), Wide(y + h / 2)); }
 
 // A screen once two reads a moment apart agree (redraws done).
-WideShot Settled() {
-  WideShot s;
-  for (int i = 0; i < 20; ++i) {
-    WideShot again;
-    if (s.Take() && (std::this_thread::sleep_for(200ms), again.Take()) && again.rgb == s.rgb) break;
-  }
-  return s;
-}
-
-void SavePPM(const WideShot& s, const fs::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6 " << WideShot::kWidth << " " << WideShot::kHeight << " 255\n";
-  for (std::uint32_t c : s.rgb)
-    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
-}
+using menuscreen::SavePPM;
+using menuscreen::Settled;
 
 // What the window's thread is asked to do next: the main menu again in the
 // 1024 x 768 mode.
