@@ -673,6 +673,12 @@ std::int32_t ScreenUnits(const WindowNode* w, bool horizontal) {
 
 std::int16_t Clamp16(std::int32_t v) { return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
+// Where the event being dispatched happened: a click acts on the item under
+// the point where it was pressed, not where the pointer has gone since (the
+// pointer is put back to the middle as a sheet starts, and a click queued
+// before that would otherwise press whatever lies there).
+const ScreenXY* dispatchedAt = nullptr;
+
 void DispatchOne(const UIKeyEvent& e) {
   Sheet* cur = Launch.current != nullptr ? Launch.current : Launch.root;
   if (cur == nullptr) return;
@@ -689,7 +695,9 @@ void DispatchOne(const UIKeyEvent& e) {
   const EventEntry& entry = table.entries[index];
   if (entry.handler == nullptr) return;
   KeyTests.lastkeymousexy = ScreenToWindow(cur->window, e.mousecoords);
+  dispatchedAt = &e.mousecoords;
   entry.handler(cur, entry.parameter);
+  dispatchedAt = nullptr;
 }
 
 // The pointer's device fires as the left mouse button does: a press and a
@@ -794,10 +802,10 @@ bool ItemUnderPointer(ScreenXY pos, Sheet** outSheet, SheetItem** outItem) {
   return false;
 }
 
-void HoverFocus() {
+static void HoverFocusAt(ScreenXY at) {
   Sheet* s = nullptr;
   SheetItem* it = nullptr;
-  if (!ItemUnderPointer(*MousePosition(), &s, &it)) return;
+  if (!ItemUnderPointer(at, &s, &it)) return;
   int answer = it->gainFocus ? it->gainFocus(s, it) : 1;
   if ((it->flags & ITEM_MAY_REFUSE) && answer == 0) return;
   Sheet* cur = Launch.current;
@@ -806,6 +814,8 @@ void HoverFocus() {
   Launch.current = s;
   s->focus = it;
 }
+
+void HoverFocus() { HoverFocusAt(*MousePosition()); }
 
 void PointerToFocus(SheetItem* it) {
   if (it == nullptr || Launch.current == nullptr) return;
@@ -850,18 +860,18 @@ void NextSheetFocus(Sheet* sheet, std::int32_t) { MoveSheetFocus(sheet, true); }
 void PreviousSheetFocus(Sheet* sheet, std::int32_t) { MoveSheetFocus(sheet, false); }
 
 void ClickFocus(Sheet*, std::int32_t) {
-  HoverFocus();
+  const ScreenXY at = dispatchedAt != nullptr ? *dispatchedAt : *MousePosition();
+  HoverFocusAt(at);
   Sheet* cur = Launch.current;
-  if (cur && cur->focus && ItemContains(cur->focus, ScreenToWindow(cur->window, *MousePosition())) &&
-      cur->focus->activate)
+  if (cur && cur->focus && ItemContains(cur->focus, ScreenToWindow(cur->window, at)) && cur->focus->activate)
     cur->focus->activate(cur, cur->focus);
 }
 
 void AltClickFocus(Sheet*, std::int32_t) {
-  HoverFocus();
+  const ScreenXY at = dispatchedAt != nullptr ? *dispatchedAt : *MousePosition();
+  HoverFocusAt(at);
   Sheet* cur = Launch.current;
-  if (cur && cur->focus && ItemContains(cur->focus, ScreenToWindow(cur->window, *MousePosition())) &&
-      cur->focus->altAction)
+  if (cur && cur->focus && ItemContains(cur->focus, ScreenToWindow(cur->window, at)) && cur->focus->altAction)
     cur->focus->altAction(cur, cur->focus);
 }
 

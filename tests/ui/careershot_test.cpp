@@ -93,6 +93,9 @@ Shot Settled(int tries = 20) {
   }
   return s;
 }
+// The screen once the box has changed from `before` by more than `pixels`
+// (polled for at most 20 s, for a machine under load), then settled.
+Shot SettledOnceChanged(const Shot& before, const Box& box, int pixels, int tries = 20);
 void SavePPM(const Shot& s, const std::string& what) {
   std::ofstream out("careershot" + what + ".ppm", std::ios::binary);
   out << "P6 640 480 255\n";
@@ -125,6 +128,14 @@ int Changed(const Shot& a, const Shot& b, const Box& box) {
   for (int y = box.y; y < box.y + box.h; ++y)
     for (int x = box.x; x < box.x + box.w; ++x) n += !Resting(x, y) && a.At(x, y) != b.At(x, y);
   return n;
+}
+Shot SettledOnceChanged(const Shot& before, const Box& box, int pixels, int tries) {
+  for (int i = 0; i < 100; ++i) {
+    Shot s;
+    if (s.Take() && (before.rgb.size() != s.rgb.size() || Changed(before, s, box) > pixels)) break;
+    std::this_thread::sleep_for(200ms);
+  }
+  return Settled(tries);
 }
 // Pixels of the box not in the colour.
 int NotColour(const Shot& s, const Box& b, std::uint32_t colour) {
@@ -247,23 +258,25 @@ const Seen& MenuRun() {
 // The first kind accepted: the new-game frame with each of its tabs, the
 // name typed on the third, the first description again and start.
 void PlayNewGame(Seen& seen, const menuscreen::Picture& menu, const std::atomic<bool>& done) {
+  Shot menuShot;
+  menuShot.Take();
   Click(kMenuCampaigns);
-  std::this_thread::sleep_for(800ms);
-  seen.kind0 = Settled(3);
+  Rest();
+  seen.kind0 = SettledOnceChanged(menuShot, Px(kKindPictureArea), 1000, 3);
   Click(kKindAccept);
   Rest();
-  std::this_thread::sleep_for(2000ms);
-  seen.first = Settled();
+  // Each screen is taken once it has come: the page slid in, each tab
+  // drawn over the last.
+  const Box page = Px(kPage), tab = Px(kTabArea);
+  seen.first = SettledOnceChanged(seen.kind0, page, page.w * page.h / 4);
   SavePPM(seen.first, "newgamefirst");
   Click(kSecond);
   Rest();
-  std::this_thread::sleep_for(2000ms);
-  seen.second = Settled();
+  seen.second = SettledOnceChanged(seen.first, tab, 200);
   SavePPM(seen.second, "newgamesecond");
   Click(kName);
   Rest();
-  std::this_thread::sleep_for(2000ms);
-  seen.choice = Settled();
+  seen.choice = SettledOnceChanged(seen.second, tab, 200);
   SavePPM(seen.choice, "newgamechoice");
   // The name typed over the tab, which takes the typing while the pointer
   // is over it.

@@ -236,6 +236,20 @@ TEST_F(FormsTest, DispatchOfQueuedEvents) {
   EXPECT_EQ(r->focus, a);
   EXPECT_EQ(activations, 1);
   EXPECT_FALSE(b->Selected());
+  // A click acts where it was pressed: the pointer moved on before the
+  // frame takes the queued click does not change the item it presses.
+  *MousePosition() = {9000, 1000};
+  PostInputEvent(KeyTests, {KEYCODE_LEFTMOUSE, 0, KEYHIT});
+  *MousePosition() = {1000, 1000};
+  Frame();
+  EXPECT_EQ(r->focus, b);
+  EXPECT_EQ(activations, 2);
+  *MousePosition() = {1000, 1000};
+  PostInputEvent(KeyTests, {KEYCODE_LEFTMOUSE, 0, KEYHIT});
+  *MousePosition() = {9000, 1000};
+  Frame();
+  EXPECT_EQ(r->focus, a);
+  EXPECT_EQ(activations, 3);
   // A character key that no entry matches becomes event 33; one with code 0 does nothing.
   SetEventHandler(r, HOTKEY_ASCIICODE, EmptyHandler, 0);  // no own table: nothing changes
   CopyEventTable(r, 0);

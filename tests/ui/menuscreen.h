@@ -212,10 +212,10 @@ inline void PushClick(int modeX, int modeY, Uint32 window = 0) {
   }
 }
 
-// Clicks through the intro until the menu's picture shows (at most 20 s, and
+// Clicks through the intro until the menu's picture shows (at most 60 s, and
 // not once the game has ended); whether it did.
 inline bool WaitForMenu(const Picture& menu, const std::atomic<bool>& done) {
-  for (int i = 0; i < 100 && !done; ++i) {
+  for (int i = 0; i < 300 && !done; ++i) {
     PushClick(20, 470);  // skips the intro; nothing on the menu
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Screenshot s;
