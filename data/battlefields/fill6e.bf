@@ -67,6 +67,11 @@ BattleField { FileName f6e187.bf },  BattleField { FileName f6e188.bf },
 BattleField { FileName qf6ebd.bf, Title {First flight}, ItemGroup { SimpleItem start_2590, SimpleItem field_2651 } },
 BattleField { FileName f6e190.bf },  BattleField { FileName f6e191.bf },  BattleField { FileName f6e192.bf },
 BattleField { FileName f6e193.bf },  BattleField { FileName f6e194.bf },
-// 0x6EC3: the markings screen's preview of one aircraft, over the middle of
-// the landscape's region B.
-BattleField { FileName markprev.bf, AirGroup { Posn { Abs { X 41943040, Y 200, Z 15728640 } }, AirItem { Side NAT_ALLIED, Type PT_CAMEL, Attitude { Heading ANGLE_45 } } } }
+// 0x6EC3: the markings screen's preview of one aircraft, over the fields and
+// woods in the middle of the landscape's region B. Paint kind 2: the one
+// aircraft takes the markings of the roster's first pilot (the screen then
+// paints it with the choices being edited) and is the tracked aircraft, so
+// the preview's camera follows it.
+BattleField { FileName markprev.bf,
+	AirGroup { Posn { Abs { X 41943040, Y FEET_1000, Z 15728640 } }, NumInWing 1, NumInForm 1,
+		AirItem { Side NAT_ALLIED, Type PT_CAMEL, PaintScheme 2, Attitude { Heading ANGLE_45 } } } }

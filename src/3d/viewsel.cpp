@@ -4,6 +4,8 @@
 // in viewcam.cpp, the target choices in viewtarg.cpp.
 #include "3d/viewsel.h"
 
+#include <algorithm>
+
 #include "3d/3dcode.h"
 #include "3d/animdata.h"
 #include "3d/ground.h"
@@ -833,10 +835,17 @@ void SetPreviewView(View& v) {
 }
 
 void UpdatePreviewView(View& v) {
-  v.frameTime = static_cast<std::int16_t>(Clock.frameDelta);
+  // The preview runs with the game clock paused, which adds nothing to the
+  // mission time: its camera turns, zooms and smooths by the frame's own
+  // length instead (at most 20 hundredths, as a stalled frame counts).
+  const std::uint16_t frame = Clock.paused ? std::min<std::uint16_t>(Clock.frameGap, 20) : Clock.frameDelta;
+  v.frameTime = static_cast<std::int16_t>(frame);
   v.speedFactor = static_cast<std::int16_t>(v.current.speed * 655 / 50);
   if (v.viewControl & 0x03) ZoomView(v, v.viewControl & 0x03);
   if (v.viewControl & 0x3C) RotateView(v, v.viewControl & 0x3C);
+  // The turned and zoomed rig reaches the eye through the head record, as
+  // in flight; without this step the model would never turn.
+  ApplyViewOffsets(v);
   (v.camera ? v.camera : InvalidCamera)(v);
 }
 

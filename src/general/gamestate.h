@@ -115,16 +115,37 @@ inline constexpr int MR_PICTURE_HOMEPAGE = 664;
 inline constexpr int MR_PICTURE_NEWSPAGE = 668;
 inline constexpr int MR_PICTURE_NEWSFRAME = 670;
 inline constexpr int MR_PICTURE_SQUADRONFRAME = 672;
-inline constexpr int MR_WARDATA = 1092;        // to 1235
-inline constexpr int MR_WARTIME = 1092;        // 32-bit (game mode 3: 4 hours)
-inline constexpr int MR_WARWORDS = 1100;       // 8 x 16-bit (game mode 3)
-inline constexpr int MR_DEFAULTCOUNT = 1116;   // 32-bit: 6 with the default positions
-inline constexpr int MR_POSITION1 = 1186;      // 3 x 32-bit X, Y, Z in centimetres
-inline constexpr int MR_POSITION2 = 1212;      // 3 x 32-bit
-inline constexpr int MR_WAREVENTS = 1236;      // 12 x 6 bytes
-inline constexpr int MR_WOUNDED = 1308;        // 20 x PilotRecord
-inline constexpr int MR_DEAD = 1708;           // 20 x PilotRecord
-inline constexpr int MR_FLIGHTCOUNT = 2138;    // 16-bit
+inline constexpr int MR_PICTURE_MARKINGS = 680;
+// The markings screen of a session (and of the kinds flown without a career).
+inline constexpr std::uint16_t MARKINGS_SESSION_PICTURE = 25891;
+inline constexpr int MR_WARDATA = 1092;       // to 1235
+inline constexpr int MR_WARTIME = 1092;       // 32-bit (game mode 3: 4 hours)
+inline constexpr int MR_WARWORDS = 1100;      // 8 x 16-bit (game mode 3)
+inline constexpr int MR_DEFAULTCOUNT = 1116;  // 32-bit: 6 with the default positions
+inline constexpr int MR_POSITION1 = 1186;     // 3 x 32-bit X, Y, Z in centimetres
+inline constexpr int MR_POSITION2 = 1212;     // 3 x 32-bit
+inline constexpr int MR_WAREVENTS = 1236;     // 12 x 6 bytes
+inline constexpr int MR_WOUNDED = 1308;       // 20 x PilotRecord
+inline constexpr int MR_DEAD = 1708;          // 20 x PilotRecord
+inline constexpr int MR_FLIGHTCOUNT = 2138;   // 16-bit
+// The flight organisation block, kept twice: saved at MR_SQUADRONMAX (125)
+// and working at MR_WORKFLIGHTBLOCK, each followed by its aircraft choice
+// byte and copied with it as one run of FLIGHTBLOCK_RUN bytes.
+inline constexpr int MR_SAVEDFLIGHTBLOCK = 125;
+inline constexpr int MR_WORKFLIGHTBLOCK = 2108;
+inline constexpr int FLIGHTBLOCK_RUN = 33;
+inline constexpr int FB_AVAILABLE = 0;           // 32-bit: aircraft available
+inline constexpr int FB_INUSE = 4;               // 32-bit: aircraft in use
+inline constexpr int FB_SIZES = 8;               // 4 x 16-bit: flight size of blocks 0 to 3
+inline constexpr int FB_FORMATIONS = 16;         // 4 x 16-bit: formation type of blocks 0 to 3
+inline constexpr int FB_SQUADRONFORMATION = 24;  // 16-bit
+inline constexpr int FB_ORDERS = 26;             // 3 bytes: orders of flights 0 to 2
+inline constexpr int FB_ROWS = 30;               // 16-bit: roster rows per block (6)
+// Roster rows per block and pilots per flight as saved games may hold them,
+// brought into what the 24-pilot roster can hold (1 to 6 rows, 1 to 8 pilots,
+// so that 3n - 1 stays within the roster); other values take the nearest.
+constexpr int UsableRosterRows(int rows) { return rows < 1 ? 1 : rows > 6 ? 6 : rows; }
+constexpr int UsableFlightStride(int pilots) { return pilots < 1 ? 1 : pilots > 8 ? 8 : pilots; }
 inline constexpr int MR_WORKROSTER = 2141;     // 24 x PilotRecord
 inline constexpr int MR_OBJECTIVEUIDS = 2621;  // 5 x 16-bit: main, sub, waypoints 1 to 3
 inline constexpr int MR_SETUPVARIANT = 2621;

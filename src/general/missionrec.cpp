@@ -90,6 +90,19 @@ struct TemplateSpec {
 
 MissionTemplate templates[7];
 
+std::uint16_t MarkingsPicture(int mode, std::uint32_t length) {
+  if (length < TEMPLATE_CAREER) return MARKINGS_SESSION_PICTURE;
+  switch (mode) {
+    case GM_CAREER0:
+    case GM_CAMPAIGN8:
+      return 0x6524;
+    case GM_CAREER3:
+      return 0x6526;
+    default:
+      return 0x6525;
+  }
+}
+
 void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
   std::memset(t.bytes, 0, sizeof t.bytes);
   std::uint8_t* b = t.bytes;
@@ -109,6 +122,9 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
     Put16At(b, MR_PICTURE_SAVETAB,
             s.mode == GM_CAREER0 || s.mode == GM_CAMPAIGN8 ? SAVE_TAB_NARROW_PICTURE : SAVE_TAB_PICTURE);
   }
+  // The markings screen's picture: the side's own for a career or a
+  // campaign, the session's for the kinds flown without a career.
+  Put16At(b, MR_PICTURE_MARKINGS, MarkingsPicture(s.mode, s.length));
   Put16At(b, MR_PICTURE_NEWGAMEFRAME, s.newGame.frame);
   Put16At(b, MR_PICTURE_NEWGAMETAB, s.newGame.tab);
   Put16At(b, MR_PICTURE_NEWGAMEPAGE, s.newGame.page);

@@ -47,6 +47,9 @@
 #include "ui/mainmenu.h"
 #include "ui/mouseflight.h"
 #include "ui/mapscreens.h"
+#include "ui/squadscreens.h"
+#include "movecode/formation.h"
+#include "ui/afterflight.h"
 #include "ui/missionfiles.h"
 #include "ui/newcareer.h"
 #include "ui/prefsdialog.h"
@@ -686,6 +689,13 @@ int WinMain(const char* commandLine, int showCommand) {
   RegisterCampaignScreens();
   // The maps: the home frame's map state and the flight's map keys.
   RegisterMapScreens();
+  // The squadron between flights: the flight set-up with the roster behind
+  // it and the markings screen; their formation pictures name the formations.
+  FormationTableInit();
+  RegisterSquadronScreens();
+  // After a flight: the choice of screen, the interlude and the casualty
+  // notice.
+  RegisterAfterFlightScreens();
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

@@ -488,6 +488,37 @@ TEST_F(ViewTest, SmoothingByFrameTime) {
   }
 }
 
+// The preview of the markings screen pauses the game clock: its orbit turns
+// towards the wanted angles by the frame's own length, not by the mission
+// time a paused clock does not add.
+TEST_F(ViewTest, ThePreviewTurnsWhileTheClockIsPaused) {
+  AirItem* a = Fly();
+  GameView.viewedItem = a;
+  SetPreviewView(GameView);
+  SetClockPaused(Clock, 1);
+  struct Case {
+    std::uint16_t gap;
+    std::int16_t frameTime;
+  };
+  for (const Case c : {Case{5, 5}, Case{0, 0}, Case{300, 20}}) {
+    Clock.frameDelta = 0;
+    Clock.frameGap = c.gap;
+    UpdatePreviewView(GameView);
+    EXPECT_EQ(GameView.frameTime, c.frameTime) << c.gap;
+  }
+  // Turning: the eye's heading moves over a few frames.
+  const std::uint16_t before = GameView.shownH;
+  Clock.frameGap = 5;
+  SetViewFlags(GameView, 0x20);
+  for (int i = 0; i < 10; ++i) UpdatePreviewView(GameView);
+  EXPECT_NE(GameView.shownH, before);
+  SetClockPaused(Clock, 0);
+  Clock.frameDelta = 3;
+  Clock.frameGap = 9;
+  UpdatePreviewView(GameView);
+  EXPECT_EQ(GameView.frameTime, 3);
+}
+
 TEST_F(ViewTest, AnOutsideEyeStaysAboveTheGround) {
   Fly();
   player->Y = 200;

@@ -237,6 +237,42 @@ bool ParseSource(const std::vector<Statement>& statements, Source& src, Diagnost
         l.xyz[i] = static_cast<std::int32_t>(v);
       }
       src.launchers.push_back(l);
+    } else if (w0 == "paint") {
+      // paint BYTE SHADE C0 .. C7: the colour of what follows chosen by an
+      // animation byte (0 to 7): a doifcaseno over eight dosetcolour256no,
+      // each going on after the last.
+      if (!need(st, 10) || !num(st, 1, v, 0, ANIMBYTES_COUNT - 1) || !num(st, 2, v, 0, 255)) return false;
+      for (std::size_t k = 0; k < 8; ++k) {
+        if (!num(st, 3 + k, v, 0, 0xFFFF)) return false;
+      }
+      const std::string base = "paint" + std::to_string(src.code.size()) + ".";
+      Instruction pick;
+      pick.where = st;
+      pick.op = doifcaseno;
+      pick.operands.push_back(st.words[1]);
+      for (int k = 0; k < 8; ++k) pick.operands.push_back(base + std::to_string(k));
+      for (const std::string& l : pendingLabels) src.labels[l] = src.code.size();
+      pendingLabels.clear();
+      src.code.push_back(pick);
+      for (int k = 0; k < 8; ++k) {
+        const std::string label = base + std::to_string(k);
+        src.labels[label] = src.code.size();
+        src.labelWhere[label] = st;
+        Instruction colour;
+        colour.where = st;
+        colour.op = dosetcolour256no;
+        colour.operands = {st.words[3 + static_cast<std::size_t>(k)], st.words[2], "255"};
+        src.code.push_back(colour);
+        if (k < 7) {
+          Instruction jump;
+          jump.where = st;
+          jump.op = dogotono;
+          jump.operands = {base + "end"};
+          src.code.push_back(jump);
+        }
+      }
+      src.labelWhere[base + "end"] = st;
+      pendingLabels.push_back(base + "end");
     } else if (w0 == ".byte" || w0 == "points" || Mnemonics().count(w0)) {
       Instruction ins;
       ins.where = st;

@@ -19,6 +19,8 @@
 //   LABEL:                 a label
 //   MNEMONIC OPERANDS      an instruction of the opcode table
 //   points                 donpointsno of every named point
+//   paint BYTE SHADE C0 .. C7   the colour chosen by animation byte BYTE (0 to 7):
+//                          dosetcolour256no Cn, SHADE, 255 for its value n
 //
 // Operands follow the opcode table's layout: counts, end bytes, unread bytes
 // and the byte after an operand-less switch are filled in by the assembler;
