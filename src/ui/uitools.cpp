@@ -341,7 +341,8 @@ DialogSheet* MakeDialog(ScreenXY pos, WindowNode* window, std::uint16_t backgrou
   DialogSheet* d = new DialogSheet;
   d->background = background;
   if (window != nullptr) {
-    MakeWindow(d->ownWindow, *window, LogicalRect{pos.x, DIALOG_WIDTH, pos.y, DIALOG_HEIGHT}, 1);
+    // The box's items are laid out from its own top-left corner.
+    MakeCornerWindow(d->ownWindow, *window, LogicalRect{pos.x, DIALOG_WIDTH, pos.y, DIALOG_HEIGHT});
     d->hasOwnWindow = true;
     d->window = &d->ownWindow;
   }

@@ -63,9 +63,9 @@ constexpr int kExitX = Px(23880, 1360), kExitY = Px(7520, 1480);
 // The markings screen: row 1's up button, OK.
 constexpr int kRowOneUpX = Px(24600, 600), kRowOneUpY = Px(6560, 640);
 constexpr int kOkX = Px(23800, 1360), kOkY = Px(2520, 1480);
-// A point of the markings screen away from its question box (13520, 0,
-// 12080 x 5520) and its buttons: the model's preview.
-constexpr int kOffBoxX = 100, kOffBoxY = 300;
+// The question box (13520, 0, 12080 x 5520) and its yes button, at
+// (10200, 1960) in the box.
+constexpr int kYesX = Px(13520 + 10200, 1360), kYesY = Px(1960, 1480);
 // The mission record's word naming the markings screen's picture, and the
 // data set's picture of the first career's.
 constexpr int kMarkingsPictureWord = 680;
@@ -198,10 +198,8 @@ TEST(SquadronEnd, ASwapAFormationAndAPaintChangeMadeOnTheSquadronsScreensAreSave
   pass += 420;
   script += Click(pass, kHomeSquadronX, kHomeSquadronY) + Click(pass + 100, kMarkingsX, kMarkingsY);
   script += Click(pass + 220, kRowOneUpX, kRowOneUpY) + Click(pass + 280, kOkX, kOkY);
-  // The question's start focus is no (the pointer moved off the box, so
-  // that it stays there); Tab takes it to yes, Return answers.
-  script += Move(pass + 320, kOffBoxX, kOffBoxY) + Key(pass + 350, kTabVk, kTabScan) +
-            Key(pass + 360, kReturnVk, kReturnScan);
+  // The question's yes.
+  script += Click(pass + 320, kYesX, kYesY);
   // Home again: save, "squad" typed on the tab, save; the game menu's quit.
   pass += 460;
   script += Click(pass, kHomeSaveX, kHomeSaveY) + Move(pass + 80, kTabAsideX, kTabAsideY);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "general/winerror.h"
 #include "platform/os.h"
 #include "ui/forms.h"
@@ -37,6 +39,13 @@ class UITest : public ::testing::Test {
     screen.width = 640;
     screen.height = 480;
     screen.bufferingMode = 1;
+    // Pixels of its own, so that windows made over it know where their
+    // corners lie (a window's corner is where its origin points).
+    pixels.assign(640u * 480u, 0);
+    screen.origin = pixels.data();
+    screen.pitch = 640;
+    screen.bytesPerPixel = 1;
+    screen.head = &screen;
   }
   void TearDown() override {
     // Whatever a test left: close it all down.
@@ -65,4 +74,5 @@ class UITest : public ::testing::Test {
   }
   void Frame() { UIFrame(screen); }
   ScreenRecord screen;
+  std::vector<std::uint8_t> pixels;
 };
