@@ -298,7 +298,9 @@ void FreeBattlefieldLoad(Persons& persons, World& world) {
     DeleteItem(i);
   }
   ClearMoveLists();
-  FreeScoreTallies(persons);
+  // The score tallies stay: the combat report prints the mission's event log
+  // from them after the flight. The next load frees them
+  // (ClearBattlefieldState); no item points at them any more.
   persons.hitTallyA = nullptr;
   persons.hitTallyB = nullptr;
   TheFlightModel.aircraft = nullptr;

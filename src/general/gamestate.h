@@ -98,6 +98,11 @@ inline constexpr int MR_RESERVEPOOL = 932;      //   the last 8
 inline constexpr int MR_PICTURE_NEWGAMEFRAME = 638;
 inline constexpr int MR_PICTURE_NEWGAMETAB = 640;
 inline constexpr int MR_PICTURE_NEWGAMEPAGE = 642;
+// The frames after a flight share the new-game frame's picture (+638) and its
+// tab board (+640); the combat report's page and the next-mission frame's
+// page have their own (16-bit file numbers, set by the template).
+inline constexpr int MR_PICTURE_REPORTPAGE = 644;
+inline constexpr int MR_PICTURE_NEXTMISSIONPAGE = 646;
 inline constexpr int MR_NEWGAME_SECONDTEXT = 684;
 inline constexpr int MR_NEWGAME_FIRSTTEXT = 686;
 inline constexpr int MR_NEWGAME_CHOICETEXT2 = 688;
@@ -156,7 +161,9 @@ inline constexpr int MR_MISSIONCHOICE = 2645;
 inline constexpr int MR_SQUADRONSCORE = 2647;    // 16-bit
 inline constexpr int MR_MISSIONCATEGORY = 2651;  // 16-bit
 inline constexpr int MR_NEWSPILOTS = 2657;       // 3 x 16-bit TextRefs
-inline constexpr int MR_MISSIONFILE = 2665;      // 16-bit: the entry's data file, from SetupMission
+// 16-bit TextRef: the outcome frame's line, and the closing text of a career.
+inline constexpr int MR_OUTCOMETEXT = 2663;
+inline constexpr int MR_MISSIONFILE = 2665;  // 16-bit: the entry's data file, from SetupMission
 inline constexpr int MR_BRIEFINGWORD = 2665;
 inline constexpr int MR_PLAYERNAMEREF = 2667;  // 16-bit: permanent TextRef of the player's name
 inline constexpr int MR_RESULTFLAGS = 2669;    // 32-bit; with 2673 the outcome flags (8 bytes)

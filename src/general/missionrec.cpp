@@ -37,6 +37,9 @@ constexpr std::uint16_t SQUADRON_PAGE_PICTURE = 0x65BD, NEWS_PAGE_PICTURE = 0x65
 // The save and load pages (one picture for all kinds) and their tabs' boards:
 // the first career kind's narrow one, and the others'.
 constexpr std::uint16_t SAVE_PAGE_PICTURE = 0x65C2, SAVE_TAB_NARROW_PICTURE = 0x65C3, SAVE_TAB_PICTURE = 0x65C4;
+// The pages of the screens after a flight, the same for every kind: the
+// combat report's and the next-mission frame's.
+constexpr std::uint16_t REPORT_PAGE_PICTURE = 0x65CC, NEXT_MISSION_PAGE_PICTURE = 0x65CD;
 
 // The new-game frame of a kind: its three pictures and its four texts (none
 // for a campaign, whose header gives its own).
@@ -128,6 +131,8 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
   Put16At(b, MR_PICTURE_NEWGAMEFRAME, s.newGame.frame);
   Put16At(b, MR_PICTURE_NEWGAMETAB, s.newGame.tab);
   Put16At(b, MR_PICTURE_NEWGAMEPAGE, s.newGame.page);
+  Put16At(b, MR_PICTURE_REPORTPAGE, REPORT_PAGE_PICTURE);
+  Put16At(b, MR_PICTURE_NEXTMISSIONPAGE, NEXT_MISSION_PAGE_PICTURE);
   Put16At(b, MR_NEWGAME_SECONDTEXT, s.newGame.secondText);
   Put16At(b, MR_NEWGAME_FIRSTTEXT, s.newGame.firstText);
   Put16At(b, MR_NEWGAME_CHOICETEXT2, s.newGame.choiceText2);

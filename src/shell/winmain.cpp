@@ -388,7 +388,22 @@ void StartUp(GetSet& gs) {
   }
 }
 
+// Closing a root sheet can launch no other at shut-down; a few passes close
+// the tree whatever its closing requests.
+constexpr int kShutDownPasses = 8;
+
 void ShutDown(GetSet&) {
+  // The screens still up (the window closed over them) go first, while the
+  // windows they draw in are there; nothing of them outlives the run.
+  if (Screen != nullptr) {
+    Launch.builder = nullptr;
+    for (int pass = 0; Launch.root != nullptr && pass < kShutDownPasses; ++pass) {
+      Launch.pendingClose = nullptr;
+      CloseSheet(Launch.root, 0);
+      ApplyPendingSheets(*Screen);
+    }
+  }
+  Launch = PendingLaunch{};
   if (Shell.timer != 0) {
     os::timeKillEvent(Shell.timer);
     Shell.timer = 0;

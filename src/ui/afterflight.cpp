@@ -4,10 +4,13 @@
 #include "files/fileman.h"
 #include "general/missions.h"
 #include "general/outcomeflags.h"
+#include "ui/combatreport.h"
 #include "ui/homeframe.h"
 #include "ui/interlude.h"
+#include "ui/outcome.h"
 #include "ui/mainmenu.h"
 #include "ui/missionfiles.h"
+#include "ui/videowin.h"
 
 namespace {
 
@@ -178,4 +181,10 @@ std::uint16_t PictureIfPresent(FileNum picture) {
   return present ? picture : 0xFFFF;
 }
 
-void RegisterAfterFlightScreens() { HomeFrameBuilderTable().interludeSheet = MakeInterludeSheet; }
+void RegisterAfterFlightScreens() {
+  HomeFrameBuilderTable().interludeSheet = MakeInterludeSheet;
+  Builders.combatReport = NewCombatReport;
+  Builders.outcomeScreen = NewOutcomeScreen;
+  // The promotion and event videos show the outcome frame when no video is due.
+  SetOutcomeScreenBuilder(NewOutcomeScreen);
+}

@@ -205,4 +205,16 @@ bool LoadCampaignFile(const char* name) {
   return true;
 }
 
+std::uint16_t CampaignMissionFile(int position) {
+  const int last = static_cast<std::int16_t>(Get16At(CampaignHeader, CH_LENGTH)) - 1;
+  const int p = position < 0 ? 0 : position > last ? (last < 0 ? 0 : last) : position;
+  return static_cast<std::uint16_t>(CAMPAIGN_BATTLEFIELD + p);
+}
+
+void LoadCampaignMissionAt(int position) {
+  const std::uint16_t file = CampaignMissionFile(position);
+  LoadBattlefieldForUI(file);
+  CampaignMissionEntry().battlefield = file;
+}
+
 TextRef CampaignTextPage() { return campaignPage; }

@@ -91,6 +91,14 @@ bool ParseCampaignFiles(const std::uint8_t* header, std::size_t headerSize, cons
 // a start rank outside 0 to 4); then nothing of the above has changed and the
 // program goes on.
 bool LoadCampaignFile(const char* name);
+// The battlefield of the loaded campaign's mission at a career position:
+// its file 0x7C01 + position, a position past the campaign's missions taking
+// its last (a damaged saved game never names a file the campaign lacks).
+std::uint16_t CampaignMissionFile(int position);
+// The loaded campaign's mission at the position made the one to fly: its
+// battlefield loaded for the screens and given to the campaign's entry. A
+// saved campaign game resumes its mission this way.
+void LoadCampaignMissionAt(int position);
 
 // The permanent text page of the loaded campaign's pilot names (0 before the
 // first load).

@@ -10,6 +10,7 @@
 #include "hardware/screenrec.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
+#include "ui/debriefframe.h"
 #include "ui/gamekind.h"
 #include "ui/homeframe.h"
 #include "ui/uigen.h"
@@ -19,7 +20,6 @@ namespace {
 
 // The frame's items in the main window.
 constexpr std::int16_t kNameItem[4] = {17920, 16720, 7880, 2320};
-constexpr std::uint16_t kPrintName = 0x8054;
 
 // The page's buttons and the codes they store.
 struct PageButton {
@@ -39,52 +39,7 @@ NewGameFrame* AsFrame(Sheet* sheet) { return static_cast<NewGameFrame*>(sheet); 
 
 bool CampaignMode() { return GameMode == GM_CAMPAIGN8 || GameMode == GM_CAMPAIGN9; }
 
-// Attaches a new child of the frame: beside the existing children, or as the
-// first. False when the frame's one pending child is taken this frame.
-bool AttachToFrame(NewGameFrame* f, Sheet* s) { return f->child != nullptr ? NextChildSheet(f, s) : ChildSheet(f, s); }
-
-// A new page for the frame, attached now or, when the pending child is
-// taken, held until the switcher can attach it.
-void AttachPage(NewGameFrame* f, Sheet* page) {
-  if (page == nullptr) return;
-  if (AttachToFrame(f, page)) {
-    f->page = page;
-  } else {
-    delete f->waitingPage;
-    f->waitingPage = page;
-  }
-}
-
-void BuildPage(NewGameFrame* f) { AttachPage(f, MakeNewGamePage(NEWGAME_PAGE_POSITION, f->window, &f->state)); }
-
-// Builds a tab and attaches it. False when the frame's one pending child is
-// taken this frame: the caller asks again on a later frame. A builder that
-// returns none leaves the frame without a tab.
-bool AttachNewTab(NewGameFrame* f, SheetBuilder builder) {
-  Sheet* t = builder();
-  if (t == nullptr) return true;
-  if (!AttachToFrame(f, t)) {
-    delete t;
-    return false;
-  }
-  f->tab = t;
-  f->tabBuilder = builder;
-  f->slideCounter = 0;
-  return true;
-}
-
-// Closes the current tab at once (close code 7) and forgets it first, so
-// that its closing starts nothing: the pending tab is attached by the
-// switcher on its next call, leaving the frame's one pending close and its
-// one pending child free for a page that closes in the same frame.
-void CloseTabNow(NewGameFrame* f) {
-  Sheet* t = f->tab;
-  if (t == nullptr) return;
-  f->tab = nullptr;
-  f->tabBuilder = nullptr;
-  SheetItemMessage(t, 7);
-  DestroySheet(t);
-}
+void BuildPage(NewGameFrame* f) { AttachDebriefPage(f, MakeNewGamePage(NEWGAME_PAGE_POSITION, f->window, &f->state)); }
 
 // The choice tab, when it is the frame's tab.
 NewGameChoiceTab* OpenChoiceTab(NewGameFrame* f) {
@@ -155,13 +110,6 @@ bool ActOnState(NewGameFrame* f) {
   }
 }
 
-void DrawPilotName(Sheet* frame, SheetItem* item) {
-  RestoreItemBackground(frame, item);
-  SetModeColours(frame);
-  PrintOutsideText(frame, item->x, item->y, item->width, item->height, kPrintName,
-                   reinterpret_cast<const char*>(MissionRec.bytes + MR_PLAYERNAME), MR_PLAYERNAME_SIZE);
-}
-
 }  // namespace
 
 NewGamePage::NewGamePage(ScreenXY position, WindowNode* parent, std::uint8_t* stateByte)
@@ -175,21 +123,9 @@ Sheet* MakeNewGamePage(ScreenXY position, WindowNode* window, std::uint8_t* stat
 }
 
 NewGameFrame::NewGameFrame() {
+  state = NEWGAME_OPENING;
   background = MissionRec.U16(MR_PICTURE_NEWGAMEFRAME);
-  if (Screen != nullptr) window = Screen;
   childClosed = NewGameFlow;
-}
-
-NewGameFrame::~NewGameFrame() {
-  // The page and the tab go with the frame, before its window does; their
-  // closing starts nothing new. The choice tab stores the typed name here.
-  childClosed = nullptr;
-  pendingTabBuilder = nullptr;
-  delete waitingPage;
-  waitingPage = nullptr;
-  DestroyChildSheets(this);
-  tab = page = nullptr;
-  FreeWindow(slideWindow);
 }
 
 Sheet* MakeNewGameFrame() {
@@ -210,7 +146,7 @@ Sheet* MakeNewGameFrame() {
     delete f;
     return nullptr;
   }
-  name->draw = DrawPilotName;
+  name->draw = DrawPilotNameBox;
   AddSheetItem(f, PLACE_DRAWN, name);
   sw->draw = SwitchNewGameTab;
   AddSheetItem(f, PLACE_EVERY_FRAME, sw);
@@ -239,23 +175,12 @@ void NewGameFlow(Sheet* frame, Sheet* closing) {
     f->page = nullptr;
     if (!ActOnState(f)) return;
   }
-  if (closing == f->tab) {
-    f->tab = nullptr;
-    f->tabBuilder = nullptr;
-    if (SheetBuilder next = f->pendingTabBuilder) {
-      if (AttachNewTab(f, next)) f->pendingTabBuilder = nullptr;
-    }
-  }
+  ReplaceClosedTab(f, closing);
 }
 
 void SwitchNewGameTab(Sheet* frame, SheetItem* item) {
   NewGameFrame* f = AsFrame(frame);
-  if (Sheet* waiting = f->waitingPage) {
-    if (AttachToFrame(f, waiting)) {
-      f->waitingPage = nullptr;
-      f->page = waiting;
-    }
-  }
-  StepTabSlot(f, item, NewGameTabBuilder(f->state), NEWGAME_NONE, f->slideWindow, false, true, AttachNewTab,
-              CloseTabNow);
+  AttachWaitingPage(f);
+  StepTabSlot(f, item, NewGameTabBuilder(f->state), NEWGAME_NONE, f->slideWindow, false, true, AttachDebriefTab,
+              CloseDebriefTabNow);
 }

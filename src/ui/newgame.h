@@ -12,6 +12,7 @@
 
 #include "general/gamestate.h"
 #include "graphics/wrapper.h"
+#include "ui/debriefframe.h"
 #include "ui/forms.h"
 #include "ui/hotspotpage.h"
 #include "ui/uitools.h"
@@ -42,25 +43,11 @@ inline constexpr int NEWGAME_NAME_CHARS = 16;
 inline constexpr int NEWGAME_NAME_BUFFER = 20;
 inline constexpr std::int16_t NEWGAME_NAME_FIELD_SIZE = NEWGAME_NAME_CHARS + 2;
 
-struct NewGameFrame : Sheet {
+// The frame of the after-flight screens' kind, with its own flow over the
+// page's codes: each code names the tab it shows.
+struct NewGameFrame : DebriefFrame {
   NewGameFrame();
-  ~NewGameFrame() override;
-  std::uint8_t state = NEWGAME_OPENING;
-  // How much of the tab shows: 0 hidden, up to the switcher's height while it
-  // slides in; negative while it slides out, counting up to 0.
-  std::int32_t slideCounter = 0;
-  Sheet* tab = nullptr;
-  Sheet* page = nullptr;
-  // The tab that replaces the current one once it has slid out and closed.
-  SheetBuilder pendingTabBuilder = nullptr;
-  // What built the current tab (the choice tab's name is taken before a start).
-  SheetBuilder tabBuilder = nullptr;
-  // The window the slide last made for the tab; the frame owns it.
-  WindowNode slideWindow{};
   SheetItem* switcher = nullptr;
-  // A page that could not be attached yet (the frame's one pending child was
-  // taken in the same frame): the switcher attaches it on a later frame.
-  Sheet* waitingPage = nullptr;
 };
 
 // The page in the frame's right-hand column: a page of hot-spots in its own

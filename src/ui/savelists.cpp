@@ -12,6 +12,7 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
+#include "ui/campaign.h"
 #include "ui/homeframe.h"
 
 WildEnumList* CurrentSaveList = nullptr;
@@ -325,6 +326,9 @@ ChosenLoad LoadChosenGame() {
   if (in == nullptr) return ChosenLoad::NotOpened;
   const LoadResult result = LoadSavedGame(in, MissionRec);
   os::FileClose(in);
+  // A campaign goes on with the mission of its career position.
+  if (result == LoadResult::Loaded && (GameMode == GM_CAMPAIGN8 || GameMode == GM_CAMPAIGN9))
+    LoadCampaignMissionAt(MissionRec.I16(MR_CAREERPOSITION));
   return result == LoadResult::Loaded ? ChosenLoad::Loaded : ChosenLoad::Refused;
 }
 

@@ -390,10 +390,10 @@ TEST_F(AfterFlightTest, InterludeStartsAStepWithNothingFlown) {
   EXPECT_FALSE(OutcomeArray().Any());
   EXPECT_EQ(MissionRec.U32(MR_CAREERARRAY), 0u);
 
-  // One button, the focus, at its place; the sample data has no picture 25889.
+  // One button, the focus, at its place, over the interlude's picture.
   auto* sheet = dynamic_cast<InterludeSheet*>(s.get());
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->background, 0xFFFF);
+  EXPECT_EQ(sheet->background, INTERLUDE_PICTURE);
   SheetItem* b = sheet->button;
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(sheet->focus, b);
@@ -561,8 +561,8 @@ TEST_F(CasualtyTest, FromTheFlightSetUpItReturnsThere) {
   ASSERT_NE(s->body, nullptr);
   EXPECT_EQ(s->body->text, TEXT_CASUALTY_DEAD_BODY3);
   EXPECT_EQ(s->nameCount, 1);
-  // The sample data has no picture 26004: no background until it has.
-  EXPECT_EQ(s->background, 0xFFFF);
+  // The notice's picture of the mode, which the sample data has.
+  EXPECT_EQ(s->background, 26004);
   EXPECT_EQ(CasualtyTextsOf(GM_CAREER3)->picture, 26004);
 
   ASSERT_EQ(s->focus, s->continueButton);

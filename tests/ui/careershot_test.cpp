@@ -23,6 +23,7 @@
 #include "general/missionrec.h"
 #include "menuscreen.h"
 #include "shell/winmain.h"
+#include "ui/combatreport.h"
 
 namespace {
 
@@ -182,7 +183,8 @@ struct Seen {
   Shot kind0, kind0Later, kind0Ended, kind1, kind2, first, second, choice, typed, credits, creditsLater;
   std::string nameAfterTab;
   std::uint16_t nameTextAfterStart = 0;
-  bool flies = false;  // the first mission's battlefield is in the data set
+  bool flies = false;              // the first mission's battlefield is in the data set
+  bool reportAfterFlight = false;  // the flight's exit key led to the combat report
 };
 
 // The menu's picture, loaded for WaitForMenu and ShowsMenu.
@@ -296,26 +298,26 @@ void PlayNewGame(Seen& seen, const menuscreen::Picture& menu, const std::atomic<
   seen.nameAfterTab = reinterpret_cast<const char*>(MissionRec.bytes + MR_PLAYERNAME);
   if (seen.flies) {
     // Start: the first mission's video, then its flight, left by its
-    // exit key for the menu.
+    // exit key for the combat report; the run ends there.
     Click(kStart);
     std::this_thread::sleep_for(1500ms);
     seen.nameTextAfterStart = MissionRec.U16(MR_PLAYERNAMEREF);
-    for (int i = 0; i < 20 && !done; ++i) {
+    for (int i = 0; i < 20 && !done && !seen.reportAfterFlight; ++i) {
       menuscreen::PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
       std::this_thread::sleep_for(300ms);
-      Shot s;
-      if (s.Take() && menuscreen::ShowsMenu(s, menu)) break;
+      seen.reportAfterFlight = dynamic_cast<CombatReportFrame*>(Launch.root) != nullptr;
     }
-  } else {
-    // Back to the game kinds, and from there to the menu.
-    Click(kBack);
-    std::this_thread::sleep_for(1000ms);
-    Click(kKindBack);
+    return;
   }
+  // Back to the game kinds, and from there to the menu.
+  Click(kBack);
+  std::this_thread::sleep_for(1000ms);
+  Click(kKindBack);
   seen.menuAgain = MenuAgain(menu, done);
 }
 
-// Then, from the menu again, the credits, left by a click on the movie.
+// Then, from the menu again (after a flown first mission, in a run of their
+// own), the credits, left by a click on the movie.
 int PlayNewGameAndCredits(Seen& seen, bool newGame) {
   menuscreen::Picture menu;
   if (!menu.Load(menuscreen::MenuPicture())) return -1;
@@ -323,7 +325,8 @@ int PlayNewGameAndCredits(Seen& seen, bool newGame) {
     seen.menu = menuscreen::WaitForMenu(menu, done);
     if (!seen.menu || done) return;
     if (newGame) PlayNewGame(seen, menu, done);
-    if (done) return;
+    // A flown first mission ends the run on its combat report.
+    if (done || (newGame && seen.reportAfterFlight)) return;
     Click(kMenuCredits);
     Rest();
     std::this_thread::sleep_for(600ms);
@@ -431,6 +434,15 @@ const Seen& SecondRun() {
     }
     seen.code = PlayNewGameAndCredits(seen, NewGameReady());
     os::Stop();
+    if (seen.reportAfterFlight && seen.code == 0) {
+      // The credits from the menu of a run of their own.
+      if (!menuscreen::StartGame(&why)) {
+        ADD_FAILURE() << why;
+        return seen;
+      }
+      seen.code = PlayNewGameAndCredits(seen, false);
+      os::Stop();
+    }
   }
   return seen;
 }
@@ -464,9 +476,12 @@ TEST(CareerShot, TheNewGameFrameShowsEachTabAndTakesThePilotsName) {
     EXPECT_EQ(Changed(seen.choice, seen.typed, above), 0);
   }
   EXPECT_EQ(seen.nameAfterTab, "Lt. Test");
-  EXPECT_TRUE(seen.menuAgain) << "the way back did not lead to the menu";
-  if (!seen.flies) GTEST_SKIP() << "the data set has no battlefield for the first mission: start not pressed";
+  if (!seen.flies) {
+    EXPECT_TRUE(seen.menuAgain) << "the way back did not lead to the menu";
+    GTEST_SKIP() << "the data set has no battlefield for the first mission: start not pressed";
+  }
   EXPECT_NE(seen.nameTextAfterStart, 0) << "start made no text of the pilot's name";
+  EXPECT_TRUE(seen.reportAfterFlight) << "the first mission's exit key did not lead to the combat report";
 }
 
 TEST(CareerShot, TheCreditsPlayTheIntroOverTheirTable) {

@@ -34,6 +34,7 @@
 #include "platform/os.h"
 #include "shell/winmain.h"
 #include "text/textrefs.h"
+#include "ui/debriefframe.h"
 #include "ui/flightscreen.h"
 #include "ui/forms.h"
 #include "ui/mainmenu.h"
@@ -201,6 +202,9 @@ class FlightKeysTest : public ::testing::Test {
 
 bool FlightUp() { return Launch.root != nullptr && Launch.root == CurrentFlightScreen(); }
 bool MenuUp() { return dynamic_cast<MainMenuSheet*>(Launch.root) != nullptr; }
+// The screen a flight ends on: the combat report or the outcome frame (the
+// menu when the flight has nothing to report).
+bool AfterFlightUp() { return MenuUp() || dynamic_cast<DebriefFrame*>(Launch.root) != nullptr; }
 
 // A flight started paused shows its first frame and holds: the first frame
 // only clears its flag, no game time passes and an ended mission's countdown
@@ -230,8 +234,8 @@ TEST_F(FlightKeysTest, APausedStartHoldsTheFlightAndItsEndCountdownUntilThePause
     Frames(20);
     afterTime = Clock.gameTime;
     countdownRan = FlightEndCountdown < END_COUNTDOWN && FlightEndCountdown > 0;
-    for (int i = 0; i < 400 && !MenuUp(); ++i) Frames(1);
-    ended = MenuUp();
+    for (int i = 0; i < 400 && !AfterFlightUp(); ++i) Frames(1);
+    ended = AfterFlightUp();
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(pausedAtStart) << "the flight did not start paused";
@@ -450,7 +454,7 @@ TEST_F(FlightKeysTest, TheNetworkEndAloneEndsAMultiplayerFlight) {
       FlightEndCountdown = 10;
       for (int i = 0; i < 20 && !ended && !revived; ++i) {
         Frames(1);
-        ended = Launch.builder != nullptr || MenuUp();
+        ended = Launch.builder != nullptr || AfterFlightUp();
         revived = MissionEndState == 0 && FlightEndCountdown == END_COUNTDOWN && FlightUp();
       }
       Session.multiplayer = 0;

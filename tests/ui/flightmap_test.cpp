@@ -524,7 +524,7 @@ TEST(FlightMapHeadless, TheMapKeysOpenTheMapOverTheFlightAndItsControlGivesTheFl
     const std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
                                Click(120, kAircraftX, kAircraftY) + Click(180, kMissionX, kMissionY) +
                                Key(300, c.vk, c.scan) + Click(1000, kCloseX, kCloseY) + Key(1100, kF12, kF12Scan) +
-                               Key(1200, kEsc, kEscScan) + Click(1300, kMenuX, kQuitY);
+                               Key(1200, kEsc, kEscScan) + ContinueAfterFlight(1300) + Click(1420, kMenuX, kQuitY);
     const Outcome r = Skyduel(script, "", 120);
     ASSERT_EQ(r.code, 0) << r.err;
     const std::size_t keys = r.IndexOf("KEYS\\FLIGHT.MAP");

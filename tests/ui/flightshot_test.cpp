@@ -2,8 +2,9 @@
 // (WinMain) on a virtual X display, a second thread playing the player: the
 // intro skipped, Scramble!, the first aircraft, the first mission; the screen
 // is read back in flight (and kept in the build tree as flightshot.ppm),
-// then the exit key returns to the menu and QUIT ends the run. Needs an X
-// display (ctest runs it under xvfb-run at 1280 x 1024).
+// then the exit key leaves it, the screen after the flight goes on to the
+// menu and QUIT ends the run. Needs an X display (ctest runs it under
+// xvfb-run at 1280 x 1024).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "general/settings.h"
+#include "afterflightkit.h"
 #include "menuscreen.h"
 #include "xscreen.h"
 #include "platform/os.h"
@@ -75,10 +77,16 @@ struct QuickFlightPath {
         }
         inFlight();
         PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        // The screen after the flight (the combat report, or the outcome
+        // frame of a graded flight) goes on to the menu by its continue.
         for (int i = 0; i < 50 && !back && !done; ++i) {
           std::this_thread::sleep_for(200ms);
           Screenshot s;
           back = s.Take() && menuscreen::ShowsMenu(s, menu);
+          if (!back && i % 5 == 4) {
+            PushClick(afterflight_kit::kReportContinueX, afterflight_kit::kReportContinueY);
+            PushClick(afterflight_kit::kOutcomeContinueX, afterflight_kit::kOutcomeContinueY);
+          }
         }
       }
       for (int i = 0; i < 50 && !done; ++i) {

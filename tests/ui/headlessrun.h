@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "afterflightkit.h"
+
 namespace headlessrun {
 
 namespace fs = std::filesystem;
@@ -99,6 +101,15 @@ inline std::string Key(int pass, int vk, int scan) {
   std::ostringstream s;
   s << pass << " key DOWN " << vk << ' ' << scan << '\n' << pass + 1 << " key UP " << vk << ' ' << scan << '\n';
   return s.str();
+}
+
+// The clicks that go on from the screen a quick flight ends on, at 640 x 480:
+// the combat report's continue, then the outcome frame's (after a graded
+// flight). Each lands on nothing on the other screen and on the menu that
+// follows, so the pair serves whichever screen came.
+inline std::string ContinueAfterFlight(int pass) {
+  using namespace afterflight_kit;
+  return Click(pass, kReportContinueX, kReportContinueY) + Click(pass + 40, kOutcomeContinueX, kOutcomeContinueY);
 }
 
 }  // namespace headlessrun

@@ -60,6 +60,8 @@
 #include "ui/mainmenu.h"
 #include "ui/quickflt.h"
 
+#include "afterflightkit.h"
+
 namespace pilotkit {
 
 namespace fs = std::filesystem;
@@ -420,6 +422,9 @@ inline bool PilotFrame() {
       Click(r, kMenuX, kScrambleY);
       r.clickedScramble = true;
     }
+  } else if (int x = 0, y = 0; r.flightOver && r.clickFrame < 0 && afterflight_kit::ContinuePoint(root, x, y)) {
+    // The screens after the flight: on with their continue.
+    Click(r, x, y);
   } else if (dynamic_cast<QuickAircraftSheet*>(root) != nullptr && r.clickFrame < 0 && !r.clickedAircraft) {
     Click(r, kAircraftX, AircraftRowY(r.opt.aircraftRow));
     r.clickedAircraft = true;

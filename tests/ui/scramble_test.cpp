@@ -51,7 +51,7 @@ TEST(Scramble, AMissionFliesFromTheMenuAndTheExitKeyComesBack) {
     const std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
                                Click(120, kAircraftX, AircraftRowY(c.aircraftRow)) +
                                Click(180, kMissionX, MissionRowY(c.missionRow)) + Key(900, kF12, kF12Scan) +
-                               Key(1000, kEsc, kEscScan) + Click(1100, kMenuX, kQuitY);
+                               Key(1000, kEsc, kEscScan) + ContinueAfterFlight(1100) + Click(1220, kMenuX, kQuitY);
     const Outcome r = Skyduel(script, "", 240);
     ASSERT_EQ(r.code, 0) << r.err;
     const std::size_t menu = r.IndexOf("FRONT\\MENU.LBM"), quick = r.IndexOf("FRONT\\QUICK.LBM");
@@ -89,7 +89,7 @@ TEST(Scramble, TheSameInputsReplayTheSameWorldInAnyView) {
     const std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
                                Click(120, kAircraftX, AircraftRowY(0)) + Click(180, kMissionX, MissionRowY(1)) +
                                (chase ? Key(300, kF4, kF4Scan) : std::string()) + Key(3200, kEsc, kEscScan) +
-                               Click(3300, kMenuX, kQuitY);
+                               ContinueAfterFlight(3300) + Click(3420, kMenuX, kQuitY);
     const Outcome r = Skyduel(script, "", 240, "SKYDUEL_HASH_LOG=" + log);
     ASSERT_EQ(r.code, 0) << r.err;
     logs.push_back(Slurp(log));
@@ -106,7 +106,7 @@ TEST(Scramble, TheInformationKeyCyclesTheBarRowsAboveTheView) {
   std::string script = "0 end 0\n" + Click(5, 100, 100) + Click(60, kMenuX, kScrambleY) +
                        Click(120, kAircraftX, AircraftRowY(0)) + Click(180, kMissionX, MissionRowY(1));
   for (int i = 0; i < 4; ++i) script += Key(300 + 40 * i, kI, kIScan) + Key(320 + 40 * i, kF12, kF12Scan);
-  script += Key(500, kEsc, kEscScan) + Click(600, kMenuX, kQuitY);
+  script += Key(500, kEsc, kEscScan) + ContinueAfterFlight(600) + Click(720, kMenuX, kQuitY);
   const Outcome r = Skyduel(script, "", 240);
   ASSERT_EQ(r.code, 0) << r.err;
   const int expected[] = {440, 420, 480, 460};  // 2, 3, 0 and 1 rows

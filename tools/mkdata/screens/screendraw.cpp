@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -222,6 +223,52 @@ bool DrawScreen(std::istream& in, const std::string& sourceDir, ScreenPicture& o
       if (g == Glyphs().end()) return fail("unknown glyph " + glyph);
       if (!ReadInts(ls, v, 5) || !colourOk(v[0]) || !box(1, x, y, w, h)) return fail("glyph wants a colour and a box");
       for (const Poly& poly : g->second) cv.Fill(v[0], poly, x, y, w, h);
+    } else if (key == "gradient") {
+      // Bands stepping through the palette from the first colour at the top
+      // to the last at the bottom, one band a colour.
+      if (!ReadInts(ls, v, 6) || !colourOk(v[0]) || !colourOk(v[1]) || !box(2, x, y, w, h))
+        return fail("gradient wants two colours and a box");
+      const int steps = std::abs(v[1] - v[0]) + 1, dir = v[1] >= v[0] ? 1 : -1;
+      for (int band = 0; band < steps; ++band) {
+        const int top = y + h * band / steps, bottom = y + h * (band + 1) / steps;
+        cv.Rect(v[0] + dir * band, x, top, w, bottom - top);
+      }
+    } else if (key == "ellipse") {
+      if (!ReadInts(ls, v, 5) || !colourOk(v[0]) || !box(1, x, y, w, h))
+        return fail("ellipse wants a colour and a box");
+      Poly round;
+      for (int i = 0; i < 48; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 48;
+        round.push_back(0.5 + 0.5 * std::cos(a));
+        round.push_back(0.5 + 0.5 * std::sin(a));
+      }
+      cv.Fill(v[0], round, x, y, w, h);
+    } else if (key == "poly") {
+      // A colour, then three or more corners (x y pairs) in logical units.
+      std::vector<int> xy;
+      for (int k = 0; ls >> k;) xy.push_back(k);
+      if (xy.size() < 7 || xy.size() % 2 == 0 || !colourOk(xy[0]))
+        return fail("poly wants a colour and three or more corners");
+      const int c = xy[0];
+      int minX = xy[1], maxX = xy[1], minY = xy[2], maxY = xy[2];
+      for (std::size_t i = 1; i < xy.size(); i += 2) {
+        minX = std::min(minX, xy[i]), maxX = std::max(maxX, xy[i]);
+        minY = std::min(minY, xy[i + 1]), maxY = std::max(maxY, xy[i + 1]);
+      }
+      if (maxX == minX || maxY == minY) return fail("poly wants corners that span a box");
+      // The pixels the corners touch; a shape thinner than a pixel still
+      // gets one row or column to fall in.
+      x = static_cast<int>(std::floor(static_cast<double>(minX) / cv.scale));
+      y = static_cast<int>(std::floor(static_cast<double>(minY) / cv.scale));
+      w = std::max(1, static_cast<int>(std::ceil(static_cast<double>(maxX) / cv.scale)) - x);
+      h = std::max(1, static_cast<int>(std::ceil(static_cast<double>(maxY) / cv.scale)) - y);
+      // The corners in the unit square of their pixel box.
+      Poly unit;
+      for (std::size_t i = 1; i < xy.size(); i += 2) {
+        unit.push_back((static_cast<double>(xy[i]) / cv.scale - x) / w);
+        unit.push_back((static_cast<double>(xy[i + 1]) / cv.scale - y) / h);
+      }
+      cv.Fill(c, unit, x, y, w, h);
     } else if (key == "plane") {
       std::string part;
       ls >> part;

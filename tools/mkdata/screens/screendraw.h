@@ -18,6 +18,10 @@
 //                               screens shade when a button is inert or
 //                               selected), with a symbol in colour 114
 //   glyph <name> <c> x y w h    a symbol alone
+//   gradient <c1> <c2> x y w h  bands from colour c1 at the top to c2 at the
+//                               bottom, one band for each colour between
+//   ellipse <c> x y w h         the ellipse inside the box, filled
+//   poly <c> x y x y x y ...    a filled polygon of three or more corners
 //   plane <part> x y w h        a biplane seen from above, one part marked in
 //                               red: all, body, wings, nose, tail, insignia, band
 //
