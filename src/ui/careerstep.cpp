@@ -92,28 +92,6 @@ void SetBaseTexts(MissionRecord& r, std::uint16_t first, std::uint16_t second) {
   r.Set16(MR_OVERRIDE18, second);
 }
 
-// The mode's entry for the position (and in game mode 0 the variant), both
-// kept within the mode's table.
-const MissionEntry* EntryForPosition(const MissionRecord& r, int mode) {
-  int size = 0;
-  if (MissionTableOf(mode, &size) == nullptr || size <= 0) return nullptr;
-  if (mode == GM_CAREER0) {
-    const int rows = size / MISSION_VARIANTS;
-    return MissionEntryFor(mode, Clamp(CareerPosition(r), 0, rows - 1),
-                           Clamp(r.I16(MR_VARIANT), 0, MISSION_VARIANTS - 1));
-  }
-  return MissionEntryFor(mode, Clamp(CareerPosition(r), 0, size - 1), 0);
-}
-
-// The start draw: one of the entry's start positions at random.
-void DrawStartPosition(MissionRecord& r, const MissionEntry& entry) {
-  const MissionStartList* list = MissionStartListOf(entry);
-  const int count = list != nullptr ? Clamp(list->count, 0, MISSIONSTART_MAXLIST) : 0;
-  const std::int32_t index = RandomBelow(count);
-  r.Set16(MR_VARIANTSELECTOR, static_cast<std::uint32_t>(index));
-  SetUpVariantBySelector(r, entry, index);
-}
-
 // Game mode 1: a threshold of the rank points and the dates around it.
 struct PointsWindow {
   std::uint16_t threshold;
@@ -208,6 +186,25 @@ void SetUpCareer2(MissionRecord& r, MissionEntry& e) {
 }
 
 }  // namespace
+
+const MissionEntry* EntryForPosition(const MissionRecord& r, int mode) {
+  int size = 0;
+  if (MissionTableOf(mode, &size) == nullptr || size <= 0) return nullptr;
+  if (mode == GM_CAREER0) {
+    const int rows = size / MISSION_VARIANTS;
+    return MissionEntryFor(mode, Clamp(CareerPosition(r), 0, rows - 1),
+                           Clamp(r.I16(MR_VARIANT), 0, MISSION_VARIANTS - 1));
+  }
+  return MissionEntryFor(mode, Clamp(CareerPosition(r), 0, size - 1), 0);
+}
+
+void DrawStartPosition(MissionRecord& r, const MissionEntry& entry) {
+  const MissionStartList* list = MissionStartListOf(entry);
+  const int count = list != nullptr ? Clamp(list->count, 0, MISSIONSTART_MAXLIST) : 0;
+  const std::int32_t index = RandomBelow(count);
+  r.Set16(MR_VARIANTSELECTOR, static_cast<std::uint32_t>(index));
+  SetUpVariantBySelector(r, entry, index);
+}
 
 bool CareerEndsAt(int gameMode, int position) {
   switch (gameMode) {

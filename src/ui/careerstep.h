@@ -13,6 +13,14 @@
 // last: its entry 5, the largest value the points hold, promotes nobody.
 inline constexpr std::uint16_t PROMOTION_POINTS[6] = {1000, 5000, 8000, 12000, 18000, 65535};
 
+// The career's table entry of the record's career position (and in game mode
+// 0 its variant), both kept within the mode's table; none in a mode without
+// a table.
+const MissionEntry* EntryForPosition(const MissionRecord& record, int gameMode);
+// The start draw: one of the entry's start positions at random, into the
+// record's variant selector and set-up variant.
+void DrawStartPosition(MissionRecord& record, const MissionEntry& entry);
+
 // The combat report frame's child-closed notice: a closing page's code 6
 // builds the page again, code 5 moves the career on and launches the next
 // screen; a closing tab with a replacement waiting is replaced.

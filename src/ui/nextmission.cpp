@@ -12,6 +12,7 @@
 #include "ui/hotspotpage.h"
 #include "ui/missionfiles.h"
 #include "ui/newgame.h"
+#include "ui/careerstep.h"
 #include "ui/uigen.h"
 #include "ui/videowin.h"
 
@@ -31,34 +32,12 @@ constexpr std::uint8_t kTabColour = 16;
 // The mission whose escort ends when the player falls: its own text for bit 1.
 constexpr std::uint16_t kEscortMission = 1656;
 
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
-
 // The table entry of the record's career position in the careers, the
-// loaded campaign's entry in the campaigns; none in the other kinds. A
-// position or variant outside the table takes the nearest one in it.
+// loaded campaign's entry in the campaigns; none in the other kinds.
 const MissionEntry* EntryOfPosition(std::uint8_t mode) {
   if (mode == GM_CAMPAIGN8 || mode == GM_CAMPAIGN9) return &CampaignMissionEntry();
   if (mode > GM_CAREER3) return nullptr;
-  int size = 0;
-  const std::uint16_t* table = MissionTableOf(mode, &size);
-  if (table == nullptr || size <= 0) return nullptr;
-  int slot = MissionRec.I16(MR_CAREERPOSITION);
-  if (mode == GM_CAREER0) {
-    const int positions = size / MISSION_VARIANTS;
-    slot =
-        Clamp(slot, 0, positions - 1) * MISSION_VARIANTS + Clamp(MissionRec.I16(MR_VARIANT), 0, MISSION_VARIANTS - 1);
-  }
-  const std::uint16_t index = table[Clamp(slot, 0, size - 1)];
-  return index < MISSIONENTRY_COUNT ? &MissionEntries[index] : nullptr;
-}
-
-// A new start position of the record's current entry, drawn from its list.
-void DrawStartPosition(const MissionEntry& entry) {
-  const MissionStartList* list = MissionStartListOf(entry);
-  const int count = list != nullptr ? Clamp(list->count, 0, MISSIONSTART_MAXLIST) : 0;
-  const std::int32_t index = RandomBelow(count);
-  MissionRec.Set16(MR_VARIANTSELECTOR, static_cast<std::uint32_t>(index));
-  SetUpVariantBySelector(MissionRec, entry, index);
+  return EntryForPosition(MissionRec, mode);
 }
 
 std::uint16_t CurrentMissionName() {
@@ -79,7 +58,7 @@ SheetBuilder RestartCommittedMission() {
   if (entry == nullptr) return nullptr;
   SetupMission(MissionRec, *entry);
   if (mode == GM_CAREER1) MissionRec.Set32(MR_ENTRY2, MissionRec.U32(MR_ENTRY));
-  DrawStartPosition(*entry);
+  DrawStartPosition(MissionRec, *entry);
   return mode <= GM_CAREER3 ? PlayMissionVideo : MakeHomeFrame;
 }
 
