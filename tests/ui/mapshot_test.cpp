@@ -4,6 +4,9 @@
 // patrol) is shown on the route map: the map picture at the view, the route
 // line from the start to the first waypoint and the waypoints' labels; a
 // click on the first waypoint's label opens its pop-up with its picture.
+// The third career's marker map: its picture, the patrol's two markers and
+// the lines between them and the home point, in the front end's own 640 x
+// 480 mode (its picture is one screen of that mode), shown doubled.
 // The screens are kept in the build tree (tests/ui/mapshot<what>.ppm).
 // Needs an X display (ctest runs it under xvfb-run at 1280 x 1024).
 #include <SDL.h>
@@ -26,6 +29,7 @@
 #include "shell/winmain.h"
 #include "ui/forms.h"
 #include "ui/mappopups.h"
+#include "ui/markermap.h"
 #include "ui/mapproj.h"
 #include "ui/routemap.h"
 #include "ui/uigen.h"
@@ -218,6 +222,165 @@ TEST(MapShot, TheRouteMapShowsItsPictureRouteAndLabelsAndAWaypointPopup) {
     // Texts lie over the picture: most of it still shows as it is.
     EXPECT_GT(same, samples * 6 / 10) << same << " of " << samples;
     EXPECT_LT(same, samples) << "the pop-up prints nothing";
+  }
+}
+
+// The marker map of the third career, opened the same way.
+struct MarkerLayout {
+  ScreenXY patrol[4] = {};
+  int patrolPoints = 0;
+  std::int16_t markerX[WAYPOINT_MARKERS] = {}, markerY[WAYPOINT_MARKERS] = {};
+  std::int16_t markerW = 0, markerH = 0;
+};
+
+struct MarkerRequest {
+  std::atomic<bool> open{false};
+  std::atomic<bool> launched{false};
+  std::atomic<bool> published{false};
+  MarkerLayout layout;  // written once, before published
+} markerRequest;
+
+bool MarkerShotFrame() {
+  if (markerRequest.open && !markerRequest.launched && Launch.root != nullptr && Screen != nullptr) {
+    GameMode = GM_CAREER3;
+    SetUpMissionForMode();
+    // Past the career's first mission, so that the war and its home point
+    // are on the map.
+    MissionRec.Set16(MR_CAREERPOSITION, 1);
+    LaunchSheet(Launch.root, MakeMarkerMapSheet);
+    markerRequest.launched = true;
+  } else if (markerRequest.launched && !markerRequest.published) {
+    if (auto* m = dynamic_cast<MarkerMapSheet*>(Launch.root); m != nullptr && m->RedrawState() == 0) {
+      MarkerLayout& l = markerRequest.layout;
+      l.patrolPoints = PatrolLinePoints(*m, l.patrol);
+      for (int i = 0; i < WAYPOINT_MARKERS; ++i) {
+        if (m->markerItem[i] == nullptr) continue;
+        l.markerX[i] = m->markerItem[i]->x, l.markerY[i] = m->markerItem[i]->y;
+        l.markerW = m->markerItem[i]->width, l.markerH = m->markerItem[i]->height;
+      }
+      markerRequest.published = true;
+    }
+  }
+  return DefaultFrame();
+}
+
+struct MarkerSeen {
+  bool menu = false, map = false;
+  menuscreen::Screenshot shot;
+};
+
+// The 640 x 480 screen once two reads a moment apart agree.
+menuscreen::Screenshot SettledMode() {
+  menuscreen::Screenshot s;
+  for (int i = 0; i < 20; ++i) {
+    menuscreen::Screenshot again;
+    if (s.Take() && (std::this_thread::sleep_for(200ms), again.Take()) && again.rgb == s.rgb) break;
+  }
+  return s;
+}
+
+void SaveModePPM(const menuscreen::Screenshot& s, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6 640 480 255\n";
+  for (std::uint32_t c : s.rgb)
+    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+}
+
+// A mode pixel's point on the X screen.
+void PushModeMove(int x, int y) {
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = menuscreen::kLeft + x * menuscreen::kScale;
+  m.motion.y = menuscreen::kTop + y * menuscreen::kScale;
+  menuscreen::PushEvent(m);
+}
+
+// Logical units to the 640 x 480 mode's pixels.
+constexpr int Px(int units) { return units / 40; }
+
+int PlayMarkers(MarkerSeen& seen) {
+  menuscreen::Picture menu;
+  if (!menu.Load(menuscreen::MenuPicture())) return -1;
+  return menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
+    seen.menu = menuscreen::WaitForMenu(menu, done);
+    if (!seen.menu || done) return;
+    markerRequest.open = true;
+    for (int i = 0; i < 100 && !markerRequest.published && !done; ++i) std::this_thread::sleep_for(100ms);
+    seen.map = markerRequest.published;
+    if (!seen.map || done) return;
+    PushModeMove(2, 2);
+    std::this_thread::sleep_for(1000ms);
+    seen.shot = SettledMode();
+    SaveModePPM(seen.shot, "mapshotmarkers.ppm");
+  });
+}
+
+TEST(MapShot, TheMarkerMapShowsItsPictureMarkersAndPatrolLines) {
+  std::string why;
+  if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
+  Picture map;
+  ASSERT_TRUE(map.Load(MARKER_MAP_PICTURE)) << "the data set has no marker map picture";
+  ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
+  SetFrameFunction(MarkerShotFrame);
+  MarkerSeen seen;
+  const int code = PlayMarkers(seen);
+  SetFrameFunction(nullptr);
+  os::Stop();
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(seen.menu) << "the menu's picture never showed";
+  ASSERT_TRUE(seen.map) << "the marker map never opened";
+  const MarkerLayout& l = markerRequest.layout;
+  const menuscreen::Screenshot& s = seen.shot;
+  SCOPED_TRACE("the marker map (tests/ui/mapshotmarkers.ppm)");
+  ASSERT_EQ(s.rgb.size(), static_cast<std::size_t>(640 * 480));
+  const auto inside = [](int x, int y) { return x >= 0 && y >= 0 && x < 640 && y < 480; };
+  const auto near = [&](int x, int y, std::uint32_t colour) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (inside(x + dx, y + dy) && s.At(x + dx, y + dy) == colour) return true;
+    return false;
+  };
+
+  // The picture from the screen's corner, its pixels as they are: sampled
+  // on a grid away from the markers, lines and buttons.
+  int same = 0, samples = 0;
+  for (int y = 10; y < std::min(map.height, 470); y += 13)
+    for (int x = 10; x < std::min(map.width, 630); x += 13) {
+      ++samples;
+      same += s.At(x, y) == map.At(x, y);
+    }
+  ASSERT_GT(samples, 200);
+  EXPECT_GT(same, samples * 7 / 10) << same << " of " << samples << " points show the map picture";
+
+  // The patrol lines in the route's colour: home, the two markers, home.
+  ASSERT_EQ(l.patrolPoints, 4) << "no home point: the war was not loaded";
+  const std::uint32_t route = map.Colour(kRouteColour);
+  int onLine = 0, points = 0;
+  for (int i = 0; i + 1 < l.patrolPoints; ++i) {
+    const int ax = Px(l.patrol[i].x), ay = Px(l.patrol[i].y);
+    const int bx = Px(l.patrol[i + 1].x), by = Px(l.patrol[i + 1].y);
+    if (std::abs(bx - ax) + std::abs(by - ay) < 30) continue;
+    for (int k = 2; k < 9; ++k) {
+      const int x = ax + (bx - ax) * k / 10, y = ay + (by - ay) * k / 10;
+      if (!inside(x, y)) continue;
+      ++points;
+      onLine += near(x, y, route);
+    }
+  }
+  ASSERT_GT(points, 5);
+  EXPECT_GE(onLine, points - 2) << onLine << " of " << points << " points of the patrol lines show its colour";
+
+  // Each marker's icon drawn over the picture.
+  for (int i = 0; i < WAYPOINT_MARKERS; ++i) {
+    int drawn = 0, area = 0;
+    for (int y = Px(l.markerY[i]); y < Px(l.markerY[i] + l.markerH); ++y)
+      for (int x = Px(l.markerX[i]); x < Px(l.markerX[i] + l.markerW); ++x) {
+        if (!inside(x, y) || x >= map.width || y >= map.height) continue;
+        ++area;
+        drawn += s.At(x, y) != map.At(x, y);
+      }
+    ASSERT_GT(area, 0) << "marker " << i << " lies off the screen";
+    EXPECT_GT(drawn, area / 5) << "marker " << i << " shows no icon";
   }
 }
 
