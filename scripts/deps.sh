@@ -11,6 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libfluidsynth-dev timgm6mb-soundfont
   libosmesa6-dev
+  libenet-dev
 )
 # The test suite also drives the real SDL backend under a virtual X server
 # and checks our pictures with outside readers.

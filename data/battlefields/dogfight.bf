@@ -7,8 +7,9 @@
 // description, named for its leader: the type by flight, skill (0-15),
 // morale (0-255) and character (0-3) drawn for each aircraft as it is
 // made, over their whole ranges. A battery of a heavy and a light
-// anti-aircraft gun stands on each side's ground below the fight. Quick
-// flight 0x7A49.
+// anti-aircraft gun stands on each side's ground below the fight. File
+// 0x7A4C, after the multiplayer missions; it keeps the name qf7a49.bf, by
+// which the soak test reads it.
 // Positions lie round (41943040, 15728640), the middle of the landscape's
 // region B, as the first flight's do.
 Level 122,

@@ -4,22 +4,41 @@
 
 #include "general/settings.h"
 
-CommsSession Session;
+// Constant-initialised, so that the shell's static start-up may construct it
+// whatever the order of the program's static initialisers.
+constinit CommsSession Session;
 
 void ConstructCommsSession() {
-  std::memset(&Session, 0, sizeof Session);
-  Session.linkClass = 1;
-  Session.inputDelay = 1;
+  Session = CommsSession{};
+  for (SessionPlayer& p : Session.players) ClearSessionPlayer(p);
 }
 
 void CloseSession(CommsSession& session) {
   session.multiplayer = 0;
   session.host = 0;
+  session.active = 0;
+  session.gameStarted = 0;
+  session.savedSetupValid = 0;
 }
 
-void LobbyStart(CommsSession&) {}
+void LobbyStart(CommsSession& session) {
+  // The lobby gives between one and eight players; any other count would
+  // have the meeting wait for players that cannot come or number rows the
+  // table does not have, so the launch is not taken as a lobby launch.
+  if (session.playerCount < 1 || session.playerCount > SESSION_MAXPLAYERS) {
+    session.lobbyLaunch = 0;
+    session.playerCount = 0;
+    session.linkClass = 1;
+    session.ownName[0] = '\0';
+    session.hostName[0] = '\0';
+  }
+}
 
-void ReportGameResult(CommsSession&) {}
+void ReportGameResult(CommsSession& session) {
+  // The text is ready for the lobby's result call, which has no client yet.
+  char text[SESSION_RESULT_BYTES];
+  BuildGameResultText(session, text);
+}
 
 namespace {
 
@@ -30,6 +49,10 @@ bool NoSessionReceive(CommsSession&, void*, std::uint32_t& length) {
 }
 
 SessionTransport Transport{NoSessionSend, NoSessionReceive};
+
+bool SendBytes(CommsSession& session, const MessageBytes& m) { return SendSessionMessage(session, m.bytes, m.length); }
+
+std::uint32_t OwnNumber(const CommsSession& session) { return static_cast<std::uint32_t>(session.ownNumber); }
 
 }  // namespace
 
@@ -46,7 +69,26 @@ void SetSessionTransport(const SessionTransport& transport) {
   Transport.receive = transport.receive ? transport.receive : NoSessionReceive;
 }
 
-// No session has a transport yet, so neither has anything to send to.
-void SendPrefsState(CommsSession&, int) {}
+void SendPrefsState(CommsSession& session, int state) {
+  if (!session.active) return;
+  SendBytes(session, WritePrefs(session.ownId, OwnNumber(session), state == 1 ? 1 : 0));
+}
 
-bool SendGameSettings(CommsSession&, const SettingsRecord&, std::int32_t, std::int32_t, bool) { return false; }
+bool SendGameSettings(CommsSession& session, const SettingsRecord& settings, std::int32_t careerPosition,
+                      std::int32_t timeLimit, bool start) {
+  if (!session.active || !session.host) return false;
+  // What the host sends is what every player plays with, the host included.
+  SettingsRecord sent = settings;
+  ForceHostSettings(sent);
+  const SettingsMessage m =
+      SettingsMessageFrom(start ? PID_STARTSETTINGS : PID_SETTINGS, session.ownId, OwnNumber(session), sent,
+                          static_cast<std::int16_t>(careerPosition), timeLimit, session.gameType);
+  return SendBytes(session, WriteSettingsMessage(m));
+}
+
+bool SendGameSettings(CommsSession& session, SettingsRecord& settings, std::int32_t careerPosition,
+                      std::int32_t timeLimit, bool start) {
+  if (!session.active || !session.host) return false;
+  ForceHostSettings(settings);
+  return SendGameSettings(session, static_cast<const SettingsRecord&>(settings), careerPosition, timeLimit, start);
+}

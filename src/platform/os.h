@@ -89,14 +89,15 @@ struct Options {
   bool windowed = false;  // --windowed, SKYDUEL_WINDOWED=1 (sdl: a window, not full screen)
   std::string dataDir;    // --data DIR, SKYDUEL_DATA
   std::string script;     // --script FILE, SKYDUEL_SCRIPT (headless input script)
+  std::string lobby;      // --lobby HOST:PORT, SKYDUEL_LOBBY (the lobby server)
   // The sdl display's own: how the picture fills the window ("fit": the
   // largest aspect-correct size; "integer": whole multiples only), and the
   // video memory its driver reports (MiB, 1 to 1024; 0: the standard amount).
-  std::string scale = "fit";       // --scale MODE, SKYDUEL_SCALE
-  unsigned videoMemoryMiB = 0;     // --video-memory MIB, SKYDUEL_VIDEO_MEMORY
-  bool help = false;      // --help: print the options and end
-  bool version = false;   // --version: print the version and end
-  std::string error;      // an unknown --option, or an option without its value
+  std::string scale = "fit";    // --scale MODE, SKYDUEL_SCALE
+  unsigned videoMemoryMiB = 0;  // --video-memory MIB, SKYDUEL_VIDEO_MEMORY
+  bool help = false;            // --help: print the options and end
+  bool version = false;         // --version: print the version and end
+  std::string error;            // an unknown --option, or an option without its value
 };
 
 // Milliseconds since some fixed moment, from the system's monotonic clock
@@ -118,6 +119,9 @@ bool Start(const Options& options, std::string* why);
 void Stop();
 // The options the running backend was started with (defaults before Start).
 const Options& StartedOptions();
+// The lobby server's address (--lobby HOST:PORT, SKYDUEL_LOBBY; "" when none):
+// what the lobby service connects to.
+const std::string& LobbyAddress();
 // Name of the running backend ("sdl", "headless"), or "" before Start.
 const char* BackendName();
 

@@ -62,6 +62,7 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
   if (EnvIsOne("SKYDUEL_WINDOWED")) out.windowed = true;
   if (std::string d = EnvText("SKYDUEL_DATA"); !d.empty()) out.dataDir = d;
   if (std::string s = EnvText("SKYDUEL_SCRIPT"); !s.empty()) out.script = s;
+  if (std::string s = EnvText("SKYDUEL_LOBBY"); !s.empty()) out.lobby = s;
   if (std::string s = EnvText("SKYDUEL_SCALE"); !s.empty()) SetScale(out, s, "SKYDUEL_SCALE");
   if (std::string s = EnvText("SKYDUEL_VIDEO_MEMORY"); !s.empty()) SetVideoMemory(out, s, "SKYDUEL_VIDEO_MEMORY");
 
@@ -90,6 +91,10 @@ std::string TakeOptions(int argc, char** argv, Options& out) {
       value(out.script, "--script");
     } else if (a.substr(0, 9) == "--script=") {
       out.script = std::string(a.substr(9));
+    } else if (a == "--lobby") {
+      value(out.lobby, "--lobby");
+    } else if (a.substr(0, 8) == "--lobby=") {
+      out.lobby = std::string(a.substr(8));
     } else if (a == "--scale" || a.substr(0, 8) == "--scale=") {
       std::string v;
       if (a == "--scale")
@@ -137,6 +142,7 @@ const char* PlatformOptionsHelp() {
          "  --data DIR        the read-only game data (SKYDUEL_DATA)\n"
          "  --script FILE     with --headless: a script of input for the headless backend\n"
          "                    (SKYDUEL_SCRIPT)\n"
+         "  --lobby HOST:PORT the lobby server of a game launched by it (SKYDUEL_LOBBY)\n"
          "  --scale MODE      the window: fit (largest aspect-correct size) or integer\n"
          "                    (whole multiples only) (SKYDUEL_SCALE)\n"
          "  --video-memory MIB  the video memory the display driver reports, 1 to 1024\n"
@@ -183,6 +189,8 @@ void Stop() {
 const char* BackendName() { return runningName; }
 
 const Options& StartedOptions() { return startedOptions; }
+
+const std::string& LobbyAddress() { return startedOptions.lobby; }
 
 Backend* CurrentBackend() { return running; }
 

@@ -169,7 +169,12 @@ void ReadCommandLine(const char* line) {
         Session.lobbyLaunch = 1;
         p = ReadWord(p, Session.ownName, SESSION_NAME_CHARS);
         p = ReadWord(p, Session.hostName, SESSION_NAME_CHARS);
-        Session.playerCount = static_cast<std::uint8_t>(ReadNumber(p));
+        {
+          // A count outside 1-8 is no lobby launch (LobbyStart clears it); it
+          // is checked before it is narrowed, so 257 never reads as 1.
+          const std::uint32_t count = ReadNumber(p);
+          Session.playerCount = count >= 1 && count <= 8 ? static_cast<std::uint8_t>(count) : 0;
+        }
         LobbyStart(Session);
         if (Session.playerCount == 1) {
           ReportGameResult(Session);

@@ -104,7 +104,8 @@ TEST_F(SampleTest, SamplesCompileIntoWellFormedFiles)
             EXPECT_EQ(pos, b.size()) << entry.path();
             files++;
         }
-    EXPECT_EQ(files, 195 + 15 + 110 + 73 + 39);
+    // bf7a: the quick flights, the war, the three multiplayer missions and the dogfight.
+    EXPECT_EQ(files, 195 + 15 + 110 + 76 + 39);
     // The generated table has the 130 globals and its terminator.
     std::string refs = Read("h/bfrefs.g");
     EXPECT_EQ(std::count(refs.begin(), refs.end(), '\n'), 132);

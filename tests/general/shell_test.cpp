@@ -91,6 +91,16 @@ TEST_F(ShellTest, LobbyLaunchWordsAndOnePlayerQuits) {
   EXPECT_STREQ(Session.hostName, "host");
   EXPECT_EQ(Session.playerCount, 4);
   EXPECT_EQ(Shell.quit, 0);
+
+  // A count outside 1-8 is no lobby launch, and is checked before it is
+  // narrowed to the byte (257 would read as 1 and quit).
+  for (const char* line : {"-W a b 257", "-W a b 9", "-W a b 0"}) {
+    ResetShellForTests();
+    ReadCommandLine(line);
+    EXPECT_EQ(Session.lobbyLaunch, 0) << line;
+    EXPECT_EQ(Session.playerCount, 0) << line;
+    EXPECT_EQ(Shell.quit, 0) << line;
+  }
 }
 
 TEST_F(ShellTest, PlatformOptionsNeverReachTheGameScanner) {

@@ -1,5 +1,5 @@
 // The dogfight flown headless: the sample data set's shapes, the compiled
-// dogfight battlefield (quick flight 0x7A49) loaded by the loader onto flat
+// dogfight battlefield (file 0x7A4C, named qf7a49.bf) loaded by the loader onto flat
 // ground, the gunners listed, and the simulation's world set, so that each
 // Step is one simulation step and the purge on a manual clock, with no frame
 // drawn. The soak test and the step benchmark share it.
@@ -52,6 +52,8 @@
 
 namespace dogfight {
 
+// The number the loader is asked for; DogfightSource answers it with the file
+// by its name (the data set holds it at 0x7A4C, after the multiplayer missions).
 inline constexpr std::uint16_t DOGFIGHT_FILE = 0x7A49;
 inline constexpr std::int32_t GROUND = 5000;  // cm: the flat ground under the fight
 inline constexpr int AIRCRAFT = 100;

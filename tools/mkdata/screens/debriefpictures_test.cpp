@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "common/headlessworld.h"
 #include "files/fileman.h"
 #include "general/gamestate.h"
 #include "general/getset.h"
@@ -30,38 +29,13 @@
 #include "general/settings.h"
 #include "platform/osfile.h"
 #include "screendraw.h"
+#include "datasettest.h"
 
 namespace {
 
-class DebriefDataTest : public ::testing::Test {
+class DebriefDataTest : public DataSetTest {
  protected:
-  void SetUp() override {
-    EnterHeadlessWorld("debriefdata", &root_);
-    SettingsDefaults(Settings);
-    os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, root_ + "/user");
-    FILEMAN.Reset();
-    GetSet gs;
-    ASSERT_TRUE(FileSystemStart(gs));
-  }
-  void TearDown() override {
-    FILEMAN.Reset();
-    LeaveHeadlessWorld(root_);
-  }
-
-  static std::vector<std::uint8_t> Bytes(FileNum file) {
-    FileBlock block(file);
-    if (!block.IsOpen()) return {};
-    const auto* data = static_cast<const std::uint8_t*>(block.Data());
-    return std::vector<std::uint8_t>(data, data + block.Size());
-  }
-
-  static mkscreen::ScreenPicture Picture(FileNum file) {
-    mkscreen::ScreenPicture picture;
-    EXPECT_TRUE(mkscreen::ReadPictureFile(Bytes(file), picture)) << "picture " << file;
-    return picture;
-  }
-
-  std::string root_;
+  DebriefDataTest() : DataSetTest("debriefdata", false) {}
 };
 
 struct Box {

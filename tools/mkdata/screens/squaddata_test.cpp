@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "common/headlessworld.h"
 #include "files/fileman.h"
 #include "general/getset.h"
 #include "general/settings.h"
@@ -25,43 +24,13 @@
 #include "text/textformat.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
+#include "datasettest.h"
 
 namespace {
 
-class SquadronDataTest : public ::testing::Test {
+class SquadronDataTest : public DataSetTest {
  protected:
-  void SetUp() override {
-    EnterHeadlessWorld("squaddata", &root_);
-    SettingsDefaults(Settings);
-    os::SetFileRoots(SKYDUEL_SAMPLE_DATA_DIR, root_ + "/user");
-    FILEMAN.Reset();
-    TextSystemInit(TEXTSYSTEM);
-    GetSet gs;
-    ASSERT_TRUE(FileSystemStart(gs));
-  }
-  void TearDown() override {
-    TextSystemInit(TEXTSYSTEM);
-    FILEMAN.Reset();
-    LeaveHeadlessWorld(root_);
-  }
-
-  static std::vector<std::uint8_t> Bytes(FileNum file) {
-    FileBlock block(file);
-    if (!block.IsOpen()) return {};
-    const auto* data = static_cast<const std::uint8_t*>(block.Data());
-    return std::vector<std::uint8_t>(data, data + block.Size());
-  }
-
-  // The text of a TextRef with n parameters, "" when it has none.
-  static std::string Text(TextRef ref, int params) {
-    TextBlock* block = GetTextBlock(TEXTSYSTEM, ref);
-    if (block == nullptr) return "";
-    if (block->kind != (params == 0 ? TK_SNIP0 : TK_SNIPN) || block->params != params) return "";
-    const char* text = TextElement(TEXTSYSTEM, block, ref);
-    return text != nullptr ? text : "";
-  }
-
-  std::string root_;
+  SquadronDataTest() : DataSetTest("squaddata", true) {}
 };
 
 struct Box {

@@ -1,0 +1,147 @@
+// ENet helpers of the lobby: start-up, addresses and the fault line.
+#include "platform/lobbynet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/os.h"
+
+namespace lobbynet {
+
+namespace {
+
+// The tag that marks a held datagram handed back through the poke socket,
+// followed by the address it first came from.
+constexpr std::uint8_t kTag[4] = {'S', 'D', 'F', 'T'};
+constexpr std::size_t kTagSize = sizeof kTag + 4 + 2;
+
+// The intercept has no user pointer: the tap of the host that the thread is
+// servicing (one host per thread).
+thread_local FaultTap* currentTap = nullptr;
+
+}  // namespace
+
+bool Init() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] { ok = enet_initialize() == 0; });
+  return ok;
+}
+
+bool ParseAddress(const std::string& text, ENetAddress& out, std::string* why) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) {
+    if (why) *why = "the lobby address must be HOST:PORT, not \"" + text + "\"";
+    return false;
+  }
+  const std::string host = text.substr(0, colon);
+  const std::string port = text.substr(colon + 1);
+  if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+    if (why) *why = "the lobby port must be a number, not \"" + port + "\"";
+    return false;
+  }
+  const unsigned long p = std::stoul(port);
+  if (p == 0 || p > 65535) {
+    if (why) *why = "the lobby port must be 1 to 65535, not " + port;
+    return false;
+  }
+  if (!Init()) {
+    if (why) *why = "the network library did not start";
+    return false;
+  }
+  ENetAddress a{};
+  if (enet_address_set_host(&a, host.c_str()) != 0) {
+    if (why) *why = "cannot find the lobby host \"" + host + "\"";
+    return false;
+  }
+  a.port = static_cast<enet_uint16>(p);
+  out = a;
+  return true;
+}
+
+FaultTap::FaultTap(const net::FaultSpec& spec) : line_(spec), active_(spec.Any()) {}
+
+FaultTap::~FaultTap() {
+  if (host_ != nullptr) host_->intercept = nullptr;
+  if (poke_ != ENET_SOCKET_NULL) enet_socket_destroy(poke_);
+  if (currentTap == this) currentTap = nullptr;
+}
+
+bool FaultTap::Attach(ENetHost* host) {
+  if (!active_ || host == nullptr) return true;
+  poke_ = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  if (poke_ == ENET_SOCKET_NULL) return false;
+  ENetAddress local{};
+  enet_address_set_host_ip(&local, "127.0.0.1");
+  local.port = 0;
+  ENetAddress bound{};
+  if (enet_socket_bind(poke_, &local) != 0 || enet_socket_get_address(poke_, &bound) != 0) {
+    enet_socket_destroy(poke_);
+    poke_ = ENET_SOCKET_NULL;
+    return false;
+  }
+  pokePort_ = bound.port;
+  host_ = host;
+  host->intercept = &FaultTap::Intercept;
+  return true;
+}
+
+void FaultTap::Pump() {
+  currentTap = this;
+  if (host_ == nullptr || held_.empty()) return;
+  ENetAddress self{};
+  if (enet_socket_get_address(host_->socket, &self) != 0 || self.port == 0) return;
+  enet_address_set_host_ip(&self, "127.0.0.1");
+  const std::uint64_t now = os::GetTickCount64();
+  // Held datagrams go back in the order of their times, each once.
+  std::stable_sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return a.at < b.at; });
+  while (!held_.empty() && held_.front().at <= now) {
+    Held& h = held_.front();
+    std::vector<std::uint8_t> out(kTagSize + h.bytes.size());
+    std::memcpy(out.data(), kTag, sizeof kTag);
+    std::memcpy(out.data() + 4, &h.from.host, 4);
+    std::memcpy(out.data() + 8, &h.from.port, 2);
+    std::memcpy(out.data() + kTagSize, h.bytes.data(), h.bytes.size());
+    ENetBuffer buf{};
+    buf.data = out.data();
+    buf.dataLength = out.size();
+    enet_socket_send(poke_, &self, &buf, 1);
+    held_.pop_front();
+  }
+}
+
+int ENET_CALLBACK FaultTap::Intercept(ENetHost* host, ENetEvent*) {
+  FaultTap* tap = currentTap;
+  if (tap == nullptr || tap->host_ != host) return 0;
+  return tap->Take(host);
+}
+
+int FaultTap::Take(ENetHost* host) {
+  ENetAddress loop{};
+  enet_address_set_host_ip(&loop, "127.0.0.1");
+  if (host->receivedAddress.host == loop.host && host->receivedAddress.port == pokePort_) {
+    // One of ours coming back: it enters ENet as if it came from its sender now.
+    if (host->receivedDataLength < kTagSize || std::memcmp(host->receivedData, kTag, sizeof kTag) != 0) return 1;
+    std::memcpy(&host->receivedAddress.host, host->receivedData + 4, 4);
+    std::memcpy(&host->receivedAddress.port, host->receivedData + 8, 2);
+    host->receivedData += kTagSize;
+    host->receivedDataLength -= kTagSize;
+    return 0;
+  }
+  std::uint64_t at = 0;
+  const std::uint64_t now = os::GetTickCount64();
+  if (!line_.Admit(now, at)) {
+    ++dropped_;
+    return 1;
+  }
+  if (at <= now) return 0;
+  Held h;
+  h.at = at;
+  h.from = host->receivedAddress;
+  h.bytes.assign(host->receivedData, host->receivedData + host->receivedDataLength);
+  held_.push_back(std::move(h));
+  return 1;
+}
+
+}  // namespace lobbynet

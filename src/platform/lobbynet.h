@@ -1,0 +1,61 @@
+// ENet helpers shared by the lobby client library and skyduel-lobby: the
+// address of a server, and the network faults of SKYDUEL_NETFAULTS applied to
+// the datagrams a host takes in (as a bad line between the two would lose and
+// hold them), below ENet, so that its reliable channel still retransmits.
+#pragma once
+
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/netfaults.h"
+
+namespace lobbynet {
+
+// enet_initialize once per process; false when ENet cannot start.
+bool Init();
+
+// "HOST:PORT" (port 1-65535; host a name or a dotted address) into an address.
+bool ParseAddress(const std::string& text, ENetAddress& out, std::string* why);
+
+// The fault line of one host. Only the thread that services the host may
+// call Pump and service it; Attach sets the host's intercept.
+class FaultTap {
+ public:
+  explicit FaultTap(const net::FaultSpec& spec);
+  // Unhooks itself: destroy it before the host it is attached to.
+  ~FaultTap();
+  FaultTap(const FaultTap&) = delete;
+  FaultTap& operator=(const FaultTap&) = delete;
+
+  // Nothing to do when there are no faults to apply. False when the socket that
+  // hands held datagrams back cannot be made.
+  bool Attach(ENetHost* host);
+  // Hands the datagrams whose time has come back to the host; call before
+  // each enet_host_service on the same thread.
+  void Pump();
+  // Datagrams dropped so far.
+  std::uint64_t Dropped() const { return dropped_; }
+
+ private:
+  struct Held {
+    std::uint64_t at;
+    ENetAddress from;
+    std::vector<std::uint8_t> bytes;
+  };
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* event);
+  int Take(ENetHost* host);
+
+  net::FaultLine line_;
+  bool active_;
+  ENetHost* host_ = nullptr;
+  ENetSocket poke_ = ENET_SOCKET_NULL;
+  std::uint16_t pokePort_ = 0;
+  std::deque<Held> held_;
+  std::uint64_t dropped_ = 0;
+};
+
+}  // namespace lobbynet

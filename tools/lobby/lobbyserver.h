@@ -1,0 +1,107 @@
+// skyduel-lobby's logic: the room of players (ids, routing, the id list,
+// leave notices, results), apart from the network so that it can be driven
+// by bytes alone, and the ENet server that feeds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/lobbywire.h"
+
+namespace lobbyserver {
+
+// The room. Connections are the transport's handles (non-zero); a
+// connection becomes a player when its HELLO is admitted.
+class Room {
+ public:
+  // capacity 1-8; seatNames: the names of the players a launch started
+  // (seat k is seatNames[k-1]), empty when players come by themselves.
+  explicit Room(int capacity, std::vector<std::string> seatNames = {});
+
+  struct Send {
+    std::uint32_t conn;
+    lobbywire::Bytes bytes;
+    std::uint8_t channel;
+  };
+
+  void Connected(std::uint32_t conn);
+  void Packet(std::uint32_t conn, const std::uint8_t* bytes, std::size_t size);
+  void Disconnected(std::uint32_t conn);
+
+  // What the transport does next: packets to send in order, then the
+  // connections to close once their packets are out; lines for standard output.
+  std::vector<Send> TakeSends();
+  std::vector<std::uint32_t> TakeCloses();
+  std::vector<std::string> TakeResults();
+
+  // The players' ids in the room's order (order of admission).
+  std::vector<std::uint16_t> Ids() const;
+  int Capacity() const { return capacity_; }
+  // True once somebody has played and everybody has gone.
+  bool EmptyAfterGame() const { return admitted_ != 0 && players_.empty(); }
+  std::uint64_t Refused() const { return refused_; }  // packets refused as malformed or out of place
+  std::uint64_t Frames() const { return frames_; }    // frame packets taken (merged later)
+  std::uint64_t Controls() const { return controls_; }
+
+ private:
+  struct Player {
+    std::uint32_t conn;
+    std::uint16_t id;
+    int number;  // seat of a launch, else order of admission
+    std::string name;
+  };
+  void Hello(std::uint32_t conn, const lobbywire::Packet& p);
+  void ToServer(Player& from, const lobbywire::Packet& p);
+  void Result(const Player& from, const lobbywire::Packet& p);
+  Player* Find(std::uint32_t conn);
+  std::uint16_t NextId();
+
+  int capacity_;
+  std::vector<std::string> seatNames_;
+  std::vector<Player> players_;
+  std::map<std::uint32_t, bool> pending_;  // connected, no HELLO yet
+  std::uint16_t lastId_ = 0;
+  std::uint64_t admitted_ = 0, refused_ = 0, frames_ = 0, controls_ = 0;
+  std::vector<Send> sends_;
+  std::vector<std::uint32_t> closes_;
+  std::vector<std::string> results_;
+};
+
+// The ENet server around a room.
+class Server {
+ public:
+  Server();
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens on the port (0: one the system picks) of every interface.
+  bool Open(std::uint16_t port, int players, std::vector<std::string> seatNames, std::string* why);
+  std::uint16_t Port() const { return port_; }
+  // Serves the network for up to ms milliseconds; result lines go to `results`.
+  void Service(std::uint32_t ms, std::vector<std::string>& results);
+  Room& TheRoom() { return *room_; }
+  void Close();
+
+ private:
+  struct Impl;
+  Impl* impl_ = nullptr;
+  Room* room_ = nullptr;
+  std::uint16_t port_ = 0;
+};
+
+// The launch: starts `count` copies of program, copy k (1-based) with
+//   program --lobby 127.0.0.1:PORT EXTRA... -W name_k name_1 count
+// (own name, host name, player count: player 1 is the host) and
+// SKYDUEL_LOBBY_SEAT=k. The pids in seat order; false (and none left
+// running) when one cannot be started.
+bool Launch(const std::string& program, const std::vector<std::string>& names, std::uint16_t port,
+            const std::vector<std::string>& extra, std::vector<int>& pids, std::string* why);
+
+// A player name for -W: 1-20 printable characters without blanks.
+bool ValidName(const std::string& name);
+
+}  // namespace lobbyserver
