@@ -60,7 +60,7 @@ bool ParseAddress(const std::string& text, ENetAddress& out, std::string* why) {
   return true;
 }
 
-FaultTap::FaultTap(const net::FaultSpec& spec) : line_(spec), active_(spec.Any()) {}
+FaultTap::FaultTap(const net::FaultPlan& plan) : line_(plan), active_(plan.Any()) {}
 
 FaultTap::~FaultTap() {
   if (host_ != nullptr) host_->intercept = nullptr;

@@ -25,7 +25,7 @@ bool ParseAddress(const std::string& text, ENetAddress& out, std::string* why);
 // call Pump and service it; Attach sets the host's intercept.
 class FaultTap {
  public:
-  explicit FaultTap(const net::FaultSpec& spec);
+  explicit FaultTap(const net::FaultPlan& plan);
   // Unhooks itself: destroy it before the host it is attached to.
   ~FaultTap();
   FaultTap(const FaultTap&) = delete;

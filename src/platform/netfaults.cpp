@@ -35,8 +35,8 @@ std::uint64_t Next(std::uint64_t& state) {
 
 }  // namespace
 
-bool ParseNetFaults(const std::string& text, FaultSpec& out, std::string* why) {
-  FaultSpec spec;
+bool ParseNetFaults(const std::string& text, FaultPlan& out, std::string* why) {
+  FaultPlan plan;
   auto fail = [&](const std::string& reason) {
     if (why != nullptr) *why = reason;
     return false;
@@ -59,62 +59,62 @@ bool ParseNetFaults(const std::string& text, FaultSpec& out, std::string* why) {
     std::uint64_t n = 0;
     if (key == "loss") {
       if (!ParseNumber(value, 100, n)) return fail("loss wants a percentage 0-100, not \"" + value + "\"");
-      spec.lossPercent = static_cast<std::uint32_t>(n);
+      plan.lossPercent = static_cast<std::uint32_t>(n);
     } else if (key == "delay") {
       if (!ParseNumber(value, kMaxMs, n)) return fail("delay wants milliseconds, not \"" + value + "\"");
-      spec.delayMs = static_cast<std::uint32_t>(n);
+      plan.delayMs = static_cast<std::uint32_t>(n);
     } else if (key == "jitter") {
       if (!ParseNumber(value, kMaxMs, n)) return fail("jitter wants milliseconds, not \"" + value + "\"");
-      spec.jitterMs = static_cast<std::uint32_t>(n);
+      plan.jitterMs = static_cast<std::uint32_t>(n);
     } else if (key == "seed") {
       if (!ParseNumber(value, UINT64_MAX, n)) return fail("seed wants a number, not \"" + value + "\"");
-      spec.seed = n;
+      plan.seed = n;
     } else if (key == "cut") {
       const std::size_t dash = value.find('-');
       std::uint64_t from = 0, to = 0;
       if (dash == std::string::npos || !ParseNumber(value.substr(0, dash), UINT64_MAX, from) ||
           !ParseNumber(value.substr(dash + 1), UINT64_MAX, to) || to < from)
         return fail("cut wants FROM-TO milliseconds, not \"" + value + "\"");
-      spec.cuts.push_back({from, to});
+      plan.cuts.push_back({from, to});
     } else {
       return fail("unknown word \"" + key + "\"");
     }
   }
-  out = spec;
+  out = plan;
   return true;
 }
 
-const FaultSpec& EnvironmentNetFaults() {
-  static FaultSpec spec;
+const FaultPlan& EnvironmentNetFaults() {
+  static FaultPlan plan;
   static std::once_flag once;
   std::call_once(once, [] {
     const char* text = std::getenv("SKYDUEL_NETFAULTS");
     if (text == nullptr) return;
     std::string why;
-    if (!ParseNetFaults(text, spec, &why))
+    if (!ParseNetFaults(text, plan, &why))
       std::fprintf(stderr, "skyduel: SKYDUEL_NETFAULTS ignored: %s\n", why.c_str());
   });
-  return spec;
+  return plan;
 }
 
-FaultLine::FaultLine(const FaultSpec& spec) : spec_(spec), state_(spec.seed) {}
+FaultLine::FaultLine(const FaultPlan& plan) : plan_(plan), state_(plan.seed) {}
 
 bool FaultLine::Admit(std::uint64_t nowMs, std::uint64_t& leaveAtMs) {
   leaveAtMs = nowMs;
-  if (!spec_.Any()) return true;
+  if (!plan_.Any()) return true;
   if (!started_) {
     started_ = true;
     startMs_ = nowMs;
   }
   const std::uint64_t since = nowMs - startMs_;
-  for (const FaultSpec::Cut& cut : spec_.cuts)
+  for (const FaultPlan::Cut& cut : plan_.cuts)
     if (since >= cut.fromMs && since < cut.toMs) return false;
   // Both draws are made for every packet so that one seed gives one sequence
-  // whatever the spec's mix.
+  // whatever the plan's mix.
   const std::uint64_t lossDraw = Next(state_) % 100;
   const std::uint64_t jitterDraw = Next(state_);
-  if (lossDraw < spec_.lossPercent) return false;
-  leaveAtMs = nowMs + spec_.delayMs + (spec_.jitterMs != 0 ? jitterDraw % (spec_.jitterMs + 1ull) : 0);
+  if (lossDraw < plan_.lossPercent) return false;
+  leaveAtMs = nowMs + plan_.delayMs + (plan_.jitterMs != 0 ? jitterDraw % (plan_.jitterMs + 1ull) : 0);
   return true;
 }
 

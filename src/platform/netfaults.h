@@ -24,7 +24,7 @@
 
 namespace net {
 
-struct FaultSpec {
+struct FaultPlan {
   std::uint32_t lossPercent = 0;  // 0-100
   std::uint32_t delayMs = 0;
   std::uint32_t jitterMs = 0;
@@ -37,23 +37,23 @@ struct FaultSpec {
 };
 
 // Parses a list of faults; false with the reason for a word it does not know
-// or a value out of range (the spec is left as it was).
-bool ParseNetFaults(const std::string& text, FaultSpec& out, std::string* why);
+// or a value out of range (the plan is left as it was).
+bool ParseNetFaults(const std::string& text, FaultPlan& out, std::string* why);
 
 // The faults SKYDUEL_NETFAULTS asks for, or none. A malformed variable is
 // reported once on standard error and ignored.
-const FaultSpec& EnvironmentNetFaults();
+const FaultPlan& EnvironmentNetFaults();
 
 // The decision for each packet as it is sent.
 class FaultLine {
  public:
-  explicit FaultLine(const FaultSpec& spec);
+  explicit FaultLine(const FaultPlan& plan);
   // False: the packet is lost. True: it leaves at `leaveAtMs` (now or later).
   bool Admit(std::uint64_t nowMs, std::uint64_t& leaveAtMs);
-  const FaultSpec& Spec() const { return spec_; }
+  const FaultPlan& Plan() const { return plan_; }
 
  private:
-  FaultSpec spec_;
+  FaultPlan plan_;
   std::uint64_t state_;
   std::uint64_t startMs_ = 0;
   bool started_ = false;

@@ -52,14 +52,14 @@ std::vector<HostPort> ParseSessionHosts(const std::string& text) {
 
 namespace {
 bool faultsOverridden = false;
-net::FaultSpec overriddenFaults;
+net::FaultPlan overriddenFaults;
 }  // namespace
 
-const net::FaultSpec& SessionFaults() { return faultsOverridden ? overriddenFaults : net::EnvironmentNetFaults(); }
+const net::FaultPlan& SessionFaults() { return faultsOverridden ? overriddenFaults : net::EnvironmentNetFaults(); }
 
-void OverrideSessionFaultsForTests(const net::FaultSpec* spec) {
-  faultsOverridden = spec != nullptr;
-  if (spec != nullptr) overriddenFaults = *spec;
+void OverrideSessionFaultsForTests(const net::FaultPlan* plan) {
+  faultsOverridden = plan != nullptr;
+  if (plan != nullptr) overriddenFaults = *plan;
 }
 
 GUID NewInstanceGuid() {
@@ -192,7 +192,7 @@ class HubInterface : public DirectPlay {
     if (caps == nullptr) return DPERR_INVALIDPARAMS;
     if (node_ == nullptr) return DPERR_INVALIDOBJECT;
     *caps = DPCAPS{
-        40, 0, DP_MAXMESSAGE, kInboxLimit, node_->Desc().dwMaxPlayers, 0, faults_.Spec().delayMs, kServiceMaxPlayers,
+        40, 0, DP_MAXMESSAGE, kInboxLimit, node_->Desc().dwMaxPlayers, 0, faults_.Plan().delayMs, kServiceMaxPlayers,
         0,  0};
     return DP_OK;
   }
@@ -269,7 +269,7 @@ class HubInterface : public DirectPlay {
     std::uint64_t leaveAt = now;
     if (!faults_.Admit(now, leaveAt)) {
       if (!reliable) return;
-      leaveAt = now + faults_.Spec().delayMs;
+      leaveAt = now + faults_.Plan().delayMs;
     }
     leaveAt = std::max(leaveAt, lastLeave_);
     lastLeave_ = leaveAt;

@@ -32,8 +32,8 @@ std::vector<HostPort> ParseSessionHosts(const std::string& text);
 
 // The faults new interfaces apply: SKYDUEL_NETFAULTS, unless a test set its
 // own (null: back to the environment's).
-const net::FaultSpec& SessionFaults();
-void OverrideSessionFaultsForTests(const net::FaultSpec* spec);
+const net::FaultPlan& SessionFaults();
+void OverrideSessionFaultsForTests(const net::FaultPlan* plan);
 
 // A fresh instance GUID (random outside the hub; counted in it).
 GUID NewInstanceGuid();

@@ -380,7 +380,7 @@ class EnetInterface : public DirectPlay {
   void Queue(MachineId to, wire::Bytes bytes, bool reliable) {
     std::uint64_t leaveAt = Now();
     outFaults_.Admit(leaveAt, leaveAt);  // only its delay counts here; loss is taken on arrival
-    if (outFaults_.Spec().delayMs == 0 && outFaults_.Spec().jitterMs == 0) leaveAt = Now();
+    if (outFaults_.Plan().delayMs == 0 && outFaults_.Plan().jitterMs == 0) leaveAt = Now();
     leaveAt = std::max(leaveAt, lastLeave_);
     lastLeave_ = leaveAt;
     outgoing_.push_back(Out{leaveAt, to, std::move(bytes), reliable});

@@ -413,7 +413,7 @@ void CheckOneOrder(const std::map<std::string, std::vector<std::pair<DPID, int>>
 }
 
 TEST_F(HubTest, OneOrderForAllTrafficWithAFastAndASlowSender) {
-  net::FaultSpec faults;
+  net::FaultPlan faults;
   faults.jitterMs = 40;
   faults.seed = 7;
   dp::internal::OverrideSessionFaultsForTests(&faults);
@@ -554,7 +554,7 @@ TEST_F(EnetLoopbackTest, SendNeverBlocks) {
 }
 
 TEST_F(EnetLoopbackTest, PlainMessagesMayBeLostButNeverReordered) {
-  net::FaultSpec faults;
+  net::FaultPlan faults;
   faults.lossPercent = 20;
   faults.jitterMs = 30;
   dp::internal::OverrideSessionFaultsForTests(&faults);
@@ -602,26 +602,26 @@ TEST(NetFaults, ParsesItsWordsAndRefusesTheRest) {
       {"speed=3", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    net::FaultSpec spec;
-    spec.lossPercent = 55;  // a refused text leaves it as it was
+    net::FaultPlan plan;
+    plan.lossPercent = 55;  // a refused text leaves it as it was
     std::string why;
-    EXPECT_EQ(net::ParseNetFaults(c.text, spec, &why), c.ok) << c.text;
+    EXPECT_EQ(net::ParseNetFaults(c.text, plan, &why), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(spec.lossPercent, c.loss) << c.text;
-      EXPECT_EQ(spec.delayMs, c.delay) << c.text;
-      EXPECT_EQ(spec.jitterMs, c.jitter) << c.text;
-      EXPECT_EQ(spec.cuts.size(), c.cuts) << c.text;
+      EXPECT_EQ(plan.lossPercent, c.loss) << c.text;
+      EXPECT_EQ(plan.delayMs, c.delay) << c.text;
+      EXPECT_EQ(plan.jitterMs, c.jitter) << c.text;
+      EXPECT_EQ(plan.cuts.size(), c.cuts) << c.text;
     } else {
-      EXPECT_EQ(spec.lossPercent, 55u) << c.text;
+      EXPECT_EQ(plan.lossPercent, 55u) << c.text;
       EXPECT_FALSE(why.empty()) << c.text;
     }
   }
 }
 
-TEST(NetFaults, TheLineLosesHoldsAndCutsAsSpecified) {
-  net::FaultSpec spec;
-  ASSERT_TRUE(net::ParseNetFaults("loss=25 delay=10 jitter=5 seed=3 cut=1000-2000", spec, nullptr));
-  net::FaultLine line(spec), twin(spec);
+TEST(NetFaults, TheLineLosesHoldsAndCutsAsPlanned) {
+  net::FaultPlan plan;
+  ASSERT_TRUE(net::ParseNetFaults("loss=25 delay=10 jitter=5 seed=3 cut=1000-2000", plan, nullptr));
+  net::FaultLine line(plan), twin(plan);
   int lost = 0;
   for (std::uint64_t t = 0; t < 1000; ++t) {
     std::uint64_t at = 0, twinAt = 0;
@@ -639,7 +639,7 @@ TEST(NetFaults, TheLineLosesHoldsAndCutsAsSpecified) {
   EXPECT_LT(lost, 320);
   std::uint64_t at = 0;
   for (std::uint64_t t = 1000; t < 2000; t += 37) EXPECT_FALSE(line.Admit(t, at)) << t;
-  net::FaultLine clean{net::FaultSpec{}};
+  net::FaultLine clean{net::FaultPlan{}};
   EXPECT_TRUE(clean.Admit(42, at));
   EXPECT_EQ(at, 42u);
 }

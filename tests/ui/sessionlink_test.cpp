@@ -516,7 +516,7 @@ void ExpectAgreed(const Machines& ms, int count) {
 }
 
 TEST_F(SessionLinkTest, ThreePlayersStartTogetherWithAFastClientOnAJitteryLine) {
-  net::FaultSpec faults;
+  net::FaultPlan faults;
   ASSERT_TRUE(net::ParseNetFaults("loss=10 jitter=80 seed=7", faults, nullptr));
   dp::internal::OverrideSessionFaultsForTests(&faults);
   Meet(2);
