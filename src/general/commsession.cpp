@@ -34,12 +34,6 @@ void LobbyStart(CommsSession& session) {
   }
 }
 
-void ReportGameResult(CommsSession& session) {
-  // The text is ready for the lobby's result call, which has no client yet.
-  char text[SESSION_RESULT_BYTES];
-  BuildGameResultText(session, text);
-}
-
 namespace {
 
 bool NoSessionSend(CommsSession&, const void*, std::uint32_t) { return false; }

@@ -93,9 +93,10 @@ extern CommsSession Session;
 // player table's rows empty with side 1).
 void ConstructCommsSession();
 
-// Ends the session at shut-down and on leaving: the active, game-started and
-// saved-set-up flags are cleared (the transport, when there is one, closes
-// its session first).
+// The record's part of ending a session: the active, game-started and
+// saved-set-up flags are cleared. The session screens' CloseSessionLink and,
+// at shut-down, EndSessionLink (ui/sessionlink.h) close the transport first
+// and then call it.
 void CloseSession(CommsSession& session);
 
 // Session messages. SendSessionMessage sends one message to every player and
@@ -114,12 +115,11 @@ struct SessionTransport {
 // A transport with null members restores the default for them.
 void SetSessionTransport(const SessionTransport& transport);
 
-// The online lobby's start and result report. No lobby client is built yet:
-// a lobby launch checks its words (a player count outside 1-8 is no lobby
-// launch) and the report builds its text (BuildGameResultText) for the
-// lobby that is not there yet.
+// The record's part of a lobby launch: its words are checked (a player
+// count outside 1-8 is no lobby launch, and the words are forgotten). The
+// launch itself and the result report are the session screens'
+// (LobbyLaunch, ReportLobbyResult in ui/lobbypath.h).
 void LobbyStart(CommsSession& session);
-void ReportGameResult(CommsSession& session);
 
 // What the preference screens tell the other players: that this player is in
 // the preferences (1) or has left them (0), and, from the host, the settings

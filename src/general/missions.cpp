@@ -7,25 +7,44 @@
 std::uint8_t CampaignHeader[CAMPAIGNHEADER_SIZE];
 
 // Lists 1 to 4 of the tables' entries: the first career, the second, the
-// third and the fourth. Positions in centimetres of the world, on the ground.
+// third and the fourth; list 5 the multiplayer missions' two aerodromes (the
+// allied one south of the lines, the central one north of them). Positions
+// in centimetres of the world, on the ground.
 const MissionStartList MissionStartLists[MISSIONSTART_LISTS] = {
-    {3, {0, 1, 2}},
-    {2, {3, 4, 0}},
-    {2, {5, 6, 0}},
-    {1, {7, 0, 0}},
+    {3, {0, 1, 2}}, {2, {3, 4, 0}}, {2, {5, 6, 0}}, {1, {7, 0, 0}}, {2, {8, 9, 0}},
 };
 const MissionStartPosition MissionStartPositions[MISSIONSTART_POSITIONS] = {
     {24560000, 100000, 27680200}, {24610000, 100000, 27655000}, {24660000, 100000, 27630000},
     {25167800, 100000, 27000000}, {25120000, 100000, 27040000}, {24880000, 100000, 27310000},
-    {24930000, 100000, 27290000}, {24390000, 100000, 27820000},
+    {24930000, 100000, 27290000}, {24390000, 100000, 27820000}, {42443040, 100000, 16128640},
+    {42443040, 100000, 16928640},
 };
 
 namespace {
 // The texts are enumeration constants of the text data; they are written into
 // the entries when the program starts, as the entries' only run-time part.
 struct MissionTextsAtStart {
-  MissionTextsAtStart() { FillMissionEntryTexts(); }
+  MissionTextsAtStart() {
+    FillMissionEntryTexts();
+    FillMultiplayerMissionEntries();
+  }
 } missionTextsAtStart;
+
+constexpr std::uint32_t kMultiplayerStartList = 5;
+
+MissionEntry MultiplayerEntry(std::uint16_t battlefield, std::int8_t formation) {
+  MissionEntry e{};
+  e.movie = MOVIE_NONE;
+  e.date = 516326400;  // 14 May 1916, seconds after 1 January 1900
+  e.timeOfDay = 43800;
+  e.startList = kMultiplayerStartList;
+  e.battlefield = battlefield;
+  e.aircraft = 12;  // twelve aircraft in flights of four
+  e.flightSize = 4;
+  e.formation = formation;
+  e.windHeading = 0xC000;
+  return e;
+}
 }  // namespace
 
 // The quick missions' title and description, in the table's order (One on
@@ -46,6 +65,18 @@ void FillMissionEntryTexts() {
     MissionEntries[QUICKMISSION_FIRST + i].title = kQuickTexts[i % (QUICKMISSION_COUNT / 2)].title;
     MissionEntries[QUICKMISSION_FIRST + i].text = kQuickTexts[i % (QUICKMISSION_COUNT / 2)].text;
   }
+}
+
+MissionEntry* const MultiplayerMissionTable[MULTIPLAYER_MISSIONS] = {
+    &MissionEntries[MULTIPLAYERMISSION_FIRST + 0],
+    &MissionEntries[MULTIPLAYERMISSION_FIRST + 1],
+    &MissionEntries[MULTIPLAYERMISSION_FIRST + 2],
+};
+
+void FillMultiplayerMissionEntries() {
+  *MultiplayerMissionTable[0] = MultiplayerEntry(0x7A49, 9);   // the melee: a loose gaggle
+  *MultiplayerMissionTable[1] = MultiplayerEntry(0x7A4B, 10);  // back to back: a ring facing out
+  *MultiplayerMissionTable[2] = MultiplayerEntry(0x7A4A, 11);  // the circle: a ring facing in
 }
 
 MissionEntry* const QuickMissionTable[QUICKMISSION_COUNT] = {

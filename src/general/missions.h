@@ -13,7 +13,10 @@ inline constexpr int MISSIONTABLE_ENTRIES = 114;  // the tables' own entries
 inline constexpr int QUICKMISSION_COUNT = 16;     // then the quick flights' (game mode 5)
 inline constexpr int QUICKMISSION_FIRST = MISSIONTABLE_ENTRIES;
 inline constexpr int FILEFLIGHT_ENTRY = QUICKMISSION_FIRST + QUICKMISSION_COUNT;  // the game mode 7 entry
-inline constexpr int MISSIONENTRY_COUNT = FILEFLIGHT_ENTRY + 1;
+// Then the three missions a multiplayer session chooses from (game mode 6).
+inline constexpr int MULTIPLAYER_MISSIONS = 3;
+inline constexpr int MULTIPLAYERMISSION_FIRST = FILEFLIGHT_ENTRY + 1;
+inline constexpr int MISSIONENTRY_COUNT = MULTIPLAYERMISSION_FIRST + MULTIPLAYER_MISSIONS;
 inline constexpr int MISSIONTABLE0_SIZE = 63;  // game mode 0: position x 3 + variant
 inline constexpr int MISSIONTABLE1_SIZE = 22;
 inline constexpr int MISSIONTABLE3_SIZE = 16;
@@ -57,6 +60,13 @@ inline MissionEntry& CampaignMissionEntry() { return MissionEntries[FILEFLIGHT_E
 // of aircraft, 8 to 15 the same missions for the second group.
 extern MissionEntry* const QuickMissionTable[QUICKMISSION_COUNT];
 
+// The multiplayer missions, in the session sheet's order of choices: equal
+// but for their battlefield (0x7A49, 0x7A4B, 0x7A4A) and the formation every
+// flight flies (9, 10, 11); twelve aircraft in flights of four, the start
+// list of the two aerodromes. Written with the texts at start.
+extern MissionEntry* const MultiplayerMissionTable[MULTIPLAYER_MISSIONS];
+void FillMultiplayerMissionEntries();
+
 // The two text fields of every table entry, as named texts.
 struct MissionEntryText {
   std::uint16_t title;
@@ -82,8 +92,8 @@ struct MissionStartList {
 };
 #pragma pack(pop)
 static_assert(sizeof(MissionStartList) == 14);
-inline constexpr int MISSIONSTART_LISTS = 4;
-inline constexpr int MISSIONSTART_POSITIONS = 8;
+inline constexpr int MISSIONSTART_LISTS = 5;
+inline constexpr int MISSIONSTART_POSITIONS = 10;
 extern const MissionStartList MissionStartLists[MISSIONSTART_LISTS];
 extern const MissionStartPosition MissionStartPositions[MISSIONSTART_POSITIONS];
 // The list an entry names, or nullptr.

@@ -55,6 +55,9 @@
 #include "ui/prefsdialog.h"
 #include "ui/quickflt.h"
 #include "ui/savepage.h"
+#include "ui/lobbypath.h"
+#include "ui/sessionlink.h"
+#include "ui/sessionsheet.h"
 #include "ui/uitools.h"
 
 #define SHELL_PATH "C:general\\winmain"
@@ -170,14 +173,14 @@ void ReadCommandLine(const char* line) {
         p = ReadWord(p, Session.ownName, SESSION_NAME_CHARS);
         p = ReadWord(p, Session.hostName, SESSION_NAME_CHARS);
         {
-          // A count outside 1-8 is no lobby launch (LobbyStart clears it); it
+          // A count outside 1-8 is no lobby launch (LobbyLaunch clears it); it
           // is checked before it is narrowed, so 257 never reads as 1.
           const std::uint32_t count = ReadNumber(p);
           Session.playerCount = count >= 1 && count <= 8 ? static_cast<std::uint8_t>(count) : 0;
         }
-        LobbyStart(Session);
+        LobbyLaunch(Session);
         if (Session.playerCount == 1) {
-          ReportGameResult(Session);
+          ReportLobbyResult(Session);
           Shell.quit = 1;
         }
         break;
@@ -414,7 +417,7 @@ void ShutDown(GetSet&) {
     Shell.timer = 0;
   }
   os::GlobalDeleteAllAtoms(kAppName);
-  CloseSession(Session);
+  EndSessionLink(Session);
   if (Shell.displayLive) {
     Shell.displayLive = 0;
     if (Screen != nullptr) CloseDirectDraw(*Screen);
@@ -716,6 +719,9 @@ int WinMain(const char* commandLine, int showCommand) {
   // After a flight: the choice of screen, the interlude and the casualty
   // notice.
   RegisterAfterFlightScreens();
+  // The multiplayer screens: the head-to-head button's connection sheets,
+  // the session sheet, and a lobby launch's first sheet.
+  RegisterSessionScreens();
   // The first root sheet: the front door, unless something is already queued.
   if (Launch.root == nullptr && Launch.builder == nullptr) Launch.builder = StartFrontEnd;
 

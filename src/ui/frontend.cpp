@@ -73,10 +73,15 @@ Sheet* MakeVideoSheet(FileNum movie, SheetBuilder next) {
   return v;
 }
 
+namespace {
+SheetBuilder lobbyFrontEnd = nullptr;
+}
+
+void SetLobbyFrontEnd(SheetBuilder builder) { lobbyFrontEnd = builder; }
+
 Sheet* StartFrontEnd() {
   if (Session.lobbyLaunch != 0) {
-    // The lobby's own set-up joins here once the session screens exist; the
-    // intro still plays first, and the menu follows it for now.
+    if (lobbyFrontEnd != nullptr) return lobbyFrontEnd();
     LoadSettings();
     Sound.SetVolumes(Settings.sampleVolume, Settings.musicVolume, Settings.engineVolume, Settings.movieVolume, false);
     return MakeVideoSheet(FIL_INTRO_MOVIE, MakeMainMenu);

@@ -15,7 +15,11 @@ inline constexpr FileNum FIL_INTRO_MOVIE = 0xC801;
 
 // The first builder of the UI frame: the intro, then the main menu (at once
 // when a monitor command is already waiting).
+// A game the online lobby launched (-W) starts with the builder given here
+// instead (its meeting, then the session sheet); without one it plays the
+// intro and shows the menu.
 Sheet* StartFrontEnd();
+void SetLobbyFrontEnd(SheetBuilder builder);
 
 struct VideoSheet : Sheet {
   ~VideoSheet() override;

@@ -23,6 +23,7 @@ SheetBuilder loadedBuilder = nullptr;
 SheetBuilder campaignBuilder = nullptr;
 SheetBuilder creditsBuilder = nullptr;
 SheetBuilder missionFilesBuilder = nullptr;
+ItemCallback multiplayerAction = nullptr;
 
 constexpr std::int16_t kButtonX = 6800, kButtonW = 12000, kButtonH = 1440, kFirstY = 400;
 
@@ -39,7 +40,7 @@ void PrintButton(Sheet* sheet, SheetItem* item, FileNum font) {
 void DrawButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, MAINMENU_FONT_BUTTON); }
 void DrawFocusButton(Sheet* sheet, SheetItem* item) { PrintButton(sheet, item, MAINMENU_FONT_FOCUS); }
 
-// The screens of these buttons come later; until then the menu stays.
+// The buttons' second action: none.
 void NotYet(Sheet*, SheetItem*) {}
 void Preferences(Sheet* sheet, SheetItem*) {
   auto* menu = static_cast<MainMenuSheet*>(sheet);
@@ -75,6 +76,9 @@ void LoadGame(Sheet* sheet, SheetItem*) {
   menu->loadPopup = popup;
   menu->childClosed = LoadPopupClosed;
 }
+void HeadToHead(Sheet* sheet, SheetItem* item) {
+  if (multiplayerAction != nullptr) multiplayerAction(sheet, item);
+}
 void Quit(Sheet* sheet, SheetItem*) { SaveSettingsAndQuit(sheet); }
 void Minimise(Sheet*, SheetItem*) {
   if (minimiseRequest != nullptr) minimiseRequest();
@@ -86,7 +90,7 @@ struct ButtonRow {
 };
 const ButtonRow kButtons[] = {
     {TEXT_PREFERENCES, Preferences},     {TEXT_SCRAMBLE, Scramble}, {TEXT_CAMPAIGN, Campaign},
-    {TEXT_LOADGAME, LoadGame},           {TEXT_H2H, NotYet},        {TEXT_CREDITS, Credits},
+    {TEXT_LOADGAME, LoadGame},           {TEXT_H2H, HeadToHead},    {TEXT_CREDITS, Credits},
     {TEXT_CUSTOMMISSIONS, MissionFiles}, {TEXT_QUIT, Quit},         {TEXT_MINIMISE, Minimise},
 };
 constexpr int kFocusButton = 1;  // TEXT_SCRAMBLE
@@ -100,6 +104,7 @@ void SetPreferencesBuilder(PreferencesBuilder builder) { preferencesBuilder = bu
 void SetCampaignBuilder(SheetBuilder builder) { campaignBuilder = builder; }
 void SetCreditsBuilder(SheetBuilder builder) { creditsBuilder = builder; }
 void SetMissionFilesBuilder(SheetBuilder builder) { missionFilesBuilder = builder; }
+void SetMultiplayerAction(ItemCallback action) { multiplayerAction = action; }
 void SetLoadGameScreens(LoadPopupBuilder popup, SheetBuilder loaded) {
   loadPopupBuilder = popup;
   loadedBuilder = loaded;

@@ -45,6 +45,9 @@ void SetCampaignBuilder(SheetBuilder builder);
 void SetCreditsBuilder(SheetBuilder builder);
 // The mission-files button's screen (mission directories and campaigns).
 void SetMissionFilesBuilder(SheetBuilder builder);
+// The head-to-head button's action: it opens the multiplayer screens as the
+// menu's child itself (they report back through the menu's state byte).
+void SetMultiplayerAction(ItemCallback action);
 
 // The load button's pop-up (the saved games of every kind) and the screen a
 // loaded game opens; both lie above the menu and are given from there. The

@@ -7,6 +7,7 @@
 
 #include "general/commsession.h"
 #include "general/missionrec.h"
+#include "general/missions.h"
 #include "general/settings.h"
 #include "general/settingsfile.h"
 #include "graphics/wrapper.h"
@@ -16,8 +17,10 @@
 #include "text/textref.h"
 #include "text/textrefs.h"
 #include "ui/afterflight.h"
+#include "ui/connectsheets.h"
 #include "ui/frontend.h"
 #include "ui/lobbypath.h"
+#include "ui/mainmenu.h"
 #include "ui/markings.h"
 #include "ui/prefsdialog.h"
 #include "ui/sessionlink.h"
@@ -27,31 +30,9 @@
 // ---------------------------------------------------------------------------
 // The mission table.
 
-namespace {
-constexpr MissionEntry MultiplayerEntry(std::uint16_t battlefield, std::int8_t formation) {
-  MissionEntry e{};
-  e.movie = MOVIE_NONE;
-  e.date = 516326400;  // seconds after 1 January 1900
-  e.timeOfDay = 43800;
-  e.startList = 0;
-  e.battlefield = battlefield;
-  e.aircraft = 12;  // twelve aircraft in flights of four
-  e.flightSize = 4;
-  e.formation = formation;
-  e.windHeading = 0xC000;
-  return e;
-}
-}  // namespace
-
-const MissionEntry MultiplayerMissionTable[MULTIPLAYER_MISSIONS] = {
-    MultiplayerEntry(0x7A49, 9),
-    MultiplayerEntry(0x7A4B, 10),
-    MultiplayerEntry(0x7A4A, 11),
-};
-
 const MissionEntry& MultiplayerMission(std::int32_t choice) {
   if (choice < 0 || choice >= MULTIPLAYER_MISSIONS) choice = 0;
-  return MultiplayerMissionTable[choice];
+  return *MultiplayerMissionTable[choice];
 }
 
 // ---------------------------------------------------------------------------
@@ -542,6 +523,8 @@ Sheet* StartLobbySession() {
 }
 
 void RegisterSessionScreens() {
+  SetMultiplayerAction(MultiplayerButton);
+  SetLobbyFrontEnd(StartLobbySession);
   SetSessionSheetBuilder(MakeSessionSheet);
   AfterFlightBuilderTable().sessionSheet = MakeSessionSheet;
   SetMarkingsStateSender([](CommsSession& session, int state) {

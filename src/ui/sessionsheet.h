@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "general/commsession.h"
+#include "general/missions.h"
 #include "general/gamestate.h"
 #include "general/sessionmsg.h"
 #include "ui/forms.h"
@@ -82,11 +83,8 @@ struct SessionSheet : Sheet {
 // The builder; none when the sheet cannot be allocated.
 Sheet* MakeSessionSheet();
 
-// The three missions of the mission choice: equal but for their battlefield
-// and the formation every flight flies.
-inline constexpr int MULTIPLAYER_MISSIONS = 3;
-extern const MissionEntry MultiplayerMissionTable[MULTIPLAYER_MISSIONS];
-// The entry of a mission choice; a choice outside 0 to 2 takes the first.
+// The three missions of the mission choice are MultiplayerMissionTable's
+// (general/missions.h). The entry of a mission choice; a choice outside 0 to 2 takes the first.
 const MissionEntry& MultiplayerMission(std::int32_t choice);
 
 // The members of the sheet's items.
@@ -157,6 +155,7 @@ SessionScreenCalls DefaultSessionScreenCalls();
 void SetSessionScreenCalls(const SessionScreenCalls& calls);
 
 // The screens that lead to and from the session sheet that lie below it:
+// the main menu's head-to-head button, the first sheet of a lobby launch,
 // the markings screen's way back, the screen after a shared flight, the
 // preferences' and markings' announcements. The shell calls it at start.
 void RegisterSessionScreens();

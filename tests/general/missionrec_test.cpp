@@ -332,9 +332,22 @@ TEST_F(MissionRecordTest, SelectingSetsBothReferencesOnlyWhereATableHasAnEntry) 
   // References are indices: none for 0 and past the entries.
   EXPECT_EQ(MissionEntryOf(0), nullptr);
   EXPECT_EQ(MissionEntryOf(MISSIONENTRY_COUNT + 1), nullptr);
-  EXPECT_EQ(MissionEntryOf(MISSIONENTRY_COUNT), &MissionEntries[FILEFLIGHT_ENTRY]);
+  EXPECT_EQ(MissionEntryOf(FILEFLIGHT_ENTRY + 1), &MissionEntries[FILEFLIGHT_ENTRY]);
   SetupMission(MissionRec, MissionEntries[FILEFLIGHT_ENTRY], GM_FILEFLIGHT);
-  EXPECT_EQ(MissionRec.U32(MR_ENTRY), static_cast<std::uint32_t>(MISSIONENTRY_COUNT));
+  EXPECT_EQ(MissionRec.U32(MR_ENTRY), static_cast<std::uint32_t>(FILEFLIGHT_ENTRY + 1));
+  // The multiplayer missions are entries too, so a shared flight finds its
+  // battlefield and start list through the record like any other.
+  const std::uint16_t fields[MULTIPLAYER_MISSIONS] = {0x7A49, 0x7A4B, 0x7A4A};
+  for (int i = 0; i < MULTIPLAYER_MISSIONS; ++i) {
+    SetupMission(MissionRec, *MultiplayerMissionTable[i], GM_MULTIPLAYER);
+    const MissionEntry* e = MissionEntryOf(MissionRec.U32(MR_ENTRY));
+    ASSERT_EQ(e, MultiplayerMissionTable[i]) << i;
+    EXPECT_EQ(e->battlefield, fields[i]);
+    const MissionStartList* list = MissionStartListOf(*e);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 2);
+  }
+  EXPECT_EQ(MissionEntryOf(MISSIONENTRY_COUNT), MultiplayerMissionTable[MULTIPLAYER_MISSIONS - 1]);
 }
 
 TEST_F(MissionRecordTest, EntryTextsAreFilledAtStart) {

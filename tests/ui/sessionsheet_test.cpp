@@ -258,8 +258,11 @@ TEST_F(SessionScreensTest, EachRowShowsItsPlayerAndEmptySlotsShowOnlyTheirState)
   // An ordinary game: no counter-4 column, plain colour everywhere.
   for (int i = 0; i < 8; ++i) EXPECT_EQ(s->rowItems[i][ROWITEM_COUNTER4], nullptr);
   EXPECT_TRUE(PrintedAt(18000, 10960).empty());
-  for (const Printed& p : printed)
-    if (p.y >= RowY(0)) EXPECT_EQ(p.colour, 14) << p.text;
+  for (const Printed& p : printed) {
+    if (p.y >= RowY(0)) {
+      EXPECT_EQ(p.colour, 14) << p.text;
+    }
+  }
 
   // Only the own row's chat line is edited (24 characters); the records name the items.
   auto* own = static_cast<SessionRowField*>(s->rowItems[1][ROWITEM_CHAT]);
@@ -340,7 +343,9 @@ TEST_F(SessionScreensTest, ButtonsAreDarkWhereThePlayerMayNotUseThem) {
     EXPECT_EQ(active(s->startButton), c.start);
     EXPECT_EQ(active(s->missionButton), c.choices);
     EXPECT_EQ(active(s->timeLimitButton), c.choices);
-    if (!c.start) EXPECT_EQ(s->startButton->draw, DrawItemDark);
+    if (!c.start) {
+      EXPECT_EQ(s->startButton->draw, DrawItemDark);
+    }
     EXPECT_TRUE(active(s->prefsButton));
     EXPECT_TRUE(active(s->markingsButton));
     EXPECT_EQ(s->leaveButton->activate, c.leave);
@@ -551,7 +556,7 @@ TEST_F(SessionScreensTest, AClientStartThatFailsFreesThePump) {
     EXPECT_EQ(Session.startReceived, c.code == 0 ? 1 : 0);
     EXPECT_EQ(Launch.builder == NewFlightScreen, c.flight);
     EXPECT_EQ(MissionRec.U16(MR_WINDHEADING), 0);
-    EXPECT_EQ(MissionRec.U16(MR_MISSIONFILE), MultiplayerMissionTable[1].battlefield);
+    EXPECT_EQ(MissionRec.U16(MR_MISSIONFILE), MultiplayerMissionTable[1]->battlefield);
     if (c.flight) {
       // The flight itself is not flown here.
       Launch.builder = nullptr;
