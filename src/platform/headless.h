@@ -1,6 +1,7 @@
 // Control of the headless backend: what a test (or a --script file) does in
 // place of a person at the machine. Deterministic: nothing here depends on
-// real time or on another thread.
+// real time or on another thread, but for the script's pause and waitfile
+// lines, which are there for runs that meet other processes.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,14 @@ bool CursorShown();
 //   end PASSES           SetCloseAfter
 //   key DOWN|UP VK SCAN  a keyboard message (SCAN 0x100 and up: extended key)
 //   mouse MOVE|DOWN|UP X Y  a mouse message at window pixel X, Y
+//   pause MS             the run sleeps MS milliseconds of real time (at most
+//                        10000) at this line
+//   waitfile PATH TEXT   the script stands still (the program runs on) until
+//                        the file PATH holds TEXT (the rest of the line, one
+//                        blank after PATH); the lines after it run as many idle
+//                        passes later than their numbers as it waited. After
+//                        30 s of real time without it the run is closed. While
+//                        it waits each idle pass gives up 2 ms of real time.
 // Numbers are decimal or 0x-hexadecimal. Lines run when the idle pass count
 // reaches their number (lines of one pass in file order); pass 0's run at
 // the first look at the queue, before the first frame, except its msgbox

@@ -24,7 +24,10 @@ namespace {
 constexpr std::uint16_t kLabelFlags = 0x8050;
 constexpr std::uint16_t kRowFlags = 0x8800;
 constexpr std::uint16_t kParagraphFlags = 0x8010;
-constexpr std::uint8_t kColour = 250, kColourAway = 16;
+// The texts' colour is the first of 16 shades the fonts add to it: 128 is
+// the parchment ramp of the sheets' palette. (250 ran past the end of the
+// palette into the transparent key and white, then wrapped to the greys.)
+constexpr std::uint8_t kColour = 128, kColourAway = 16;
 constexpr std::uint8_t kSelectedColour = 30, kSelectedColourAway = 18;
 constexpr std::uint8_t kFrameLight = 249, kFrameDark = 28;
 constexpr std::int16_t kListRowHeight = 720;
@@ -275,6 +278,7 @@ void OpenNameSheet(SessionListSheet* s) {
     delete name;
     return;
   }
+  static_cast<ChainSheet*>(name)->PlaceOver(s);
   s->childClosed = [](Sheet* sheet, Sheet* closing) {
     PassChildCode(sheet, closing, static_cast<SessionListSheet*>(sheet)->childResult);
   };
@@ -320,7 +324,8 @@ void FailurePopupClosed(Sheet* sheet, Sheet*) {
 
 // ---------------------------------------------------------------------------
 
-ChainSheet::ChainSheet(ScreenXY position, ScreenXY size, WindowNode* parent, std::uint8_t* result) : result(result) {
+ChainSheet::ChainSheet(ScreenXY position, ScreenXY size, WindowNode* parent, std::uint8_t* result)
+    : size(size), result(result) {
   if (parent != nullptr) {
     MakeCornerWindow(ownWindow, *parent, LogicalRect{position.x, size.x, position.y, size.y});
     hasOwnWindow = true;
@@ -332,6 +337,16 @@ ChainSheet::~ChainSheet() {
   childClosed = nullptr;
   if (hasOwnWindow) FreeWindow(ownWindow);
   window = nullptr;
+}
+
+void ChainSheet::PlaceOver(const Sheet* parentSheet) {
+  if (!hasOwnWindow || parentSheet == nullptr || parentSheet->window == nullptr) return;
+  const ScreenXY from = ScreenToWindow(parentSheet->window, WindowToScreen(&ownWindow, ScreenXY{0, 0}));
+  const ScreenXY to = ScreenToWindow(parentSheet->window, WindowToScreen(&ownWindow, size));
+  x = from.x;
+  y = from.y;
+  width = static_cast<std::int16_t>(to.x - from.x);
+  height = static_cast<std::int16_t>(to.y - from.y);
 }
 
 void ChainSheet::CloseWith(std::uint8_t code) {
@@ -385,6 +400,7 @@ void SelectProviderButton(Sheet* sheet, SheetItem*) {
     delete list;
     return;
   }
+  static_cast<ChainSheet*>(list)->PlaceOver(sheet);
   sheet->childClosed = SessionListClosed;
 }
 
@@ -500,6 +516,7 @@ void MultiplayerButton(Sheet* sheet, SheetItem*) {
     delete chain;
     return;
   }
+  static_cast<ChainSheet*>(chain)->PlaceOver(menu);
   menu->childClosed = ConnectionChainClosed;
 }
 

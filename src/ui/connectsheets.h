@@ -54,6 +54,11 @@ struct ChainSheet : Sheet {
   ~ChainSheet() override;
   // Writes the code through the caller's byte and closes.
   void CloseWith(std::uint8_t code);
+  // The sheet's rectangle in its parent sheet's window, where the forms
+  // layer looks for the sheet under a click (the chain's sheets stand on the
+  // screen's window, their parents' windows are their own boxes).
+  void PlaceOver(const Sheet* parentSheet);
+  ScreenXY size{};
   WindowNode ownWindow{};
   bool hasOwnWindow = false;
   std::uint8_t* result = nullptr;  // the caller's byte

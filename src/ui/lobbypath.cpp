@@ -9,6 +9,7 @@
 #include "platform/lobby.h"
 #include "ui/sessionlink.h"
 #include "ui/sessionlink_internal.h"
+#include "ui/sessionlog.h"
 
 #define LOBBYPATH_PATH "C:ui\\lobbypath"
 
@@ -264,6 +265,8 @@ const char* TryWireplaySessionSetup(CommsSession& session) {
   session.gameStarted = 1;
   session.announced = 0;
   session.inputDelay = 2;
+  SessionLogOpened(session, true);
+  SessionLogTable(session);
   return nullptr;
 }
 
@@ -274,6 +277,7 @@ void WireplaySessionSetup(CommsSession& session) {
 void ReportLobbyResult(CommsSession& session) {
   char text[SESSION_RESULT_BYTES];
   BuildGameResultText(session, text);
+  SessionLogResult(session, text);
   LobbyPort& port = SessionLobbyPort(session);
   port.SetResult(text);
   port.Stop();

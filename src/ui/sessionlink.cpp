@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "general/gamestate.h"
 #include "general/settings.h"
@@ -19,14 +21,18 @@
 #include "platform/session.h"
 #include "ui/lobbypath.h"
 #include "ui/sessionlink_internal.h"
+#include "ui/sessionlog.h"
 #include "ui/sessionstart.h"
 
 // ---------------------------------------------------------------------------
 // Time.
 
+namespace {
+bool OnHeadless();
+}
+
 std::uint64_t SessionClockMs() {
-  const char* backend = os::BackendName();
-  if (backend != nullptr && std::strcmp(backend, "headless") == 0) return os::headless::Now();
+  if (OnHeadless()) return os::headless::Now();
   return os::GetTickCount64();
 }
 
@@ -45,18 +51,37 @@ struct OneShot {
 };
 OneShot linkTimer, frameTimer;
 
+bool OnHeadless() {
+  const char* backend = os::BackendName();
+  return backend != nullptr && std::strcmp(backend, "headless") == 0;
+}
+
 void DefaultIdle() {
-  // Events reach the window's queue (so the window system does not take the
-  // program for hung) but wait there for the frame loop.
-  os::MSG msg;
-  os::PeekMessage(&msg, os::PM_NOREMOVE);
+  const bool headless = OnHeadless();
+  if (headless) {
+    // The peers are real machines (or processes) even here: a wait gives up
+    // real time, and the manual clock moves on by as much, so a time-out
+    // lasts as long as it does with a window. The queue is not looked at:
+    // on this backend that would run the script's next lines and move the
+    // clock a whole idle step for every millisecond given up.
+    const auto before = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    os::headless::AdvanceTime(static_cast<std::uint32_t>(std::clamp<long long>(passed, 1, 1000)));
+  } else {
+    // Events reach the window's queue (so the window system does not take
+    // the program for hung) but wait there for the frame loop.
+    os::MSG msg;
+    os::PeekMessage(&msg, os::PM_NOREMOVE);
+  }
   static std::uint64_t lastPresent = 0;
   const std::uint64_t now = SessionClockMs();
   if (now - lastPresent >= 100 && Screen != nullptr && Screen->origin != nullptr) {
     lastPresent = now;
     PresentFrame(*Screen);
   }
-  os::Sleep(1);
+  if (!headless) os::Sleep(1);
 }
 
 SessionIdleFn idleStep = DefaultIdle;
@@ -299,6 +324,7 @@ void HandlePlayerLeft(CommsSession& session, std::uint32_t number, bool inFlight
     return;
   }
   changeMask |= SESSION_CHANGE_ALL;
+  SessionLogLeft(session, number);
   const std::uint32_t id = session.idTable[number - 1];
   if (session.host && !session.lobbyLaunch && id != 0 && id != session.ownId) {
     if (dp::DirectPlay* dp = SessionInterface(session)) dp->DestroyPlayer(id);
@@ -364,6 +390,7 @@ void SendChatLine(CommsSession& session, const char* text) {
   SetChatLine(session, text);
   SessionPlayer* own = OwnRow(session);
   if (!session.active || own == nullptr) return;
+  SessionLogChat(session, own->chat);
   Send(session, WriteChat(session.ownId, OwnNumber(session), *own));
 }
 
@@ -646,6 +673,8 @@ int HostOrJoinSession(CommsSession& session, const char* ownName, const char* se
   session.startReceived = 0;
   session.idsKnown = 0;
   session.lobbyLeavers = 0;
+  SessionLogOpened(session, false);
+  SessionLogTable(session);
   return SESSION_OPEN;
 }
 
@@ -745,6 +774,9 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
     missionChoice = pump.missionChoice;
     timeLimitChoice = pump.timeLimitChoice;
     changeMask = pump.changeMask;
+    SessionLogTable(session);
+    SessionLogSettings(session, pump.missionChoice, pump.timeLimitChoice);
+    if (result == PUMP_HOST_LEFT) SessionLogHostLeft(session);
     return result;
   };
 
@@ -777,6 +809,7 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
       case SessionEffect::TAKEN:
         break;
       case SessionEffect::PLAYER_LEFT:
+        SessionLogLeft(session, a.number);
         if (session.host && !session.lobbyLaunch && a.id != 0 && a.id != session.ownId) {
           if (dp::DirectPlay* dp = SessionInterface(session)) dp->DestroyPlayer(a.id);
         }

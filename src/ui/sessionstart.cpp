@@ -15,6 +15,7 @@
 #include "ui/rosterops.h"
 #include "ui/sessionlink.h"
 #include "ui/sessionlink_internal.h"
+#include "ui/sessionlog.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ std::int32_t SessionTimeLimit(std::int32_t choice) {
 int StartSessionGame(CommsSession& session, SettingsRecord& settings, MissionRecord& record, std::int16_t missionChoice,
                      std::int32_t timeLimitChoice) {
   const int r = RunStart(session, settings, record, missionChoice, timeLimitChoice);
+  SessionLogStart(session, r);
   // A client out of the handshake for good this time reads its lobby again
   // (it would otherwise never see the host's next start or his leaving).
   if (!session.host && (r == START_TOO_FEW || r == START_NO_SESSION || r == START_FAILED)) session.startReceived = 0;

@@ -163,19 +163,7 @@ const Letter kTyped[] = {
     {SDL_SCANCODE_SPACE, SDLK_SPACE, false}, {SDL_SCANCODE_T, SDLK_t, true},  {SDL_SCANCODE_E, SDLK_e, false},
     {SDL_SCANCODE_S, SDLK_s, false},         {SDL_SCANCODE_T, SDLK_t, false},
 };
-void Type(const Letter& l) {
-  auto shift = [](Uint32 type) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
-    e.key.keysym.sym = SDLK_LSHIFT;
-    menuscreen::PushEvent(e);
-  };
-  if (l.shifted) shift(SDL_KEYDOWN);
-  menuscreen::PushKey(l.code, l.sym);
-  if (l.shifted) shift(SDL_KEYUP);
-}
+void Type(const Letter& l) { menuscreen::PushTypedKey(l.code, l.sym, l.shifted); }
 
 struct Seen {
   bool menu = false, menuAgain = false, creditsLeft = false;

@@ -190,6 +190,20 @@ inline void PushKey(SDL_Scancode code, SDL_Keycode sym, Uint32 window = 0) {
     PushEvent(e);
   }
 }
+// A key typed with the left shift held about it when `shifted`.
+inline void PushTypedKey(SDL_Scancode code, SDL_Keycode sym, bool shifted) {
+  auto shift = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    e.key.keysym.sym = SDLK_LSHIFT;
+    PushEvent(e);
+  };
+  if (shifted) shift(SDL_KEYDOWN);
+  PushKey(code, sym);
+  if (shifted) shift(SDL_KEYUP);
+}
 // The pointer moved to a pixel of the 640 x 480 mode and the left button
 // clicked there.
 inline void PushClick(int modeX, int modeY, Uint32 window = 0) {

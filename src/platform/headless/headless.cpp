@@ -4,6 +4,7 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -28,6 +30,11 @@ constexpr std::uint32_t kMaxIdleStep = 1000;
 // start, without one) and this many idle passes more have gone by, the
 // window is closed, so every headless run ends by itself.
 constexpr std::uint64_t kDefaultCloseAfter = 3000;
+// The longest real-time pause of a script line, and how long a waitfile line
+// waits for its text before the run gives up.
+constexpr unsigned long kMaxPauseMs = 10000;
+constexpr std::uint64_t kWaitFileGiveUpMs = 30000;
+constexpr std::uint64_t kWaitFileLookMs = 10;
 constexpr int kDesktopWidth = 640;
 constexpr int kDesktopHeight = 480;
 
@@ -69,6 +76,12 @@ struct State {
   std::size_t scriptNext = 0;
   std::uint64_t closeAfter = kDefaultCloseAfter;  // 0: never
   std::uint64_t lastScriptPass = 0;
+  // Idle passes the script's lines are behind their numbers: the length of
+  // the waitfile waits so far.
+  std::uint64_t scriptDelay = 0;
+  // A waitfile line is waiting (real milliseconds: since when, last look).
+  bool waiting = false;
+  std::uint64_t waitSince = 0, waitLooked = 0;
   bool closePosted = false;
   // A yes/no box without a queued answer is asked on the terminal. The
   // program's own run only: tests (Reset) answer their boxes themselves.
@@ -79,8 +92,69 @@ State s;
 
 void RunScriptLine(const ScriptLine& line);
 
+std::uint64_t RealMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// A waitfile line's arguments: the file and the text looked for.
+void WaitFileArgs(const std::string& args, std::string* path, std::string* text) {
+  const std::size_t blank = args.find_first_of(" \t");
+  *path = args.substr(0, blank);
+  *text = blank == std::string::npos ? "" : args.substr(blank + 1);
+}
+
+bool FileHolds(const std::string& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str().find(text) != std::string::npos;
+}
+
+// A waitfile line that is due: true once its text is in the file. While it
+// waits the script stands still; after it the later lines run as many idle
+// passes late as it waited. A text that never comes ends the run.
+bool WaitFileDone(const ScriptLine& line) {
+  const std::uint64_t now = RealMs();
+  if (!s.waiting) {
+    s.waiting = true;
+    s.waitSince = now;
+    s.waitLooked = 0;
+  }
+  if (s.waitLooked != 0 && now - s.waitLooked < kWaitFileLookMs) return false;
+  s.waitLooked = now;
+  std::string path, text;
+  WaitFileArgs(line.args, &path, &text);
+  if (FileHolds(path, text)) {
+    s.waiting = false;
+    s.scriptDelay = s.idlePasses - line.pass;
+    return true;
+  }
+  if (now - s.waitSince >= kWaitFileGiveUpMs) {
+    std::fprintf(stderr, "script line %d: '%s' never came into %s; the run ends\n", line.number, text.c_str(),
+                 path.c_str());
+    s.waiting = false;
+    s.scriptNext = s.script.size();
+    if (!s.closePosted && s.window) {
+      s.closePosted = true;
+      PostToWindow(WM_CLOSE, 0, 0);
+    }
+    return false;
+  }
+  return false;
+}
+
 void RunDueScript() {
-  while (s.scriptNext < s.script.size() && s.script[s.scriptNext].pass <= s.idlePasses) {
+  while (s.scriptNext < s.script.size() && s.script[s.scriptNext].pass + s.scriptDelay <= s.idlePasses) {
+    const ScriptLine& line = s.script[s.scriptNext];
+    if (line.command == "waitfile") {
+      if (!WaitFileDone(line)) return;
+      s.lastScriptPass = s.idlePasses;
+      ++s.scriptNext;
+      continue;
+    }
     s.lastScriptPass = s.idlePasses;
     RunScriptLine(s.script[s.scriptNext++]);
   }
@@ -147,6 +221,8 @@ class HeadlessImpl final : public Backend {
   void Idle() override {
     ++s.idlePasses;
     RunDueScript();
+    // Waiting for another process: give the machine to it.
+    if (s.waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     AdvanceTime(s.idleStep);
   }
   void Wait() override {}
@@ -225,6 +301,14 @@ std::string CheckCommand(const std::string& command, const std::string& args) {
     return (w.size() == 1 && ReadNumber(w[0], kMaxIdleStep, &n)) ? "" : "idle MS (0 to 1000)";
   }
   if (command == "end") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "end PASSES";
+  if (command == "pause") {
+    return (w.size() == 1 && ReadNumber(w[0], kMaxPauseMs, &n)) ? "" : "pause MS (0 to 10000)";
+  }
+  if (command == "waitfile") {
+    std::string path, text;
+    WaitFileArgs(args, &path, &text);
+    return !path.empty() && !text.empty() ? "" : "waitfile PATH TEXT";
+  }
   if (command == "key") {
     if (w.size() != 3 || (w[0] != "DOWN" && w[0] != "UP") || !ReadNumber(w[1], 0xFF, &n) ||
         !ReadNumber(w[2], 0x1FF, &n)) {
@@ -270,6 +354,8 @@ void RunScriptLine(const ScriptLine& line) {
     Close();
   } else if (c == "end") {
     SetCloseAfter(std::strtoull(w[0].c_str(), nullptr, 0));
+  } else if (c == "pause") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtoul(w[0].c_str(), nullptr, 0)));
   } else if (c == "idle") {
     SetIdleStep(static_cast<std::uint32_t>(std::strtoul(w[0].c_str(), nullptr, 0)));
   } else if (c == "key") {
