@@ -138,7 +138,7 @@ bool Within(double seconds, const std::function<bool()>& done) {
 
 constexpr int Px(int at, int size) { return (at + size / 2) / 40; }
 // The main menu: head to head, the fifth button (12000 x 1440 from 6800, 400).
-constexpr int kMenuX = Px(6800, 12000), kHeadToHeadY = Px(400 + 4 * 1440, 1440);
+constexpr int kMenuX = Px(6800, 12000), kHeadToHeadY = Px(400 + 4 * 1440, 1440), kScrambleY = Px(400 + 1440, 1440);
 // The connection sheet at 11160, 560: its list's second row ("UDP" after
 // "Loopback") and the select button.
 constexpr int kUdpX = Px(11160 + 480, 12400), kUdpY = Px(560 + 4240 + 720, 720);
@@ -250,6 +250,8 @@ struct Home {
     return found;
   }
   std::string Tail() const { return "\n" + dir.string() + ":\n" + LogText() + Slurp(dir / "out.txt"); }
+  // How often the file manager's access log shows the main menu's picture read.
+  bool Read(const std::string& file) const { return Slurp(dir / "access.log").find(file) != std::string::npos; }
 };
 
 const std::string kSkyduel = std::string(SKYDUEL_TEST_BIN_DIR) + "/skyduel";
@@ -349,6 +351,8 @@ TEST(SessionRun, AKilledJoinerIsGoneWithinTenSecondsAndTheHostsLeavingEndsTheLob
   const std::string all3 = "3:cat:";
   t.a.WaitFile(t.ann.Log(), all3).WaitFile(t.ann.Log(), "left number=3").WaitFile(t.bob.Log(), "left number=3");
   t.a.Click(kLeaveX, kLeaveY);
+  // Back at the main menu, bob's Scramble! opens the quick flight screen.
+  t.b.WaitFile(t.bob.Log(), "hostleft").Gap(100).Click(kMenuX, kScrambleY);
   ASSERT_NO_FATAL_FAILURE(t.Start(""));
 
   // Everybody's table has all three.
@@ -360,10 +364,12 @@ TEST(SessionRun, AKilledJoinerIsGoneWithinTenSecondsAndTheHostsLeavingEndsTheLob
   EXPECT_LE(Clock::now() - killed, std::chrono::seconds(10));
   EXPECT_EQ(t.bob.Last("players "), t.ann.Last("players ")) << t.Tails();
   EXPECT_EQ(t.bob.Last("players ").find("cat"), std::string::npos) << t.Tails();
+  EXPECT_FALSE(t.bob.Read("FRONT\\QUICK.LBM"));
 
-  // The host's leave: bob hears it and goes back to the main menu; both
-  // runs go on there.
+  // The host's leave: bob hears it and goes back to the main menu (its
+  // picture is read again); both runs go on there.
   ASSERT_TRUE(Within(15, [&] { return t.bob.Holds("hostleft"); })) << t.Tails();
+  EXPECT_TRUE(Within(10, [&] { return t.bob.Read("FRONT\\QUICK.LBM"); })) << Slurp(t.bob.dir / "access.log");
   EXPECT_TRUE(t.pa->Running()) << t.Tails();
   EXPECT_TRUE(t.pb->Running()) << t.Tails();
 }
