@@ -248,6 +248,74 @@ TEST(LobbyRoom, IdListFramesAndControlsGoToTheServer) {
   EXPECT_EQ(room.Refused(), 0u);
 }
 
+// The room as the lock step's hub: after the reset the players' packets are
+// merged into frames of 11 bytes a slot (slot k the k-th id of the list),
+// sent to every player of the table at the pace, from the first packet on.
+TEST(LobbyRoom, FramePacketsAreMergedIntoFramesAtThePace) {
+  Room room(3, {}, 2);  // period 2: a frame every 70 ms
+  const std::uint16_t a = Join(room, 1), b = Join(room, 2);
+  const Bytes reset{5, 2, 0}, stop{5, 0, 0};
+  auto packet = [](std::uint8_t sequence, std::uint8_t mark) {
+    Bytes p(12, mark);
+    p[0] = sequence;
+    p[8] = 255;
+    return lobbywire::EncodeSend(-3, p.data(), p.size());
+  };
+  auto frames = [&](std::uint64_t now) {
+    room.Tick(now);
+    std::vector<Bytes> out;
+    for (const Room::Send& s : room.TakeSends()) {
+      const lobbywire::Packet p = Decoded(s);
+      EXPECT_EQ(p.kind, lobbywire::DATA);
+      EXPECT_EQ(p.id, 0);  // from the server
+      EXPECT_EQ(s.channel, lobbywire::kChannelFrames);
+      out.emplace_back(p.data, p.data + p.size);
+    }
+    return out;
+  };
+  room.Tick(1000);
+  Feed(room, 1, lobbywire::EncodeSend(-1, reset.data(), reset.size()));
+  EXPECT_TRUE(frames(5000).empty());         // no packet yet: no pace
+  const std::uint16_t late = Join(room, 3);  // after the reset: not in the table
+  Feed(room, 2, packet(0, 0x22));
+  Feed(room, 3, packet(0, 0x33));
+  EXPECT_EQ(room.Refused(), 1u);
+  EXPECT_TRUE(frames(5060).empty());
+  std::vector<Bytes> got = frames(5070);
+  ASSERT_EQ(got.size(), 2u);  // the two players of the table, not the late one
+  const Bytes& f = got[0];
+  ASSERT_EQ(f.size(), 23u);
+  EXPECT_EQ(f, got[1]);
+  EXPECT_EQ(f[0], 0);
+  EXPECT_EQ(f[1 + 7], 205);  // a's slot: nothing came
+  EXPECT_EQ(f[12], 0x22);    // b's slot
+  EXPECT_EQ(f[12 + 7], 255);
+  // An early packet waits for its frame; a wrong length is refused.
+  Feed(room, 1, packet(2, 0x11));
+  const Bytes eleven = lobbywire::EncodeSend(-3, Bytes(11, 1).data(), 11);
+  Feed(room, 2, eleven);
+  EXPECT_EQ(room.Refused(), 2u);
+  got = frames(5140);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0][0], 1);
+  EXPECT_EQ(got[0][1 + 7], 205);
+  got = frames(5210);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0][1], 0x11);
+  // A leaver's slot stays, empty; the stop ends the frames.
+  room.Disconnected(2);
+  room.TakeSends();
+  got = frames(5280);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].size(), 23u);
+  EXPECT_EQ(room.Merged(), 4u);
+  Feed(room, 1, lobbywire::EncodeSend(-1, stop.data(), stop.size()));
+  EXPECT_TRUE(frames(9000).empty());
+  (void)a;
+  (void)b;
+  (void)late;
+}
+
 TEST(LobbyRoom, LeaversAreAnnouncedToTheOthersAndTheRoomEnds) {
   Room room(3);
   const std::uint16_t a = Join(room, 1);

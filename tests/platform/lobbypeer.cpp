@@ -29,6 +29,10 @@ std::uint16_t ownId = 0;
 std::map<std::uint16_t, std::string> seen;  // greetings by sender
 std::vector<std::uint32_t> roomIds;         // the server's last id list
 int byes = 0;
+int readies = 0;
+bool go = false;
+bool exchanging = false;                        // merged frames may come from the server
+std::vector<std::vector<std::uint8_t>> frames;  // merged frames received
 
 [[noreturn]] void Fail(const std::string& why) {
   std::fprintf(stderr, "lobbypeer %s: %s\n", own.c_str(), why.c_str());
@@ -58,7 +62,11 @@ void Absorb(int code, const lobby::WPRECV& r) {
     const std::string text(static_cast<const char*>(r.data), r.length);
     const auto from = static_cast<std::uint16_t>(r.from >> 16);
     lobby::wpFree(r.data);
-    if (from == 0) {
+    if (from == 0 && text.size() == 1 + 11 * static_cast<std::size_t>(count)) {
+      // A merged frame (an id list of the room is never that long); one that
+      // a packet sent before the exchange set going is not counted.
+      if (exchanging) frames.emplace_back(text.begin(), text.end());
+    } else if (from == 0) {
       std::uint32_t ids[8];
       const int n = lobby::ReadServerIds(text.data(), static_cast<std::uint32_t>(text.size()), ids);
       if (n < 1) Fail("a bad id list");
@@ -68,6 +76,10 @@ void Absorb(int code, const lobby::WPRECV& r) {
       seen[from] = text.substr(3);
     } else if (text == "BYE") {
       ++byes;
+    } else if (text == "READY") {
+      ++readies;
+    } else if (text == "GO") {
+      go = true;
     }
   }
 }
@@ -142,6 +154,65 @@ int main(int argc, char** argv) {
   const std::uint8_t stop[3] = {5, 0, 0}, reset[3] = {5, 2, 0};
   Send(stop, sizeof stop, lobby::WP_TO_SERVER);
   Send(reset, sizeof reset, lobby::WP_TO_SERVER);
+
+  // The lock step through the hub. Everybody is past its own stop and reset
+  // before the host resets the hub for the game; its GO comes after the reset
+  // on the same ordered channel.
+  exchanging = true;
+  SendText("READY");
+  WaitUntil("the others' readiness", [] { return readies == count; });
+  if (own == host) {
+    Send(reset, sizeof reset, lobby::WP_TO_SERVER);
+    SendText("GO");
+  }
+  WaitUntil("the start of the exchange", [] { return go; });
+  int slot = -1;
+  for (int k = 0; k < static_cast<int>(roomIds.size()); ++k) {
+    if (roomIds[static_cast<std::size_t>(k)] == ownId) slot = k;
+  }
+  if (slot < 0) Fail("not in the id list");
+  const auto mark = static_cast<std::uint8_t>(ownId & 0x7F);
+  auto packet = [&](std::uint8_t sequence) {
+    const std::uint8_t p[12] = {sequence, mark, mark, mark, mark, mark, mark, mark, 255, 0, 0, 0};
+    lobby::wpSendData(p, sizeof p, lobby::WP_TO_FRAMES);
+  };
+  std::map<std::uint8_t, int> marksSeen;  // slot marks found in the frames, by mark
+  int ownSeen = 0;
+  std::size_t used = 0;
+  std::uint64_t lastSend = 0;
+  const std::uint64_t until = os::GetTickCount64() + 8000;
+  while (os::GetTickCount64() < until && (ownSeen < 5 || static_cast<int>(marksSeen.size()) < count)) {
+    lobby::WPRECV r;
+    const int code = lobby::wpRecv(&r);
+    if (code == lobby::WP_DATA || code == lobby::WP_LEFT) {
+      Absorb(code, r);
+    } else if (code != lobby::WP_NOTHING) {
+      Fail("lobby code " + std::to_string(code) + " in the exchange");
+    }
+    for (; used < frames.size(); ++used) {
+      const std::vector<std::uint8_t>& f = frames[used];
+      for (int k = 0; k < count; ++k) {
+        const std::uint8_t* s = f.data() + 1 + 11 * k;
+        if (s[7] == 255) ++marksSeen[s[0]];
+        if (s[7] == 255 && k == slot && s[0] != mark) Fail("another's packet in the own slot");
+        if (s[7] == 255 && k == slot) ++ownSeen;
+        if (s[7] != 255 && s[7] != 205) Fail("slot event " + std::to_string(s[7]));
+      }
+      // As the game does, a little ahead of the frames: the packet for the
+      // frame after next waits in the hub's buffer if it comes early.
+      packet(static_cast<std::uint8_t>(f[0] + 2));
+      lastSend = os::GetTickCount64();
+    }
+    // The first packet starts the pace; one lost on the way is sent again.
+    if (os::GetTickCount64() - lastSend > 300) {
+      packet(frames.empty() ? 0 : static_cast<std::uint8_t>(frames.back()[0] + 2));
+      lastSend = os::GetTickCount64();
+    }
+    if (code == lobby::WP_NOTHING) Pause();
+  }
+  if (ownSeen < 5)
+    Fail("own packets in " + std::to_string(ownSeen) + " of " + std::to_string(frames.size()) + " frames");
+  if (static_cast<int>(marksSeen.size()) < count) Fail("packets of " + std::to_string(marksSeen.size()) + " players");
 
   // Nobody leaves before everybody is done.
   SendText("BYE");

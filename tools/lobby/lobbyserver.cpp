@@ -14,12 +14,18 @@
 
 #include "platform/lobbynet.h"
 #include "platform/netfaults.h"
+#include "platform/os.h"
 
 namespace lobbyserver {
 
 namespace {
 
 constexpr enet_uint32 kTimeoutMinMs = 2000, kTimeoutMaxMs = 5000;  // a vanished player is gone within 10 s
+// Longer than any game waits for a frame: nobody is playing any more.
+constexpr std::uint64_t kHubIdleMs = 10000;
+// While the hub runs the network is served in slices this short, so that
+// frames leave close to their time.
+constexpr std::uint32_t kHubSliceMs = 5;
 
 bool IsControl(const lobbywire::Packet& p, std::uint8_t second) {
   return p.size == 3 && p.data[0] == 5 && p.data[1] == second && p.data[2] == 0;
@@ -38,8 +44,10 @@ bool ValidName(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Room
 
-Room::Room(int capacity, std::vector<std::string> seatNames)
-    : capacity_(std::clamp(capacity, 1, lobbywire::kMaxPlayers)), seatNames_(std::move(seatNames)) {}
+Room::Room(int capacity, std::vector<std::string> seatNames, int period)
+    : capacity_(std::clamp(capacity, 1, lobbywire::kMaxPlayers)),
+      seatNames_(std::move(seatNames)),
+      period_(std::clamp(period, 1, 255)) {}
 
 Room::Player* Room::Find(std::uint32_t conn) {
   for (Player& p : players_) {
@@ -87,7 +95,7 @@ void Room::Packet(std::uint32_t conn, const std::uint8_t* bytes, std::size_t siz
       } else if (p.target == lobbywire::TARGET_SERVER) {
         ToServer(*from, p);
       } else {
-        ++frames_;  // the frame merge is the hub's; taken and dropped until then
+        Frame(*from, p);
       }
       break;
     case lobbywire::RESULT:
@@ -130,8 +138,12 @@ void Room::ToServer(Player& from, const lobbywire::Packet& p) {
     sends_.push_back(Send{
         from.conn, lobbywire::EncodeData(0, lobbywire::EncodeIdList(ids.data(), ids.size()).data(), 2 + 2 * ids.size()),
         lobbywire::kChannelReliable});
-  } else if (IsControl(p, 0) || IsControl(p, 2)) {
-    ++controls_;  // the hub's stop and reset: nothing to merge yet
+  } else if (IsControl(p, 0)) {
+    ++controls_;  // the hub's stop
+    hubOn_ = paced_ = false;
+  } else if (IsControl(p, 2)) {
+    ++controls_;  // the hub's reset
+    ResetHub();
   } else {
     ++refused_;
   }
@@ -155,12 +167,58 @@ void Room::Result(const Player& from, const lobbywire::Packet& p) {
                      (from.name.empty() ? std::string() : " (" + from.name + ")") + ": " + line);
 }
 
+void Room::ResetHub() {
+  // The slot table is the id list's order; the player numbers of the merge
+  // are the slots', the room knows no others.
+  std::vector<lockhub::Seat> seats;
+  hubIds_.clear();
+  for (const Player& p : players_) {
+    seats.push_back(lockhub::Seat{p.id, static_cast<int>(seats.size()) + 1});
+    hubIds_.push_back(p.id);
+  }
+  const int n = static_cast<int>(seats.size());
+  hubOn_ = hub_.Start(seats.data(), n, n, period_);
+  paced_ = false;
+}
+
+void Room::Frame(const Player& from, const lobbywire::Packet& p) {
+  ++frames_;
+  if (!hubOn_) return;  // no game is exchanging: taken and dropped
+  if (hub_.Take(from.id, p.data, p.size) == lockhub::HubMerge::REFUSED) {
+    ++refused_;  // not a packet, or a player who joined after the reset
+    return;
+  }
+  lastPacketMs_ = nowMs_;
+  if (!paced_) {
+    paced_ = true;
+    hub_.Restart();  // the pace starts from the first packet: armed now, nothing is due yet
+    hub_.Due(static_cast<std::uint32_t>(nowMs_ / 10));
+  }
+}
+
+void Room::Tick(std::uint64_t nowMs) {
+  nowMs_ = nowMs;
+  if (!hubOn_ || !paced_) return;
+  if (nowMs - lastPacketMs_ > kHubIdleMs) {
+    paced_ = false;
+    return;
+  }
+  const std::vector<std::uint8_t> frame = hub_.Due(static_cast<std::uint32_t>(nowMs / 10));
+  if (frame.empty()) return;
+  ++merged_;
+  for (const Player& to : players_) {
+    if (std::find(hubIds_.begin(), hubIds_.end(), to.id) != hubIds_.end())
+      sends_.push_back(Send{to.conn, lobbywire::EncodeData(0, frame.data(), frame.size()), lobbywire::kChannelFrames});
+  }
+}
+
 void Room::Disconnected(std::uint32_t conn) {
   pending_.erase(conn);
   auto it = std::find_if(players_.begin(), players_.end(), [&](const Player& p) { return p.conn == conn; });
   if (it == players_.end()) return;
   const std::uint16_t id = it->id;
   players_.erase(it);
+  hub_.Gone(id);
   for (const Player& to : players_)
     sends_.push_back(Send{to.conn, lobbywire::EncodeLeft(id), lobbywire::kChannelReliable});
 }
@@ -189,7 +247,7 @@ Server::Server() = default;
 
 Server::~Server() { Close(); }
 
-bool Server::Open(std::uint16_t port, int players, std::vector<std::string> seatNames, std::string* why) {
+bool Server::Open(std::uint16_t port, int players, std::vector<std::string> seatNames, std::string* why, int period) {
   Close();
   if (!lobbynet::Init()) {
     if (why) *why = "the network library did not start";
@@ -213,7 +271,7 @@ bool Server::Open(std::uint16_t port, int players, std::vector<std::string> seat
     return false;
   }
   port_ = host->address.port;
-  room_ = new Room(players, std::move(seatNames));
+  room_ = new Room(players, std::move(seatNames), period);
   return true;
 }
 
@@ -221,8 +279,9 @@ void Server::Service(std::uint32_t ms, std::vector<std::string>& results) {
   if (impl_ == nullptr) return;
   Impl& m = *impl_;
   m.tap->Pump();
+  room_->Tick(os::GetTickCount64());
   ENetEvent ev;
-  int r = enet_host_service(m.host, &ev, ms);
+  int r = enet_host_service(m.host, &ev, room_->HubRunning() ? std::min(ms, kHubSliceMs) : ms);
   while (r > 0) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -251,6 +310,7 @@ void Server::Service(std::uint32_t ms, std::vector<std::string>& results) {
     }
     r = enet_host_service(m.host, &ev, 0);
   }
+  room_->Tick(os::GetTickCount64());
   for (Room::Send& s : room_->TakeSends()) {
     auto it = m.peers.find(s.conn);
     if (it == m.peers.end()) continue;

@@ -1,6 +1,7 @@
 // skyduel-lobby's logic: the room of players (ids, routing, the id list,
-// leave notices, results), apart from the network so that it can be driven
-// by bytes alone, and the ENet server that feeds it.
+// leave notices, results, the merge of the lock step's frames), apart from
+// the network so that it can be driven by bytes alone, and the ENet server
+// that feeds it.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +10,31 @@
 #include <string>
 #include <vector>
 
+#include "general/lockhub.h"
 #include "platform/lobbywire.h"
 
 namespace lobbyserver {
 
+// The exchange period of the games in the room unless told otherwise: a
+// lobby game's link class.
+inline constexpr int kDefaultPeriod = 2;
+
 // The room. Connections are the transport's handles (non-zero); a
 // connection becomes a player when its HELLO is admitted.
+//
+// The room is the lock step's hub: the reset {5, 2, 0} (to the server)
+// starts a merge over the players then in the room, slot k the k-th id of
+// the id list; their frame packets (target -3) go into it, and from the
+// first one on, Tick sends every player of the table the merged frame
+// (11 bytes a slot and the frame number, from id 0 on the frame channel) at
+// the pace of the period. The stop {5, 0, 0} ends it; so do 10 s without a
+// packet, until the next packet.
 class Room {
  public:
   // capacity 1-8; seatNames: the names of the players a launch started
-  // (seat k is seatNames[k-1]), empty when players come by themselves.
-  explicit Room(int capacity, std::vector<std::string> seatNames = {});
+  // (seat k is seatNames[k-1]), empty when players come by themselves;
+  // period: the games' exchange period (1-255 steps).
+  explicit Room(int capacity, std::vector<std::string> seatNames = {}, int period = kDefaultPeriod);
 
   struct Send {
     std::uint32_t conn;
@@ -30,6 +45,8 @@ class Room {
   void Connected(std::uint32_t conn);
   void Packet(std::uint32_t conn, const std::uint8_t* bytes, std::size_t size);
   void Disconnected(std::uint32_t conn);
+  // The clock (monotonic milliseconds): sends the merged frame when it is due.
+  void Tick(std::uint64_t nowMs);
 
   // What the transport does next: packets to send in order, then the
   // connections to close once their packets are out; lines for standard output.
@@ -43,8 +60,11 @@ class Room {
   // True once somebody has played and everybody has gone.
   bool EmptyAfterGame() const { return admitted_ != 0 && players_.empty(); }
   std::uint64_t Refused() const { return refused_; }  // packets refused as malformed or out of place
-  std::uint64_t Frames() const { return frames_; }    // frame packets taken (merged later)
+  std::uint64_t Frames() const { return frames_; }    // frame packets taken
   std::uint64_t Controls() const { return controls_; }
+  std::uint64_t Merged() const { return merged_; }  // merged frames sent
+  bool HubRunning() const { return hubOn_; }
+  const lockhub::HubMerge& Hub() const { return hub_; }
 
  private:
   struct Player {
@@ -56,6 +76,8 @@ class Room {
   void Hello(std::uint32_t conn, const lobbywire::Packet& p);
   void ToServer(Player& from, const lobbywire::Packet& p);
   void Result(const Player& from, const lobbywire::Packet& p);
+  void ResetHub();
+  void Frame(const Player& from, const lobbywire::Packet& p);
   Player* Find(std::uint32_t conn);
   std::uint16_t NextId();
 
@@ -64,7 +86,13 @@ class Room {
   std::vector<Player> players_;
   std::map<std::uint32_t, bool> pending_;  // connected, no HELLO yet
   std::uint16_t lastId_ = 0;
-  std::uint64_t admitted_ = 0, refused_ = 0, frames_ = 0, controls_ = 0;
+  std::uint64_t admitted_ = 0, refused_ = 0, frames_ = 0, controls_ = 0, merged_ = 0;
+  int period_;
+  lockhub::HubMerge hub_;
+  std::vector<std::uint16_t> hubIds_;  // the merge's slot table
+  bool hubOn_ = false;                 // between a reset and a stop
+  bool paced_ = false;                 // a packet came: frames go out
+  std::uint64_t nowMs_ = 0, lastPacketMs_ = 0;
   std::vector<Send> sends_;
   std::vector<std::uint32_t> closes_;
   std::vector<std::string> results_;
@@ -79,7 +107,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Listens on the port (0: one the system picks) of every interface.
-  bool Open(std::uint16_t port, int players, std::vector<std::string> seatNames, std::string* why);
+  bool Open(std::uint16_t port, int players, std::vector<std::string> seatNames, std::string* why,
+            int period = kDefaultPeriod);
   std::uint16_t Port() const { return port_; }
   // Serves the network for up to ms milliseconds; result lines go to `results`.
   void Service(std::uint32_t ms, std::vector<std::string>& results);

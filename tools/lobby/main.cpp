@@ -1,8 +1,8 @@
 // skyduel-lobby: a console lobby server for skyduel. It keeps one room of
 // players who come by themselves (they connect with --lobby HOST:PORT) or
-// whom it launches, relays their data, answers their requests, tells them of
-// leavers, prints each player's result and ends when the room is empty after
-// a game.
+// whom it launches, relays their data, merges their frame packets into
+// frames, answers their requests, tells them of leavers, prints each
+// player's result and ends when the room is empty after a game.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,9 +23,11 @@ volatile sig_atomic_t stopSignal = 0;
 void OnSignal(int sig) { stopSignal = sig; }
 
 const char kUsage[] =
-    "usage: skyduel-lobby [--port N] [--players N] [--launch PROGRAM [--names A,B,...]] [-- ARGS...]\n"
+    "usage: skyduel-lobby [--port N] [--players N] [--period N] [--launch PROGRAM [--names A,B,...]] [-- ARGS...]\n"
     "  --port N         the UDP port to listen on (0, the default: one the system picks; it is printed)\n"
     "  --players N      the room's size, 1 to 8 (default 2)\n"
+    "  --period N       the games' exchange period in steps, 1 to 255 (default 2): the merged\n"
+    "                   frames go out every 3 x N + 1 hundredths of a second\n"
     "  --launch PROGRAM start N copies of PROGRAM on this machine, each with\n"
     "                   --lobby 127.0.0.1:PORT ARGS... -W OWN HOST N (player 1 is the host)\n"
     "  --names A,B,...  the launched players' names (default Pilot1, Pilot2, ...)\n"
@@ -46,7 +48,7 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long port = 0, players = 2;
+  unsigned long port = 0, players = 2, period = lobbyserver::kDefaultPeriod;
   std::string program, namesText;
   std::vector<std::string> extra;
   for (int i = 1; i < argc; ++i) {
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--players") {
       if (!Number(next, 1, 8, players)) return Fail("--players takes 1 to 8");
+      ++i;
+    } else if (a == "--period") {
+      if (!Number(next, 1, 255, period)) return Fail("--period takes 1 to 255");
       ++i;
     } else if (a == "--launch") {
       if (next == nullptr || *next == '\0') return Fail("--launch needs a program");
@@ -106,7 +111,8 @@ int main(int argc, char** argv) {
 
   lobbyserver::Server server;
   std::string why;
-  if (!server.Open(static_cast<std::uint16_t>(port), static_cast<int>(players), names, &why)) return Fail(why);
+  if (!server.Open(static_cast<std::uint16_t>(port), static_cast<int>(players), names, &why, static_cast<int>(period)))
+    return Fail(why);
   std::printf("skyduel-lobby: port %u, room of %lu\n", server.Port(), players);
   std::fflush(stdout);
 
