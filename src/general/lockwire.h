@@ -269,4 +269,34 @@ bool Phase2Step(LockStep& s, const NetFrame& frame, std::uint32_t primeCount);
 // byte of the own id, 241) and the leave (224), at the current sequence.
 void WriteEventPacket(const LockStep& s, std::uint8_t event, std::uint8_t idLowByte, std::uint8_t out[PACKET_BYTES]);
 
+// ---------------------------------------------------------------------------
+// The lists of a mission's start, sent once from the host.
+
+// The random list: the whole state of the shared random generator, its 55
+// table words and then its two indices, 16-bit words little-endian.
+inline constexpr std::size_t RANDOM_LIST_BYTES = 114;
+inline constexpr int RANDOM_LIST_WORDS = 55;
+struct RandomList {
+  std::uint16_t values[RANDOM_LIST_WORDS] = {};
+  std::uint16_t j = 0, k = 0;
+};
+void WriteRandomList(const RandomList& list, std::uint8_t out[RANDOM_LIST_BYTES]);
+// False, and the list untouched, unless the message is exactly 114 bytes with
+// both indices within 0-54.
+bool ReadRandomList(const std::uint8_t* bytes, std::size_t length, RandomList& out);
+
+// The allocation list: each player number's aircraft UID (12 bits, 0 none),
+// then each player number's session id, 32-bit words little-endian.
+inline constexpr std::size_t ALLOCATION_LIST_BYTES = 64;
+struct AllocationList {
+  std::int32_t aircraftUid[FRAME_SLOTS] = {};
+  std::int32_t playerId[FRAME_SLOTS] = {};
+  bool operator==(const AllocationList&) const = default;
+};
+void WriteAllocationList(const AllocationList& list, std::uint8_t out[ALLOCATION_LIST_BYTES]);
+// False, and the list untouched, unless the message is exactly 64 bytes, every
+// UID lies within 0-4095, no UID but 0 names two players, and every player
+// with an aircraft has a non-zero id of his own.
+bool ReadAllocationList(const std::uint8_t* bytes, std::size_t length, AllocationList& out);
+
 }  // namespace lockwire

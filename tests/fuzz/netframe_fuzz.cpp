@@ -7,6 +7,7 @@
 // rings and counters stay within their ranges, and a packet that fits
 // carries its movement to within its shift.
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 
 #include "fuzz/fuzzbytes.h"
@@ -43,6 +44,23 @@ void CheckCarried(std::int32_t sent, std::int32_t got, int shift) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The mission start's lists, read from the whole input: what is taken
+  // writes back byte for byte.
+  {
+    RandomList random;
+    if (ReadRandomList(data, size, random)) {
+      std::uint8_t again[RANDOM_LIST_BYTES];
+      WriteRandomList(random, again);
+      Check(std::memcmp(again, data, size) == 0 && random.j < RANDOM_LIST_WORDS && random.k < RANDOM_LIST_WORDS);
+    }
+    AllocationList allocation;
+    if (ReadAllocationList(data, size, allocation)) {
+      std::uint8_t again[ALLOCATION_LIST_BYTES];
+      WriteAllocationList(allocation, again);
+      Check(std::memcmp(again, data, size) == 0);
+      for (std::int32_t uid : allocation.aircraftUid) Check(uid >= 0 && uid <= 0xFFF);
+    }
+  }
   fuzz::ByteReader r{data, size};
   LockStep s;
   StartLockStep(s);

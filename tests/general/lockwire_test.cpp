@@ -918,3 +918,90 @@ TEST(LockWireHandshake, Phase2SetsTheLagFromItsAttemptsWithin30) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The lists of a mission's start.
+
+TEST(LockWireLists, TheRandomListIsTheTableThenItsIndicesAndRefusesIndicesPast54) {
+  RandomList list;
+  for (int i = 0; i < RANDOM_LIST_WORDS; ++i) list.values[i] = static_cast<std::uint16_t>(0x0102 * (i + 1));
+  list.j = 23;
+  list.k = 54;
+  std::uint8_t bytes[RANDOM_LIST_BYTES];
+  WriteRandomList(list, bytes);
+  EXPECT_EQ(bytes[0], 0x02);
+  EXPECT_EQ(bytes[1], 0x01);
+  EXPECT_EQ(bytes[110], 23);
+  EXPECT_EQ(bytes[111], 0);
+  EXPECT_EQ(bytes[112], 54);
+  RandomList back;
+  ASSERT_TRUE(ReadRandomList(bytes, sizeof bytes, back));
+  EXPECT_EQ(std::memcmp(back.values, list.values, sizeof list.values), 0);
+  EXPECT_EQ(back.j, 23);
+  EXPECT_EQ(back.k, 54);
+
+  // Another length, or an index outside the table: refused, nothing changed.
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint8_t value;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"113 bytes", 0, 0x02, 113}, {"115 bytes", 0, 0x02, 115}, {"j 55", 110, 55, 114},
+      {"k 60", 112, 60, 114},      {"j 0x100", 111, 1, 114},    {"k 0xFFFF", 113, 0xFF, 114},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t copy[RANDOM_LIST_BYTES + 1] = {};
+    std::memcpy(copy, bytes, sizeof bytes);
+    copy[c.at] = c.value;
+    RandomList kept = back;
+    EXPECT_FALSE(ReadRandomList(copy, c.length, kept)) << c.what;
+    EXPECT_EQ(std::memcmp(&kept, &back, sizeof back), 0) << c.what;
+  }
+}
+
+TEST(LockWireLists, TheAllocationListIsUidsThenIdsAndRefusesWhatNoWorldCanHold) {
+  AllocationList list;
+  list.aircraftUid[0] = 0x801;
+  list.aircraftUid[1] = 0x805;
+  list.aircraftUid[2] = 0xFFF;
+  list.playerId[0] = 7;
+  list.playerId[1] = 12;
+  list.playerId[2] = -5;  // ids are the session's words, any bits
+  std::uint8_t bytes[ALLOCATION_LIST_BYTES];
+  WriteAllocationList(list, bytes);
+  EXPECT_EQ(bytes[0], 0x01);
+  EXPECT_EQ(bytes[1], 0x08);
+  EXPECT_EQ(bytes[32], 7);
+  EXPECT_EQ(bytes[36], 12);
+  EXPECT_EQ(bytes[43], 0xFF);
+  AllocationList back;
+  ASSERT_TRUE(ReadAllocationList(bytes, sizeof bytes, back));
+  EXPECT_EQ(back, list);
+
+  struct Case {
+    const char* what;
+    void (*spoil)(AllocationList&);
+  };
+  const Case cases[] = {
+      {"a UID past 12 bits", [](AllocationList& l) { l.aircraftUid[3] = 0x1000, l.playerId[3] = 9; }},
+      {"a negative UID", [](AllocationList& l) { l.aircraftUid[3] = -1, l.playerId[3] = 9; }},
+      {"two players in one aircraft", [](AllocationList& l) { l.aircraftUid[3] = 0x805, l.playerId[3] = 9; }},
+      {"one id for two aircraft", [](AllocationList& l) { l.aircraftUid[3] = 0x806, l.playerId[3] = 12; }},
+      {"an aircraft of id 0", [](AllocationList& l) { l.aircraftUid[3] = 0x806, l.playerId[3] = 0; }},
+  };
+  for (const Case& c : cases) {
+    AllocationList bad = list;
+    c.spoil(bad);
+    std::uint8_t spoilt[ALLOCATION_LIST_BYTES];
+    WriteAllocationList(bad, spoilt);
+    AllocationList kept = back;
+    EXPECT_FALSE(ReadAllocationList(spoilt, sizeof spoilt, kept)) << c.what;
+    EXPECT_EQ(kept, back) << c.what;
+  }
+  AllocationList kept = back;
+  EXPECT_FALSE(ReadAllocationList(bytes, 63, kept));
+  EXPECT_FALSE(ReadAllocationList(nullptr, 64, kept));
+  EXPECT_EQ(kept, back);
+}
