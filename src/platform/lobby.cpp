@@ -308,6 +308,9 @@ void Client::Stop() {
   }
   s_->io.join();
   std::lock_guard<std::mutex> g(s_->mu);
+  // A stopped API has nothing more to give: what arrived and was not read
+  // goes with it, so the next receive reports the link at once.
+  s_->in.clear();
   s_->given.clear();
   if (s_->link != Link::Refused) {
     s_->link = Link::Lost;

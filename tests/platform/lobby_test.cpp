@@ -502,6 +502,9 @@ TEST(LobbyClient, SendsThatCannotGoAreRefusedAtOnce) {
   };
   for (const Case& c : cases) EXPECT_EQ(a.Send(c.buffer, c.length, c.target), c.result) << c.what;
   EXPECT_EQ(a.SetResult("bad\x01text"), -1);
+  // The echoes of the sends are in before the stop; a stopped API gives
+  // none of them but reports the link at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   a.Stop();
   EXPECT_EQ(a.Send(&byte, 1, lobby::WP_TO_ALL), -1);
   WPRECV r;
