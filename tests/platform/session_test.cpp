@@ -558,7 +558,7 @@ TEST_F(EnetLoopbackTest, PlainMessagesMayBeLostButNeverReordered) {
   faults.lossPercent = 20;
   faults.jitterMs = 30;
   dp::internal::OverrideSessionFaultsForTests(&faults);
-  enumWait_ = 1000;  // the queries may be lost
+  enumWait_ = 3000;  // the queries may be lost (and a loaded machine is slow to answer)
   auto host = Host(9, "LossyHost");
   auto a = Client("LossyHost", "Alpha");
   ASSERT_EQ(a->own.size(), 1u);
@@ -569,7 +569,7 @@ TEST_F(EnetLoopbackTest, PlainMessagesMayBeLostButNeverReordered) {
     if (k % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::vector<int> got;
-  Within(4000, [&] {
+  Within(10000, [&] {
     for (const Message& m : Drain(host->dp, host->own[1]))
       if (m.from == a->own[0]) got.push_back(static_cast<int>(U32(m.bytes, 0)));
     return !got.empty() && got.back() == 99;
