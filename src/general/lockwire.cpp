@@ -3,6 +3,8 @@
 // start-up handshake's arithmetic.
 #include "general/lockwire.h"
 
+#include "general/recordio.h"
+
 #include <cstring>
 
 namespace lockwire {
@@ -542,37 +544,18 @@ void WriteEventPacket(const LockStep& s, std::uint8_t event, std::uint8_t idLowB
 // ---------------------------------------------------------------------------
 // The lists of a mission's start.
 
-namespace {
-
-void Put16(std::uint8_t* at, std::uint16_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-std::uint16_t Get16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
-void Put32(std::uint8_t* at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-std::int32_t Get32(const std::uint8_t* at) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
-
-}  // namespace
-
 void WriteRandomList(const RandomList& list, std::uint8_t out[RANDOM_LIST_BYTES]) {
-  for (int i = 0; i < RANDOM_LIST_WORDS; ++i) Put16(out + 2 * i, list.values[i]);
-  Put16(out + 2 * RANDOM_LIST_WORDS, list.j);
-  Put16(out + 2 * RANDOM_LIST_WORDS + 2, list.k);
+  for (int i = 0; i < RANDOM_LIST_WORDS; ++i) Put16At(out, 2 * i, list.values[i]);
+  Put16At(out, 2 * RANDOM_LIST_WORDS, list.j);
+  Put16At(out, 2 * RANDOM_LIST_WORDS + 2, list.k);
 }
 
 bool ReadRandomList(const std::uint8_t* bytes, std::size_t length, RandomList& out) {
   if (bytes == nullptr || length != RANDOM_LIST_BYTES) return false;
   RandomList list;
-  for (int i = 0; i < RANDOM_LIST_WORDS; ++i) list.values[i] = Get16(bytes + 2 * i);
-  list.j = Get16(bytes + 2 * RANDOM_LIST_WORDS);
-  list.k = Get16(bytes + 2 * RANDOM_LIST_WORDS + 2);
+  for (int i = 0; i < RANDOM_LIST_WORDS; ++i) list.values[i] = Get16At(bytes, 2 * i);
+  list.j = Get16At(bytes, 2 * RANDOM_LIST_WORDS);
+  list.k = Get16At(bytes, 2 * RANDOM_LIST_WORDS + 2);
   // An index past the table would read and write outside it at every draw.
   if (list.j >= RANDOM_LIST_WORDS || list.k >= RANDOM_LIST_WORDS) return false;
   out = list;
@@ -581,8 +564,8 @@ bool ReadRandomList(const std::uint8_t* bytes, std::size_t length, RandomList& o
 
 void WriteAllocationList(const AllocationList& list, std::uint8_t out[ALLOCATION_LIST_BYTES]) {
   for (int i = 0; i < FRAME_SLOTS; ++i) {
-    Put32(out + 4 * i, list.aircraftUid[i]);
-    Put32(out + 4 * (FRAME_SLOTS + i), list.playerId[i]);
+    Put32At(out, 4 * i, static_cast<std::uint32_t>(list.aircraftUid[i]));
+    Put32At(out, 4 * (FRAME_SLOTS + i), static_cast<std::uint32_t>(list.playerId[i]));
   }
 }
 
@@ -590,8 +573,8 @@ bool ReadAllocationList(const std::uint8_t* bytes, std::size_t length, Allocatio
   if (bytes == nullptr || length != ALLOCATION_LIST_BYTES) return false;
   AllocationList list;
   for (int i = 0; i < FRAME_SLOTS; ++i) {
-    list.aircraftUid[i] = Get32(bytes + 4 * i);
-    list.playerId[i] = Get32(bytes + 4 * (FRAME_SLOTS + i));
+    list.aircraftUid[i] = static_cast<std::int32_t>(Get32At(bytes, 4 * i));
+    list.playerId[i] = static_cast<std::int32_t>(Get32At(bytes, 4 * (FRAME_SLOTS + i)));
   }
   for (int i = 0; i < FRAME_SLOTS; ++i) {
     const std::int32_t uid = list.aircraftUid[i];
