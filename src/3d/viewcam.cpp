@@ -212,6 +212,9 @@ void RegionEdgeStep(View& v) {
   Item* item = v.viewedItem;
   if (!LandLive || !item) return;
   if (item != static_cast<Item*>(PlayerAircraft())) return;
+  // Every machine of a multiplayer game moves the aircraft alike; a push
+  // that only this machine's view makes would set its world apart.
+  if (Multiplayer()) return;
   World* world = CurrentWorld();
   if (!world) return;
   std::int32_t dx = 0, dz = 0;

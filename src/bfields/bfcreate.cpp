@@ -506,4 +506,3 @@ void PairGroupTargets(Persons&, AirItem& l) {
   if (l.attacker && !IsUnresolved(l.attacker)) PickGroupTargets(*l.attacker, l);
 }
 
-void ExchangeRndList() {}

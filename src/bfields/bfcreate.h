@@ -49,6 +49,6 @@ void CreateAirGroup(Persons& persons, AirGroupDesc& desc);
 // After an air group: the flights of the group and of its target group pick opponents.
 void PairGroupTargets(Persons& persons, AirItem& groupLeader);
 
-// A seam that does nothing until the network code fills it.
-// Makes every machine of a multiplayer game draw the same random numbers.
+// Makes every machine of a multiplayer game draw the same random numbers
+// (the lock step's, movecode/netplay.h).
 void ExchangeRndList();

@@ -74,9 +74,9 @@ bool SendGameSettings(CommsSession& session, const SettingsRecord& settings, std
   // What the host sends is what every player plays with, the host included.
   SettingsRecord sent = settings;
   ForceHostSettings(sent);
-  const SettingsMessage m =
-      SettingsMessageFrom(start ? PID_STARTSETTINGS : PID_SETTINGS, session.ownId, OwnNumber(session), sent,
-                          static_cast<std::int16_t>(careerPosition), timeLimit, session.gameType);
+  SettingsMessage m = SettingsMessageFrom(start ? PID_STARTSETTINGS : PID_SETTINGS, session.ownId, OwnNumber(session),
+                                          sent, static_cast<std::int16_t>(careerPosition), timeLimit, session.gameType);
+  m.exchangePeriod = session.linkClass;
   return SendBytes(session, WriteSettingsMessage(m));
 }
 

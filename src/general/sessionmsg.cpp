@@ -309,6 +309,7 @@ MessageBytes WriteSettingsMessage(const SettingsMessage& s) {
   Put16At(m.bytes, 12, s.realismFlags);
   std::memcpy(m.bytes + 14, s.optionBytes, 3);
   m.bytes[17] = static_cast<std::uint8_t>(s.value46);
+  Put16At(m.bytes, 18, s.exchangePeriod);
   Put16At(m.bytes, 26, static_cast<std::uint16_t>(s.missionChoice));
   Put32At(m.bytes, 28, static_cast<std::uint32_t>(s.timeLimitChoice));
   Put32At(m.bytes, 32, s.gameType);
@@ -342,13 +343,14 @@ SessionRead ReadSettingsMessage(const std::uint8_t* bytes, std::size_t length, S
   m.realismFlags = Get16At(bytes, 12);
   std::memcpy(m.optionBytes, bytes + 14, 3);
   m.value46 = static_cast<std::int8_t>(bytes[17]);
+  m.exchangePeriod = Get16At(bytes, 18);
   m.missionChoice = static_cast<std::int16_t>(Get16At(bytes, 26));
   m.timeLimitChoice = static_cast<std::int32_t>(Get32At(bytes, 28));
   m.gameType = Get32At(bytes, 32);
   if (!InPlayerRange(m.number)) return SessionRead::BAD_NUMBER;
   if (m.senderId == 0 || m.missionChoice < 0 || m.missionChoice > SETTINGS_MAXCHOICE || m.timeLimitChoice < 0 ||
       m.timeLimitChoice >= SETTINGS_TIMELIMITS || m.value46 < 0 || m.value46 > SETTINGS_MAXCHOICE ||
-      (m.gameType != 0 && m.gameType != 2))
+      (m.gameType != 0 && m.gameType != 2) || m.exchangePeriod > SETTINGS_MAXPERIOD)
     return SessionRead::BAD_FIELD;
   out = m;
   return SessionRead::READ;
@@ -593,6 +595,8 @@ bool TakeStartSettings(CommsSession& s, std::uint32_t senderId, const std::uint8
   TakeHostSettings(settings, m);
   timeLimitChoice = m.timeLimitChoice;
   s.gameType = static_cast<std::uint8_t>(m.gameType);
+  // Every machine exchanges at the host's pace, whatever its own line is.
+  if (m.exchangePeriod != 0) s.linkClass = static_cast<std::uint8_t>(m.exchangePeriod);
   return true;
 }
 

@@ -153,6 +153,9 @@ struct SettingsMessage {
   std::int16_t missionChoice;    // 0-2
   std::int32_t timeLimitChoice;  // 0-3
   std::uint32_t gameType;        // 0 or 2
+  // The first spare word: the host's exchange period (its link class), which
+  // every machine of the game exchanges at; 0 from a sender that sets none.
+  std::uint16_t exchangePeriod;
 };
 MessageBytes WriteSettingsMessage(const SettingsMessage& message);
 // Fills the settings fields of a message from a settings record.

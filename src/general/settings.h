@@ -63,6 +63,7 @@ inline constexpr std::size_t SETTINGSRECORD_SIZE = 77;
 inline constexpr int SETTINGS_MAXVOLUME = 127;
 inline constexpr int SETTINGS_TIMELIMITS = 4;
 inline constexpr int SETTINGS_MAXCHOICE = 2;                    // +46, +49 and +51 each hold 0 to 2
+inline constexpr int SETTINGS_MAXPERIOD = 8;                    // steps per lock-step exchange at most
 inline constexpr std::uint16_t SETTINGS_MINREADTHROUGH = 2048;  // one CD sector
 
 extern SettingsRecord Settings;

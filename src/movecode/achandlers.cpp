@@ -25,6 +25,7 @@
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
@@ -113,12 +114,15 @@ void GunBullet(AirItem& a, std::int32_t x, std::int32_t y, std::int32_t z, World
 }
 void WreckFire(Item& item, World& world) { LaunchFire(Transients, item, world); }
 void DustPuff(Item& item, World& world) { LaunchPuff(Transients, item, world, -1); }
-void NoRepair(AirItem&) {}
+// Only a multiplayer game brings an aircraft back.
+void RepairForRespawn(AirItem& a) {
+  if (Session.multiplayer) RepairAircraft(a);
+}
 bool ResurrectKey() { return KeyPressed(KeyTests, RESURRECTKEY); }
 
 AircraftHandlerSources Defaults() {
   return {LandscapeGroundUnder, LandscapeContact, ItemLauncher, ItemMemberPoint, RackBombs,
-          FallingBomb,          GunBullet,        WreckFire,    DustPuff,        NoRepair,
+          FallingBomb,          GunBullet,        WreckFire,    DustPuff,        RepairForRespawn,
           ResurrectKey};
 }
 AircraftHandlerSources sources = Defaults();
@@ -250,6 +254,8 @@ void RespawnClimbOn(AirItem& a, World&) {
   sources.repair(a);
   if (!IsPlayer(a)) return;
   FlightModel& model = TheFlightModel;
+  // No SUICIDE while climbing back: the climb's release allows it again.
+  if (Session.multiplayer) Net.reviveAllowed = 0;
   model.mode = FLIGHT_LOCKED;
   a.Roll = 0;
   a.Pitch = 0;
@@ -259,16 +265,36 @@ void RespawnClimbOn(AirItem& a, World&) {
   model.restCheckTime = kept;
   a.Y += kRespawnClimb;
   a.Heading = static_cast<std::uint16_t>(a.Heading + kRespawnTurn);
-  // No other player's aircraft is known to this machine yet: the release
-  // height is the top of the climb.
+  // Released above the highest of the other players (or at the top of the
+  // climb without them), never above the top.
   const std::int32_t g = sources.groundUnder(a);
-  std::int32_t release = g + kRespawnTop + kRespawnAbove;
+  std::int32_t highest = g + kRespawnTop;
+  bool others = false;
+  for (int n = 1; Session.multiplayer && n <= NET_PLAYERS; ++n) {
+    const AirItem* p = NetAircraftOf(n);
+    if (!p || p == &a) continue;
+    highest = others ? std::max(highest, p->Y) : p->Y;
+    others = true;
+  }
+  std::int32_t release = highest + kRespawnAbove;
   if (release > g + kRespawnTop) release = g + kRespawnTop;
   if ((sources.releaseKey() && MissionEndState == 0) || a.Y >= release) {
     a.speed = kReleaseSpeed;
     ResetFlightState(model, a);
     a.SetMoveCode(MC_ROUTE);
     model.mode = FLIGHT_MANUAL;
+    if (Session.multiplayer) {
+      // Back in play: its player is no longer down, here and, through kill
+      // message 7, on every other machine.
+      const std::uint16_t uid = a.UID();
+      for (int n = 1; n <= NET_PLAYERS; ++n)
+        if (uid != 0 && Net.allocation.aircraftUid[n - 1] == uid) Net.downMask ^= 1u << (n - 1);
+      NetKillEntry back;
+      back.deathType = 7;
+      back.victimUid = uid;
+      AddCollisionEntry(back);
+      Net.reviveAllowed = 1;
+    }
   }
   Tail(a);
 }

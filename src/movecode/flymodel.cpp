@@ -21,6 +21,7 @@
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "movecode/stepmath.h"
 
 FlightModel TheFlightModel = [] {
@@ -283,8 +284,32 @@ void ManualFlightStep(FlightModel& model) {
   StoreWingWords(a.aoa, a.aoa);
 }
 
-void AircraftPhysicsStep(FlightModel& model, AirItem* aircraft) {
+namespace {
+
+// In a multiplayer game the computer's aircraft fly by a model of their own:
+// what the model keeps from one aircraft to the next (its trim, its
+// sensitivity, its working values) must not carry what this machine's player
+// flew into the shared aircraft. It starts afresh with each mission.
+FlightModel sharedPhysics{};
+
+}  // namespace
+
+void ResetSharedPhysicsModel() { sharedPhysics = FlightModel{}; }
+
+void AircraftPhysicsStep(FlightModel& ownModel, AirItem* aircraft) {
   if (!aircraft) return;
+  FlightModel* used = &ownModel;
+  if (Session.multiplayer && aircraft != ownModel.aircraft) {
+    sharedPhysics.world = ownModel.world;
+    sharedPhysics.deflectionTable = ownModel.deflectionTable;
+    sharedPhysics.soundSpeedTable = ownModel.soundSpeedTable;
+    sharedPhysics.densityTable = ownModel.densityTable;
+    sharedPhysics.aircraft = nullptr;
+    sharedPhysics.mode = FLIGHT_AUTOMATIC;
+    if (sharedPhysics.sensitivity == 0) sharedPhysics.sensitivity = 2;
+    used = &sharedPhysics;
+  }
+  FlightModel& model = *used;
   AirItem& a = *aircraft;
   model.keyboardStick = 0;
   ControlLimits(model, a);
@@ -369,8 +394,6 @@ void SetViewEffect(std::uint8_t code) {
 
 AirItem* FlownAircraft(FlightModel& model) { return model.aircraft; }
 
-void AccumulateMovement(CommsSession&, AirItem&, bool) {}
-
 void SetFlightGroundSource(FlightGroundFn fn) { groundSource = fn ? fn : LandscapeUnder; }
 
 std::uint32_t SharedRealism() { return Settings.realismFlags; }
@@ -386,4 +409,8 @@ std::uint32_t OptionsFor(const FlightModel& model, const AirItem& aircraft) {
 
 bool IsPlayerAircraft(const Item* item) { return item && item == PlayerAircraft(); }
 
-bool IsHumanAircraft(const Item* item) { return IsPlayerAircraft(item); }
+// In a multiplayer game every player's aircraft is flown by a person.
+bool IsHumanAircraft(const Item* item) {
+  if (IsPlayerAircraft(item)) return true;
+  return item && NetRunning() && item->ClassCode() == ICC_AIR && NetPlayerOfUid(item->UID()) != 0;
+}

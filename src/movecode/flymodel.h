@@ -140,3 +140,6 @@ bool IsPlayerAircraft(const Item* item);
 // An aircraft a person flies: what decides how a shared item moves or is
 // hit. In a single-player game the same as IsPlayerAircraft.
 bool IsHumanAircraft(const Item* item);
+// The model the computer's aircraft fly by in a multiplayer game, emptied
+// (each mission's start).
+void ResetSharedPhysicsModel();

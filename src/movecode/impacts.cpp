@@ -32,6 +32,7 @@
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "movecode/stepmath.h"
 #include "movecode/transients.h"
 #include "movecode/transmove.h"
@@ -166,7 +167,11 @@ void PlayUnlessPlaying(FileNum sample, const Item& at, std::int32_t volume = kSa
 void Music(FileNum music) { Sound.ChangeMusic(music, kMusicVolume, kMusicFade); }
 void StartMusic(std::int32_t sequence) { Sound.StartMusic(sequence, kMusicVolume, kMusicFade); }
 
-bool IsPlayer(const Item* item) { return item && item == PlayerAircraft(); }
+// While another player's hit is applied, his aircraft is the player of it:
+// every machine then judges the hit as the shooter's own machine would.
+bool IsPlayer(const Item* item) {
+  return item && (item == PlayerAircraft() || (Net.applyingNetHit && item == Net.netHitShooter));
+}
 
 // Items of class 0x50 and above carry a side in their movecode byte.
 int SideOf(const Item& item) {
@@ -194,7 +199,9 @@ std::uint16_t UIDText(const Item& item) {
 }
 
 // The instant-destruction flag of the View, set by the hidden sequence.
-bool InstantDestruction() { return (GameView.hiddenMode & 1) != 0; }
+// A single-player view's choice: every machine of a multiplayer game judges
+// hits alike.
+bool InstantDestruction() { return !Session.multiplayer && (GameView.hiddenMode & 1) != 0; }
 
 void SetPartLevel(Item& a, int part, int level) {
   std::uint32_t w = PartDamageWord(a) & ~(3u << part);
@@ -503,11 +510,6 @@ void MarkDestroyed(Item& item) {
 
 bool IsBadlyDamaged(const Item& aircraft) { return (PartDamageWord(aircraft) & 0xAAAAAAAAu) != 0; }
 
-void AddDamageEntry(CommsSession&, AirItem&, int, int) {}
-void QueueNetEvent(CommsSession&, Item&, int, int) {}
-void AddCollisionObject(CommsSession&, TransientItem&) {}
-void ReviveAircraft(AirItem&, bool) {}
-
 void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& world, int n, bool explosive, bool quiet) {
   const HitScope scope(m, &world);
   std::uint16_t shape = item.shape;
@@ -534,7 +536,9 @@ void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& wor
     DestroyEffect(kind, item, t, n, shape);
     if (IsPlayer(t.launcher)) SetImpactView(GameView, t);
     SetAnimState(anim, kStateDestroyed);
-    if (Session.multiplayer && !quiet) SendKillMessage(Session, nullptr, &world, kDeathGroundHit, &item, n);
+    // In a multiplayer game the hits that travel went out before they were
+    // applied (QueueNetHit), and every other hit happens alike everywhere:
+    // nothing more goes out for it.
     if (!IsDestroyedItem(item) && (n == -1 || AllGone(item))) {
       MarkDestroyed(item);
       if (IsMissionTarget(item)) {
@@ -976,7 +980,13 @@ void PlayerCollisions(TransientManager& m) {
   }
   DestroyAircraft(m, *p, *world, -1, nullptr, crash);
   PlayAt(OneOf(SAMPLE_CRASH_FIRST, 3), *q);
-  DestroyAircraft(m, *q, *world, n, point, true);
+  if (!Session.multiplayer) {
+    DestroyAircraft(m, *q, *world, n, point, true);
+  } else if (!qAir) {
+    // What the own aircraft hit changes with the frame, on every machine; an
+    // aircraft goes with the collision message above.
+    QueueNetHit(NETHIT_COLLISION, *q, n);
+  }
   if (crash) Music(MUSIC_PLAYER_LOST);
   if (h == 0)
     p->horizontalSpeed = 0;

@@ -103,9 +103,9 @@ void SetImpactSources(const ImpactSources& sources);
 // Any component of the damage words at level 2 or 3.
 bool IsBadlyDamaged(const Item& aircraft);
 
-// Lock-step calls: in a single-player game they do nothing; the lock-step
-// exchange fills them.
+// Lock-step calls (movecode/netplay.h): in a single-player game they do
+// nothing.
 void AddDamageEntry(CommsSession& session, AirItem& a, int level, int part);
-void QueueNetEvent(CommsSession& session, Item& item, int state, int event);
+void QueueNetEvent(CommsSession& session, Item& item, int killerUid, int type);
 void AddCollisionObject(CommsSession& session, TransientItem& bullet);
 void ReviveAircraft(AirItem& a, bool broadcast);

@@ -1,29 +1,997 @@
-// The lock-step layer's part of the movement walk.
-#include "movecode/handlers.h"
+// The lock step of a multiplayer flight: the lists of a mission's start, the
+// handshake, the exchange of packets and merged frames in the simulation's
+// poll, the hosting machine's hub, and what a decoded frame does to the world.
+#include <algorithm>
+#include <cstring>
 
+#include "3d/animdata.h"
+#include "3d/viewsel.h"
+#include "3d/world.h"
+#include "ai/messages.h"
+#include "bfields/bfevents.h"
+#include "bfields/bfglobalvars.h"
+#include "bfields/persons.h"
+#include "bfields/uidtable.h"
 #include "general/commsession.h"
+#include "general/gameclock.h"
+#include "general/maths.h"
+#include "general/winerror.h"
+#include "movecode/flymodel.h"
+#include "movecode/handlers.h"
+#include "movecode/impacts.h"
+#include "movecode/moveprim.h"
+#include "movecode/movelist.h"
+#include "movecode/netplay.h"
 #include "movecode/simframe.h"
+#include "movecode/transients.h"
 
-void MoveNetworkAircraft(MobileItem&, World&) {}
-
-void AddToStateSums(const MobileItem&) {}
-void SubtractFromStateSums(const MobileItem&) {}
-void SendKillMessage(AirItem&, int, int, Item*, int) {}
+NetPlay Net;
 
 namespace {
-bool (*frameSource)() = nullptr;
-}  // namespace
 
-void SetLockStepFrameSource(bool (*frameArrived)()) { frameSource = frameArrived; }
+using lockwire::EVENT_KILL;
+using lockwire::EVENT_LEAVE;
+using lockwire::EVENT_NONE;
+using lockwire::EVENT_PHASE1;
+using lockwire::EVENT_PHASE2;
+using lockwire::FRAME_BYTES;
+using lockwire::NetControls;
+using lockwire::NetFrame;
+using lockwire::PACKET_BYTES;
+using lockwire::SlotKind;
+using lockwire::Verdict;
 
-// Until the frame exchange exists a frame runs as soon as its source says it
-// has arrived (at once without a source); a frame still awaited keeps the
-// poll retrying.
-void LockStepPoll() {
-  if (frameSource && !frameSource()) {
-    Session.framePending = 1;
+#define WINMOVE_PATH "C:movecode\\winmove"
+#define WINMOVE_FATAL_AT(line) (ErrorBreak(Error), FatalError(Error, WINMOVE_PATH "%i ", line))
+
+constexpr std::uint32_t kRandomListSendMs = 10000;
+constexpr std::uint32_t kListWaitMs = 20000;
+constexpr std::uint32_t kSyncWaitMs = 20000;
+constexpr std::uint32_t kPhase1Ms = 30000, kPhase1LobbyMs = 60000, kPhase2Ms = 10000;
+constexpr std::uint32_t kHeldFramesMs = 5000;
+constexpr int kDrawsPerStep = 256;
+constexpr std::int32_t kParkHeight = 609600;
+constexpr std::uint16_t kShapeParked = 231;
+constexpr int kMessagePlayerLeft = 7;
+constexpr std::uint32_t kReviveDelay = 500;
+constexpr std::uint32_t kFollowUpLife = 50;
+constexpr int kBufferBytes = 1024;
+
+NetTransport transport{};
+void (*endHook)() = nullptr;
+
+bool Lobby() { return Session.lobbyLaunch != 0; }
+// Without a transport (a test's load, a tool) there is nobody to exchange
+// the start with: the lists are made and kept, nothing waits.
+bool Linked() { return transport.nowMs != nullptr; }
+
+// ---- Time --------------------------------------------------------------------
+
+std::uint64_t NowMs() { return transport.nowMs ? transport.nowMs() : 0; }
+void WaitStep() {
+  if (transport.waitStep) transport.waitStep();
+}
+
+struct Deadline {
+  std::uint64_t end;
+  explicit Deadline(std::uint64_t ms) : end(NowMs() + ms) {}
+  // With no clock to wait by, every wait is over at once.
+  bool Passed() const { return transport.nowMs == nullptr || NowMs() >= end; }
+};
+
+// ---- Players, slots and ids --------------------------------------------------
+
+std::uint32_t IdOf(int number) { return number >= 1 && number <= NET_PLAYERS ? Session.idTable[number - 1] : 0; }
+std::uint32_t HostId() { return Session.idTable[0]; }
+
+// The slot table: the players' ids in the exchange's order (the host's
+// sorted ids, or the lobby server's order).
+void BuildSlotTable() {
+  std::memset(Net.slotId, 0, sizeof Net.slotId);
+  Net.slotCount = std::clamp(Session.orderedIdCount, 0, NET_PLAYERS);
+  for (int k = 0; k < Net.slotCount; ++k) Net.slotId[k] = Session.orderedIds[k];
+  lockwire::LockStep& s = Net.lock;
+  for (int n = 1; n <= NET_PLAYERS; ++n) {
+    s.slotOfNumber[n - 1] = -1;
+    const std::uint32_t id = IdOf(n);
+    for (int k = 0; k < Net.slotCount && id != 0; ++k)
+      if (Net.slotId[k] == id) s.slotOfNumber[n - 1] = k;
+  }
+  s.ownNumber = std::clamp(Session.ownNumber, 1, NET_PLAYERS);
+}
+
+int NumberOfSlot(int k) {
+  for (int n = 1; n <= NET_PLAYERS; ++n)
+    if (Net.lock.slotOfNumber[n - 1] == k) return n;
+  return 0;
+}
+
+AirItem* AircraftOfUid(std::uint16_t uid) {
+  if (uid == 0) return nullptr;
+  Item* item = ItemFromUID(uid);
+  if (!item || item->ClassCode() != ICC_AIR) return nullptr;
+  return static_cast<AirItem*>(item);
+}
+
+// ---- Messages of the transport -----------------------------------------------
+
+bool SendToAll(const std::uint8_t* bytes, std::size_t length) {
+  return transport.sendToAll && transport.sendToAll(bytes, length);
+}
+
+// The next message of player `id` for this machine; a PID_SYNC is counted
+// (it can come early, from a player that is already past this wait) and not
+// returned.
+bool ReceiveFrom(std::uint32_t id, std::uint8_t* buffer, std::size_t& length) {
+  std::uint32_t sender = 0;
+  length = kBufferBytes;
+  if (!transport.receiveToMe || !transport.receiveToMe(buffer, length, sender)) return false;
+  if (length >= 4 && SessionMessageId(buffer, static_cast<std::uint32_t>(length)) == PID_SYNC) {
+    TakeSync(Session, sender);
+    return false;
+  }
+  return sender == id;
+}
+
+// Takes every waiting message for this machine, counting the syncs.
+void DrainMessages() {
+  std::uint8_t buffer[kBufferBytes];
+  std::size_t length = 0;
+  for (int i = 0; i < 4096; ++i) {
+    std::uint32_t sender = 0;
+    length = sizeof buffer;
+    if (!transport.receiveToMe || !transport.receiveToMe(buffer, length, sender)) return;
+    if (length >= 4 && SessionMessageId(buffer, static_cast<std::uint32_t>(length)) == PID_SYNC)
+      TakeSync(Session, sender);
+  }
+}
+
+bool ReceiveFrame(NetFrame& frame) {
+  std::uint8_t buffer[kBufferBytes];
+  for (;;) {
+    std::size_t length = sizeof buffer;
+    if (!transport.receiveFrame || !transport.receiveFrame(buffer, length)) return false;
+    // Over the lobby a frame carries the players' slots only; the host's
+    // frames all eight. Anything else is not a frame: taken and dropped.
+    const int slots = Lobby() ? Net.slotCount : lockwire::FRAME_SLOTS;
+    if (lockwire::ReadFrame(buffer, length, slots, frame)) return true;
+  }
+}
+
+void SendPacket(const std::uint8_t packet[PACKET_BYTES]) {
+  if (transport.sendToHub) transport.sendToHub(packet, PACKET_BYTES);
+}
+
+void SendEventPacket(std::uint8_t event) {
+  std::uint8_t packet[PACKET_BYTES];
+  lockwire::WriteEventPacket(Net.lock, event, static_cast<std::uint8_t>(Session.ownId & 0xFF), packet);
+  SendPacket(packet);
+}
+
+void StopHub() {
+  if (Lobby()) {
+    if (transport.stopLobbyHub) transport.stopLobbyHub();
+  } else if (Session.host) {
+    HubStep(true);
+  }
+}
+
+// ---- The shared draws ------------------------------------------------------------
+
+// Every machine makes up the step's draws to the same count, so that the
+// generator stands alike everywhere whatever each machine drew for itself.
+// The count is made up before the frame is decoded: what the frame and the
+// shared stages draw then starts from the same state on every machine,
+// and the draws only the own aircraft makes (its weapons, its flight) come
+// last in the step.
+void MakeUpDraws() {
+  const std::uint32_t drawn = Maths.count;
+  if (drawn > static_cast<std::uint32_t>(kDrawsPerStep))
+    FATAL_MSG(WINMOVE_PATH, "too many random numbers in one step (%u)", static_cast<unsigned>(drawn));
+  for (std::uint32_t i = drawn; i < static_cast<std::uint32_t>(kDrawsPerStep); ++i) Maths.RandomNext();
+  Maths.count = 0;
+}
+
+// ---- Movement ------------------------------------------------------------------
+
+std::uint16_t Angle(std::uint16_t a, std::int32_t d) { return static_cast<std::uint16_t>(a + d); }
+
+// A network move leaves the flight model's attitude with the record's, and
+// no rates the model did not fly.
+void AttitudeFollows(AirItem& a, std::int32_t turn) {
+  a.fmHeading = a.Heading;
+  a.fmRoll = a.Roll;
+  a.fmPitch = a.Pitch;
+  a.turnRate = turn;
+  a.aoa = 0;
+  a.peakAoa = 0;
+}
+
+void MoveBy(AirItem& a, const NetControls& v) {
+  a.X += v.x;
+  a.Y += v.y;
+  a.Z += v.z;
+  a.Heading = Angle(a.Heading, v.heading);
+  a.Pitch = Angle(a.Pitch, v.pitch);
+  a.Roll = Angle(a.Roll, v.roll);
+  a.speed = static_cast<std::int16_t>(a.speed + v.speed);
+  AttitudeFollows(a, v.heading);
+}
+
+void ApplyMovement(AirItem& a, const NetControls& v) {
+  World* world = SimulatedWorld();
+  const std::uint16_t before = SectorOfItem(a);
+  MoveBy(a, v);
+  if (world && SectorOfItem(a) != before) {
+    RemoveItemFromSector(*world, a, before);
+    AddItemToSector(*world, a);
+  }
+}
+
+// ---- The own packet --------------------------------------------------------------
+
+int SlotOfUid(std::uint16_t uid) {
+  const int n = NetPlayerOfUid(uid);
+  return n == 0 ? -1 : Net.lock.slotOfNumber[n - 1];
+}
+
+void BuildAndSend(lockwire::LagFlag lag) {
+  lockwire::EventInputs in;
+  in.lag = lag;
+  if (Net.killCount > 0) {
+    const NetKillEntry& k = Net.kills[Net.killRead];
+    in.collisionHead.present = true;
+    in.collisionHead.deathType = k.deathType;
+    in.collisionHead.killerUid = k.victimUid;
+    in.collisionHead.victimUid = k.victimUid;
+    in.collisionHead.value = k.value;
+  }
+  if (Net.damageCount > 0) {
+    const NetDamageEntry& d = Net.damage[Net.damageRead];
+    in.damageHead.present = true;
+    in.damageHead.slot = SlotOfUid(d.uid);
+    in.damageHead.value1 = d.value1;
+    in.damageHead.value2 = d.value2;
+  }
+  // Positions and differences against the own aircraft as the other
+  // machines keep it.
+  const AirItem& own = ThePersons.playerWorkCopy;
+  if (Net.pendingObject.present) {
+    in.followUp.field = own.horizontalSpeed - Net.pendingObject.horizontalSpeed;
+    in.followUp.vertical = own.velocityY - Net.pendingObject.velocityY;
+    in.followUp.heading = static_cast<std::int16_t>(own.Heading - Net.pendingObject.heading);
+    in.followUp.shape = Net.pendingObject.shape;
+  }
+  for (int k = 0; k < lockwire::COLLISION_OBJECTS; ++k) {
+    const NetCollisionObject& o = Net.objects[k];
+    in.objects[k].present = o.present;
+    in.objects[k].dx = o.x - own.X;
+    in.objects[k].dy = o.y - own.Y;
+    in.objects[k].dz = o.z - own.Z;
+  }
+
+  std::uint8_t packet[PACKET_BYTES];
+  const lockwire::BuiltPacket b = lockwire::BuildFramePacket(Net.lock, in, packet);
+  const lockwire::EventChoice& c = b.choice;
+  // A kill entry carries the high nibble of its first data byte.
+  if (c.tookCollisionEntry) {
+    NetKillEntry k;
+    TakeCollisionEntry(k);
+    if (k.deathType == 50) {
+      packet[lockwire::PACKET_EVENT + 1] = static_cast<std::uint8_t>(packet[lockwire::PACKET_EVENT + 1] | k.data1High);
+      lockwire::NetControls& entry = Net.lock.controls[(Net.lock.controlsNext + lockwire::RING - 1) % lockwire::RING];
+      entry.data[0] = packet[lockwire::PACKET_EVENT + 1];
+    }
+  }
+  if (c.tookDamageEntry) {
+    NetDamageEntry d;
+    TakeDamageEntry(d);
+  }
+  if (c.tookObject >= 0) {
+    const NetCollisionObject o = Net.objects[c.tookObject];
+    Net.objects[c.tookObject] = NetCollisionObject{};
+    if (c.rememberObject) Net.pendingObject = o;
+  }
+  if (c.forgetPendingObject) Net.pendingObject = NetCollisionObject{};
+  SendPacket(packet);
+  if (b.verdict == Verdict::EndGame) EndMultiplayerGame();
+}
+
+// ---- A decoded frame -----------------------------------------------------------------
+
+std::uint32_t AircraftMask() {
+  std::uint32_t mask = 0;
+  for (int n = 1; n <= NET_PLAYERS; ++n)
+    if (NetAircraftOf(n)) mask |= 1u << (n - 1);
+  return mask;
+}
+
+bool IsHitMessage(int type) { return type == 1 || type == 50; }
+
+// A hit of player n's is judged as his machine would judge it (he is "the
+// player" of it), and nothing goes out for what it does.
+void ApplyKill(int n, int type, const std::uint8_t data[3]) {
+  if (!IsHitMessage(type)) {
+    ApplyKillMessage(n, type, data);
     return;
   }
+  Net.applyingNetHit = true;
+  Net.netHitShooter = NetAircraftOf(n);
+  ApplyKillMessage(n, type, data);
+  Net.applyingNetHit = false;
+  Net.netHitShooter = nullptr;
+}
+
+void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
+  AirItem* a = NetAircraftOf(n);
+  if (!a) return;
+  NetCollisionRecord& r = Net.records[n - 1];
+  switch (o.kind) {
+    case SlotKind::Own: {
+      MoveBy(ThePersons.playerWorkCopy, o.values);
+      // The own hits every machine applies with this frame, this one too.
+      const std::uint8_t event = o.values.event;
+      if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL)) ApplyKill(n, event - EVENT_KILL, o.values.data);
+      return;
+    }
+    case SlotKind::Move:
+      ApplyMovement(*a, o.values);
+      return;
+    case SlotKind::CollisionStart:
+      ApplyMovement(*a, o.values);
+      r.savedHorizontalSpeed = a->horizontalSpeed;
+      r.savedVelocityY = a->velocityY;
+      r.savedHeading = a->Heading;
+      r.pending = true;
+      r.x = a->X + o.offset[0];
+      r.y = a->Y + o.offset[1];
+      r.z = a->Z + o.offset[2];
+      return;
+    case SlotKind::CollisionFollowUp: {
+      ApplyMovement(*a, o.values);
+      if (!r.pending) return;
+      r.horizontalSpeed = static_cast<std::int16_t>(r.savedHorizontalSpeed - o.offset[0]);
+      r.velocityY = static_cast<std::int16_t>(r.savedVelocityY - o.offset[1]);
+      r.heading = static_cast<std::uint16_t>(r.savedHeading - o.offset[2]);
+      r.life = kFollowUpLife;
+      r.shape = static_cast<std::uint16_t>(o.shape);
+      r.pending = false;
+      World* world = SimulatedWorld();
+      if (world && r.shape == lockwire::FOLLOWUP_SHAPE) {
+        RemoteBullet b;
+        b.x = r.x;
+        b.y = r.y;
+        b.z = r.z;
+        b.heading = r.heading;
+        b.horizontalSpeed = r.horizontalSpeed;
+        b.verticalSpeed = r.velocityY;
+        b.life = r.life;
+        LaunchRemoteBullet(Transients, *a, b, *world);
+      }
+      return;
+    }
+    case SlotKind::Damage: {
+      ApplyMovement(*a, o.values);
+      const int target = o.damageSlot >= 0 ? NumberOfSlot(o.damageSlot) : 0;
+      AirItem* victim = target ? NetAircraftOf(target) : nullptr;
+      const int level = o.values.data[1], part = o.values.data[2];
+      World* world = SimulatedWorld();
+      // A level or part no aircraft has is a peer's invention: ignored.
+      if (victim && world && level >= 1 && level <= 3 && part <= 20 && part % 2 == 0)
+        NetworkPartDamage(Transients, *victim, *world, level, part);
+      return;
+    }
+    case SlotKind::Kill:
+      ApplyMovement(*a, o.values);
+      ApplyKill(n, o.killType, o.values.data);
+      return;
+    case SlotKind::Removed:
+      QueueMessage(ThePersons.messages, static_cast<std::uint8_t>(n + 10), kMessagePlayerLeft, nullptr);
+      NetPlayerLeft(n);
+      return;
+    default:
+      return;
+  }
+}
+
+void DecodeDueFrames() {
+  const Deadline held(kHeldFramesMs);
+  while (Net.lock.got >= Net.lock.needed && Net.lock.got > 0) {
+    if (held.Passed())
+      FATAL_MSG(WINMOVE_PATH, "timeout in processloop got=%d needed=%d", static_cast<int>(Net.lock.got),
+                static_cast<int>(Net.lock.needed));
+    lockwire::DecodedFrame d;
+    if (!lockwire::DecodeHeldFrame(Net.lock, AircraftMask(), d)) break;
+    for (int n = 1; n <= NET_PLAYERS; ++n) ApplyOutcome(n, d.byNumber[n - 1]);
+    if (d.verdict == Verdict::EndGame) {
+      EndMultiplayerGame();
+      return;
+    }
+  }
+}
+
+int ActivePlayers() {
+  int n = 0;
+  for (std::uint32_t m = Net.lock.activeMask; m; m &= m - 1) ++n;
+  return n;
+}
+
+// ---- The handshake ------------------------------------------------------------------
+
+void StartLockStepOfMission() {
+  lockwire::LockStep& s = Net.lock;
+  lockwire::StartLockStep(s);
+  BuildSlotTable();
+  Net.wreckOnRevive = 2;
+  Net.restartFrameTimeout = true;
+  Net.randomDraws = 0;
+  Maths.count = 0;
+  s.activeMask = 0;
+  for (int n = 1; n <= NET_PLAYERS; ++n)
+    if (Net.allocation.aircraftUid[n - 1] != 0 && s.slotOfNumber[n - 1] >= 0) s.activeMask |= 1u << (n - 1);
+  MissionEndState = 0;
+  Net.downMask = 0;
+  for (NetCollisionObject& o : Net.objects) o = NetCollisionObject{};
+  Net.pendingObject = NetCollisionObject{};
+  for (NetCollisionRecord& r : Net.records) r = NetCollisionRecord{};
+  Net.stepsSimulated = 0;
+  Net.stepInPeriod = 0;
+  ResetSharedPhysicsModel();
+  if (Session.host && !Lobby()) {
+    lockhub::Seat seats[NET_PLAYERS];
+    int count = 0;
+    for (int k = 0; k < Net.slotCount; ++k) {
+      const int n = NumberOfSlot(k);
+      if (n == 0 || (s.activeMask & (1u << (n - 1))) == 0) continue;
+      seats[count++] = lockhub::Seat{Net.slotId[k], n};
+    }
+    Net.hubRunning = Net.hub.Start(seats, count, lockwire::FRAME_SLOTS, std::max<int>(1, Session.linkClass));
+  }
+  SendEventPacket(EVENT_PHASE1);
+  NetFrame stale;
+  while (ReceiveFrame(stale)) {
+  }
+  while (ClockTryStep(Clock)) {
+  }
+  ClockFrameStep(Clock);
+  ClockFrameStep(Clock);
+}
+
+// Waits for the next frame (the host merges meanwhile); false on time-out.
+bool AwaitFrame(NetFrame& frame, const Deadline& deadline) {
+  for (;;) {
+    if (Session.host && !Lobby()) HubStep(false);
+    if (ReceiveFrame(frame)) return true;
+    if (deadline.Passed()) return false;
+    WaitStep();
+  }
+}
+
+void Handshake() {
+  lockwire::LockStep& s = Net.lock;
+  if (!s.phase1Done) {
+    const Deadline deadline(Lobby() ? kPhase1LobbyMs : kPhase1Ms);
+    while (!s.phase1Done) {
+      SendEventPacket(EVENT_PHASE1);
+      NetFrame frame;
+      if (!AwaitFrame(frame, deadline)) {
+        EndMultiplayerGame();
+        return;
+      }
+      lockwire::Phase1Step(s, frame);
+    }
+  }
+  if (!s.phase2Done) {
+    const Deadline deadline(kPhase2Ms);
+    while (!s.phase2Done) {
+      SendEventPacket(EVENT_PHASE2);
+      NetFrame frame;
+      if (!AwaitFrame(frame, deadline)) {
+        EndMultiplayerGame();
+        return;
+      }
+      lockwire::Phase2Step(s, frame, static_cast<std::uint32_t>(std::max(0, Session.inputDelay)));
+    }
+    while (ClockTryStep(Clock)) {
+    }
+    ClockFrameStep(Clock);
+    ClockFrameStep(Clock);
+    // The game's time starts again at 0 once the start is over (the
+    // in-flight screen's start), and the limit counts from there.
+    Net.timeLimitStart = 0;
+    Net.timeLimitEnd = static_cast<std::uint32_t>(std::max(0, Session.timeLimitHundredths));
+    Net.restartFrameTimeout = true;
+  }
+}
+
+// A mission-start list to every player, retried until the send goes; the
+// time-out is fatal.
+template <typename Fail>
+void SendListToAll(const std::uint8_t* bytes, std::size_t length, std::uint32_t ms, Fail fail) {
+  const Deadline deadline(ms);
+  while (!SendToAll(bytes, length)) {
+    if (deadline.Passed()) fail();
+    WaitStep();
+  }
+}
+
+// The host's messages until `take` accepts one; what it does not take is
+// skipped. The time-out is fatal.
+template <typename Take, typename Fail>
+void ReceiveListFromHost(Take take, Fail fail) {
+  const Deadline deadline(kListWaitMs);
+  for (;;) {
+    std::uint8_t bytes[kBufferBytes];
+    std::size_t length = 0;
+    if (ReceiveFrom(HostId(), bytes, length) && take(bytes, length)) return;
+    if (deadline.Passed()) fail();
+    WaitStep();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void SetNetTransport(const NetTransport& t) { transport = t; }
+const NetTransport& CurrentNetTransport() { return transport; }
+void SetNetEndHook(void (*hook)()) { endHook = hook; }
+
+bool NetRunning() { return Session.multiplayer != 0; }
+
+int NetPlayerOfUid(std::uint16_t uid) {
+  if (uid == 0) return 0;
+  for (int n = 1; n <= NET_PLAYERS; ++n)
+    if (Net.allocation.aircraftUid[n - 1] == (uid & 0x0FFF)) return n;
+  return 0;
+}
+
+AirItem* NetAircraftOf(int number) {
+  if (number < 1 || number > NET_PLAYERS) return nullptr;
+  return AircraftOfUid(static_cast<std::uint16_t>(Net.allocation.aircraftUid[number - 1]));
+}
+
+int NetOwnNumber() { return Session.ownNumber; }
+
+// ---- Mission start ----------------------------------------------------------------
+
+void ExchangeRndList() {
+  if (!NetRunning()) return;
+  if (!Linked()) {
+    Net.lock.needInit = true;
+    Net.lock.phase1Done = Net.lock.phase2Done = false;
+    Maths.count = 0;
+    return;
+  }
+  if (Session.host) StopHub();
+  lockwire::LockStep& s = Net.lock;
+  s.needInit = true;
+  s.phase1Done = s.phase2Done = false;
+  Maths.count = 0;
+  Net.leaveSent = false;
+  if (Session.host) {
+    Net.hubRunning = false;
+    const RandomTable t = Maths.GetRandomTable();
+    lockwire::RandomList list;
+    std::copy(t.value, t.value + RANDOM_TABLE_SIZE, list.values);
+    list.j = t.j;
+    list.k = t.k;
+    std::uint8_t bytes[lockwire::RANDOM_LIST_BYTES];
+    lockwire::WriteRandomList(list, bytes);
+    SendListToAll(bytes, sizeof bytes, kRandomListSendMs, [] { FATAL_MSG(WINMOVE_PATH, "RndList Send Failed"); });
+  } else {
+    // A list that does not fit the generator is skipped, not loaded.
+    ReceiveListFromHost(
+        [](const std::uint8_t* bytes, std::size_t length) {
+          lockwire::RandomList list;
+          if (!lockwire::ReadRandomList(bytes, length, list)) return false;
+          RandomTable t{};
+          t.j = list.j;
+          t.k = list.k;
+          std::copy(list.values, list.values + RANDOM_TABLE_SIZE, t.value);
+          Maths.SetRandomTable(t);
+          return true;
+        },
+        [] { WINMOVE_FATAL_AT(2173); });
+  }
+  Maths.count = 0;
+  if (!Lobby()) SendSync();
+}
+
+void SendAllocationList() {
+  if (!NetRunning()) return;
+  lockwire::AllocationList& list = Net.allocation;
+  list = lockwire::AllocationList{};
+  AirItem* own = TheFlightModel.aircraft;
+  const int players = std::clamp<int>(Session.playersInGame, 0, NET_PLAYERS);
+  if (Session.host) {
+    if (!own || own->slot != 0) WINMOVE_FATAL_AT(2225);
+    MobileItem* a = own;
+    for (int n = 1; n <= players && a; ++n) {
+      list.aircraftUid[n - 1] = a->UID();
+      list.playerId[n - 1] = static_cast<std::int32_t>(IdOf(n));
+      a = a->next && a->next->ClassCode() == ICC_AIR ? a->next : nullptr;
+    }
+    std::uint8_t bytes[lockwire::ALLOCATION_LIST_BYTES];
+    lockwire::WriteAllocationList(list, bytes);
+    if (Linked())
+      SendListToAll(bytes, sizeof bytes, kListWaitMs,
+                    [] { FATAL_MSG(WINMOVE_PATH, "Timeout sending allocation packet"); });
+  } else if (Linked()) {
+    // A list that names no aircraft of this world is skipped like one that
+    // cannot be read.
+    ReceiveListFromHost(
+        [&list](const std::uint8_t* bytes, std::size_t length) {
+          lockwire::AllocationList got;
+          if (!lockwire::ReadAllocationList(bytes, length, got)) return false;
+          for (int n = 1; n <= NET_PLAYERS; ++n)
+            if (got.aircraftUid[n - 1] != 0 && !AircraftOfUid(static_cast<std::uint16_t>(got.aircraftUid[n - 1])))
+              return false;
+          list = got;
+          return true;
+        },
+        [] { FATAL_MSG(WINMOVE_PATH, "Timeout receiving allocation packet"); });
+    // The host's list and this machine's load must give this player the
+    // same aircraft.
+    const int ownNumber = std::clamp(Session.ownNumber, 1, NET_PLAYERS);
+    AirItem* mine = AircraftOfUid(static_cast<std::uint16_t>(list.aircraftUid[ownNumber - 1]));
+    if (!mine || !own || mine->UID() != own->UID())
+      FATAL_MSG(WINMOVE_PATH, "Could not get UNIQUEID from Allocation List");
+    SetFlightMode(TheFlightModel, mine, true);
+    ResetView(GameView, mine);
+    MakeAircraftAnimData(*mine);
+    ThePersons.playerAircraft = mine;
+    own = mine;
+  }
+  // The copy every other machine moves, starting where the own aircraft is.
+  if (own) {
+    ThePersons.playerWorkCopy = *own;
+    ThePersons.playerWorkCopy.AnimData = nullptr;
+    ThePersons.playerWork = &ThePersons.playerWorkCopy;
+  }
+  for (int n = 1; n <= NET_PLAYERS; ++n) {
+    const AirItem* a = NetAircraftOf(n);
+    Net.playerShape[n - 1] = a ? a->shape : 0;
+  }
+  if (!Lobby()) DrainMessages();
+  if (Lobby()) {
+    NetFrame stale;
+    while (ReceiveFrame(stale)) {
+    }
+  }
+  Maths.count = 0;
+  lockwire::StartLockStep(Net.lock);
+  Net.lock.needInit = true;
+  Net.killRead = Net.killCount = 0;
+  Net.damageRead = Net.damageCount = 0;
+  if (!Lobby()) SendSync();
+}
+
+bool SendSync() {
+  if (!NetRunning() || Lobby() || !Linked()) return false;
+  if (!transport.sendSync || !transport.sendSync()) FATAL_MSG(WINMOVE_PATH, "Error sending PID_SYNC message");
+  const int own = std::clamp(Session.ownNumber, 1, NET_PLAYERS);
+  if (transport.progress) transport.progress(static_cast<std::uint32_t>(own));
+  const int players = std::clamp<int>(Session.playersInGame, 0, NET_PLAYERS);
+  std::uint32_t others = 0;
+  for (int n = 1; n <= players; ++n)
+    if (n != own) others |= 1u << (n - 1);
+  const Deadline deadline(kSyncWaitMs);
+  std::uint32_t shown = Session.syncMask;
+  for (;;) {
+    std::uint8_t bytes[kBufferBytes];
+    std::size_t length = 0;
+    // Only the players' own messages: the hub's frames wait for the flight.
+    for (int n = 1; n <= players; ++n) {
+      if (n == own || (Session.syncMask & (1u << (n - 1))) != 0) continue;
+      length = sizeof bytes;
+      if (transport.receiveFromPlayer && transport.receiveFromPlayer(IdOf(n), bytes, length) && length >= 4 &&
+          SessionMessageId(bytes, static_cast<std::uint32_t>(length)) == PID_SYNC)
+        TakeSync(Session, IdOf(n));
+    }
+    const std::uint32_t fresh = Session.syncMask & ~shown;
+    for (int n = 1; n <= players; ++n)
+      if ((fresh & (1u << (n - 1))) && transport.progress) transport.progress(static_cast<std::uint32_t>(n));
+    shown = Session.syncMask;
+    if ((Session.syncMask & others) == others) {
+      Session.syncMask = 0;
+      return true;
+    }
+    if (deadline.Passed()) {
+      Session.syncMask = 0;
+      return false;
+    }
+    WaitStep();
+  }
+}
+
+// ---- Queues ----------------------------------------------------------------------
+
+void AddCollisionObject(TransientItem& t) {
+  if (!NetRunning()) return;
+  for (NetCollisionObject& o : Net.objects) {
+    if (o.present) continue;
+    o.present = true;
+    o.x = t.X;
+    o.y = t.Y;
+    o.z = t.Z;
+    o.horizontalSpeed = t.horizontalSpeed;
+    o.velocityY = t.velocityY;
+    o.heading = t.Heading;
+    o.shape = t.shape;
+    // Its five damage bits: the copies the others launch do the damage.
+    t.SetDamageLevel(0);
+    return;
+  }
+}
+
+bool TakeCollisionObject(NetCollisionObject& out) {
+  for (NetCollisionObject& o : Net.objects) {
+    if (!o.present) continue;
+    out = o;
+    o = NetCollisionObject{};
+    return true;
+  }
+  return false;
+}
+
+void AddCollisionEntry(const NetKillEntry& entry) {
+  if (Net.killCount >= NET_TABLE) FATAL_MSG(WINMOVE_PATH, "Collision Table Full");
+  Net.kills[(Net.killRead + Net.killCount) % NET_TABLE] = entry;
+  ++Net.killCount;
+}
+
+bool TakeCollisionEntry(NetKillEntry& out) {
+  if (Net.killCount == 0) return false;
+  out = Net.kills[Net.killRead];
+  Net.killRead = (Net.killRead + 1) % NET_TABLE;
+  --Net.killCount;
+  return true;
+}
+
+void AddDamageEntry(AirItem* aircraft, int value1, int value2) {
+  if (!NetRunning() || !aircraft || Net.applyingNetHit) return;
+  if (Net.damageCount >= NET_TABLE) FATAL_MSG(WINMOVE_PATH, "Damage table full");
+  NetDamageEntry& d = Net.damage[(Net.damageRead + Net.damageCount) % NET_TABLE];
+  d.uid = aircraft->UID();
+  d.value1 = static_cast<std::uint8_t>(value1);
+  d.value2 = static_cast<std::uint8_t>(value2);
+  ++Net.damageCount;
+}
+
+bool TakeDamageEntry(NetDamageEntry& out) {
+  if (Net.damageCount == 0) return false;
+  out = Net.damage[Net.damageRead];
+  Net.damageRead = (Net.damageRead + 1) % NET_TABLE;
+  --Net.damageCount;
+  return true;
+}
+
+void QueueNetHit(NetHitKind kind, Item& target, int member) {
+  if (!NetRunning() || Net.applyingNetHit) return;
+  const std::uint8_t value = member < 0 || member > 254 ? 255 : static_cast<std::uint8_t>(member);
+  // A repeat of the newest entry not yet sent adds to its count.
+  if (Net.killCount > 0) {
+    NetKillEntry& last = Net.kills[(Net.killRead + Net.killCount - 1) % NET_TABLE];
+    const int lastKind = (last.data1High >> 4) & 3, lastCount = (last.data1High >> 6) & 3;
+    if (last.deathType == 50 && last.victimUid == target.UID() && last.value == value && lastKind == kind &&
+        lastCount < 3) {
+      last.data1High = static_cast<std::uint8_t>((kind << 4) | ((lastCount + 1) << 6));
+      return;
+    }
+  }
+  NetKillEntry e;
+  e.deathType = 50;
+  e.victimUid = target.UID();
+  e.data1High = static_cast<std::uint8_t>(kind << 4);
+  e.value = value;
+  AddCollisionEntry(e);
+}
+
+// The collision table's and damage table's old entry points.
+void AddDamageEntry(CommsSession&, AirItem& a, int level, int part) { AddDamageEntry(&a, level, part); }
+void AddCollisionObject(CommsSession&, TransientItem& t) { AddCollisionObject(t); }
+
+// ---- Movement accumulation -----------------------------------------------------
+
+namespace {
+
+std::int32_t Wrapped(std::int32_t total, bool add) {
+  if (add && total > 32767) return total - 65536;
+  if (!add && total < -32767) return total + 65536;
+  return total;
+}
+
+}  // namespace
+
+void AccumulateMovement(AirItem& a, bool add) {
+  if (!NetRunning()) return;
+  NetControls& acc = Net.lock.accumulator;
+  const std::int32_t k = add ? 1 : -1;
+  acc.x += k * a.X;
+  acc.y += k * a.Y;
+  acc.z += k * a.Z;
+  acc.heading = Wrapped(acc.heading + k * static_cast<std::int32_t>(a.Heading), add);
+  acc.pitch = Wrapped(acc.pitch + k * static_cast<std::int32_t>(a.Pitch), add);
+  acc.roll = Wrapped(acc.roll + k * static_cast<std::int32_t>(a.Roll), add);
+  acc.speed = Wrapped(acc.speed + k * static_cast<std::int32_t>(a.speed), add);
+}
+
+void AccumulateMovement(CommsSession&, AirItem& a, bool add) { AccumulateMovement(a, add); }
+
+void AddToStateSums(const MobileItem& item) {
+  if (item.ClassCode() == ICC_AIR) AccumulateMovement(const_cast<AirItem&>(static_cast<const AirItem&>(item)), true);
+}
+void SubtractFromStateSums(const MobileItem& item) {
+  if (item.ClassCode() == ICC_AIR) AccumulateMovement(const_cast<AirItem&>(static_cast<const AirItem&>(item)), false);
+}
+
+void NetMoveAircraft(MobileItem& item, World&) {
+  if (item.ClassCode() != ICC_AIR) return;
+  AirItem& a = static_cast<AirItem&>(item);
+  VelocityFromHeading(a);
+  MoveByVelocity(a);
+}
+
+void MoveNetworkAircraft(MobileItem& item, World& world) { NetMoveAircraft(item, world); }
+
+// ---- The shared stages ----------------------------------------------------------
+
+namespace {
+
+bool sharedStages = false;
+
+void SwapKinematics(AirItem& a, AirItem& b) {
+  std::swap(a.X, b.X);
+  std::swap(a.Y, b.Y);
+  std::swap(a.Z, b.Z);
+  std::swap(a.Heading, b.Heading);
+  std::swap(a.Pitch, b.Pitch);
+  std::swap(a.Roll, b.Roll);
+  std::swap(a.velocityX, b.velocityX);
+  std::swap(a.velocityY, b.velocityY);
+  std::swap(a.velocityZ, b.velocityZ);
+  std::swap(a.horizontalSpeed, b.horizontalSpeed);
+  std::swap(a.speed, b.speed);
+  std::swap(a.fmHeading, b.fmHeading);
+  std::swap(a.fmRoll, b.fmRoll);
+  std::swap(a.fmPitch, b.fmPitch);
+  std::swap(a.turnRate, b.turnRate);
+  std::swap(a.aoa, b.aoa);
+  std::swap(a.peakAoa, b.peakAoa);
+}
+
+void SwapOwn() {
+  AirItem* own = TheFlightModel.aircraft;
+  if (!own || own == &ThePersons.playerWorkCopy) return;
+  World* world = SimulatedWorld();
+  const std::uint16_t before = SectorOfItem(*own);
+  SwapKinematics(*own, ThePersons.playerWorkCopy);
+  if (world && SectorOfItem(*own) != before) {
+    RemoveItemFromSector(*world, *own, before);
+    AddItemToSector(*world, *own);
+  }
+}
+
+}  // namespace
+
+void NetSharedStagesBegin() {
+  if (!NetRunning() || sharedStages) return;
+  SwapOwn();
+  sharedStages = true;
+}
+
+void NetSharedStagesEnd() {
+  if (!sharedStages) return;
+  SwapOwn();
+  sharedStages = false;
+}
+
+bool NetSharedStagesActive() { return sharedStages; }
+
+void NetStartMissionTime(std::uint32_t missionTime) { Net.missionTimeStart = missionTime; }
+
+// ---- The exchange --------------------------------------------------------------
+
+void EndMultiplayerGame() {
+  Net.lock.phase1Done = Net.lock.phase2Done = true;
+  Net.lock.needInit = false;
+  if (endHook) endHook();
+  MissionEndState = 16;
+}
+
+void HubStep(bool restart) {
+  if (restart) {
+    Net.hub.Restart();
+    return;
+  }
+  if (!Net.hubRunning || !Net.hub.Started()) return;
+  std::uint8_t buffer[kBufferBytes];
+  for (int k = 0; k < Net.slotCount; ++k) {
+    const std::uint32_t id = Net.slotId[k];
+    for (int i = 0; i < 64; ++i) {
+      std::size_t length = sizeof buffer;
+      if (!transport.hubReceive || !transport.hubReceive(id, buffer, length)) break;
+      Net.hub.Take(id, buffer, length);
+    }
+  }
+  const std::vector<std::uint8_t> frame = Net.hub.Due(static_cast<std::uint32_t>(NowMs() / 10));
+  if (!frame.empty() && transport.hubSend) transport.hubSend(frame.data(), frame.size());
+}
+
+void SendLeave() {
+  if (!NetRunning()) return;
+  if (Lobby() || !Session.host) {
+    SendEventPacket(EVENT_LEAVE);
+    return;
+  }
+  const std::vector<std::uint8_t> frame = Net.hub.LeaveFrame(Net.lock.sequence);
+  if (transport.hubSend) transport.hubSend(frame.data(), frame.size());
+}
+
+void LockStepPoll() {
+  lockwire::LockStep& s = Net.lock;
+  if (s.needInit) StartLockStepOfMission();
+  if (!s.phase1Done || !s.phase2Done) {
+    Handshake();
+    Session.framePending = 0;
+    return;
+  }
+  if (MissionEndState == 16 && Net.leaveSent) return;
+
+  const std::uint8_t period = static_cast<std::uint8_t>(std::max<int>(1, Session.linkClass));
+  if (!Session.host && Clock.gameTime >= Net.timeLimitEnd && Session.timeLimitHundredths > 0 && !Net.leaveSent) {
+    MissionEndState = 16;
+    SendLeave();
+    Net.leaveSent = true;
+  }
+  std::uint8_t& stepInPeriod = Net.stepInPeriod;
+  if (stepInPeriod < period) ++stepInPeriod;
+  if (Session.host && !Lobby()) HubStep(false);
+  if (Net.restartFrameTimeout) {
+    Net.restartFrameTimeout = false;
+    Net.frameDeadlineMs = NowMs() + static_cast<std::uint64_t>(3 * period + 500) * 10;
+  }
+  lockwire::LagFlag lag = lockwire::LagFlag::None;
+  if (stepInPeriod == period) {
+    NetFrame frame;
+    if (!ReceiveFrame(frame)) {
+      if (NowMs() >= Net.frameDeadlineMs) {
+        EndMultiplayerGame();
+        return;
+      }
+      Session.framePending = 1;
+      return;
+    }
+    const lockwire::Arrival arrival = lockwire::ReceiveFrame(s, frame);
+    lag = arrival.lag;
+    Net.restartFrameTimeout = true;
+    if (arrival.verdict == Verdict::EndGame) {
+      EndMultiplayerGame();
+      return;
+    }
+  }
   Session.framePending = 0;
+  MakeUpDraws();
+  DecodeDueFrames();
+  if (ActivePlayers() < 2) {
+    StopHub();
+    EndMultiplayerGame();
+  }
+  for (int n = 1; n <= NET_PLAYERS; ++n) {
+    if ((s.activeMask & (1u << (n - 1))) == 0) continue;
+    if (AirItem* a = NetAircraftOf(n)) a->uidWord = static_cast<std::uint16_t>(a->uidWord | ITEM_NETWORK_STEP);
+  }
+  // Game and mission time are the steps' own: every machine runs step n at
+  // the same time, however long it waited for its frames.
+  ++Net.stepsSimulated;
+  Clock.gameTime = Net.stepsSimulated * Clock.stepLength;
+  Clock.missionTime = Net.missionTimeStart + Net.stepsSimulated * Clock.stepLength;
   SimulateFrame();
+  // The battlefield's events follow the steps, alike on every machine.
+  if (World* world = SimulatedWorld()) TriggerBattlefieldEvents(ThePersons, *world, nullptr, NetAircraftOf(1));
+  if (stepInPeriod == period) {
+    stepInPeriod = 0;
+    BuildAndSend(lag);
+  }
 }

@@ -8,6 +8,7 @@
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 
 World* MoveWorld = nullptr;
 
@@ -59,7 +60,13 @@ void Resector(World& world, Item& item, std::uint16_t before) {
 // The network drives it; the own player's step lands in the working copy.
 void MoveByNetwork(MobileItem& item, World& world) {
   const AirItem* player = PlayerAircraft();
-  if (player && item.UID() == player->UID() && &item != &ThePersons.playerWorkCopy) {
+  if (player && &item == player && NetSharedStagesActive()) {
+    // The record holds the work copy's values while the shared stages run:
+    // it moves in the copy's place.
+    AddToStateSums(item);
+    MoveNetworkAircraft(item, world);
+    SubtractFromStateSums(item);
+  } else if (player && item.UID() == player->UID() && &item != &ThePersons.playerWorkCopy) {
     AddToStateSums(ThePersons.playerWorkCopy);
     MoveNetworkAircraft(ThePersons.playerWorkCopy, world);
     SubtractFromStateSums(ThePersons.playerWorkCopy);

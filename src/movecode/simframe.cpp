@@ -11,6 +11,7 @@
 #include "movecode/handlers.h"
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
+#include "movecode/netplay.h"
 #include "movecode/worldhash.h"
 
 namespace {
@@ -21,6 +22,7 @@ SimStageWatcher stageWatcher = nullptr;
 std::FILE* hashLog = nullptr;
 int hashEvery = 1000;
 std::uint32_t stepsOfFlight = 0;  // steps since the world was set
+bool hashDetail = false;
 
 void Stage(SimStage stage) {
   if (stageWatcher) stageWatcher(stage);
@@ -43,7 +45,10 @@ void SetSimStageWatcher(SimStageWatcher watcher) { stageWatcher = watcher; }
 void processloop() {
   // The pause and the clock come first: most polls find no step due.
   if (Clock.paused) return;
-  if (!ClockTryStep(Clock) && !Session.framePending) return;
+  // A multiplayer step that waits for its frame already took its clock step:
+  // the retry takes none, so that time advances once for each step run.
+  const bool retry = Session.multiplayer && Session.framePending;
+  if (!retry && !ClockTryStep(Clock)) return;
   if (!simWorld) return;
   // Streaming waits while steps are falling behind, and in fixed-step time.
   if (!Clock.fixedStep && !(Clock.stepPosition & STEP_DUE) && streamPoll) streamPoll();
@@ -54,10 +59,36 @@ void processloop() {
   LockStepPoll();
 }
 
+namespace {
+
+void HashLine(std::uint32_t step) {
+  if (!hashLog || step % static_cast<std::uint32_t>(hashEvery) != 0) return;
+  std::fprintf(hashLog, "%u %016llx\n", step, static_cast<unsigned long long>(WorldHash(ThePersons)));
+  if (hashDetail) {
+    struct Line {
+      std::FILE* log;
+      std::uint32_t step;
+    } line{hashLog, step};
+    WorldHashParts(
+        ThePersons,
+        [](const char* name, std::uint64_t hash, void* context) {
+          const Line& l = *static_cast<const Line*>(context);
+          std::fprintf(l.log, "%u part %s %016llx\n", l.step, name, static_cast<unsigned long long>(hash));
+        },
+        &line);
+  }
+  std::fflush(hashLog);
+}
+
+}  // namespace
+
+void SetWorldHashDetail(bool detail) { hashDetail = detail; }
+
 void SimulateFrame() {
   if (!simWorld) return;
   World& world = *simWorld;
   Stage(SIM_SIGHTING);
+  NetSharedStagesBegin();
   SightingStep(KnownAC);
   Stage(SIM_MOBILES);
   MoveAllMobiles(world);
@@ -65,6 +96,10 @@ void SimulateFrame() {
   if (ActiveGunnerList) GunnerStep(*ActiveGunnerList);
   Stage(SIM_TRANSIENTS);
   MoveAllTransients(world);
+  NetSharedStagesEnd();
+  // A multiplayer world is compared once the shared stages have run: what
+  // follows is the own aircraft's alone (its flight, its draws).
+  if (Session.multiplayer) HashLine(stepsOfFlight + 1);
   Stage(SIM_PLAYER_FLIGHT);
   ManualFlightStep(TheFlightModel);
   Stage(SIM_PLAYER_COLLISIONS);
@@ -73,8 +108,5 @@ void SimulateFrame() {
   PlayerWeapons(Transients, TheFlightModel.aircraft, world);
   Stage(SIM_STEP_END);
   ++stepsOfFlight;
-  if (hashLog && stepsOfFlight % static_cast<std::uint32_t>(hashEvery) == 0) {
-    std::fprintf(hashLog, "%u %016llx\n", stepsOfFlight, static_cast<unsigned long long>(WorldHash(ThePersons)));
-    std::fflush(hashLog);
-  }
+  if (!Session.multiplayer) HashLine(stepsOfFlight);
 }

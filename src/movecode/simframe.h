@@ -40,16 +40,17 @@ enum SimStage {
 using SimStageWatcher = void (*)(SimStage stage);
 void SetSimStageWatcher(SimStageWatcher watcher);
 
-// The multiplayer step: the lock step decides whether the frame may run and
-// runs SimulateFrame itself (lockstep.cpp). While the frame has not arrived
-// it runs nothing and leaves the session's frame-pending flag set, so that
-// the next poll retries without waiting for a clock step.
-void LockStepPoll();
-// Whether the frame of the current step has arrived (the frame exchange's
-// answer); null, the default, lets every frame run at once.
-void SetLockStepFrameSource(bool (*frameArrived)());
+// The multiplayer step is the lock step's (movecode/netplay.h: LockStepPoll):
+// it decides whether the frame may run and runs SimulateFrame itself. While
+// the frame has not arrived it runs nothing and leaves the session's
+// frame-pending flag set, so that the next poll retries without waiting for
+// a clock step.
 
 // A log of the world hash every `every` steps of a flight ("step hash" lines,
 // the steps counted from the mission's start), for replays and their tests;
 // null writes none. The log stays the caller's to close.
 void SetWorldHashLog(std::FILE* log, int every);
+// With detail, each hash line is followed by one line per part of the world
+// ("<step> part <name> <hash>", movecode/worldhash.h), so that two logs that
+// differ tell where.
+void SetWorldHashDetail(bool detail);

@@ -8,6 +8,7 @@
 #include "movecode/flymodel.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "movecode/transients.h"
 
 namespace {
@@ -34,6 +35,7 @@ void RegisterSimHooks() {
   hooks.playerAircraft = ModelAircraft;
   hooks.waypointPosition = RouteWaypointPosition;
   hooks.transientManagerReset = ResetTransientManager;
+  hooks.sendKillMessage = NetKillMessageHook;
   SetSimLinkHooks(hooks);
   FrameHooks frame;
   frame.animHooks = &SimAnimHooks();

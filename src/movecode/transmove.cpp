@@ -25,6 +25,7 @@
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
@@ -275,8 +276,12 @@ void BulletStep(TransientManager& m, TransientItem& t, World& world) {
         t.Y = p[1];
         t.Z = p[2];
         if (q->shape != kShapeNoPuff) LaunchImpactPuff(m, t, world);
-        // In a multiplayer game each machine judges only its own bullets.
-        if (!Session.multiplayer || (t.launcher && t.launcher == PlayerAircraft())) HitItem(m, *q, t, world, member);
+        // In a multiplayer game each machine judges only its own bullets, and
+        // what they hit changes with the frame, on every machine alike.
+        if (!Session.multiplayer)
+          HitItem(m, *q, t, world, member);
+        else if (t.launcher && t.launcher == PlayerAircraft())
+          QueueNetHit(NETHIT_BULLET, *q, member);
         t.X = x;
         t.Y = y;
         t.Z = z;
@@ -580,7 +585,11 @@ void BombStep(TransientManager& m, TransientItem& t, World& world) {
         t.Z = p[2];
         StopBomb(t);
         Play(OneOf(SAMPLE_BLAST_FIRST, 3), t);
-        HitItem(m, *q, t, world, member);
+        // The own aircraft's bombs hit with the frame, on every machine.
+        if (Session.multiplayer && t.launcher && t.launcher == PlayerAircraft())
+          QueueNetHit(NETHIT_BOMB, *q, member);
+        else
+          HitItem(m, *q, t, world, member);
         t.X = x;
         t.Y = y;
         t.Z = z;

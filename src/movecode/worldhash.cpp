@@ -1,6 +1,8 @@
 // The world hash.
 #include "movecode/worldhash.h"
 
+#include <cstdio>
+
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
@@ -9,6 +11,7 @@
 #include "general/maths.h"
 #include "movecode/flymodel.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 
 namespace {
 
@@ -84,14 +87,39 @@ void Air(WorldHasher& h, const AirItem& a) {
   h.U32(PartDamageWord(a));
 }
 
-void MovingList(WorldHasher& h, const MobileItem* head) {
+// A player's aircraft of a multiplayer game: what every machine moves alike.
+void SharedCopy(WorldHasher& h, const AirItem& a) {
+  h.U16(a.UID());
+  h.I32(a.X);
+  h.I32(a.Y);
+  h.I32(a.Z);
+  h.U16(a.Heading);
+  h.U16(a.Pitch);
+  h.U16(a.Roll);
+  h.I16(a.speed);
+}
+
+const AirItem* PlayerOf(const Persons& persons, const MobileItem& m) {
+  if (!NetRunning() || m.ClassCode() != ICC_AIR || NetPlayerOfUid(m.UID()) == 0) return nullptr;
+  const AirItem& a = static_cast<const AirItem&>(m);
+  if (persons.playerAircraft == &a || TheFlightModel.aircraft == &a) return &persons.playerWorkCopy;
+  return &a;
+}
+
+void Moving(WorldHasher& h, const Persons& persons, const MobileItem& m) {
+  if (const AirItem* shared = PlayerOf(persons, m)) {
+    SharedCopy(h, *shared);
+    return;
+  }
+  Mobile(h, m);
+  if (m.ClassCode() == ICC_AIR) Air(h, static_cast<const AirItem&>(m));
+}
+
+void MovingList(WorldHasher& h, const Persons& persons, const MobileItem* head) {
   std::uint32_t n = 0;
   for (const MobileItem* m = head; m; m = m->listLink) ++n;
   h.U32(n);
-  for (const MobileItem* m = head; m; m = m->listLink) {
-    Mobile(h, *m);
-    if (m->ClassCode() == ICC_AIR) Air(h, static_cast<const AirItem&>(*m));
-  }
+  for (const MobileItem* m = head; m; m = m->listLink) Moving(h, persons, *m);
 }
 
 void Waypoint(WorldHasher& h, const WaypointItem& w) {
@@ -114,6 +142,46 @@ void GroundItem(WorldHasher& h, const Item& item) {
   for (std::size_t i = 0; i < n; ++i) h.U8(item.AnimData[i]);
 }
 
+void ClockPart(WorldHasher& h) {
+  h.U32(::Clock.gameTime);
+  h.U32(::Clock.missionTime);
+}
+
+void RandomPart(WorldHasher& h) {
+  const RandomTable r = Maths.GetRandomTable();
+  h.U16(r.j);
+  h.U16(r.k);
+  for (std::uint16_t v : r.value) h.U16(v);
+}
+
+constexpr int END_STATE_GLOBAL = 93;
+
+void GlobalsPart(WorldHasher& h) {
+  // The end state is one machine's own in a multiplayer game (its crash, its
+  // landing).
+  for (int i = 0; i < HASHED_GLOBALS; ++i) h.I32(NetRunning() && i == END_STATE_GLOBAL ? 0 : *kGlobals[i]);
+}
+
+void FlightPart(WorldHasher& h) {
+  // The player's flight mode, and the war of career mode 3 as the mission
+  // record keeps it. The end countdown stays out: it runs on the UI frame's
+  // time, not on the steps, so it differs between window sizes and views.
+  h.U8(NetRunning() ? 0 : TheFlightModel.mode);
+  for (int i = MR_WARDATA; i < MR_WAREND; ++i) h.U8(MissionRec.U8(i));
+}
+
+void GroundPart(WorldHasher& h) {
+  for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
+    const Item* item = UIDTable[uid];
+    if (!item) continue;
+    const std::uint8_t code = item->ClassCode();
+    if (code == ICC_WAYPOINT)
+      Waypoint(h, static_cast<const WaypointItem&>(static_cast<const ItemPos&>(*item)));
+    else if (code != ICC_AIR && code != ICC_BFITEM && code != ICC_TRANSIENT)
+      GroundItem(h, *item);
+  }
+}
+
 }  // namespace
 
 void WorldHasher::U8(std::uint8_t v) {
@@ -131,28 +199,94 @@ void WorldHasher::U32(std::uint32_t v) {
 
 std::uint64_t WorldHash(const Persons& persons) {
   WorldHasher h;
-  h.U32(Clock.gameTime);
-  h.U32(Clock.missionTime);
-  const RandomTable r = Maths.GetRandomTable();
-  h.U16(r.j);
-  h.U16(r.k);
-  for (std::uint16_t v : r.value) h.U16(v);
-  for (int i = 0; i < HASHED_GLOBALS; ++i) h.I32(*kGlobals[i]);  // the end state among them
-  // The player's flight mode, and the war of career mode 3 as the mission
-  // record keeps it. The end countdown stays out: it runs on the UI frame's
-  // time, not on the steps, so it differs between window sizes and views.
-  h.U8(TheFlightModel.mode);
-  for (int i = MR_WARDATA; i < MR_WAREND; ++i) h.U8(MissionRec.U8(i));
-  MovingList(h, persons.aircraftList);
-  MovingList(h, persons.mobileList);
-  for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
-    const Item* item = UIDTable[uid];
-    if (!item) continue;
-    const std::uint8_t code = item->ClassCode();
-    if (code == ICC_WAYPOINT)
-      Waypoint(h, static_cast<const WaypointItem&>(static_cast<const ItemPos&>(*item)));
-    else if (code != ICC_AIR && code != ICC_BFITEM && code != ICC_TRANSIENT)
-      GroundItem(h, *item);
-  }
+  ClockPart(h);
+  RandomPart(h);
+  GlobalsPart(h);  // the end state among them
+  FlightPart(h);
+  MovingList(h, persons, persons.aircraftList);
+  MovingList(h, persons, persons.mobileList);
+  GroundPart(h);
   return h.Value();
+}
+
+void WorldHashParts(const Persons& persons, void (*part)(const char* name, std::uint64_t hash, void* context),
+                    void* context) {
+  auto one = [&](const char* name, auto fill) {
+    WorldHasher h;
+    fill(h);
+    part(name, h.Value(), context);
+  };
+  one("clock", [](WorldHasher& h) { ClockPart(h); });
+  one("random", [](WorldHasher& h) { RandomPart(h); });
+  one("globals", [](WorldHasher& h) { GlobalsPart(h); });
+  one("flight", [](WorldHasher& h) { FlightPart(h); });
+  for (const MobileItem* m = persons.aircraftList; m; m = m->listLink) {
+    char name[32];
+    const unsigned uid = m->UID();
+    std::snprintf(name, sizeof name, "ac%u", uid);
+    WorldHasher h;
+    Moving(h, persons, *m);
+    part(name, h.Value(), context);
+    // The fields themselves, so that two logs tell which moved apart: the
+    // values of the shared ones, a digest of each group of the rest.
+    const AirItem* shared = PlayerOf(persons, *m);
+    const MobileItem& v = shared ? *shared : *m;
+    auto field = [&](const char* what, std::uint64_t value) {
+      std::snprintf(name, sizeof name, "ac%u.%s", uid, what);
+      part(name, value, context);
+    };
+    field("x", static_cast<std::uint32_t>(v.X));
+    field("y", static_cast<std::uint32_t>(v.Y));
+    field("z", static_cast<std::uint32_t>(v.Z));
+    field("heading", v.Heading);
+    field("pitch", v.Pitch);
+    field("roll", v.Roll);
+    field("speed", static_cast<std::uint16_t>(v.speed));
+    if (shared) continue;
+    field("movecode", m->movecode);
+    field("flags", m->uidWord);
+    WorldHasher vel;
+    for (std::int16_t x : {m->velocityX, m->velocityY, m->velocityZ, m->horizontalSpeed}) vel.I16(x);
+    field("velocity", vel.Value());
+    WorldHasher route;
+    Link(route, m->waypoint);
+    Link(route, m->leader);
+    Link(route, m->next);
+    for (std::uint8_t x : {m->slot, m->formation, m->mood}) route.U8(x);
+    route.U16(m->moveTimer);
+    field("route", route.Value());
+    if (m->ClassCode() == ICC_AIR) {
+      const AirItem& a = static_cast<const AirItem&>(*m);
+      WorldHasher air;
+      Air(air, a);
+      field("air", air.Value());
+      WorldHasher links;
+      for (const ItemPos* l : {static_cast<const ItemPos*>(a.target), static_cast<const ItemPos*>(a.home),
+                               static_cast<const ItemPos*>(a.attacker), static_cast<const ItemPos*>(a.nextFlight),
+                               static_cast<const ItemPos*>(a.groupLeader), static_cast<const ItemPos*>(a.groupTarget)})
+        Link(links, l);
+      field("targets", links.Value());
+      field("mind", (std::uint64_t{a.morale} << 48) | (std::uint64_t{a.skillByte} << 40) |
+                        (std::uint64_t{a.manoeuvre} << 32) | (std::uint64_t{a.phase} << 24) |
+                        (std::uint64_t{a.contact} << 8) | a.pilotKilled);
+      WorldHasher model;
+      for (std::uint16_t x : {a.buffetTimer, a.wantHeading, a.fmPitch, a.aoa, a.rightWingAngle, a.leftWingAngle,
+                              a.peakAoa, a.slipAngle, a.fmRoll, a.bankAngle, a.fmHeading})
+        model.U16(x);
+      field("model", model.Value());
+      WorldHasher controls;
+      for (std::int16_t x : {a.wantBank, a.pitchErr, a.rollErr, a.jolt, a.gunTimer, a.cgArm, a.engineSpeed, a.throttle,
+                             a.extraLoad, a.weight, a.trimThrottle, a.trimHold, a.speedIndicator})
+        controls.I16(x);
+      field("controls", controls.Value());
+      WorldHasher forces;
+      for (std::int32_t x : {a.fuelReserve, a.fuel, a.turnRate, a.pitchRateAverage, a.yawRateAverage, a.rollRateAverage,
+                             a.depth, a.loadFactor, a.speedMm})
+        forces.I32(x);
+      field("forces", forces.Value());
+      field("damage", PartDamageWord(*m));
+    }
+  }
+  one("mobiles", [&](WorldHasher& h) { MovingList(h, persons, persons.mobileList); });
+  one("ground", [](WorldHasher& h) { GroundPart(h); });
 }

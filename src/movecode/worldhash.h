@@ -7,7 +7,17 @@
 
 struct Persons;
 
+// In a multiplayer game every player's aircraft counts as the copy that all
+// machines move alike (its position, attitude and speed: the dead-reckoned
+// record, or on its own machine the loader's work copy), and what only one
+// machine holds (its flight mode, its mission-end state) stays out.
 std::uint64_t WorldHash(const Persons& persons);
+
+// The digest's parts, each hashed on its own, for telling which part of two
+// worlds differs: "clock", "random", "globals", "flight", "ac<UID>" for each
+// aircraft, "mobiles", "ground". `part` is called once per part, in that order.
+void WorldHashParts(const Persons& persons, void (*part)(const char* name, std::uint64_t hash, void* context),
+                    void* context);
 
 // The digest's writer: later parts of the simulation add their fields with it.
 class WorldHasher {

@@ -1,7 +1,7 @@
 // Control of the headless backend: what a test (or a --script file) does in
 // place of a person at the machine. Deterministic: nothing here depends on
-// real time or on another thread, but for the script's pause and waitfile
-// lines, which are there for runs that meet other processes.
+// real time or on another thread, but for the script's pause, waitfile and
+// idle real lines, which are there for runs that meet other processes.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,13 @@ std::uint64_t Now();
 // queue empty (one idle pass of the loop); 0 stops it. Default 20, at most
 // 1000 (a larger step is cut to it).
 void SetIdleStep(std::uint32_t ms);
+// From now on each idle pass moves the clock by the real milliseconds passed
+// since the previous one (at most 1000 a pass: a run that stalled catches up
+// over the next passes), and Sleep sleeps for real. A pass with no real time
+// passed gives up about 1 ms of it first, so a busy loop cannot spin with the
+// clock standing still. For runs that must keep pace with other machines.
+// SetIdleStep goes back to fixed steps.
+void SetIdleRealTime();
 // Nobody sits at a headless run: once its script has run out (or from the
 // start, without a script) and this many idle passes more have gone by, the
 // window receives WM_CLOSE, so every run ends by itself. Default 3000; 0 never.
@@ -80,6 +87,7 @@ bool CursorShown();
 //   clipboard TEXT...    InjectClipboard
 //   activate 0|1, minimise, restore, close
 //   idle MS              SetIdleStep (0 to 1000)
+//   idle real            SetIdleRealTime: the clock follows real time
 //   end PASSES           SetCloseAfter
 //   key DOWN|UP VK SCAN  a keyboard message (SCAN 0x100 and up: extended key)
 //   mouse MOVE|DOWN|UP X Y  a mouse message at window pixel X, Y

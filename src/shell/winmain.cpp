@@ -625,7 +625,17 @@ int WinMain(const char* commandLine, int showCommand) {
   static std::FILE* hashLog = nullptr;
   if (const char* path = std::getenv("SKYDUEL_HASH_LOG"); path != nullptr && *path != '\0' && hashLog == nullptr) {
     hashLog = std::fopen(path, "w");
-    SetWorldHashLog(hashLog, 1000);
+    // SKYDUEL_HASH_LOG_EVERY: another spacing of the lines (1 to 1000000).
+    int every = 1000;
+    if (const char* e = std::getenv("SKYDUEL_HASH_LOG_EVERY"); e != nullptr) {
+      const long n = std::strtol(e, nullptr, 10);
+      if (n >= 1 && n <= 1000000) every = static_cast<int>(n);
+    }
+    SetWorldHashLog(hashLog, every);
+    // Each part of the world hashed on its own too: two machines' logs then
+    // tell where they differ.
+    const char* detail = std::getenv("SKYDUEL_HASH_LOG_DETAIL");
+    SetWorldHashDetail(detail != nullptr && std::strcmp(detail, "1") == 0);
   }
 
   os::WNDCLASS wc;

@@ -38,6 +38,7 @@
 #include "movecode/assess.h"
 #include "movecode/flymodel.h"
 #include "movecode/impacts.h"
+#include "movecode/netplay.h"
 #include "movecode/simframe.h"
 #include "movecode/transients.h"
 #include "text/textrefs.h"
@@ -252,7 +253,9 @@ void FlightViewFrame(Sheet* sheet, SheetItem* item) {
     view.FillRect(0, 0, view.width * view.unitsX, view.height * view.unitsY);
   }
 
-  TriggerBattlefieldEvents(ThePersons, f->world, nullptr, Player());
+  // In a multiplayer game the events run with the steps (the lock step), so
+  // that every machine runs them at the same step.
+  if (!Session.multiplayer) TriggerBattlefieldEvents(ThePersons, f->world, nullptr, Player());
   if (!Session.multiplayer && KeyPressed(KeyTests, PAUSEKEY)) {
     if (!Clock.paused) {
       StopSamples();
@@ -308,8 +311,12 @@ void FlightKeys(Sheet* sheet, SheetItem*) {
     Settings.barRows = static_cast<std::int16_t>(Settings.barRows >= BAR_MAX_ROWS ? 0 : Settings.barRows + 1);
     f->rowsShown = Settings.barRows;
   }
-  if (KeyPressed(KeyTests, EXITKEY)) EndFlight(sheet);
+  if (KeyPressed(KeyTests, EXITKEY)) {
+    if (Session.multiplayer) SendLeave();
+    EndFlight(sheet);
+  }
   const bool single = !Session.multiplayer;
+  if (KeyPressed(KeyTests, SUICIDE)) SuicidePlayer();
   if (KeyPressed(KeyTests, ACCELKEY) && single && PlayerUndamaged() && AccelerationAllowed()) OpenFlightMap(*f, true);
   if (KeyPressed(KeyTests, GOTOMAPKEY) && single && PlayerUndamaged()) OpenFlightMap(*f, false);
   if (KeyPressed(KeyTests, KEY_CONFIGMENU) && single && PlayerUndamaged()) OpenPreferences(*f);
@@ -427,6 +434,11 @@ Sheet* NewFlightScreen() {
     GroundUnderAircraft(LANDSTREAM, *a);
   }
   PreloadFiles();
+  // The lock step's set-up ends here in a multiplayer game: each player's
+  // aircraft, the rings and the queues.
+  SetNetEndHook([] { FlightEndCountdown = 0; });
+  SetNetReviveHook([] { FlightEndCountdown = END_COUNTDOWN; });
+  SendAllocationList();
 
   const ScreenMode chosen = ChosenFlightMode();
   if (Screen != nullptr && !IsMenuMode(chosen)) {
@@ -441,6 +453,13 @@ Sheet* NewFlightScreen() {
   processloop();
   DrainDueSteps();
   Clock.gameTime = 0;
+  // The handshake of a multiplayer start took as long as the slowest
+  // machine: every machine starts the mission's time afresh after it.
+  if (Session.multiplayer) {
+    if (const MissionEntry* entry = MissionEntryOf(MissionRec.U32(MR_ENTRY)))
+      Clock.missionTime = entry->timeOfDay * 100;
+    NetStartMissionTime(Clock.missionTime);
+  }
   ClockFrameStep(Clock);
 
   if (Screen != nullptr) Screen->flightWord = 0;

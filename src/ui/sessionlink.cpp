@@ -15,6 +15,7 @@
 #include "graphics/wrapper.h"
 #include "hardware/hardpub.h"
 #include "hardware/screenrec.h"
+#include "movecode/netplay.h"
 #include "platform/headless.h"
 #include "platform/lobby.h"
 #include "platform/os.h"
@@ -319,7 +320,8 @@ bool ReceiveFromWireplay(CommsSession& session, void* buffer, std::uint32_t& cap
 void HandlePlayerLeft(CommsSession& session, std::uint32_t number, bool inFlight, std::uint32_t& changeMask) {
   if (number < 1 || number > SESSION_MAXPLAYERS) return;
   if (inFlight) {
-    if (session.playersInGame > 0) --session.playersInGame;
+    // A running flight parks his aircraft and counts him out itself, once.
+    if (!NetSessionLeft(static_cast<int>(number)) && session.playersInGame > 0) --session.playersInGame;
     session.lobbyLeavers |= 1u << (number - 1);
     return;
   }

@@ -17,6 +17,7 @@
 #include "text/textref.h"
 #include "text/textrefs.h"
 #include "ui/afterflight.h"
+#include "ui/nettransport.h"
 #include "ui/connectsheets.h"
 #include "ui/frontend.h"
 #include "ui/lobbypath.h"
@@ -523,6 +524,7 @@ Sheet* StartLobbySession() {
 }
 
 void RegisterSessionScreens() {
+  InstallNetTransport();
   SetMultiplayerAction(MultiplayerButton);
   SetLobbyFrontEnd(StartLobbySession);
   SetSessionSheetBuilder(MakeSessionSheet);

@@ -15,6 +15,7 @@
 #include "bfields/persons.h"
 #include "fuzz/fuzzdata.h"
 #include "fuzz/fuzzgame.h"
+#include "fuzz/fuzzshape.h"
 #include "general/commsession.h"
 #include "general/gameclock.h"
 #include "general/gamestate.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int SHAPES_DIRECTORY = 111;
-constexpr int SHAPE_FILES = 170;
 constexpr std::int32_t GROUND_Y = 2000;
 
 const std::uint8_t* input = nullptr;
@@ -38,36 +37,11 @@ bool InputSource(std::uint16_t, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-// The aircraft types' shapes lay out an aircraft's block; the rest are parts.
-std::string ShapeBytes(int n) {
-  const bool aircraft = n == 35 || n == 36 || (n >= 151 && n <= 169);
-  std::string s(22, '\0');
-  s += '\x0c';  // the program only returns
-  s[0] = static_cast<char>(s.size());
-  s[8] = static_cast<char>(aircraft ? 1 : 6);
-  s[16] = 20;
-  s[18] = 20;
-  return s;
-}
-
-void PutShapes() {
-  static const bool done = [] {
-    std::vector<std::string> names = {"DIR.DIR"};
-    for (int n = 1; n <= SHAPE_FILES; ++n) {
-      names.push_back("S" + std::to_string(n));
-      fuzz::PutFile(fuzz::Game().data + "/SHAPES/S" + std::to_string(n), ShapeBytes(n));
-    }
-    fuzz::PutDataSet({{SHAPES_DIRECTORY, "SHAPES", names}});
-    return true;
-  }();
-  (void)done;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Game();
-  PutShapes();
+  fuzz::PutPlainShapes();
   input = data;
   inputSize = size;
   SetBattlefieldFileSource(InputSource);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "3d/lstream.h"
 #include "movecode/formation.h"
 #include "movecode/simfixture.h"
 
@@ -82,6 +83,32 @@ TEST(SampleData, FormationNamesAndTallyListsExist) {
   }
   for (int list : {8705, 8960, 10752, 10753}) EXPECT_TRUE(texts.count(list)) << list;
   for (int notice : {1115, 1125, 1126, 1127, 1128}) EXPECT_TRUE(texts.count(notice)) << notice;
+}
+
+}  // namespace
+
+namespace {
+
+// A multiplayer flight never pushes the aircraft back from its region's
+// edge (every machine must move it alike): the multiplayer battlefield keeps
+// every place it names well inside the middle of landscape region B, twice
+// the push's distance from each edge.
+TEST(SampleData, TheMultiplayerBattlefieldKeepsToTheMiddleOfRegionB) {
+  const std::string text = ReadFile(std::filesystem::path(SKYDUEL_SOURCE_DIR) / "data/battlefields/multiplayer.bf");
+  const LandStream stream{};
+  const RegionBounds& b = stream.regionB;
+  constexpr std::int32_t kPushEdge = 0xC0000;
+  const std::regex place(R"(Abs\s*\{\s*X\s+(-?\d+)\s*,\s*Y\s+[^,]+,\s*Z\s+(-?\d+))");
+  int places = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), place); it != std::sregex_iterator(); ++it) {
+    const std::int64_t x = std::stoll((*it)[1]), z = std::stoll((*it)[2]);
+    ++places;
+    EXPECT_GT(x, b.minX + 2 * kPushEdge) << it->str();
+    EXPECT_LT(x, b.maxX - 2 * kPushEdge) << it->str();
+    EXPECT_GT(z, b.minZ + 2 * kPushEdge) << it->str();
+    EXPECT_LT(z, b.maxZ - 2 * kPushEdge) << it->str();
+  }
+  EXPECT_GT(places, 10) << "the battlefield's places were read";
 }
 
 }  // namespace

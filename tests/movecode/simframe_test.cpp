@@ -1,10 +1,12 @@
 // The simulation's poll and its step: when the poll steps, when it gives the
 // landscape streamer time, how it waits for a multiplayer frame, and the
 // order of the step's stages.
+#include <cstring>
 #include <vector>
 
 #include "ai/knownac.h"
 #include "movecode/simframe.h"
+#include "movecode/netplay.h"
 #include "movecode/simfixture.h"
 
 namespace {
@@ -27,7 +29,7 @@ class SimFrameTest : public SimTest {
       if (s == SIM_SIGHTING) ++steps;
       stages.push_back(s);
     });
-    SetLockStepFrameSource(nullptr);
+    SetNetTransport(NetTransport{});
     // Every item on a list moves 1 m along X a step, whatever its movecode.
     SetMoveStepWatcher([](Item& item, World&) {
       if (item.ClassCode() == ICC_TRANSIENT) return;
@@ -38,7 +40,8 @@ class SimFrameTest : public SimTest {
     SetSimulatedWorld(nullptr);
     SetSimStreamPoll(nullptr);
     SetSimStageWatcher(nullptr);
-    SetLockStepFrameSource(nullptr);
+    SetNetTransport(NetTransport{});
+    Net = NetPlay{};
     Session.multiplayer = 0;
     Session.framePending = 0;
     ClearMoveLists();
@@ -151,11 +154,23 @@ TEST_F(SimFrameTest, FixedStepTimeNeverStreams) {
 TEST_F(SimFrameTest, AnAwaitedMultiplayerFrameIsRetriedWithoutAClockStep) {
   AirItem& a = Mover();
   Session.multiplayer = 1;
+  // Past the handshake, two players in the game, the frame not yet come.
+  Net = NetPlay{};
+  Net.lock.needInit = false;
+  Net.lock.phase1Done = Net.lock.phase2Done = true;
+  Net.lock.activeMask = 3;
   frameArrived = false;
-  SetLockStepFrameSource([] {
+  NetTransport t{};
+  t.receiveFrame = [](std::uint8_t* buffer, std::size_t& length) {
     ++frameAsks;
-    return frameArrived;
-  });
+    if (!frameArrived) return false;
+    std::memset(buffer, 0, lockwire::FRAME_BYTES);
+    buffer[0] = Net.lock.sequence;
+    length = lockwire::FRAME_BYTES;
+    frameArrived = false;
+    return true;
+  };
+  SetNetTransport(t);
   Advance(10);
   processloop();
   EXPECT_EQ(frameAsks, 1);

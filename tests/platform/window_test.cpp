@@ -2,6 +2,7 @@
 // and message boxes, all on the headless backend.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -374,6 +375,46 @@ TEST_F(ScriptTest, LinesRunWhenTheirIdlePassComes) {
   EXPECT_EQ(headless::Now(), 30u);
 }
 
+// After idle real the clock follows real time: bounds, not speed. Busy
+// passes still move it, a pass after a 200 ms pause and a Sleep move it at
+// least as far, and it never runs ahead of the real time the test saw; idle N
+// goes back to exact steps.
+TEST_F(ScriptTest, AfterIdleRealTheClockFollowsRealTime) {
+  std::string why;
+  ASSERT_TRUE(headless::LoadScript(Write("1 idle real\n12 pause 200\n14 idle 7\n15 idle 0\n"), &why)) << why;
+  using Real = std::chrono::steady_clock;
+  MSG m;
+  auto pass = [&] { EXPECT_FALSE(PeekMessage(&m, PM_REMOVE)); };
+  // The clock's advance since the start is at most the real time since then
+  // (one more for the rounding to whole milliseconds).
+  const std::uint64_t clock0 = headless::Now();
+  const Real::time_point real0 = Real::now();
+  auto withinReal = [&] {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(Real::now() - real0).count();
+    EXPECT_LE(headless::Now() - clock0, static_cast<std::uint64_t>(real) + 1);
+  };
+  pass();
+  const std::uint64_t afterFirst = headless::Now();
+  EXPECT_GE(afterFirst, clock0 + 1);
+  for (int i = 2; i <= 11; ++i) pass();
+  EXPECT_GE(headless::Now(), afterFirst + 10);
+  withinReal();
+  const std::uint64_t beforePause = headless::Now();
+  pass();
+  EXPECT_GE(headless::Now(), beforePause + 200);
+  const std::uint64_t beforeSleep = headless::Now();
+  Sleep(30);
+  EXPECT_GE(headless::Now(), beforeSleep + 30);
+  pass();
+  withinReal();
+  for (std::uint64_t step : {7u, 0u}) {
+    const std::uint64_t before = headless::Now();
+    pass();
+    EXPECT_EQ(headless::Now(), before + step);
+  }
+  EXPECT_EQ(headless::IdlePasses(), 15u);
+}
+
 TEST_F(ScriptTest, ARunEndsByItselfWhenItsScriptHasRunOut) {
   struct Case {
     const char* script;     // nullptr: no script at all
@@ -427,6 +468,8 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
       // Every timer runs once per simulated millisecond: a step is at most a second.
       {"1 idle 1000\n2 idle 1001\n", ":2:"},
       {"1 idle 4294967295\n", ":1:"},
+      {"1 idle fast\n", ":1:"},
+      {"1 idle real 5\n", ":1:"},
       {"1 activate\n", ":1:"},
       {"7\n", ":1:"},
       {"1 mouse MOVE 1\n", ":1:"},

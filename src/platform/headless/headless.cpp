@@ -1,6 +1,7 @@
-// The headless backend: no window system, no real time, no other thread.
-// The clock moves only when a test advances it or the loop idles, and
-// everything a person would do comes from the test or a script.
+// The headless backend: no window system, no other thread, and no real time
+// unless a script asks for it. The clock moves only when a test advances it
+// or the loop idles, and everything a person would do comes from the test or
+// a script.
 #include "platform/headless.h"
 
 #include <algorithm>
@@ -59,6 +60,9 @@ struct State {
   std::vector<std::string> notices;
   std::uint64_t now = 0;
   std::uint32_t idleStep = kDefaultIdleStep;
+  // Idling in real time: the clock and the real milliseconds when it began.
+  bool idleReal = false;
+  std::uint64_t realBaseClock = 0, realBaseMs = 0;
   std::uint64_t idlePasses = 0;
   std::map<UINT, Timer> timers;
   UINT nextTimer = 1;
@@ -96,6 +100,17 @@ std::uint64_t RealMs() {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
+}
+
+// Idling in real time: the clock brought up to the real time passed since
+// the real idling began, by at most one longest step (a stalled run catches
+// up over the next passes). False when it was there already; time the clock
+// was moved ahead of real time by others (a session wait) is not counted twice.
+bool FollowRealTime() {
+  const std::uint64_t target = s.realBaseClock + (RealMs() - s.realBaseMs);
+  if (target <= s.now) return false;
+  AdvanceTime(static_cast<std::uint32_t>(std::min<std::uint64_t>(target - s.now, kMaxIdleStep)));
+  return true;
 }
 
 // A waitfile line's arguments: the file and the text looked for.
@@ -223,11 +238,25 @@ class HeadlessImpl final : public Backend {
     RunDueScript();
     // Waiting for another process: give the machine to it.
     if (s.waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    AdvanceTime(s.idleStep);
+    if (!s.idleReal) {
+      AdvanceTime(s.idleStep);
+    } else if (!FollowRealTime()) {
+      // No real time has passed: a busy loop must not spin with the clock still.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      FollowRealTime();
+    }
   }
   void Wait() override {}
-  // Time passes on the manual clock while the program sleeps.
-  void Pause(UINT ms) override { AdvanceTime(ms); }
+  // Time passes on the manual clock while the program sleeps; in real time
+  // the sleep is real.
+  void Pause(UINT ms) override {
+    if (!s.idleReal) {
+      AdvanceTime(ms);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    FollowRealTime();
+  }
 
   bool TimerCaps(TIMECAPS* caps) override {
     if (s.failTimerCaps) return false;
@@ -298,7 +327,9 @@ std::string CheckCommand(const std::string& command, const std::string& args) {
   }
   if (command == "minimise" || command == "restore" || command == "close") return count(0);
   if (command == "idle") {
-    return (w.size() == 1 && ReadNumber(w[0], kMaxIdleStep, &n)) ? "" : "idle MS (0 to 1000)";
+    return (w.size() == 1 && (w[0] == "real" || ReadNumber(w[0], kMaxIdleStep, &n)))
+               ? ""
+               : "idle MS (0 to 1000) or idle real";
   }
   if (command == "end") return (w.size() == 1 && ReadNumber(w[0], 0xFFFFFFFFul, &n)) ? "" : "end PASSES";
   if (command == "pause") {
@@ -357,7 +388,11 @@ void RunScriptLine(const ScriptLine& line) {
   } else if (c == "pause") {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::strtoul(w[0].c_str(), nullptr, 0)));
   } else if (c == "idle") {
-    SetIdleStep(static_cast<std::uint32_t>(std::strtoul(w[0].c_str(), nullptr, 0)));
+    if (w[0] == "real") {
+      SetIdleRealTime();
+    } else {
+      SetIdleStep(static_cast<std::uint32_t>(std::strtoul(w[0].c_str(), nullptr, 0)));
+    }
   } else if (c == "key") {
     unsigned long vk = std::strtoul(w[1].c_str(), nullptr, 0);
     unsigned long scan = std::strtoul(w[2].c_str(), nullptr, 0);
@@ -415,7 +450,15 @@ void AdvanceTime(std::uint32_t ms) {
 }
 
 std::uint64_t Now() { return s.now; }
-void SetIdleStep(std::uint32_t ms) { s.idleStep = ms < kMaxIdleStep ? ms : kMaxIdleStep; }
+void SetIdleStep(std::uint32_t ms) {
+  s.idleReal = false;
+  s.idleStep = ms < kMaxIdleStep ? ms : kMaxIdleStep;
+}
+void SetIdleRealTime() {
+  s.idleReal = true;
+  s.realBaseClock = s.now;
+  s.realBaseMs = RealMs();
+}
 void SetCloseAfter(std::uint64_t passes) { s.closeAfter = passes; }
 std::uint64_t IdlePasses() { return s.idlePasses; }
 

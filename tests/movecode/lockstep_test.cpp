@@ -1,0 +1,402 @@
+// The lock step in a world: one machine of a two-player game with a
+// transport of the test's (the frames it gets, the packets it sends): what a
+// decoded frame does to the aircraft, the step's shared draws, the lists of a
+// mission's start, the handshake, and what a hostile peer cannot do.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "3d/animdata.h"
+#include "common/fataltext.h"
+#include "general/lockwire.h"
+#include "movecode/handlers.h"
+#include "movecode/impacts.h"
+#include "movecode/netplay.h"
+#include "movecode/simframe.h"
+#include "movecode/simfixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kOwnId = 101, kOtherId = 102, kHubId = 900;
+constexpr std::uint16_t kOwnUid = 10, kOtherUid = 11;
+
+// What the machine sends and is given.
+struct Wire {
+  std::deque<Bytes> frames;                              // for receiveFrame
+  std::deque<std::pair<std::uint32_t, Bytes>> messages;  // for receiveToMe / receiveFromPlayer
+  std::vector<Bytes> packets;                            // sent to the hub
+  std::vector<Bytes> broadcasts;
+  std::uint64_t now = 0;
+  // With a mirror, every frame asked for is made from the last own packet: the
+  // other player carries the same event (a peer always in step).
+  bool mirror = false;
+  std::size_t mirrored = 0;  // packets answered by a mirror frame
+};
+Wire wire;
+
+bool Take(std::deque<Bytes>& q, std::uint8_t* buffer, std::size_t& length) {
+  if (q.empty()) return false;
+  const Bytes b = q.front();
+  q.pop_front();
+  std::memcpy(buffer, b.data(), std::min(b.size(), length));
+  length = b.size();
+  return true;
+}
+
+NetTransport TestTransport() {
+  NetTransport t{};
+  t.sendToHub = [](const std::uint8_t* b, std::size_t n) {
+    wire.packets.emplace_back(b, b + n);
+    return true;
+  };
+  t.receiveFrame = [](std::uint8_t* buffer, std::size_t& length) {
+    if (wire.mirror && wire.frames.empty() && wire.packets.size() > wire.mirrored) {
+      wire.mirrored = wire.packets.size();
+      const Bytes& p = wire.packets.back();
+      Bytes f(lockwire::FRAME_BYTES, 0);
+      f[0] = p[0];
+      for (int k = 0; k < lockwire::FRAME_SLOTS; ++k) f[1 + k * lockwire::SLOT_BYTES + lockwire::SLOT_EVENT] = 205;
+      for (int k = 0; k < 2; ++k) std::memcpy(f.data() + 1 + k * lockwire::SLOT_BYTES, p.data() + 1, 11);
+      wire.frames.push_back(f);
+    }
+    return Take(wire.frames, buffer, length);
+  };
+  t.sendToAll = [](const std::uint8_t* b, std::size_t n) {
+    wire.broadcasts.emplace_back(b, b + n);
+    return true;
+  };
+  t.receiveToMe = [](std::uint8_t* buffer, std::size_t& length, std::uint32_t& sender) {
+    if (wire.messages.empty()) return false;
+    sender = wire.messages.front().first;
+    std::deque<Bytes> one{wire.messages.front().second};
+    wire.messages.pop_front();
+    return Take(one, buffer, length);
+  };
+  t.receiveFromPlayer = [](std::uint32_t id, std::uint8_t* buffer, std::size_t& length) {
+    for (auto it = wire.messages.begin(); it != wire.messages.end(); ++it) {
+      if (it->first != id) continue;
+      std::deque<Bytes> one{it->second};
+      wire.messages.erase(it);
+      return Take(one, buffer, length);
+    }
+    return false;
+  };
+  t.sendSync = [] { return true; };
+  t.nowMs = [] { return wire.now; };
+  t.waitStep = [] { wire.now += 10; };
+  return t;
+}
+
+Bytes Sync() { return {0xDF, 0x00, 0x00, 0xF0}; }
+
+// A frame numbered `number` whose slot 0 (the own player) and slot 1 (the
+// other) carry the given 11 bytes.
+Bytes Frame(std::uint8_t number, const Bytes& own, const Bytes& other) {
+  Bytes f(lockwire::FRAME_BYTES, 0);
+  f[0] = number;
+  for (int k = 2; k < lockwire::FRAME_SLOTS; ++k) f[1 + k * lockwire::SLOT_BYTES + lockwire::SLOT_EVENT] = 205;
+  std::memcpy(f.data() + 1, own.data(), 11);
+  std::memcpy(f.data() + 1 + lockwire::SLOT_BYTES, other.data(), 11);
+  return f;
+}
+// A slot: shift 0, the six deltas, the event and its data.
+Bytes Slot(std::uint8_t event, std::uint8_t dx = 0, std::uint8_t d1 = 0, std::uint8_t d2 = 0, std::uint8_t d3 = 0) {
+  return {0, dx, 0, 0, 0, 0, 0, event, d1, d2, d3};
+}
+
+class LockStepWorldTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    wire = Wire{};
+    Net = NetPlay{};
+    SetNetTransport(TestTransport());
+    Session.multiplayer = 1;
+    Session.host = 0;
+    Session.lobbyLaunch = 0;
+    Session.linkClass = 1;
+    Session.ownNumber = 1;
+    Session.ownId = kOwnId;
+    Session.hostReplyId = kHubId;
+    Session.idTable[0] = kOwnId;
+    Session.idTable[1] = kOtherId;
+    Session.orderedIds[0] = kOwnId;
+    Session.orderedIds[1] = kOtherId;
+    Session.orderedIdCount = 2;
+    Session.playersInGame = 2;
+    Session.syncMask = 0;
+    Session.framePending = 0;
+    Session.timeLimitHundredths = 0;
+    own = &Aircraft(0, 100000, 0, 0, kOwnUid);
+    other = &Aircraft(50000, 100000, 0, 0, kOtherUid);
+    // Movecodes that move nothing: only the lock step moves them.
+    own->movecode = other->movecode = 0x40 | 10;
+    LinkAircraft(*own);
+    LinkAircraft(*other);
+    player = own;
+    TheFlightModel.aircraft = own;
+    TheFlightModel.mode = FLIGHT_LOCKED;
+    SetSimulatedWorld(&world);
+    Net.allocation.aircraftUid[0] = kOwnUid;
+    Net.allocation.aircraftUid[1] = kOtherUid;
+    Net.allocation.playerId[0] = kOwnId;
+    Net.allocation.playerId[1] = kOtherId;
+  }
+  void TearDown() override {
+    SetSimulatedWorld(nullptr);
+    SetNetTransport(NetTransport{});
+    Net = NetPlay{};
+    Session.multiplayer = 0;
+    Session.framePending = 0;
+    std::memset(Session.idTable, 0, sizeof Session.idTable);
+    std::memset(Session.orderedIds, 0, sizeof Session.orderedIds);
+    Session.orderedIdCount = 0;
+    Session.playersInGame = 0;
+    ClearMoveLists();
+    SimTest::TearDown();
+  }
+
+  // Past the handshake: both players active, frames decoded as they come.
+  void Exchanging(std::uint32_t needed = 1) {
+    ThePersons.playerWorkCopy = *own;
+    ThePersons.playerWorkCopy.AnimData = nullptr;
+    lockwire::LockStep& s = Net.lock;
+    lockwire::StartLockStep(s);
+    s.phase1Done = s.phase2Done = true;
+    s.activeMask = 3;
+    s.slotOfNumber[0] = 0;
+    s.slotOfNumber[1] = 1;
+    s.ownNumber = 1;
+    s.needed = needed;
+    Net.slotCount = 2;
+    Net.slotId[0] = kOwnId;
+    Net.slotId[1] = kOtherId;
+  }
+  // One poll with a step due.
+  void Step() {
+    Clock.now.fetch_add(Clock.stepLength * 10);
+    processloop();
+  }
+
+  AirItem* own = nullptr;
+  AirItem* other = nullptr;
+};
+
+TEST_F(LockStepWorldTest, ADecodedFrameMovesTheOtherAircraftAndTheOwnWorkCopy) {
+  Exchanging();
+  other->speed = 0;
+  ThePersons.playerWorkCopy.speed = 0;
+  const std::int32_t otherX = other->X, copyX = ThePersons.playerWorkCopy.X;
+  // The other player moved 100 cm east; the own slot answers 40 cm the own
+  // machine never sent (the remainder stays to be sent).
+  wire.frames.push_back(Frame(0, Slot(255, 40), Slot(255, 100)));
+  Step();
+  EXPECT_EQ(other->X, otherX + 100);
+  EXPECT_EQ(ThePersons.playerWorkCopy.X, copyX + 40);
+  EXPECT_EQ(Net.lock.accumulator.x, 0) << "the packet of the step went out with the remainder";
+  ASSERT_EQ(wire.packets.size(), 1u);
+  EXPECT_EQ(wire.packets[0][2], lockwire::SignMagnitude(-40)) << "what the others applied is taken back";
+  // The next step's frame is not there: nothing runs and the poll waits.
+  const std::int32_t movedX = other->X;
+  Step();
+  EXPECT_EQ(Session.framePending, 1);
+  EXPECT_EQ(other->X, movedX);
+}
+
+// Every step makes up the shared draws to 256 before its frame is applied,
+// however many its stages drew, so that every machine's generator stands
+// alike; more than 256 in one step is fatal.
+TEST_F(LockStepWorldTest, EveryStepConsumesExactlyTwoHundredFiftySixSharedDraws) {
+  Exchanging();
+  for (std::uint16_t drawnBefore : {0, 10, 200}) {
+    wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
+    Maths.count = drawnBefore;
+    const RandomTable before = Maths.GetRandomTable();
+    Step();
+    const std::uint16_t drawnInStep = Maths.count;
+    MathsObject reference = Maths;
+    reference.SetRandomTable(before);
+    for (int i = drawnBefore; i < 256 + drawnInStep; ++i) reference.RandomNext();
+    const RandomTable now = Maths.GetRandomTable(), expected = reference.GetRandomTable();
+    EXPECT_EQ(std::memcmp(&now, &expected, sizeof now), 0) << drawnBefore;
+  }
+  wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
+  Maths.count = 257;
+  EXPECT_NE(FatalTextOf([this] { Step(); }).find("too many random numbers in one step"), std::string::npos);
+}
+
+// The movement the own flight makes, less what the dead reckoning of the
+// other machines predicts, is what the next packet carries.
+TEST_F(LockStepWorldTest, TheAccumulatorHoldsWhatThePredictionMissed) {
+  Exchanging();
+  AccumulateMovement(*own, false);
+  own->X += 700;
+  own->Heading = static_cast<std::uint16_t>(own->Heading + 65000);  // a turn of -536
+  AccumulateMovement(*own, true);
+  EXPECT_EQ(Net.lock.accumulator.x, 700);
+  EXPECT_EQ(Net.lock.accumulator.heading, -536) << "angle totals wrap into -32768..32767";
+  AddToStateSums(ThePersons.playerWorkCopy);
+  ThePersons.playerWorkCopy.X += 650;
+  SubtractFromStateSums(ThePersons.playerWorkCopy);
+  EXPECT_EQ(Net.lock.accumulator.x, 50);
+}
+
+// The own player's hit changes nothing when it is found: it goes out with
+// the next packet and is applied when the frame brings it back, on this
+// machine as on every other.
+TEST_F(LockStepWorldTest, AnOwnHitWaitsForItsFrame) {
+  Exchanging();
+  MakeAircraftAnimData(*other);
+  QueueNetHit(NETHIT_BULLET, *other, -1);
+  QueueNetHit(NETHIT_BULLET, *other, -1);  // a repeat: one message, two hits
+  EXPECT_EQ(Net.killCount, 1);
+  auto attacker = [&] { return other->AnimData[AIR_ATTACKER_WORD] | other->AnimData[AIR_ATTACKER_WORD + 1] << 8; };
+  wire.frames.push_back(Frame(0, Slot(255), Slot(255)));
+  Step();
+  ASSERT_EQ(wire.packets.size(), 1u);
+  const Bytes sent = wire.packets[0];
+  EXPECT_EQ(sent[lockwire::PACKET_EVENT], 192 + 50);
+  EXPECT_EQ(sent[lockwire::PACKET_EVENT + 1], 0x50) << "kind bullet, count 2, UID bits 8-11 zero";
+  EXPECT_EQ(sent[lockwire::PACKET_EVENT + 2], kOtherUid);
+  EXPECT_EQ(sent[lockwire::PACKET_EVENT + 3], 255) << "the aircraft itself";
+  EXPECT_EQ(attacker(), 0) << "nothing happened yet";
+  // The hub merged it: the frame's own slot carries the packet.
+  wire.frames.push_back(Frame(1, Bytes(sent.begin() + 1, sent.end()), Slot(255)));
+  Step();
+  EXPECT_EQ(attacker(), own->uidWord) << "hit as by the own aircraft";
+  EXPECT_EQ(Net.damageCount, 0) << "a hit that travelled sends no damage of its own";
+}
+
+// A bullet waiting to go out as a collision start keeps the values it had:
+// the transient itself may be gone before the packet is built.
+TEST_F(LockStepWorldTest, ACollisionStartCarriesTheBulletsValuesAfterTheBulletWent) {
+  Exchanging();
+  auto bullet = std::make_unique<TransientItem>();
+  bullet->SetClassCode(ICC_TRANSIENT);
+  bullet->shape = 53;
+  bullet->X = ThePersons.playerWorkCopy.X + 320;
+  bullet->Y = ThePersons.playerWorkCopy.Y - 64;
+  bullet->Z = ThePersons.playerWorkCopy.Z + 3200;
+  AddCollisionObject(*bullet);
+  bullet.reset();
+  wire.frames.push_back(Frame(0, Slot(255), Slot(255)));
+  Step();
+  ASSERT_EQ(wire.packets.size(), 1u);
+  const Bytes& p = wire.packets[0];
+  EXPECT_EQ(p[lockwire::PACKET_EVENT], 0) << "collision start, counter 0";
+  EXPECT_EQ(p[lockwire::PACKET_EVENT + 1], 10);                           // 320 / 32
+  EXPECT_EQ(p[lockwire::PACKET_EVENT + 2], lockwire::SignMagnitude(-2));  // -64 / 32
+  EXPECT_EQ(p[lockwire::PACKET_EVENT + 3], 100);                          // 3200 / 32
+}
+
+TEST_F(LockStepWorldTest, HostilePeerInputChangesNothingItMustNot) {
+  Exchanging();
+  struct Case {
+    const char* what;
+    Bytes frame;
+  };
+  const Case cases[] = {
+      {"a frame of 88 bytes", Bytes(88, 0)},
+      {"a frame of 90 bytes", Bytes(90, 0)},
+      {"damage to slot 9", Frame(0, Slot(255), Slot(128, 0, 9, 3, 2))},
+      {"damage of level 7", Frame(0, Slot(255), Slot(128, 0, 0, 7, 2))},
+      {"damage to part 99", Frame(0, Slot(255), Slot(128, 0, 0, 3, 99))},
+      {"a kill message of no type", Frame(0, Slot(255), Slot(192 + 3, 0, 0x0F, 0xFF, 0))},
+      {"a hit on no item", Frame(0, Slot(255), Slot(192 + 50, 0, 0x1F, 0xFF, 255))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exchanging();
+    const std::uint32_t ownDamage = PartDamageWord(*own);
+    wire.frames.clear();
+    wire.frames.push_back(c.frame);
+    wire.frames.back()[0] = Net.lock.sequence;
+    Step();
+    EXPECT_EQ(PartDamageWord(*own), ownDamage);
+    EXPECT_EQ(MissionEndState, 0);
+  }
+}
+
+// The lists of a mission's start: a random list whose index lies outside the
+// table and an allocation list naming an aircraft the world does not have
+// are skipped, the good ones that follow taken; a PID_SYNC that comes before
+// the list it waits for is counted, so the sync after it does not wait.
+TEST_F(LockStepWorldTest, TheStartListsSkipWhatDoesNotFitAndCountAnEarlySync) {
+  lockwire::RandomList bad, good;
+  for (int i = 0; i < lockwire::RANDOM_LIST_WORDS; ++i)
+    good.values[i] = bad.values[i] = static_cast<std::uint16_t>(i * 7);
+  good.j = 3;
+  good.k = 40;
+  Bytes badBytes(lockwire::RANDOM_LIST_BYTES), goodBytes(lockwire::RANDOM_LIST_BYTES);
+  lockwire::WriteRandomList(good, goodBytes.data());
+  lockwire::WriteRandomList(bad, badBytes.data());
+  badBytes[2 * lockwire::RANDOM_LIST_WORDS] = 60;     // j = 60
+  wire.messages.push_back({kOwnId + 50, goodBytes});  // not the host's
+  wire.messages.push_back({kOwnId, badBytes});
+  wire.messages.push_back({kOwnId, goodBytes});
+  Session.idTable[0] = kOwnId;  // the host
+  Session.ownNumber = 2;
+  Session.ownId = kOtherId;
+  wire.messages.push_back({kOwnId, Sync()});
+  ExchangeRndList();
+  const RandomTable t = Maths.GetRandomTable();
+  EXPECT_EQ(t.j, 3);
+  EXPECT_EQ(t.k, 40);
+  EXPECT_EQ(t.value[54], 54 * 7);
+  EXPECT_TRUE(Net.lock.needInit);
+
+  lockwire::AllocationList list;
+  list.aircraftUid[0] = kOwnUid;
+  list.aircraftUid[1] = kOtherUid;
+  list.playerId[0] = kOwnId;
+  list.playerId[1] = kOtherId;
+  lockwire::AllocationList stranger = list;
+  stranger.aircraftUid[1] = 77;  // no aircraft of this world
+  Bytes a(lockwire::ALLOCATION_LIST_BYTES), s(lockwire::ALLOCATION_LIST_BYTES);
+  lockwire::WriteAllocationList(list, a.data());
+  lockwire::WriteAllocationList(stranger, s.data());
+  wire.messages.push_back({kOwnId, Sync()});  // the host is already past its list
+  wire.messages.push_back({kOwnId, s});
+  wire.messages.push_back({kOwnId, a});
+  // This machine loaded player 2's aircraft as its own.
+  TheFlightModel.aircraft = other;
+  player = other;
+  const std::uint64_t before = wire.now;
+  SendAllocationList();
+  EXPECT_EQ(Net.allocation, list);
+  EXPECT_EQ(TheFlightModel.aircraft, other);
+  EXPECT_EQ(ThePersons.playerWorkCopy.X, other->X) << "the copy the others move starts at the own aircraft";
+  EXPECT_LT(wire.now - before, 1000u) << "the early sync was counted: no wait for it";
+  EXPECT_EQ(Net.playerShape[1], other->shape);
+
+  // A list that gives this player another aircraft than the load did.
+  TheFlightModel.aircraft = own;
+  player = own;
+  wire.messages.push_back({kOwnId, a});
+  EXPECT_EQ(FatalTextOf([] { SendAllocationList(); }), "Could not get UNIQUEID from Allocation List");
+}
+
+// Two machines in step: the handshake's two phases end together and fix the
+// lag from the attempts phase 2 took.
+TEST_F(LockStepWorldTest, TheHandshakeEndsWithEveryPlayerInStep) {
+  Net.lock.needInit = true;
+  wire.mirror = true;
+  Step();
+  EXPECT_TRUE(Net.lock.phase1Done);
+  EXPECT_TRUE(Net.lock.phase2Done);
+  EXPECT_EQ(Net.lock.needed, 12u) << "one attempt of phase 2: the floor of 2, and 10 more";
+  EXPECT_EQ(MissionEndState, 0);
+  // Without frames the handshake gives up: the game ends, not the program.
+  Net.lock.needInit = true;
+  wire.mirror = false;
+  wire.frames.clear();
+  Step();
+  EXPECT_EQ(MissionEndState, 16);
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+// The lock step between real processes: M skyduel --headless machines meet
+// over UDP on 127.0.0.1 (or skyduel-lobby launches them), start the melee
+// together and fly it by keys in real time: throttle, turns, climbs, dives
+// toward the ground, bursts of fire at whatever is ahead (the other pilots,
+// the mission's own aircraft, the aerodromes' buildings). After a set number of
+// simulation steps every pilot leaves the flight and the run ends.
+//
+// Every machine writes its world hash log (SKYDUEL_HASH_LOG, with the parts
+// of the world too: SKYDUEL_HASH_LOG_DETAIL=1). Machines that share one
+// world agree on every step that all of them logged; where they do not, the
+// failure names the first such step, the machines on each side and the parts
+// of the world that differ.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "ui/sessionrunkit.h"
+
+namespace {
+
+using namespace runkit;
+
+// ---------------------------------------------------------------------------
+// The hash logs.
+
+// Lines "<step> <16 hex>" (the world) and "<step> part <name> <16 hex>" (a
+// part of it). A flight's steps only grow: a step that goes back, or comes
+// again, starts the log's next flight.
+struct HashLog {
+  using Key = std::pair<int, std::uint32_t>;  // flight (from 1), step
+  std::map<Key, std::string> world;
+  std::map<Key, std::map<std::string, std::string>> parts;
+  std::vector<std::string> unreadable;
+};
+
+bool IsHash(const std::string& word) {
+  return word.size() == 16 && std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+bool IsStep(const std::string& word) {
+  return !word.empty() && word.size() <= 9 &&
+         std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+HashLog ReadHashLog(const fs::path& file) {
+  HashLog log;
+  std::istringstream in(Slurp(file));
+  int flight = 1;
+  std::uint32_t last = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    const bool whole = w.size() == 2 && IsStep(w[0]) && IsHash(w[1]);
+    const bool part = w.size() >= 4 && IsStep(w[0]) && w[1] == "part" && IsHash(w.back());
+    if (!whole && !part) {
+      log.unreadable.push_back(line);
+      continue;
+    }
+    const auto step = static_cast<std::uint32_t>(std::stoul(w[0]));
+    std::string name;
+    for (std::size_t i = 2; part && i + 1 < w.size(); ++i) name += (i > 2 ? " " : "") + w[i];
+    const bool again = whole ? log.world.count({flight, step}) != 0 : log.parts[{flight, step}].count(name) != 0;
+    if (step < last || again) ++flight;
+    last = step;
+    if (whole) {
+      log.world[{flight, step}] = w[1];
+    } else {
+      log.parts[{flight, step}][name] = w.back();
+    }
+  }
+  return log;
+}
+
+// The machines' names and their hashes, grouped by hash: "ann, cat: 01..;
+// bob: 9a.." ("-" for a machine that has none).
+std::string Sides(const std::vector<std::string>& names, const std::vector<const std::string*>& values) {
+  std::map<std::string, std::string> by;
+  for (std::size_t m = 0; m < names.size(); ++m) {
+    std::string& who = by[values[m] != nullptr ? *values[m] : "-"];
+    who += (who.empty() ? "" : ", ") + names[m];
+  }
+  std::string out;
+  for (const auto& [value, who] : by) out += (out.empty() ? "" : "; ") + who + ": " + value;
+  return out;
+}
+
+struct Comparison {
+  int common = 0;          // steps every log has
+  std::string divergence;  // empty when they all agree
+};
+
+// Every step present in all logs has one world hash on all machines; the
+// first that has not is told with its differing parts.
+Comparison Compare(const std::vector<std::string>& names, const std::vector<HashLog>& logs) {
+  Comparison c;
+  for (const auto& [key, hash] : logs[0].world) {
+    std::vector<const std::string*> values;
+    bool everywhere = true;
+    for (const HashLog& log : logs) {
+      const auto it = log.world.find(key);
+      everywhere = everywhere && it != log.world.end();
+      values.push_back(it != log.world.end() ? &it->second : nullptr);
+    }
+    if (!everywhere) continue;
+    ++c.common;
+    if (std::all_of(values.begin(), values.end(), [&](const std::string* v) { return *v == hash; })) continue;
+    if (!c.divergence.empty()) continue;
+    std::ostringstream out;
+    out << "the world first differs at step " << key.second << " of flight " << key.first << ": "
+        << Sides(names, values) << '\n';
+    std::set<std::string> partNames;
+    for (const HashLog& log : logs) {
+      const auto it = log.parts.find(key);
+      if (it == log.parts.end()) continue;
+      for (const auto& [name, value] : it->second) partNames.insert(name);
+    }
+    if (partNames.empty()) out << "  (no part lines at that step: SKYDUEL_HASH_LOG_DETAIL wrote none)\n";
+    int told = 0, differing = 0;
+    for (const std::string& name : partNames) {
+      std::vector<const std::string*> partValues;
+      for (const HashLog& log : logs) {
+        const std::string* value = nullptr;
+        if (const auto it = log.parts.find(key); it != log.parts.end())
+          if (const auto p = it->second.find(name); p != it->second.end()) value = &p->second;
+        partValues.push_back(value);
+      }
+      const bool same = std::all_of(partValues.begin(), partValues.end(), [&](const std::string* v) {
+        return v != nullptr && partValues[0] != nullptr && *v == *partValues[0];
+      });
+      if (same) continue;
+      ++differing;
+      if (told < 24) {
+        ++told;
+        out << "  part " << name << ": " << Sides(names, partValues) << '\n';
+      }
+    }
+    if (differing > told) out << "  ... " << differing - told << " parts more differ\n";
+    if (!partNames.empty() && differing == 0) out << "  (every part agrees: the difference is outside them)\n";
+    c.divergence = out.str();
+  }
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Flying. The flight's key map (data/keys/flight.map): Escape leaves the
+// flight, Space fires, the arrows move the stick (up: nose down), Z and X the
+// rudder, 0 sets full throttle and 6 sixty percent. VK and scan codes; an
+// arrow's scan code carries the extended bit.
+
+struct FlightKey {
+  int vk, scan;
+};
+constexpr FlightKey kExit{0x1B, 0x01}, kFire{0x20, 0x39}, kNoseDown{0x26, 0x148}, kNoseUp{0x28, 0x150},
+    kRollLeft{0x25, 0x14B}, kRollRight{0x27, 0x14D}, kRudderLeft{'Z', 0x2C}, kRudderRight{'X', 0x2D},
+    kFullThrottle{'0', 0x0B}, kCruiseThrottle{'6', 0x07};
+
+// A block's idle passes. In the flight a pass is a frame, some 20 ms on an
+// idle machine and more on a loaded one, so a block lasts about 18 s: less
+// than its 1000 steps (30 s), which the script then waits for, and near
+// enough to them that the wait stays inside a waitfile's 30 s even at twice
+// that frame rate. On a slow machine the blocks outlast their steps and the
+// flight goes on for longer.
+constexpr int kBlockPasses = 900;
+constexpr int kStepsPerBlock = 1000;
+
+Script& Hold(Script& s, FlightKey key, int from, int passes) { return s.Hold(key.vk, key.scan, from, passes); }
+
+// One block of machine `m`'s flying, each machine in its own rhythm. Every
+// third block (a different one on each machine) a dive: the nose pushed down
+// hard, then kept down by short pushes, the guns firing at the ground on the
+// way, to meet it (the game then revives the pilot). The other blocks fight:
+// bursts of fire between climbing turns, dives and slips.
+void FlyBlock(Script& s, int m, int block) {
+  const int shift = (m * 37) % 60;
+  const bool left = (m + block) % 2 == 0;
+  const FlightKey roll = left ? kRollLeft : kRollRight, otherRoll = left ? kRollRight : kRollLeft;
+  Hold(s, (m + block) % 4 == 0 ? kCruiseThrottle : kFullThrottle, 0, 1);
+  if ((m + block) % 3 == 1) {
+    Hold(s, kNoseDown, 20, 70 + shift / 2);
+    for (int at = 150; at + 10 < kBlockPasses - 40; at += 35) Hold(s, kNoseDown, at, 10);
+    Hold(s, kFire, 200 + shift, 40);
+    Hold(s, kFire, 500 + shift, 40);
+  } else {
+    Hold(s, kFire, 10 + shift, 50);
+    Hold(s, roll, 80 + shift, 70);
+    Hold(s, kNoseUp, 80 + shift, 90);
+    Hold(s, kFire, 200 + shift, 60);
+    Hold(s, kNoseDown, 300 + shift, 60);
+    Hold(s, kFire, 380 + shift, 50);
+    Hold(s, left ? kRudderRight : kRudderLeft, 450 + shift, 30);
+    Hold(s, otherRoll, 520 + shift, 50);
+    Hold(s, kNoseUp, 520 + shift, 70);
+    Hold(s, kFire, 620 + shift, 60);
+    Hold(s, kNoseDown, 720 + shift, 40);
+    Hold(s, kFire, 790 + shift, 40);
+  }
+  s.Gap(kBlockPasses);
+}
+
+// ---------------------------------------------------------------------------
+// The runs.
+
+struct Flight {
+  int machines = 3;
+  std::string faults;   // the fault plan of every machine, "" none
+  int steps = 2000;     // simulation steps flown, a multiple of 1000
+  int limitClicks = 0;  // the session's time limit (5, 10, 30, 60 min)
+};
+
+fs::path HashLogOf(const Home& h) { return h.dir / "hash.log"; }
+fs::path StepsFileOf(const Home& h) { return h.dir / "steps.txt"; }
+
+// Hash lines every 100 steps (3 s of game time), with the world's parts.
+constexpr int kStepsPerHash = 100;
+std::vector<std::string> HashEnvironment(const Home& h) {
+  return {"SKYDUEL_HASH_LOG=" + HashLogOf(h).string(), "SKYDUEL_HASH_LOG_EVERY=" + std::to_string(kStepsPerHash),
+          "SKYDUEL_HASH_LOG_DETAIL=1"};
+}
+
+// Once the flight is open (the flight's key map read): real time, then
+// `steps` / 1000 blocks, each ended once its machine's world has run its
+// steps, then the exit key; the run closes a little later.
+void FlyAndLeave(Script& s, const Home& home, int m, int steps) {
+  s.Line("idle real").WaitFile(home.AccessLog(), "KEYS\\FLIGHT.MAP").Gap(20);
+  for (int block = 1; block * kStepsPerBlock <= steps; ++block) {
+    FlyBlock(s, m, block);
+    s.WaitFile(StepsFileOf(home), "steps " + std::to_string(block * kStepsPerBlock) + " ");
+  }
+  s.Key(kExit.vk, kExit.scan).Line("end 150");
+}
+
+// The test's side of the flight: each machine's script learns from a file
+// of its own how far its world has run (a line "steps N " for every 1000
+// steps its hash log shows), so that the script need not read the log's
+// lines, whose part names might hold such a number too.
+class StepRelay {
+ public:
+  explicit StepRelay(const std::vector<Home>& homes) : homes_(homes), told_(homes.size(), 0) {}
+  void Poll() {
+    for (std::size_t m = 0; m < homes_.size(); ++m) {
+      const HashLog log = ReadHashLog(HashLogOf(homes_[m]));
+      if (log.world.empty()) continue;
+      const auto [flight, step] = log.world.rbegin()->first;
+      const std::uint32_t reached = flight == 1 ? step / kStepsPerBlock * kStepsPerBlock : told_[m];
+      if (reached <= told_[m]) continue;
+      told_[m] = reached;
+      std::string text;
+      for (std::uint32_t n = kStepsPerBlock; n <= reached; n += kStepsPerBlock)
+        text += "steps " + std::to_string(n) + " \n";
+      // Whole or not at all: the script may read it at any moment.
+      const fs::path file = StepsFileOf(homes_[m]), part = file.string() + ".new";
+      std::ofstream(part) << text;
+      std::error_code ec;
+      fs::rename(part, file, ec);
+    }
+  }
+
+ private:
+  const std::vector<Home>& homes_;
+  std::vector<std::uint32_t> told_;
+};
+
+// Relays the steps until `ended` holds or `seconds` have passed.
+bool RelayUntil(StepRelay& relay, double seconds, const std::function<bool()>& ended) {
+  return Within(seconds, [&] {
+    relay.Poll();
+    return ended();
+  });
+}
+
+// How long a run may take, from the start to the last machine's end: the
+// meeting, the flight at a third of real time's pace and the way out.
+int RunSeconds(const Flight& f) { return 60 + 10 * f.machines + f.steps * 30 * 3 / 1000; }
+
+// The machines' logs and scripts outlive the test's home (which goes with
+// it): a copy in the build tree, one directory per case and machine.
+fs::path KeepLogs(const std::string& name, const std::vector<Home>& homes, const std::vector<std::string>& names) {
+  const fs::path kept = fs::path(SKYDUEL_TEST_BIN_DIR) / "lockrun" / name;
+  std::error_code ec;
+  fs::remove_all(kept, ec);
+  for (std::size_t m = 0; m < homes.size(); ++m) {
+    fs::create_directories(kept / names[m], ec);
+    for (const char* file : {"hash.log", "session.log", "out.txt", "script.txt", "access.log"})
+      fs::copy_file(homes[m].dir / file, kept / names[m] / file, fs::copy_options::overwrite_existing, ec);
+  }
+  return kept;
+}
+
+// The machines ended well (`ends` tells what went wrong with their ends, ""
+// nothing), reached the flight, flew it and agree. One message tells how far
+// every machine flew, and the machines' logs once.
+void CheckFlight(const std::string& name, const Flight& f, const std::vector<Home>& homes,
+                 const std::vector<std::string>& names, const std::string& ends,
+                 const std::function<std::string()>& tails) {
+  const fs::path kept = KeepLogs(name, homes, names);
+  const std::size_t least = static_cast<std::size_t>(f.steps / kStepsPerHash);
+  std::vector<HashLog> logs;
+  std::ostringstream problems, flown;
+  problems << ends;
+  for (std::size_t m = 0; m < homes.size(); ++m) {
+    logs.push_back(ReadHashLog(HashLogOf(homes[m])));
+    const HashLog& log = logs.back();
+    flown << ' ' << names[m] << ' ' << (log.world.empty() ? 0 : log.world.rbegin()->first.second);
+    if (!homes[m].Read("KEYS\\FLIGHT.MAP")) problems << names[m] << " never opened the flight\n";
+    if (!log.unreadable.empty()) problems << names[m] << "'s hash log holds a line: " << log.unreadable.front() << '\n';
+    // Every block's hash lines were there before its pilot went on.
+    if (log.world.size() < least)
+      problems << names[m] << " logged " << log.world.size() << " hashed steps, fewer than " << least << '\n';
+  }
+  const Comparison c = Compare(names, logs);
+  if (static_cast<std::size_t>(c.common) < least) problems << "only " << c.common << " steps are in every log\n";
+  EXPECT_TRUE(problems.str().empty()) << problems.str() << "the last steps logged:" << flown.str() << '\n'
+                                      << tails() << "\nthe logs: " << kept.string();
+  EXPECT_TRUE(c.divergence.empty()) << c.divergence << "the logs: " << kept.string();
+}
+
+// M machines over UDP: the host first, the joiners one after another, each
+// once the one before is in; everybody starts once every table is full.
+void FlyTogether(const std::string& name, const Flight& f) {
+  const fs::path dir = TestDir(name);
+  std::vector<Home> homes;
+  std::vector<std::string> names;
+  for (int m = 0; m < f.machines; ++m) {
+    homes.emplace_back(dir / kNames[m]);
+    names.emplace_back(kNames[m]);
+  }
+  std::vector<Script> scripts(homes.size());
+  HostSession(scripts[0], names[0]);
+  // A loaded machine may hear of the session late: the joiners ask longer.
+  for (int m = 1; m < f.machines; ++m) JoinSession(scripts[m], homes[m - 1], names[m], 5);
+  // Each waits for the players after it one by one, so that no wait is long.
+  for (int m = 0; m < f.machines; ++m)
+    for (int k = m + 1; k < f.machines; ++k)
+      scripts[m].WaitFile(homes[m].Log(), std::to_string(k + 1) + ":" + names[k] + ":");
+  const std::string full = std::to_string(f.machines) + ":" + names.back() + ":";
+  for (int m = 1; m < f.machines; ++m) scripts[0].WaitFile(homes[m].Log(), full);
+  for (int k = 0; k < f.limitClicks; ++k) scripts[0].Click(kLimitX, kLimitY);
+  scripts[0].Click(kStartX, kStartY);
+  for (int m = 0; m < f.machines; ++m) {
+    scripts[m].WaitFile(homes[m].Log(), "start code=0");
+    FlyAndLeave(scripts[m], homes[m], m, f.steps);
+  }
+
+  std::vector<std::unique_ptr<Child>> runs;
+  for (int m = 0; m < f.machines; ++m) {
+    runs.push_back(Run(homes[m], scripts[m], f.faults, HashEnvironment(homes[m])));
+    ASSERT_TRUE(runs.back()->Started());
+  }
+  auto tails = [&] {
+    std::string all;
+    for (const Home& h : homes) all += h.Tail();
+    return all;
+  };
+  // Each run ends by itself after its exit key.
+  StepRelay relay(homes);
+  const bool ended = RelayUntil(relay, RunSeconds(f), [&] {
+    return std::none_of(runs.begin(), runs.end(), [](const std::unique_ptr<Child>& r) { return r->Running(); });
+  });
+  std::ostringstream ends;
+  if (!ended) ends << "not every run ended within " << RunSeconds(f) << " s\n";
+  for (int m = 0; m < f.machines; ++m)
+    if (const int code = runs[m]->Wait(1); code != 0) ends << names[m] << " ended with " << code << '\n';
+  CheckFlight(name, f, homes, names, ends.str(), tails);
+}
+
+// Machines that skyduel-lobby launches: each joiner says a word once in the
+// sheet (its own row is the one of its lobby id's rank: it clicks every row's
+// chat line, and only its own takes the typing); the host starts once every
+// joiner's log shows its word and it has heard something of every row's
+// chat line (on a lossy line it may miss a word that was cleared again). The
+// server tells how each run ended.
+void FlyFromTheLobby(const std::string& name, const Flight& f) {
+  Lobby l(TestDir(name), f.machines);
+  std::vector<std::string> names;
+  for (int m = 0; m < f.machines; ++m) names.emplace_back(kNames[m]);
+  for (int m = 1; m < f.machines; ++m) {
+    for (int row = 2; row <= f.machines; ++row) l.scripts[m].Click(kChatX, ChatY(row));
+    l.scripts[m].Type("hi" + names[m]).Enter();
+    l.scripts[0].WaitFile(l.seats[m].Log(), " hi" + names[m]);
+  }
+  // And the host has heard from every row's chat line: the joiners are there.
+  for (int row = 2; row <= f.machines; ++row)
+    l.scripts[0].WaitFile(l.seats[0].Log(), "chat " + std::to_string(row) + " ");
+  for (int k = 0; k < f.limitClicks; ++k) l.scripts[0].Click(kLimitX, kLimitY);
+  l.scripts[0].Click(kStartX, kStartY);
+  for (int m = 0; m < f.machines; ++m) {
+    l.extra[m] = HashEnvironment(l.seats[m]);
+    if (!f.faults.empty()) l.extra[m].push_back("SKYDUEL_NETFAULTS=" + f.faults);
+    l.scripts[m].WaitFile(l.seats[m].Log(), "start code=0");
+    FlyAndLeave(l.scripts[m], l.seats[m], m, f.steps);
+  }
+  ASSERT_NO_FATAL_FAILURE(l.Start());
+  auto tails = [&] { return l.Tails(); };
+  auto exited = [&](int m) { return "player " + std::to_string(m + 1) + " exited with status "; };
+  StepRelay relay(l.seats);
+  const bool ended = RelayUntil(relay, RunSeconds(f), [&] {
+    const std::string out = l.ServerText();
+    for (int m = 0; m < f.machines; ++m)
+      if (out.find(exited(m)) == std::string::npos) return false;
+    return true;
+  });
+  std::ostringstream ends;
+  if (!ended) ends << "not every run ended within " << RunSeconds(f) << " s\n";
+  for (int m = 0; m < f.machines; ++m)
+    if (l.ServerText().find(exited(m) + "0") == std::string::npos) ends << names[m] << " did not end with 0\n";
+  l.server->Stop(20);
+  CheckFlight(name, f, l.seats, names, ends.str(), tails);
+}
+
+TEST(LockRun, ThreeMachinesOnACleanLineFlyOneWorld) { FlyTogether("lockclean", Flight{3, "", 2000, 0}); }
+
+TEST(LockRun, ThreeMachinesOnALossyLineFlyOneWorld) {
+  FlyTogether("locklossy", Flight{3, "loss=5 jitter=50 seed=11", 2000, 0});
+}
+
+TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
+  FlyFromTheLobby("locklobby", Flight{3, "loss=5 jitter=50 seed=12", 2000, 0});
+}
+
+// Ten minutes of flight (20 000 steps) under a 30-minute limit; by hand.
+TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
+  FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2});
+}
+
+}  // namespace
