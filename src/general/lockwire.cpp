@@ -387,6 +387,11 @@ SlotOutcome DecodeRemoteSlot(LockStep& s, int number, const std::uint8_t slot[SL
   const std::uint8_t event = o.values.event;
   const std::uint8_t* data = o.values.data;
   std::uint8_t& misses = s.missCount[number - 1];
+  // Any packet of his shows the player is there: he is removed after as many
+  // frames in a row without one as end the game on his own machine, so that
+  // both happen at the same frame (a count in total would remove a player
+  // whose line loses a packet now and then, while he flies on alone).
+  if (!IsNoPacket(event)) misses = 0;
   switch (EventClass(event)) {
     case 0:
       o.kind = SlotKind::CollisionStart;

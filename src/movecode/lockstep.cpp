@@ -484,13 +484,30 @@ void Handshake() {
   if (!s.phase2Done) {
     const Deadline deadline(kPhase2Ms);
     while (!s.phase2Done) {
-      SendEventPacket(EVENT_PHASE2);
+      // Each phase-2 packet carries the lag its sender would take now; the
+      // host's, in the frame that ends the phase, is everybody's: each
+      // machine's own count of attempts may differ, and with it the step
+      // each frame would be applied before.
+      std::uint8_t packet[PACKET_BYTES];
+      lockwire::WriteEventPacket(s, EVENT_PHASE2, 0, packet);
+      const std::uint32_t attempts =
+          std::max<std::uint32_t>(lockwire::NEEDED_MIN, static_cast<std::uint8_t>(s.sequence - s.syncOffset));
+      packet[lockwire::PACKET_EVENT + 1] = static_cast<std::uint8_t>(std::min(attempts + 10, lockwire::NEEDED_MAX));
+      SendPacket(packet);
       NetFrame frame;
       if (!AwaitFrame(frame, deadline)) {
         EndMultiplayerGame();
         return;
       }
-      lockwire::Phase2Step(s, frame, static_cast<std::uint32_t>(std::max(0, Session.inputDelay)));
+      if (!lockwire::Phase2Step(s, frame, static_cast<std::uint32_t>(std::max(0, Session.inputDelay)))) continue;
+      const int hostSlot = s.slotOfNumber[0];
+      if (hostSlot >= 0 && hostSlot < lockwire::FRAME_SLOTS) {
+        const std::uint8_t* slot = frame.slots[hostSlot];
+        const std::uint8_t needed = slot[lockwire::SLOT_EVENT + 1];
+        if (slot[lockwire::SLOT_EVENT] == EVENT_PHASE2 && needed >= lockwire::NEEDED_MIN &&
+            needed <= lockwire::NEEDED_MAX)
+          s.needed = needed;
+      }
     }
     while (ClockTryStep(Clock)) {
     }

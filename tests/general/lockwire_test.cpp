@@ -499,16 +499,16 @@ TEST(LockWireRemote, EachClassOfEvent) {
     bool resetsMisses;
     int slow, fast;
   } cases[] = {
-      {EventSlot(12, 0x81, 3, 0xFF), SlotKind::CollisionStart, false, 0, 0},
-      {EventSlot(EVENT_FOLLOWUP_53, 0x82, 5, 0x84), SlotKind::CollisionFollowUp, false, 0, 0},
-      {EventSlot(EVENT_DAMAGE, 6, 30, 40), SlotKind::Damage, false, 0, 0},
-      {EventSlot(EVENT_DAMAGE + 5, 8, 30, 40), SlotKind::Damage, false, 0, 0},
-      {EventSlot(EVENT_NONE), SlotKind::Move, false, 0, 0},
-      {EventSlot(EVENT_PHASE2), SlotKind::Nothing, false, 0, 0},
+      {EventSlot(12, 0x81, 3, 0xFF), SlotKind::CollisionStart, true, 0, 0},
+      {EventSlot(EVENT_FOLLOWUP_53, 0x82, 5, 0x84), SlotKind::CollisionFollowUp, true, 0, 0},
+      {EventSlot(EVENT_DAMAGE, 6, 30, 40), SlotKind::Damage, true, 0, 0},
+      {EventSlot(EVENT_DAMAGE + 5, 8, 30, 40), SlotKind::Damage, true, 0, 0},
+      {EventSlot(EVENT_NONE), SlotKind::Move, true, 0, 0},
+      {EventSlot(EVENT_PHASE2), SlotKind::Nothing, true, 0, 0},
       {EventSlot(EVENT_SLOW), SlotKind::Move, true, 1, 0},
       {EventSlot(EVENT_FAST), SlotKind::Move, true, 0, 1},
       {EventSlot(EVENT_KILL + 10, 0xF3, 0x21, 7), SlotKind::Kill, true, 0, 0},
-      {EventSlot(EVENT_LEAVE), SlotKind::Removed, false, 0, 0},
+      {EventSlot(EVENT_LEAVE), SlotKind::Removed, true, 0, 0},
       {EventSlot(EVENT_NO_PACKET), SlotKind::Miss, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -551,38 +551,35 @@ TEST(LockWireRemote, EachClassOfEvent) {
   EXPECT_EQ(o.value, 7);
 }
 
-// Removal counts misses since the last 232, 240 or kill message, in total:
-// slots with no event or of classes 0 to 2 in between do not reset it.
-TEST(LockWireRemote, APlayerIsRemovedAfter133MissesInTotal) {
+// Removal counts the frames in a row without the player's packet, as his
+// own machine counts them to end its game: any packet of his starts the
+// count again, whatever its event.
+TEST(LockWireRemote, APlayerIsRemovedAfter133FramesInARowWithoutHisPacket) {
   LockStep s = Machine(3, 1);
-  int misses = 0, frames = 0;
-  while (true) {
-    const bool miss = frames % 3 != 2;
-    const std::uint8_t other[] = {EVENT_NONE, 7, EVENT_FOLLOWUP_53, EVENT_DAMAGE};
-    const DecodedFrame d = Decode(
-        s, {EventSlot(EVENT_NONE), EventSlot(miss ? EVENT_NO_PACKET : other[frames % 4]), EventSlot(EVENT_SLOW)});
-    ++frames;
-    misses += miss;
-    if (misses <= 132) {
-      ASSERT_EQ(d.removed, 0u) << misses;
+  for (int miss = 1; miss <= 133; ++miss) {
+    const DecodedFrame d = Decode(s, {EventSlot(EVENT_NONE), EventSlot(EVENT_NO_PACKET), EventSlot(EVENT_SLOW)});
+    if (miss <= 132) {
+      ASSERT_EQ(d.removed, 0u) << miss;
       continue;
     }
     EXPECT_EQ(d.removed, 2u);
     EXPECT_EQ(d.byNumber[1].kind, SlotKind::Removed);
-    break;
   }
-  EXPECT_EQ(misses, 133);
   EXPECT_EQ(s.activeMask, 5u);  // once removed, its slot is no longer decoded
   const DecodedFrame after = Decode(s, {EventSlot(EVENT_NONE), EventSlot(EVENT_NO_PACKET), EventSlot(EVENT_NONE)});
   EXPECT_EQ(after.byNumber[1].kind, SlotKind::Skipped);
   EXPECT_EQ(after.removed, 0u);
 
-  // A 232, 240 or kill message starts the count again.
-  for (std::uint8_t reset : {EVENT_SLOW, EVENT_FAST, std::uint8_t(EVENT_KILL + 5)}) {
+  // Misses that are not in a row never remove him, whatever he sends between.
+  for (std::uint8_t between : {EVENT_NONE, EVENT_SLOW, EVENT_FAST, std::uint8_t(EVENT_KILL + 5), std::uint8_t(7),
+                               EVENT_FOLLOWUP_53, EVENT_DAMAGE}) {
     LockStep t = Machine(2, 1);
-    for (int i = 0; i < 132; ++i) Decode(t, {EventSlot(EVENT_NONE), EventSlot(EVENT_NO_PACKET)});
-    Decode(t, {EventSlot(EVENT_NONE), EventSlot(reset)});
-    EXPECT_EQ(Decode(t, {EventSlot(EVENT_NONE), EventSlot(EVENT_NO_PACKET)}).removed, 0u) << int(reset);
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 132; ++i)
+        ASSERT_EQ(Decode(t, {EventSlot(EVENT_NONE), EventSlot(EVENT_NO_PACKET)}).removed, 0u) << int(between);
+      Decode(t, {EventSlot(EVENT_NONE), EventSlot(between)});
+    }
+    EXPECT_EQ(t.activeMask, 3u) << int(between);
   }
 }
 

@@ -35,7 +35,8 @@ struct Wire {
   // With a mirror, every frame asked for is made from the last own packet: the
   // other player carries the same event (a peer always in step).
   bool mirror = false;
-  std::size_t mirrored = 0;  // packets answered by a mirror frame
+  std::size_t mirrored = 0;     // packets answered by a mirror frame
+  std::uint8_t hostNeeded = 0;  // with a mirror: the lag slot 0 offers in its phase-2 packets
 };
 Wire wire;
 
@@ -62,6 +63,7 @@ NetTransport TestTransport() {
       f[0] = p[0];
       for (int k = 0; k < lockwire::FRAME_SLOTS; ++k) f[1 + k * lockwire::SLOT_BYTES + lockwire::SLOT_EVENT] = 205;
       for (int k = 0; k < 2; ++k) std::memcpy(f.data() + 1 + k * lockwire::SLOT_BYTES, p.data() + 1, 11);
+      if (wire.hostNeeded != 0 && p[lockwire::PACKET_EVENT] == 241) f[1 + lockwire::SLOT_EVENT + 1] = wire.hostNeeded;
       wire.frames.push_back(f);
     }
     return Take(wire.frames, buffer, length);
@@ -391,6 +393,14 @@ TEST_F(LockStepWorldTest, TheHandshakeEndsWithEveryPlayerInStep) {
   EXPECT_TRUE(Net.lock.phase2Done);
   EXPECT_EQ(Net.lock.needed, 12u) << "one attempt of phase 2: the floor of 2, and 10 more";
   EXPECT_EQ(MissionEndState, 0);
+  // A client takes the host's lag, whatever its own attempts gave.
+  Session.ownNumber = 2;
+  Session.ownId = kOtherId;
+  Net.lock.needInit = true;
+  wire.hostNeeded = 17;
+  Step();
+  EXPECT_TRUE(Net.lock.phase2Done);
+  EXPECT_EQ(Net.lock.needed, 17u);
   // Without frames the handshake gives up: the game ends, not the program.
   Net.lock.needInit = true;
   wire.mirror = false;

@@ -157,16 +157,18 @@ Comparison Compare(const std::vector<std::string>& names, const std::vector<Hash
 
 // ---------------------------------------------------------------------------
 // Flying. The flight's key map (data/keys/flight.map): Escape leaves the
-// flight, Space fires, the arrows move the stick (up: nose down), Z and X the
-// rudder, 0 sets full throttle and 6 sixty percent. VK and scan codes; an
-// arrow's scan code carries the extended bit.
+// flight, Space fires, the arrows move the stick (up: nose down), Z and X
+// the rudder, 0 sets full throttle, 6 sixty percent and 1 ten. VK and scan
+// codes; an arrow's scan code carries the extended bit. The map gives no key
+// to the SUICIDE and RESURRECTKEY actions: a downed pilot is revived by the
+// game and climbs back into the fight by himself.
 
 struct FlightKey {
   int vk, scan;
 };
 constexpr FlightKey kExit{0x1B, 0x01}, kFire{0x20, 0x39}, kNoseDown{0x26, 0x148}, kNoseUp{0x28, 0x150},
     kRollLeft{0x25, 0x14B}, kRollRight{0x27, 0x14D}, kRudderLeft{'Z', 0x2C}, kRudderRight{'X', 0x2D},
-    kFullThrottle{'0', 0x0B}, kCruiseThrottle{'6', 0x07};
+    kFullThrottle{'0', 0x0B}, kCruiseThrottle{'6', 0x07}, kLowThrottle{'1', 0x02};
 
 // A block's idle passes. In the flight a pass is a frame, some 20 ms on an
 // idle machine and more on a loaded one, so a block lasts about 18 s: less
@@ -180,21 +182,25 @@ constexpr int kStepsPerBlock = 1000;
 Script& Hold(Script& s, FlightKey key, int from, int passes) { return s.Hold(key.vk, key.scan, from, passes); }
 
 // One block of machine `m`'s flying, each machine in its own rhythm. Every
-// third block (a different one on each machine) a dive: the nose pushed down
-// hard, then kept down by short pushes, the guns firing at the ground on the
-// way, to meet it (the game then revives the pilot). The other blocks fight:
-// bursts of fire between climbing turns, dives and slips.
+// third block (a different one on each machine) goes down: the throttle back,
+// rolls and pulls through, the guns firing at the ground on the way (the
+// aircraft is stable: that loses some 250 m a minute, so from the melee's
+// 5000 ft no pilot meets the ground by these keys within a short flight).
+// The other blocks fight: bursts of fire between climbing turns, dives and
+// slips.
 void FlyBlock(Script& s, int m, int block) {
   const int shift = (m * 37) % 60;
   const bool left = (m + block) % 2 == 0;
   const FlightKey roll = left ? kRollLeft : kRollRight, otherRoll = left ? kRollRight : kRollLeft;
-  Hold(s, (m + block) % 4 == 0 ? kCruiseThrottle : kFullThrottle, 0, 1);
   if ((m + block) % 3 == 1) {
-    Hold(s, kNoseDown, 20, 70 + shift / 2);
-    for (int at = 150; at + 10 < kBlockPasses - 40; at += 35) Hold(s, kNoseDown, at, 10);
-    Hold(s, kFire, 200 + shift, 40);
-    Hold(s, kFire, 500 + shift, 40);
+    Hold(s, kLowThrottle, 0, 1);
+    for (int at = 20 + shift / 2; at + 300 < kBlockPasses; at += 300) {
+      Hold(s, roll, at, 80);
+      Hold(s, kNoseUp, at + 80, 150);
+      Hold(s, kFire, at + 120, 40);
+    }
   } else {
+    Hold(s, (m + block) % 4 == 0 ? kCruiseThrottle : kFullThrottle, 0, 1);
     Hold(s, kFire, 10 + shift, 50);
     Hold(s, roll, 80 + shift, 70);
     Hold(s, kNoseUp, 80 + shift, 90);
@@ -219,6 +225,9 @@ struct Flight {
   std::string faults;   // the fault plan of every machine, "" none
   int steps = 2000;     // simulation steps flown, a multiple of 1000
   int limitClicks = 0;  // the session's time limit (5, 10, 30, 60 min)
+  // The link class (-R): steps per exchange. A line with jitter needs more
+  // than one, so that a packet reaches the hub before its frame is sent.
+  int linkClass = 0;
 };
 
 fs::path HashLogOf(const Home& h) { return h.dir / "hash.log"; }
@@ -357,7 +366,9 @@ void FlyTogether(const std::string& name, const Flight& f) {
 
   std::vector<std::unique_ptr<Child>> runs;
   for (int m = 0; m < f.machines; ++m) {
-    runs.push_back(Run(homes[m], scripts[m], f.faults, HashEnvironment(homes[m])));
+    std::vector<std::string> options;
+    if (f.linkClass > 0) options = {"-R", std::to_string(f.linkClass)};
+    runs.push_back(Run(homes[m], scripts[m], f.faults, HashEnvironment(homes[m]), options));
     ASSERT_TRUE(runs.back()->Started());
   }
   auto tails = [&] {
@@ -424,7 +435,7 @@ void FlyFromTheLobby(const std::string& name, const Flight& f) {
 TEST(LockRun, ThreeMachinesOnACleanLineFlyOneWorld) { FlyTogether("lockclean", Flight{3, "", 2000, 0}); }
 
 TEST(LockRun, ThreeMachinesOnALossyLineFlyOneWorld) {
-  FlyTogether("locklossy", Flight{3, "loss=5 jitter=50 seed=11", 2000, 0});
+  FlyTogether("locklossy", Flight{3, "loss=5 jitter=50 seed=11", 2000, 0, 2});
 }
 
 TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
@@ -433,7 +444,7 @@ TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
 
 // Ten minutes of flight (20 000 steps) under a 30-minute limit; by hand.
 TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
-  FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2});
+  FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2, 2});
 }
 
 }  // namespace

@@ -102,8 +102,11 @@ TEST(SessionRun, TheSameOnALineWithLossAndJitter) { MeetChatSetAndStart("faulty"
 TEST(SessionRun, AKilledJoinerIsGoneWithinTenSecondsAndTheHostsLeavingEndsTheLobby) {
   Three t(TestDir("leaving"));
   const std::string all3 = "3:cat:";
+  // The host leaves once the test has looked at the lobby without cat: bob
+  // must not be at the main menu before that.
+  const fs::path looked = TestDir("leaving") / "looked.txt";
   t.a.WaitFile(t.ann.Log(), all3).WaitFile(t.ann.Log(), "left number=3").WaitFile(t.bob.Log(), "left number=3");
-  t.a.Click(kLeaveX, kLeaveY);
+  t.a.WaitFile(looked, "yes").Click(kLeaveX, kLeaveY);
   // Back at the main menu, bob's Scramble! opens the quick flight screen.
   t.b.WaitFile(t.bob.Log(), "hostleft").Gap(100).Click(kMenuX, kScrambleY);
   ASSERT_NO_FATAL_FAILURE(t.Start(""));
@@ -118,6 +121,7 @@ TEST(SessionRun, AKilledJoinerIsGoneWithinTenSecondsAndTheHostsLeavingEndsTheLob
   EXPECT_EQ(t.bob.Last("players "), t.ann.Last("players ")) << t.Tails();
   EXPECT_EQ(t.bob.Last("players ").find("cat"), std::string::npos) << t.Tails();
   EXPECT_FALSE(t.bob.Read("FRONT\\QUICK.LBM"));
+  std::ofstream(looked) << "yes";
 
   // The host's leave: bob hears it and goes back to the main menu (its
   // picture is read again); both runs go on there.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,10 +31,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 inline std::string Slurp(const fs::path& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 // A child process in a process group of its own, its output in a file.
@@ -259,17 +258,21 @@ inline const std::string kLobby = std::string(SKYDUEL_TEST_BIN_DIR) + "/tools/lo
 
 // A machine started on its script over UDP on 127.0.0.1, with its fault plan
 // ("" none) and `extra` environment entries.
+// `extra`: more environment; `options`: game options after the platform's.
 inline std::unique_ptr<Child> Run(const Home& home, const Script& script, const std::string& faults,
-                                  const std::vector<std::string>& extra = {}) {
+                                  const std::vector<std::string>& extra = {},
+                                  const std::vector<std::string>& options = {}) {
   std::ofstream(home.ScriptFile()) << script.Text();
   std::vector<std::string> env = BaseEnvironment();
   for (const std::string& e : home.Environment()) env.push_back(e);
   env.push_back("SKYDUEL_SESSION_HOSTS=127.0.0.1");
   if (!faults.empty()) env.push_back("SKYDUEL_NETFAULTS=" + faults);
   for (const std::string& e : extra) env.push_back(e);
-  return std::make_unique<Child>(std::vector<std::string>{kSkyduel, "--headless", "--script",
-                                                          home.ScriptFile().string(), "-F", home.AccessLog().string()},
-                                 env, home.dir / "out.txt");
+  std::vector<std::string> args{kSkyduel, "--headless", "--script", home.ScriptFile().string()};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("-F");
+  args.push_back(home.AccessLog().string());
+  return std::make_unique<Child>(args, env, home.dir / "out.txt");
 }
 
 inline fs::path TestDir(const std::string& name) { return fs::path(std::getenv("HOME")) / name; }
