@@ -805,6 +805,9 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
       break;
     }
     const SessionApplied a = ApplySessionMessage(session, pump, sender, bytes, length);
+    // Each message's changes go into the log as it is taken: two chat lines
+    // of one row in one pass are both there.
+    if (a.effect == SessionEffect::TAKEN) SessionLogTable(session);
     switch (a.effect) {
       case SessionEffect::REFUSED:
       case SessionEffect::IGNORED:
