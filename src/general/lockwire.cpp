@@ -189,7 +189,10 @@ EventChoice ChooseEvent(const EventInputs& in) {
     e.event = static_cast<std::uint8_t>(EVENT_KILL + k.deathType);
     if (k.deathType == 1) PutUid(k.killerUid, e.data);
     if (k.deathType == 10 || k.deathType == 50) PutUid(k.victimUid, e.data);
-    if (k.deathType == 50) e.data[2] = k.value;
+    if (k.deathType == 50) {
+      e.data[0] = static_cast<std::uint8_t>(e.data[0] | (k.data1High & 0xF0));
+      e.data[2] = k.value;
+    }
     return c;
   }
   if (in.damageHead.present) {

@@ -122,6 +122,7 @@ struct EventInputs {
     int deathType = 0;
     std::uint16_t victimUid = 0, killerUid = 0;
     std::uint8_t value = 0;
+    std::uint8_t data1High = 0;  // a hit (50): the high nibble of data 1 (its kind and count)
   } collisionHead;
   struct Damage {
     bool present = false;

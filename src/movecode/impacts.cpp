@@ -510,7 +510,7 @@ void MarkDestroyed(Item& item) {
 
 bool IsBadlyDamaged(const Item& aircraft) { return (PartDamageWord(aircraft) & 0xAAAAAAAAu) != 0; }
 
-void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& world, int n, bool explosive, bool quiet) {
+void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& world, int n, bool explosive) {
   const HitScope scope(m, &world);
   std::uint16_t shape = item.shape;
   std::int32_t pos[3] = {item.X, item.Y, item.Z};
@@ -576,7 +576,7 @@ void HitItem(TransientManager& m, Item& item, TransientItem& t, World& world, in
   const HitScope scope(m, &world);
   AirItem* a = AsAir(&item);
   if (!a) {
-    HitGroundItem(m, item, t, world, n, false, false);
+    HitGroundItem(m, item, t, world, n, false);
     return;
   }
   Item* s = t.launcher;
@@ -804,7 +804,7 @@ void DestroyAircraft(TransientManager& m, Item& x, World& world, int n, const st
   }
   const std::int32_t at[3] = {position ? position[0] : x.X, position ? position[1] : x.Y, position ? position[2] : x.Z};
   TemporaryHit blast(ICC_TRANSIENT, SHAPE_HIT_BLAST, at);
-  HitGroundItem(m, x, blast.item, world, n, explode, false);
+  HitGroundItem(m, x, blast.item, world, n, explode);
 }
 
 void FallingWreckStep(AirItem& a) {
@@ -1018,7 +1018,7 @@ void NetCollision(TransientManager& m, AirItem& a, AirItem& b) {
 void NetGroundHit(TransientManager& m, Item& item, World& world, int n) {
   const std::int32_t at[3] = {item.X, item.Y, item.Z};
   TemporaryHit blast(ICC_TRANSIENT, SHAPE_HIT_BLAST, at);
-  HitGroundItem(m, item, blast.item, world, n, true, true);
+  HitGroundItem(m, item, blast.item, world, n, true);
 }
 
 void ApplyScriptedHit(TransientManager& m, World& world) {

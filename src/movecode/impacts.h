@@ -62,8 +62,9 @@ void MarkDestroyed(Item& item);
 
 // A transient t hit item (member n, -1 the item itself).
 void HitItem(TransientManager& m, Item& item, TransientItem& t, World& world, int member);
-void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& world, int member, bool explosive,
-                   bool quiet);
+// In a multiplayer game nothing goes out from here: a hit that travels went
+// out before it was applied, and every other hit happens alike everywhere.
+void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& world, int member, bool explosive);
 void HitAircraft(TransientManager& m, AirItem& a, World& world, bool allParts, Item* shooter);
 void SetPartDamage(TransientManager& m, AirItem& a, World& world, int part, int level, bool internal, bool keepMovecode,
                    bool randomDebris, bool fromPlayer);

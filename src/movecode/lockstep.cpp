@@ -31,10 +31,8 @@ namespace {
 
 using lockwire::EVENT_KILL;
 using lockwire::EVENT_LEAVE;
-using lockwire::EVENT_NONE;
 using lockwire::EVENT_PHASE1;
 using lockwire::EVENT_PHASE2;
-using lockwire::FRAME_BYTES;
 using lockwire::NetControls;
 using lockwire::NetFrame;
 using lockwire::PACKET_BYTES;
@@ -50,10 +48,7 @@ constexpr std::uint32_t kSyncWaitMs = 20000;
 constexpr std::uint32_t kPhase1Ms = 30000, kPhase1LobbyMs = 60000, kPhase2Ms = 10000;
 constexpr std::uint32_t kHeldFramesMs = 5000;
 constexpr int kDrawsPerStep = 256;
-constexpr std::int32_t kParkHeight = 609600;
-constexpr std::uint16_t kShapeParked = 231;
 constexpr int kMessagePlayerLeft = 7;
-constexpr std::uint32_t kReviveDelay = 500;
 constexpr std::uint32_t kFollowUpLife = 50;
 constexpr int kBufferBytes = 1024;
 
@@ -245,6 +240,7 @@ void BuildAndSend(lockwire::LagFlag lag) {
     in.collisionHead.killerUid = k.victimUid;
     in.collisionHead.victimUid = k.victimUid;
     in.collisionHead.value = k.value;
+    in.collisionHead.data1High = k.data1High;
   }
   if (Net.damageCount > 0) {
     const NetDamageEntry& d = Net.damage[Net.damageRead];
@@ -273,15 +269,9 @@ void BuildAndSend(lockwire::LagFlag lag) {
   std::uint8_t packet[PACKET_BYTES];
   const lockwire::BuiltPacket b = lockwire::BuildFramePacket(Net.lock, in, packet);
   const lockwire::EventChoice& c = b.choice;
-  // A kill entry carries the high nibble of its first data byte.
   if (c.tookCollisionEntry) {
     NetKillEntry k;
     TakeCollisionEntry(k);
-    if (k.deathType == 50) {
-      packet[lockwire::PACKET_EVENT + 1] = static_cast<std::uint8_t>(packet[lockwire::PACKET_EVENT + 1] | k.data1High);
-      lockwire::NetControls& entry = Net.lock.controls[(Net.lock.controlsNext + lockwire::RING - 1) % lockwire::RING];
-      entry.data[0] = packet[lockwire::PACKET_EVENT + 1];
-    }
   }
   if (c.tookDamageEntry) {
     NetDamageEntry d;
@@ -308,20 +298,6 @@ std::uint32_t AircraftMask() {
 
 bool IsHitMessage(int type) { return type == 1 || type == 50; }
 
-// A hit of player n's is judged as his machine would judge it (he is "the
-// player" of it), and nothing goes out for what it does.
-void ApplyKill(int n, int type, const std::uint8_t data[3]) {
-  if (!IsHitMessage(type)) {
-    ApplyKillMessage(n, type, data);
-    return;
-  }
-  Net.applyingNetHit = true;
-  Net.netHitShooter = NetAircraftOf(n);
-  ApplyKillMessage(n, type, data);
-  Net.applyingNetHit = false;
-  Net.netHitShooter = nullptr;
-}
-
 void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
   AirItem* a = NetAircraftOf(n);
   if (!a) return;
@@ -331,7 +307,8 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
       MoveBy(ThePersons.playerWorkCopy, o.values);
       // The own hits every machine applies with this frame, this one too.
       const std::uint8_t event = o.values.event;
-      if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL)) ApplyKill(n, event - EVENT_KILL, o.values.data);
+      if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL))
+        ApplyKillMessage(n, event - EVENT_KILL, o.values.data);
       return;
     }
     case SlotKind::Move:
@@ -383,7 +360,7 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
     }
     case SlotKind::Kill:
       ApplyMovement(*a, o.values);
-      ApplyKill(n, o.killType, o.values.data);
+      ApplyKillMessage(n, o.killType, o.values.data);
       return;
     case SlotKind::Removed:
       QueueMessage(ThePersons.messages, static_cast<std::uint8_t>(n + 10), kMessagePlayerLeft, nullptr);
@@ -424,7 +401,6 @@ void StartLockStepOfMission() {
   BuildSlotTable();
   Net.wreckOnRevive = 2;
   Net.restartFrameTimeout = true;
-  Net.randomDraws = 0;
   Maths.count = 0;
   s.activeMask = 0;
   for (int n = 1; n <= NET_PLAYERS; ++n)
@@ -515,7 +491,6 @@ void Handshake() {
     ClockFrameStep(Clock);
     // The game's time starts again at 0 once the start is over (the
     // in-flight screen's start), and the limit counts from there.
-    Net.timeLimitStart = 0;
     Net.timeLimitEnd = static_cast<std::uint32_t>(std::max(0, Session.timeLimitHundredths));
     Net.restartFrameTimeout = true;
   }

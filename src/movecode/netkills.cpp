@@ -147,11 +147,19 @@ void WreckTransient(Item& at, std::uint16_t shape) {
 void (*reviveHook)() = nullptr;
 
 // While a hit the frame carries is applied, what it sets off is the frame's
-// own on every machine: nothing goes out for it.
+// own on every machine: nothing goes out for it, and its sender is "the
+// player" of it, so every machine judges it as his machine would.
 struct FrameHitScope {
   bool saved = Net.applyingNetHit;
-  FrameHitScope() { Net.applyingNetHit = true; }
-  ~FrameHitScope() { Net.applyingNetHit = saved; }
+  Item* savedShooter = Net.netHitShooter;
+  explicit FrameHitScope(AirItem& shooter) {
+    Net.applyingNetHit = true;
+    Net.netHitShooter = &shooter;
+  }
+  ~FrameHitScope() {
+    Net.applyingNetHit = saved;
+    Net.netHitShooter = savedShooter;
+  }
   FrameHitScope(const FrameHitScope&) = delete;
   FrameHitScope& operator=(const FrameHitScope&) = delete;
 };
@@ -182,7 +190,7 @@ void ApplyHit(AirItem& sender, const std::uint8_t data[3]) {
   const int count = ((data[0] >> 6) & 3) + 1;
   const bool aircraft = target->ClassCode() == ICC_AIR;
   const int member = aircraft || data[2] == kHitItself ? -1 : data[2];
-  const FrameHitScope scope;
+  const FrameHitScope scope(sender);
   if (kind == NETHIT_COLLISION) {
     if (!aircraft) NetGroundHit(Transients, *target, *world, member);
     return;
@@ -198,7 +206,7 @@ void ApplyHit(AirItem& sender, const std::uint8_t data[3]) {
 void ApplyCollision(int sender, AirItem& a, const std::uint8_t data[3]) {
   AirItem* other = AircraftOfUid(DataUid(data));
   if (!other || other == &a) return;
-  const FrameHitScope scope;
+  const FrameHitScope scope(a);
   const bool mine = IsOwn(other);
   // The sender's machine told its player when it sent the message.
   if (mine)

@@ -133,8 +133,7 @@ struct NetPlay {
   std::int32_t wreckOnRevive = 2;  // 0 short wreck, 1 long wreck, 2 none
   std::uint16_t playerShape[NET_PLAYERS] = {};
   std::uint32_t leftPlayer = 0;
-  std::uint32_t randomDraws = 0;                       // shared draws since the last step's count was made up
-  std::uint32_t timeLimitStart = 0, timeLimitEnd = 0;  // game time, hundredths
+  std::uint32_t timeLimitEnd = 0;  // game time (from 0 at the start), hundredths
   std::uint32_t stepsSimulated = 0;
   std::uint32_t missionTimeStart = 0;
   std::uint8_t stepInPeriod = 0;

@@ -204,7 +204,7 @@ TEST_F(ImpactTest, TheStrengthTestDecidesWhatIsDestroyed) {
     m.AnimData[0] = c.state;
     draws = {c.draw};
     TransientItem& t = Bullet(nullptr);
-    HitGroundItem(Transients, m, t, world, -1, c.explosive, true);
+    HitGroundItem(Transients, m, t, world, -1, c.explosive);
     EXPECT_EQ(Destroyed(m), c.destroyed) << "strength " << c.strength << " draw " << c.draw;
     if (c.destroyed) {
       EXPECT_EQ(AnimState(m.AnimData), 3);
@@ -221,7 +221,7 @@ TEST_F(ImpactTest, AnObjectiveClaimsForWhoeverDestroysIt) {
   MissionVariant0 = 300;
   MissionVariant3 = 301;
 
-  HitGroundItem(Transients, first, Bullet(&own), world, -1, true, true);
+  HitGroundItem(Transients, first, Bullet(&own), world, -1, true);
   ASSERT_NE(ThePersons.hitTallyA, nullptr);
   EXPECT_EQ(ThePersons.hitTallyA->priority, 19);
   EXPECT_EQ(ThePersons.hitTallyA->total, 1);
@@ -232,7 +232,7 @@ TEST_F(ImpactTest, AnObjectiveClaimsForWhoeverDestroysIt) {
   EXPECT_EQ(ThePersons.messages.entries[0].subject, &first);
 
   ClearMessageQueue(ThePersons.messages);
-  HitGroundItem(Transients, second, Bullet(&enemy), world, -1, true, true);
+  HitGroundItem(Transients, second, Bullet(&enemy), world, -1, true);
   EXPECT_EQ(ThePersons.hitTallyA->negativeTotal, 1);
   EXPECT_TRUE(Outcome(54));
   EXPECT_EQ(ThePersons.messages.entries[0].kind, 0);  // no message
@@ -249,7 +249,7 @@ TEST_F(ImpactTest, ColumnMembersClaimByTheirSide) {
   EXPECT_EQ(ThePersons.hitTallyB->priority, 18);
   EXPECT_EQ(ThePersons.hitTallyB->total, 1);
   EXPECT_EQ(ThePersons.hitTallyB->negativeTotal, 1);
-  HitGroundItem(Transients, enemyTruck, Bullet(nullptr), world, -1, true, true);
+  HitGroundItem(Transients, enemyTruck, Bullet(nullptr), world, -1, true);
   EXPECT_EQ(ThePersons.hitTallyB->priority, 20);
   EXPECT_EQ(ThePersons.hitTallyB->total, 1);
   EXPECT_TRUE(Destroyed(enemyTruck));
