@@ -3,6 +3,13 @@
 // (bilinear, perspective) and fogged alpha-blended triangles of 10, 100 and
 // 10000 pixels, beside Mesa's software OpenGL (through OSMesa) drawing the
 // same triangle list into a buffer of the same size and depth, in the same run.
+//
+// Ours runs with one thread (threads:1) and with one per core (threads:0).
+// Mesa's thread count is read from LP_NUM_THREADS when its first context is
+// made, so the one-thread and all-core figures are two runs of this program:
+//   LP_NUM_THREADS=1 taskset -c 2 device3d_bench --benchmark_filter='threads:1|Mesa'
+//   device3d_bench --benchmark_filter='threads:0|Mesa'
+// The Mesa rows' label says how many threads it had.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -10,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,6 +79,7 @@ struct Texture64 {
 void Ours(benchmark::State& st) {
   const auto mode = static_cast<Mode>(st.range(0));
   const int area = static_cast<int>(st.range(1));
+  raster::Batch batch(static_cast<int>(st.range(2)));
   const std::vector<Tri> list = Triangles(area);
   std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   std::vector<float> depth(static_cast<std::size_t>(kWidth) * kHeight, 1.0f);
@@ -102,7 +111,9 @@ void Ours(benchmark::State& st) {
     state.values[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_INVSRCALPHA;
   }
   for (auto _ : st) {
-    for (const Tri& t : list) raster::DrawTriangle(target, state, t.v[0], t.v[1], t.v[2]);
+    batch.Begin(target);
+    for (const Tri& t : list) batch.Triangle(state, t.v[0], t.v[1], t.v[2]);
+    batch.Flush();
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
@@ -124,7 +135,9 @@ void Mesa(benchmark::State& st) {
     if (ctx != nullptr) OSMesaDestroyContext(ctx);
     return;
   }
-  st.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  st.SetLabel(std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
+              ", LP_NUM_THREADS=" + (threads != nullptr ? threads : "unset"));
   glViewport(0, 0, kWidth, kHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -196,7 +209,15 @@ void Args(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Ours)->Apply(Args);
+void OursArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "pixels", "threads"});
+  for (int threads : {1, 0})
+    for (int mode : {kFlat, kTextured, kFogBlend})
+      for (int area : {10, 100, 10000}) b->Args({mode, area, threads});
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Ours)->Apply(OursArgs)->UseRealTime();
 BENCHMARK(Mesa)->Apply(Args)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The 2-D layer's speed, each figure beside its reference on the same buffer:
 // rectangle fills and spans against memset, horizontal lines against memset
 // of the same rows, literal and run-coded sprite rows against memcpy of the
-// same rows, glyphs per second, and the present of one frame (palette
-// conversion and upload into the window) on SDL's dummy video driver.
+// same rows, glyphs per second, and the copy of one converted frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "graphics/draw2d.h"
+#include "graphics/spansimd.h"
 #include "graphics/sprites.h"
 #include "graphics/wrapper.h"
 #include "platform/display.h"
@@ -192,8 +192,8 @@ std::vector<std::uint8_t> RepeatRow() {
   return r;
 }
 
-void SpriteRows(benchmark::State& state, const std::vector<std::uint8_t>& row) {
-  Frame f(static_cast<int>(state.range(0)));
+void SpriteRows(benchmark::State& state, const std::vector<std::uint8_t>& row, int bpp) {
+  Frame f(bpp);
   HiColour.tag = -2;
   PaletteToHiColour(f.w);
   int y = 0;
@@ -202,11 +202,28 @@ void SpriteRows(benchmark::State& state, const std::vector<std::uint8_t>& row) {
     if (++y == kHeight) y = 0;
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * kWidth * state.range(0));
+  state.SetBytesProcessed(state.iterations() * kWidth * bpp);
 }
-void BM_SpriteRowLiteral(benchmark::State& state) { SpriteRows(state, LiteralRow()); }
-void BM_SpriteRowRepeat(benchmark::State& state) { SpriteRows(state, RepeatRow()); }
+void BM_SpriteRowLiteral(benchmark::State& state) { SpriteRows(state, LiteralRow(), static_cast<int>(state.range(0))); }
+void BM_SpriteRowRepeat(benchmark::State& state) { SpriteRows(state, RepeatRow(), static_cast<int>(state.range(0))); }
 BENCHMARK(BM_SpriteRowLiteral)->Arg(1)->Arg(2);
+
+// The 16-bit literal rows by look-up form: 0 scalar (four pixels a 64-bit
+// store), 1 AVX2 gathers, 2 the table in AVX-512 registers.
+void BM_SpriteRowLiteral16By(benchmark::State& state) {
+  const WordLookup forms[] = {&LookUpWordsScalar, LookUpWordsAvx2(), LookUpWordsAvx512()};
+  const WordLookup form = forms[state.range(0)];
+  if (form == nullptr) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  const WordLookup previous = SetWordLookup(form);
+  const char* names[] = {"scalar", "avx2", "avx512"};
+  state.SetLabel(names[state.range(0)]);
+  SpriteRows(state, LiteralRow(), 2);
+  SetWordLookup(previous);
+}
+BENCHMARK(BM_SpriteRowLiteral16By)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_SpriteRowRepeat)->Arg(1)->Arg(2);
 
 // The same rows' pixels copied whole.
@@ -283,68 +300,8 @@ void BM_MemcpyGlyph(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyGlyph);
 
-// The present ---------------------------------------------------------------
-
-os::LRESULT BenchProc(os::HWND w, os::UINT m, os::WPARAM wp, os::LPARAM lp) { return os::DefWindowProc(w, m, wp, lp); }
-
-// One flip of a 640 x 480 x 8 flip chain on the sdl backend: the palette
-// conversion of the frame, its upload into the window's texture and the
-// window's present. SDL's dummy driver draws nothing on a screen.
-void BM_PresentFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  char dir[] = "/tmp/skyduelBenchXXXXXX";
-  if (mkdtemp(dir) == nullptr) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  setenv("XDG_RUNTIME_DIR", dir, 1);
-  setenv("XDG_DATA_HOME", dir, 1);
-  os::ResetPathsForTests();
-  os::Options options;
-  options.windowed = true;
-  std::string why;
-  if (!os::Start(options, &why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  os::WNDCLASS wc;
-  wc.lpfnWndProc = BenchProc;
-  wc.lpszClassName = "Bench";
-  os::RegisterClass(wc);
-  os::HWND window = os::CreateWindowEx(0, "Bench", "Bench", os::WS_POPUP, 0, 0, kWidth, kHeight);
-  os::ShowWindow(window, os::SW_SHOWNORMAL);
-  dd::DirectDraw* d = nullptr;
-  dd::DirectDrawCreate(nullptr, &d, nullptr);
-  d->SetCooperativeLevel(window, dd::DDSCL_EXCLUSIVE | dd::DDSCL_FULLSCREEN);
-  d->SetDisplayMode(kWidth, kHeight, 8, 0, 0);
-  dd::DDSURFACEDESC desc{};
-  desc.dwSize = sizeof desc;
-  desc.dwFlags = dd::DDSD_CAPS | dd::DDSD_BACKBUFFERCOUNT;
-  desc.ddsCaps.dwCaps = dd::DDSCAPS_PRIMARYSURFACE | dd::DDSCAPS_FLIP | dd::DDSCAPS_COMPLEX;
-  desc.dwBackBufferCount = 1;
-  dd::DirectDrawSurface* primary = nullptr;
-  if (dd::FAILED(d->CreateSurface(&desc, &primary, nullptr))) {
-    state.SkipWithError("no flip chain");
-    return;
-  }
-  dd::PALETTEENTRY entries[256];
-  for (int i = 0; i < 256; ++i) entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0};
-  dd::DirectDrawPalette* palette = nullptr;
-  d->CreatePalette(dd::DDPCAPS_8BIT | dd::DDPCAPS_ALLOW256, entries, &palette, nullptr);
-  primary->SetPalette(palette);
-  for (auto _ : state) primary->Flip(nullptr, dd::DDFLIP_WAIT);
-  state.SetItemsProcessed(state.iterations());
-  palette->Release();
-  primary->Release();
-  d->Release();
-  os::DestroyWindow(window);
-  os::Stop();
-  std::filesystem::remove_all(dir);
-}
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
-
-// Its reference: one frame's converted pixels (640 x 480 x 4 bytes) copied.
+// One frame's converted pixels (640 x 480 x 4 bytes) copied: the memory
+// bound of a present (present_bench.cpp).
 void BM_MemcpyConvertedFrame(benchmark::State& state) {
   std::vector<std::uint32_t> from(kWidth * kHeight, 1), to(kWidth * kHeight);
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 // Frames per second of the software 3-D frame at 640 x 480 x 8 on the sample
-// scene: a still eye and an eye flying a fixed path, beside a memset of the
+// scene: a still eye and an eye flying a fixed path, and a still eye on a
+// fleet of biplanes (the shape interpreter's load), beside a memset of the
 // same frame (the physical reference), with each stage's share of the time.
 //
 // Run from the release build: build/<dir>/bench/frame_bench (the sample data
@@ -13,6 +14,9 @@
 #include <system_error>
 
 #include "3d/3dcode.h"
+#include "3d/animdata.h"
+#include "3d/items.h"
+#include "H/bftypes.h"
 #include "../tests/common/samplescene.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
@@ -90,10 +94,38 @@ void RunFrames(benchmark::State& state, sample::Eye eye, bool flying) {
   ReportStages(state);
 }
 
+// The fleet: FLEET_ROWS x FLEET_COLUMNS biplanes of the three sample types
+// ahead of the player, all in view of the outside eye. Added once, by the
+// benchmark registered last, so the other benchmarks see the scene without it.
+constexpr int FLEET_ROWS = 8, FLEET_COLUMNS = 10;
+
+void AddFleet(sample::Scene& scene) {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  static const std::uint16_t types[3] = {SHAPE_CAMEL, SHAPE_DR1, SHAPE_SPAD};
+  for (int r = 0; r < FLEET_ROWS; ++r) {
+    for (int c = 0; c < FLEET_COLUMNS; ++c) {
+      const std::int32_t x = sample::ORIGIN_X + (2 * c - FLEET_COLUMNS + 1) * 300 * (r + 4) / 4;
+      const std::int32_t y = 30000 + (2 * r - FLEET_ROWS + 1) * 120 * (r + 4) / 4;
+      const std::int32_t z = sample::ORIGIN_Z - 20000 + 2500 + r * 900;
+      AirItem* a = sample::PlaceItem<AirItem>(scene.TheWorld(), ICC_AIR, types[(r + c) % 3], x, y, z,
+                                              static_cast<std::uint16_t>((r * FLEET_COLUMNS + c) * 0x0D00));
+      a->type = scene.Player()->type;
+      MakeAircraftAnimData(*a);
+    }
+  }
+}
+
 void BM_FrameStillOutside(benchmark::State& state) { RunFrames(state, sample::Eye::Outside, false); }
 void BM_FrameStillCockpit(benchmark::State& state) { RunFrames(state, sample::Eye::Cockpit, false); }
 void BM_FrameFlyingOutside(benchmark::State& state) { RunFrames(state, sample::Eye::Outside, true); }
 void BM_FrameFlyingCockpit(benchmark::State& state) { RunFrames(state, sample::Eye::Cockpit, true); }
+void BM_FrameFleetOutside(benchmark::State& state) {
+  if (sample::Scene* scene = OpenScene()) AddFleet(*scene);
+  RunFrames(state, sample::Eye::Outside, false);
+  state.counters["aircraft"] = FLEET_ROWS * FLEET_COLUMNS + 3;
+}
 
 // The reference: every pixel of the same 640 x 480 frame written once.
 void BM_MemsetFrame(benchmark::State& state) {
@@ -123,5 +155,6 @@ BENCHMARK(BM_FrameStillOutside);
 BENCHMARK(BM_FrameStillCockpit);
 BENCHMARK(BM_FrameFlyingOutside);
 BENCHMARK(BM_FrameFlyingCockpit);
+BENCHMARK(BM_FrameFleetOutside);  // last: the fleet stays in the scene
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/polygon.h"
+#include "graphics/spansimd.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Frame {
   }
 };
 
-enum Treatment { Plain, Remap, Translucent, Textured };
+enum Treatment { Plain, Remap, Translucent, Textured, TexturedKey, ShadedTexture, TexturedRow };
 
 void SpanState(Treatment t, const Frame& f) {
   Spans = ::SpanState{};
@@ -65,20 +66,50 @@ void Spans_(benchmark::State& state) {
   const auto t = static_cast<Treatment>(state.range(2));
   SpanState(t, f);
   SetSpanParams(37, 6, 6, f.texture.data() + 1);
-  SpanRoutine routine = SelectSpanRoutine(t == Textured ? SpanTexture : SpanSolid);
+  const int kind = t == TexturedKey     ? SpanTextureKey
+                   : t == ShadedTexture ? SpanShadedTexture
+                   : t >= Textured      ? SpanTexture
+                                        : SpanSolid;
+  // The routine drawn with, or (table 0) its one-sample-at-a-time reference.
+  SpanRoutine routine = SelectSpanRoutine(kind);
+  if (state.range(3) == 0) routine = SpanRoutinesScalar[t == Remap ? 3 : (t == Translucent ? 6 : 0)][kind];
   SpanEdge l, r;
   l.sx = 0;
   r.sx = (f.width - 1) << 16;
   l.u = 0;
   r.u = 63 << 16;
   l.v = 0;
-  r.v = 63 << 16;
+  // Across the image diagonally, or along one of its rows.
+  r.v = t == TexturedRow ? 0 : 63 << 16;
+  l.shade = 2 << 16;
+  r.shade = 9 << 16;
   for (auto _ : state) {
     std::uint8_t* row = f.pixels.data();
     for (int y = 0; y < f.height; ++y, row += f.width) {
       l.row = y;
       routine(row, l, r);
     }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.pixels.size()));
+}
+
+// The textured span's texel fetch alone, by form (0 scalar, 1 SSE2, 2 AVX2
+// gathers, 3 AVX2 indices with one load a texel), over the same frame as
+// Spans: a diagonal walk across the 64 x 64 image each row.
+void Fetch(benchmark::State& state) {
+  Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const TexelFetch forms[] = {&FetchTexelsScalar, &FetchTexelsSse2, FetchTexelsAvx2Gather(), FetchTexelsAvx2Indexed()};
+  const TexelFetch fetch = forms[state.range(2)];
+  if (fetch == nullptr) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  TexelWalk walk{f.texture.data() + 1, 0, 0, 0, 0, 63u << 16, 63u << 16, 10};
+  walk.du = walk.dv = static_cast<std::uint32_t>((63 << 16) / f.width);
+  for (auto _ : state) {
+    std::uint8_t* row = f.pixels.data();
+    for (int y = 0; y < f.height; ++y, row += f.width) fetch(walk, f.width, row);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.pixels.size()));
@@ -123,7 +154,10 @@ void Polygons(benchmark::State& state) {
 BENCHMARK(Memset)->ArgNames({"w", "h"})->Args({640, 480})->Args({1024, 768});
 BENCHMARK(Spans_)
     ->Name("Spans")
-    ->ArgNames({"w", "h", "kind"})
-    ->ArgsProduct({{640}, {480}, {Plain, Remap, Translucent, Textured}})
-    ->ArgsProduct({{1024}, {768}, {Plain, Remap, Translucent, Textured}});
+    ->ArgNames({"w", "h", "kind", "table"})
+    ->ArgsProduct({{640}, {480}, {Plain, Remap, Translucent}, {1}})
+    ->ArgsProduct({{640}, {480}, {Textured, TexturedKey, ShadedTexture, TexturedRow}, {0, 1}})
+    ->ArgsProduct({{1024}, {768}, {Plain, Remap, Translucent}, {1}})
+    ->ArgsProduct({{1024}, {768}, {Textured}, {0, 1}});
+BENCHMARK(Fetch)->ArgNames({"w", "h", "form"})->ArgsProduct({{640}, {480}, {0, 1, 2, 3}});
 BENCHMARK(Polygons)->ArgNames({"size", "textured"})->ArgsProduct({{4, 8, 48, 480}, {0, 1}});

@@ -40,10 +40,19 @@ int ShapeOffset(const ShapeInterpreter& in, const std::uint8_t* p) {
   std::abort();
 }
 
+// Each handler that steers, and the loop, come in two forms: Checked runs
+// any program, checking each jump, count and operand length as it meets
+// them; Proven runs the programs the load pass proved (ShapeProgramProven),
+// whose jumps land on instructions and whose operands lie inside the shape.
+// Checks of what the pass does not prove (point indexes, the depth of
+// calls) stay in both.
+enum class Run : bool { Checked, Proven };
+
 // A jump target must be an instruction of the shape being drawn.
+template <Run R>
 const std::uint8_t* Target(const ShapeInterpreter& in, const std::uint8_t* at, std::int32_t offset) {
   const std::uint8_t* t = at + offset;
-  if (t < in.codeStart || t >= in.codeEnd) BadInstruction(in, at);
+  if (R == Run::Checked && (t < in.codeStart || t >= in.codeEnd)) BadInstruction(in, at);
   return t;
 }
 
@@ -160,12 +169,14 @@ void WindowLine(ShapeInterpreter& in, std::int32_t ax, std::int32_t ay, std::int
   ClipCode(*in.window, static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx), static_cast<float>(by));
 }
 
+template <Run R>
 void RunFrom(ShapeInterpreter& in, const std::uint8_t* ip);
 
+template <Run R>
 void Subroutine(ShapeInterpreter& in, const std::uint8_t* target) {
   if (in.depth >= SUBROUTINE_DEPTH_MAX) BadInstruction(in, target);
   ++in.depth;
-  RunFrom(in, target);
+  RunFrom<R>(in, target);
   --in.depth;
 }
 
@@ -176,6 +187,16 @@ void StepOver(ShapeInterpreter& in, const std::uint8_t*& ip, int op) {
       WalkOperands(static_cast<Op>(op), ip, static_cast<std::int32_t>(in.codeEnd - ip), [](const Operand&) {});
   if (w.length < 0 || w.error) BadInstruction(in, ip - 1);
   ip += w.length;
+}
+// A proven instruction's operands: a fixed length, or a walk of its counted tail.
+bool HasTail(const char* layout) {
+  for (; *layout; ++layout)
+    if (*layout == '(') return true;
+  return false;
+}
+void StepFixed(ShapeInterpreter&, const std::uint8_t*& ip, int op) { ip += OPS[op].loadLength; }
+void StepCounted(ShapeInterpreter&, const std::uint8_t*& ip, int op) {
+  ip += WalkOperands(static_cast<Op>(op), ip, INT32_MAX, [](const Operand&) {}).length;
 }
 void Nothing(ShapeInterpreter&, const std::uint8_t*&, int) {}
 void Fatal(ShapeInterpreter&, const std::uint8_t*&, int op) { FATAL_MSG(COM3D_SRC, "%s", OPS[op].fatalText); }
@@ -732,11 +753,16 @@ void Inclinometer(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
 
 // ---- steering --------------------------------------------------------------
 
+template <Run R>
 void Call(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
-  Subroutine(in, Target(in, ip, SW(ip)));
+  Subroutine<R>(in, Target<R>(in, ip, SW(ip)));
   ip += 2;
 }
-void Goto(ShapeInterpreter& in, const std::uint8_t*& ip, int) { ip = Target(in, ip, W(ip)); }
+template <Run R>
+void Goto(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
+  ip = Target<R>(in, ip, W(ip));
+}
+template <Run R>
 void IfCross(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const ShapePoint& a = Ref(in, W(ip));
   const ShapePoint& b = Ref(in, W(ip + 2));
@@ -744,15 +770,17 @@ void IfCross(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   if (Transform3D::EdgeSide(a, b, c))
     ip += 8;
   else
-    ip = Target(in, ip, SW(ip + 6));
+    ip = Target<R>(in, ip, SW(ip + 6));
 }
+template <Run R>
 void Between(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const std::int32_t r = PolyShift(in.node->z, 16 - in.node->exponent);
   if (D(ip + 2) <= r && r < D(ip + 6))
-    ip = Target(in, ip, SW(ip));
+    ip = Target<R>(in, ip, SW(ip));
   else
     ip += 10;
 }
+template <Run R>
 void BitsOff(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const std::uint32_t word = static_cast<std::uint32_t>(in.anim[10]) | (static_cast<std::uint32_t>(in.anim[11]) << 8) |
                              (static_cast<std::uint32_t>(in.anim[12]) << 16) |
@@ -760,31 +788,34 @@ void BitsOff(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const int s = static_cast<int>((word >> (ip[0] & 31)) & 3);
   const int a = W(ip + 1), b = W(ip + 3);
   if (s == 1 && a)
-    ip = Target(in, ip, a);
+    ip = Target<R>(in, ip, a);
   else if (s == 2 && b)
-    ip = Target(in, ip, b);
+    ip = Target<R>(in, ip, b);
   else if (s == 3)
     ip += 5;
   else
     ip += 6;
 }
+template <Run R>
 void Switch(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const int n = W(ip);
-  if (n == 0) BadInstruction(in, ip - 1);  // would land on its own operand
-  ip = Target(in, ip, 2 * n);
+  if (R == Run::Checked && n == 0) BadInstruction(in, ip - 1);  // would land on its own operand
+  ip = Target<R>(in, ip, 2 * n);
 }
+template <Run R>
 void IfCase(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const int a = W(ip), n = ip[2];
-  if (n == 0 || a >= ANIM_BYTES) BadInstruction(in, ip - 1);
+  if (R == Run::Checked && (n == 0 || a >= ANIM_BYTES)) BadInstruction(in, ip - 1);
   const std::uint8_t* word = ip + 3 + 2 * (in.anim[a] % n);
-  ip = Target(in, word, W(word));
+  ip = Target<R>(in, word, W(word));
 }
+template <Run R>
 void NSubs(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
   const int n = W(ip);
   const std::uint8_t* word = ip + 2;
   for (int i = 0; i < n; ++i, word += 2) {
     if (in.scene && in.scene->poll) in.scene->poll();
-    Subroutine(in, Target(in, word, SW(word)));
+    Subroutine<R>(in, Target<R>(in, word, SW(word)));
   }
   ip = word;
 }
@@ -805,12 +836,14 @@ void DrawBoundingBox(ShapeInterpreter& in, const ShapeHeader& h) {
 }
 
 // Each instruction's operands must end inside its shape before it runs.
-void RunFrom(ShapeInterpreter& in, const std::uint8_t* ip) {
+template <>
+void RunFrom<Run::Checked>(ShapeInterpreter& in, const std::uint8_t* ip) {
   for (;;) {
     if (ip < in.codeStart || ip >= in.codeEnd) BadInstruction(in, ip);
     const std::uint8_t* at = ip;
     const int op = *ip++ >> 1;
     if (op == doretno) return;
+    if (op >= OPCODE_COUNT) BadInstruction(in, at);
     const ShapeHandler h = in.dispatch[op];
     if (!h) BadInstruction(in, at);
     const OpInfo& info = OPS[op];
@@ -826,7 +859,19 @@ void RunFrom(ShapeInterpreter& in, const std::uint8_t* ip) {
     h(in, ip, op);
   }
 }
+// The load pass proved that each instruction is a valid opcode whose
+// operands lie inside the shape, that each steering lands on one and that
+// the last one does not go on.
+template <>
+void RunFrom<Run::Proven>(ShapeInterpreter& in, const std::uint8_t* ip) {
+  for (;;) {
+    const int op = *ip++ >> 1;
+    if (op == doretno) return;
+    in.provenDispatch[op](in, ip, op);
+  }
+}
 
+template <Run R>
 ShapeHandler HandlerFor(int op) {
   switch (OPS[op].draw) {
     case Draw::Invalid:
@@ -838,21 +883,21 @@ ShapeHandler HandlerFor(int op) {
     case Draw::Ret:
       return Nothing;
     case Draw::Call:
-      return Call;
+      return Call<R>;
     case Draw::Goto:
-      return Goto;
+      return Goto<R>;
     case Draw::IfCross:
-      return IfCross;
+      return IfCross<R>;
     case Draw::DrawBetween:
-      return Between;
+      return Between<R>;
     case Draw::BitsOff:
-      return BitsOff;
+      return BitsOff<R>;
     case Draw::Switch:
-      return Switch;
+      return Switch<R>;
     case Draw::IfCase:
-      return IfCase;
+      return IfCase<R>;
     case Draw::NSubs:
-      return NSubs;
+      return NSubs<R>;
     case Draw::Step:
       break;
   }
@@ -927,14 +972,18 @@ ShapeHandler HandlerFor(int op) {
     case doinclnno:
       return Inclinometer;
     default:
-      return StepOver;
+      if (R == Run::Checked) return StepOver;
+      return HasTail(OPS[op].layout) ? StepCounted : StepFixed;
   }
 }
 
 }  // namespace
 
 ShapeInterpreter::ShapeInterpreter() {
-  for (int op = 0; op < OPCODE_COUNT; ++op) dispatch[op] = HandlerFor(op);
+  for (int op = 0; op < OPCODE_COUNT; ++op) {
+    dispatch[op] = HandlerFor<Run::Checked>(op);
+    provenDispatch[op] = HandlerFor<Run::Proven>(op);
+  }
   anim = new std::uint8_t[ANIM_BYTES]();
   // While the light flag is set the polygon object lights unshaded vertices fully.
   if (this == &ShapeInterp) BindShapeLightFlag(&lightFlag);
@@ -1022,7 +1071,10 @@ void RunShapeProgram(ShapeInterpreter& in, ShapeNode& node) {
   if (in.scene && in.scene->inspection && in.codeEnd > in.codeStart) DrawBoundingBox(in, *h);
   if (in.codeEnd <= in.codeStart) return;  // a shape without a program draws nothing
   const std::uint8_t* ip = base + (in.anim[0] == DAMAGE_ALTERNATIVE ? h->altOffset : h->mainOffset);
-  RunFrom(in, ip);
+  if (ShapeProgramProven(Shapes(), node.shape))
+    RunFrom<Run::Proven>(in, ip);
+  else
+    RunFrom<Run::Checked>(in, ip);
 }
 
 void DrawShape(ShapeInterpreter& in, const ShapeScene& scene, WindowNode& window, ShapeNode& node,

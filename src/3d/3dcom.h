@@ -89,8 +89,9 @@ using ShapeHandler = void (*)(ShapeInterpreter& in, const std::uint8_t*& ip, int
 struct ShapeInterpreter {
   Matrix3 lightMatrix{};
   std::uint8_t centreInView = 0;
-  ShapeHandler dispatch[112] = {};
-  std::uint8_t* anim = nullptr;  // ANIM_BYTES
+  ShapeHandler dispatch[112] = {};        // each run checks the program's steering as it goes
+  ShapeHandler provenDispatch[112] = {};  // for programs the load pass proved
+  std::uint8_t* anim = nullptr;           // ANIM_BYTES
   std::int32_t fogNear = 0, fogFar = 0;
   std::int32_t nodeDepth = 0;
   const Matrix3* matrix = nullptr;

@@ -34,6 +34,34 @@ struct PassState {
 };
 PassState pass;
 
+// What the pass proved, by shape number: the file's bytes it proved (the
+// file manager's block, cached or held) and their sum. Kept beside the
+// file manager's cache, not the table: a cached block that serves a later
+// load was proved when it was translated.
+struct ShapeProof {
+  const std::uint8_t* file = nullptr;
+  std::int32_t length = 0;  // the length word it proved
+  std::uint64_t sum = 0;
+  bool confirmed = false;  // the sum was checked against the bytes since the pass
+};
+ShapeProof proofs[SHAPE_SLOTS];
+
+// The bytes the interpreter trusts the proof for besides the length word:
+// the two program offsets and the instructions.
+std::uint64_t ProgramSum(const std::uint8_t* file, std::int32_t length) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](std::uint8_t b) { h = (h ^ b) * 0x100000001B3ull; };
+  for (int i = 0; i < 4; ++i) mix(file[SHAPE_HEADER_AT + 14 + i]);
+  for (std::int32_t i = SHAPE_CODE_AT; i < length; ++i) mix(file[i]);
+  return h;
+}
+
+// Instructions that never go on to the next one.
+bool EndsRun(Op op) {
+  const Draw d = OPS[op].draw;
+  return d == Draw::Ret || d == Draw::Goto || d == Draw::Switch || d == Draw::Fatal;
+}
+
 // ---------------------------------------------------------------------------
 // The fix-up routines. The cursor is at the first operand byte; the operands
 // were checked before a routine runs, so it reads only bytes that exist.
@@ -374,9 +402,29 @@ void UnloadAllShapes(ShapeTable& table) {
   }
 }
 
+bool ShapeProgramProven(const ShapeTable& table, int number) {
+  if (number == 0) number = SHAPE_FOR_HEADER_ZERO;
+  if (!ShapeLoaded(table, number)) return false;
+  ShapeProof& proof = proofs[number];
+  const auto* file = static_cast<const std::uint8_t*>(table.slots[number]->Data());
+  if (proof.file == nullptr || proof.file != file) return false;
+  if (!proof.confirmed) {
+    if (Word(file) != proof.length || ProgramSum(file, proof.length) != proof.sum) {
+      proof = ShapeProof{};
+      return false;
+    }
+    proof.confirmed = true;
+  }
+  return true;
+}
+
 void ShapeLoadCallback(void** data, std::int32_t* size) {
   ShapeTable& table = Shapes();
   table.fileBase = static_cast<std::uint8_t*>(*data);
+  // The file the manager translates: its proof is made afresh or not at all.
+  const int number = static_cast<int>(FILEMAN.currentFile) - SHAPE_FILE_BASE;
+  ShapeProof* proof = ValidNumber(number) ? &proofs[number] : nullptr;
+  if (proof) *proof = ShapeProof{};
   // The length word says where the instructions end; it must lie inside the file.
   if (*size < SHAPE_CODE_AT) BAD_SHAPE(table);
   const std::int32_t length = Word(table.fileBase);
@@ -388,6 +436,11 @@ void ShapeLoadCallback(void** data, std::int32_t* size) {
   std::int32_t left = length - SHAPE_CODE_AT;
   FixupShapeInstructions(table, cursor, left);
   CheckShapeLayout(table);
+  // A program whose last instruction goes on would run past the shape's end:
+  // the interpreter keeps its checks for it.
+  if (proof && (length == SHAPE_CODE_AT || EndsRun(OpAt(table.fileBase, pass.lastStart)))) {
+    *proof = ShapeProof{table.fileBase, length, ProgramSum(table.fileBase, length), false};
+  }
 }
 
 void FixupShapeInstructions(ShapeTable& table, std::uint8_t*& c, std::int32_t& r) {

@@ -5,7 +5,8 @@
 // load pass over the instructions runs when the file manager reads a shape
 // afresh: it checks every instruction, turns the stored file offsets of
 // jumps into self-relative ones, and marks the member shapes and image maps
-// the shape needs as wanted.
+// the shape needs as wanted. What it proves of the program is kept, so that
+// the interpreter does not check it again on every draw.
 #pragma once
 
 #include <cstdint>
@@ -107,6 +108,16 @@ inline const std::uint8_t* HeaderBytes(const ShapeHeader* header) {
 }
 // The length word: the instructions end at header offset length - 2.
 std::uint16_t ShapeLength(const ShapeHeader* header);
+
+// True when the program of the loaded shape (0 gives shape 1) is the one the
+// load pass proved: every instruction starts where the one before it ends
+// or where a jump, call, switch or case lands, its operands lie inside the
+// shape, its counts, case tables and animation indexes are in range, and the
+// last instruction never goes on past the end. The first question after a
+// load also checks, once, that the proved bytes are unchanged (a sum over
+// the length word, the program offsets and the instructions); a program
+// changed in memory after loading is not proven, and runs checked.
+bool ShapeProgramProven(const ShapeTable& table, int number);
 
 // The file manager's translation of shape files (also used by the preload list).
 void ShapeLoadCallback(void** data, std::int32_t* size);

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstring>
 
+#include <emmintrin.h>
+
+#include "graphics/spansimd.h"
 #include "hardware/frameaddr.h"
 
 ShadeTables Shades{};
@@ -86,57 +89,179 @@ struct Walk {
   bool holdShade = false;  // shade held when it falls by less than one level
 };
 
-// The one loop of the textured and shaded spans: `write` gets the sample's
-// address, its texel (0 without a texture) and its level.
-template <int W, Walk K, typename F>
-inline void WalkSpan(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
-  std::uint8_t* p;
-  std::int32_t n;
-  if (!Samples<W>(row, l, r, p, n)) return;
-  const std::uint8_t* texture = Spans.texture;
+// Where a walk starts and how it steps: the first sample and the count, u,
+// v and the shade with their steps, and the dither seed.
+struct WalkStart {
+  std::uint8_t* p = nullptr;
+  std::int32_t n = 0;
+  std::uint32_t u = 0, v = 0, du = 0, dv = 0;
+  std::int32_t s = 0, ds = 0;
+  std::uint16_t seed = 0;
+};
+
+// False when there is nothing to draw.
+template <int W, Walk K>
+inline bool StartWalk(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, WalkStart& w) {
+  if (!Samples<W>(row, l, r, w.p, w.n)) return false;
   if constexpr (K.uv) {
-    if (texture == nullptr) return;
+    if (Spans.texture == nullptr) return false;
   }
-  const std::uint32_t uMask = Spans.uMask, vMask = Spans.vMask;
-  const int vShift = Spans.vShift;
-  std::uint32_t u = static_cast<std::uint32_t>(l.u), v = static_cast<std::uint32_t>(l.v);
-  std::uint32_t du = 0, dv = 0;
+  w.u = static_cast<std::uint32_t>(l.u);
+  w.v = static_cast<std::uint32_t>(l.v);
   if constexpr (K.uv) {
-    du = static_cast<std::uint32_t>(Step(l.u, r.u, n));
-    dv = static_cast<std::uint32_t>(Step(l.v, r.v, n));
+    w.du = static_cast<std::uint32_t>(Step(l.u, r.u, w.n));
+    w.dv = static_cast<std::uint32_t>(Step(l.v, r.v, w.n));
     if constexpr (K.holdV) {
       const std::int64_t across = static_cast<std::int64_t>(r.v) - l.v;
-      if (across >= -0x10066 && across <= 0x10066) dv = 0;
+      if (across >= -0x10066 && across <= 0x10066) w.dv = 0;
     }
   }
-  std::int32_t s = l.shade, ds = 0;
-  std::uint16_t seed = 0;
+  w.s = l.shade;
   if constexpr (K.shade) {
-    ds = Step(l.shade, r.shade, n);
+    w.ds = Step(l.shade, r.shade, w.n);
     if constexpr (K.holdShade) {
       const std::int64_t fall = static_cast<std::int64_t>(l.shade) - r.shade;
-      if (fall >= 0 && fall <= 0xFFFF) ds = 0;
+      if (fall >= 0 && fall <= 0xFFFF) w.ds = 0;
     }
-    if constexpr (K.dither) seed = DitherSeed(l);
+    if constexpr (K.dither) w.seed = DitherSeed(l);
   }
-  for (; n > 0; --n, p += W) {
+  return true;
+}
+
+// The level of the current sample; steps the shade and the seed.
+template <Walk K>
+inline std::uint32_t NextLevel(WalkStart& w) {
+  std::uint32_t level = 0;
+  if constexpr (K.shade) {
+    if constexpr (K.dither) {
+      level = DitherLevel(w.s, w.seed);
+      w.seed = NextSeed(w.seed);
+    } else {
+      level = PlainLevel(w.s);
+    }
+    w.s = static_cast<std::int32_t>(static_cast<std::uint32_t>(w.s) + static_cast<std::uint32_t>(w.ds));
+  }
+  return level;
+}
+
+TexelWalk TexelsOf(const WalkStart& w) {
+  return TexelWalk{Spans.texture, w.u, w.v, w.du, w.dv, Spans.uMask, Spans.vMask, Spans.vShift};
+}
+
+void Advance(TexelWalk& t, std::int32_t steps) {
+  t.u += static_cast<std::uint32_t>(steps) * t.du;
+  t.v += static_cast<std::uint32_t>(steps) * t.dv;
+}
+
+// The one loop of the textured and shaded spans: `write` gets the sample's
+// address, its texel (0 without a texture) and its level. This is the
+// reference the wide form below is held to.
+template <int W, Walk K, typename F>
+inline void WalkSpanScalar(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
+  WalkStart w;
+  if (!StartWalk<W, K>(row, l, r, w)) return;
+  const std::uint8_t* texture = Spans.texture;
+  const std::uint32_t uMask = Spans.uMask, vMask = Spans.vMask;
+  const int vShift = Spans.vShift;
+  for (; w.n > 0; --w.n, w.p += W) {
     std::uint8_t t = 0;
     if constexpr (K.uv) {
-      t = texture[((u & uMask) >> 16) + ((v & vMask) >> vShift)];
-      u += du;
-      v += dv;
+      t = texture[((w.u & uMask) >> 16) + ((w.v & vMask) >> vShift)];
+      w.u += w.du;
+      w.v += w.dv;
     }
-    std::uint32_t level = 0;
-    if constexpr (K.shade) {
-      if constexpr (K.dither) {
-        level = DitherLevel(s, seed);
-        seed = NextSeed(seed);
+    write(w.p, t, NextLevel<K>(w));
+  }
+}
+
+// Texels a block of the wide walk.
+constexpr std::int32_t kBlock = 128;
+
+// The same samples with the texels fetched a block at a time by the wide
+// fetch, then written one by one.
+template <int W, Walk K, typename F>
+inline void WalkSpanWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
+  if constexpr (!K.uv) {
+    WalkSpanScalar<W, K>(row, l, r, write);
+  } else {
+    WalkStart w;
+    if (!StartWalk<W, K>(row, l, r, w)) return;
+    TexelWalk t = TexelsOf(w);
+    std::uint8_t texels[kBlock];
+    while (w.n > 0) {
+      const std::int32_t m = std::min(w.n, kBlock);
+      FetchCurrentTexels(t, m, texels);
+      for (std::int32_t i = 0; i < m; ++i, w.p += W) write(w.p, texels[i], NextLevel<K>(w));
+      Advance(t, m);
+      w.n -= m;
+    }
+  }
+}
+
+template <bool Wide, int W, Walk K, typename F>
+inline void WalkSpan(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
+  if constexpr (Wide)
+    WalkSpanWide<W, K>(row, l, r, write);
+  else
+    WalkSpanScalar<W, K>(row, l, r, write);
+}
+
+// Sixteen bytes stored, or (keyed) only those that are not the transparent
+// colour.
+template <bool Key>
+inline void Store16(std::uint8_t* p, __m128i x) {
+  if constexpr (Key) {
+    const __m128i keep = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(TRANSPARENT_COLOUR)));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    x = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, x));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+}
+
+// m texels put at samples of W bytes from p, sixteen at a time.
+template <int W, bool Key>
+inline void PutTexels(const std::uint8_t* t, std::int32_t m, std::uint8_t* p) {
+  std::int32_t i = 0;
+  for (; i + 16 <= m; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    std::uint8_t* q = p + i * W;
+    if constexpr (W == 1) {
+      Store16<Key>(q, x);
+    } else {
+      const __m128i lo = _mm_unpacklo_epi8(x, x), hi = _mm_unpackhi_epi8(x, x);
+      if constexpr (W == 2) {
+        Store16<Key>(q, lo);
+        Store16<Key>(q + 16, hi);
       } else {
-        level = PlainLevel(s);
+        Store16<Key>(q, _mm_unpacklo_epi16(lo, lo));
+        Store16<Key>(q + 16, _mm_unpackhi_epi16(lo, lo));
+        Store16<Key>(q + 32, _mm_unpacklo_epi16(hi, hi));
+        Store16<Key>(q + 48, _mm_unpackhi_epi16(hi, hi));
       }
-      s = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) + static_cast<std::uint32_t>(ds));
     }
-    write(p, t, level);
+  }
+  for (; i < m; ++i)
+    if (!Key || t[i] != TRANSPARENT_COLOUR) Put<W>(p + i * W, t[i]);
+}
+
+// The plain texture, keyed or not: the texels straight into the row.
+template <int W, Walk K, bool Key>
+void TextureSpanWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
+  WalkStart w;
+  if (!StartWalk<W, K>(row, l, r, w)) return;
+  TexelWalk t = TexelsOf(w);
+  if constexpr (W == 1 && !Key) {
+    FetchCurrentTexels(t, w.n, w.p);
+  } else {
+    std::uint8_t texels[kBlock];
+    while (w.n > 0) {
+      const std::int32_t m = std::min(w.n, kBlock);
+      FetchCurrentTexels(t, m, texels);
+      PutTexels<W, Key>(texels, m, w.p);
+      Advance(t, m);
+      w.p += m * W;
+      w.n -= m;
+    }
   }
 }
 
@@ -150,14 +275,14 @@ inline std::uint8_t Brighten(std::uint8_t t, std::uint8_t dest) {
 // The routines. Each is one (width, row, kind); kinds that share a fill
 // reach the same body.
 
-template <int W, Row R, int K>
+template <bool Wide, int W, Row R, int K>
 void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
   constexpr Walk kShade{.shade = true, .dither = true};
   const std::uint8_t* a = Shades.a;
 
   if constexpr (K == SpanBrighten || K == SpanBrightenKey) {
     // Single pixels at every width.
-    WalkSpan<1, Walk{.uv = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+    WalkSpan<Wide, 1, Walk{.uv = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
       if (K == SpanBrightenKey && t == TRANSPARENT_COLOUR) return;
       *p = Brighten(t, *p);
     });
@@ -178,52 +303,57 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
     const std::uint32_t c = ColourByte() * 16u;
     if constexpr (R == Row::Remap) {
       // Dithered whichever the kind; the single-pixel width is not remapped.
-      WalkSpan<W, kShade>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
+      WalkSpan<Wide, W, kShade>(row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) {
         const std::uint8_t shaded = a[c + level];
         Put<W>(p, W == 1 ? shaded : RemapTable[shaded]);
       });
     } else if constexpr (K == SpanShadeDither || R == Row::Translucent) {
-      WalkSpan<W, kShade>(row, l, r,
-                          [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
+      WalkSpan<Wide, W, kShade>(
+          row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
     } else {
-      WalkSpan<W, Walk{.shade = true}>(
+      WalkSpan<Wide, W, Walk{.shade = true}>(
           row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
     }
   } else if constexpr (K == SpanTexture || K == SpanTexture5 || K == SpanTextureKey) {
     constexpr bool key = K == SpanTextureKey;
     if constexpr (R == Row::Remap) {
-      WalkSpan<W, Walk{.uv = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+      WalkSpan<Wide, W, Walk{.uv = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
         if (key && t == TRANSPARENT_COLOUR) return;
         Put<W>(p, RemapTable[t]);
       });
     } else if constexpr (R == Row::Translucent && key) {
       const std::uint8_t* blend = Spans.blendTable;
       if (blend == nullptr) return;
-      WalkSpan<W, Walk{.uv = true}>(row, l, r, [blend](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+      WalkSpan<Wide, W, Walk{.uv = true}>(row, l, r, [blend](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
         if (t == TRANSPARENT_COLOUR) return;
         Put<W>(p, blend[*p * 256u + t]);
       });
     } else {
       // The translucent row draws the plain texture for kinds 3 and 5.
       constexpr Walk walk{.uv = true, .holdV = W == 1};
-      WalkSpan<W, walk>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
-        if (key && t == TRANSPARENT_COLOUR) return;
-        Put<W>(p, t);
-      });
+      if constexpr (Wide) {
+        TextureSpanWide<W, walk, key>(row, l, r);
+      } else {
+        WalkSpan<Wide, W, walk>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t) {
+          if (key && t == TRANSPARENT_COLOUR) return;
+          Put<W>(p, t);
+        });
+      }
     }
   } else {
     static_assert(K == SpanShadedTextureDither || K == SpanShadedTexture);
     if constexpr (R == Row::Remap) {
       // The shade raises the texel within its ramp, then the remap.
-      WalkSpan<W, Walk{.uv = true, .shade = true}>(row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t level) {
-        Put<W>(p, RemapTable[(t & 0xF0) + std::min<std::uint32_t>(15, (t & 0x0Fu) + level)]);
-      });
+      WalkSpan<Wide, W, Walk{.uv = true, .shade = true}>(
+          row, l, r, [](std::uint8_t* p, std::uint8_t t, std::uint32_t level) {
+            Put<W>(p, RemapTable[(t & 0xF0) + std::min<std::uint32_t>(15, (t & 0x0Fu) + level)]);
+          });
     } else if constexpr (K == SpanShadedTextureDither || R == Row::Translucent) {
-      WalkSpan<W, Walk{.uv = true, .shade = true, .dither = true, .holdShade = true}>(
+      WalkSpan<Wide, W, Walk{.uv = true, .shade = true, .dither = true, .holdShade = true}>(
           row, l, r, [a](std::uint8_t* p, std::uint8_t t, std::uint32_t level) { Put<W>(p, a[t * 16u + level]); });
     } else {
       // Only the sample widths hold a shade that changes by less than a level.
-      WalkSpan<W, Walk{.uv = true, .shade = true, .holdShade = W != 1}>(
+      WalkSpan<Wide, W, Walk{.uv = true, .shade = true, .holdShade = W != 1}>(
           row, l, r, [a](std::uint8_t* p, std::uint8_t t, std::uint32_t level) { Put<W>(p, a[t * 16u + level]); });
     }
   }
@@ -231,18 +361,26 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
 
 }  // namespace
 
-const SpanRoutineTable SpanRoutines = {
-#define SPAN_ROW(R, W)                                                                                  \
-  {                                                                                                     \
-    &SpanFill<W, R, 0>, &SpanFill<W, R, 1>, &SpanFill<W, R, 2>, &SpanFill<W, R, 3>, &SpanFill<W, R, 4>, \
-        &SpanFill<W, R, 5>, &SpanFill<W, R, 6>, &SpanFill<W, R, 7>, &SpanFill<1, Row::Plain, 8>,        \
-        &SpanFill<1, Row::Plain, 9>                                                                     \
+#define SPAN_ROW(R, W)                                                                                          \
+  {                                                                                                             \
+    &SpanFill<WIDE, W, R, 0>, &SpanFill<WIDE, W, R, 1>, &SpanFill<WIDE, W, R, 2>, &SpanFill<WIDE, W, R, 3>,     \
+        &SpanFill<WIDE, W, R, 4>, &SpanFill<WIDE, W, R, 5>, &SpanFill<WIDE, W, R, 6>, &SpanFill<WIDE, W, R, 7>, \
+        &SpanFill<WIDE, 1, Row::Plain, 8>, &SpanFill<WIDE, 1, Row::Plain, 9>                                    \
   }
-    SPAN_ROW(Row::Plain, 1),       SPAN_ROW(Row::Plain, 2),       SPAN_ROW(Row::Plain, 4),
-    SPAN_ROW(Row::Remap, 1),       SPAN_ROW(Row::Remap, 2),       SPAN_ROW(Row::Remap, 4),
-    SPAN_ROW(Row::Translucent, 1), SPAN_ROW(Row::Translucent, 2), SPAN_ROW(Row::Translucent, 4),
+#define SPAN_TABLE                                                                                      \
+  {                                                                                                     \
+    SPAN_ROW(Row::Plain, 1), SPAN_ROW(Row::Plain, 2), SPAN_ROW(Row::Plain, 4), SPAN_ROW(Row::Remap, 1), \
+        SPAN_ROW(Row::Remap, 2), SPAN_ROW(Row::Remap, 4), SPAN_ROW(Row::Translucent, 1),                \
+        SPAN_ROW(Row::Translucent, 2), SPAN_ROW(Row::Translucent, 4)                                    \
+  }
+#define WIDE true
+const SpanRoutineTable SpanRoutines = SPAN_TABLE;
+#undef WIDE
+#define WIDE false
+const SpanRoutineTable SpanRoutinesScalar = SPAN_TABLE;
+#undef WIDE
+#undef SPAN_TABLE
 #undef SPAN_ROW
-};
 
 SpanRoutine SelectSpanRoutine(int kind) {
   if (kind < 0 || kind >= SPAN_KINDS) return nullptr;

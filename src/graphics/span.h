@@ -55,7 +55,12 @@ extern ShadeTables Shades;
 extern std::uint8_t RemapTable[256];
 
 using SpanRoutineTable = SpanRoutine[SPAN_ROWS][SPAN_KINDS];
+// The routines the filler draws with: the textured kinds fetch their texels
+// several at a time (spansimd.h).
 extern const SpanRoutineTable SpanRoutines;
+// The same routines one sample at a time: the reference the others give the
+// same bytes as.
+extern const SpanRoutineTable SpanRoutinesScalar;
 
 // The routine of a kind for the current span state (null for a kind outside
 // 0 to 9). Registered with the 2-D layer's SelectWindowSpan by InstallSpans.

@@ -7,6 +7,7 @@
 #include "general/settings.h"
 #include "general/winerror.h"
 #include "graphics/draw2d.h"
+#include "graphics/spansimd.h"
 
 namespace {
 
@@ -50,17 +51,8 @@ const std::uint8_t* Decode(WindowNode& w, const std::uint8_t* d, const std::uint
       std::uint8_t* p = line + 2 * a;
       if (repeat)
         for (int i = 0; i < count; ++i) std::memcpy(p + 2 * i, &HiColour.entries[*src], 2);
-      else {
-        // Four table pixels a 64-bit store, the rest one by one.
-        const std::uint16_t* t = HiColour.entries;
-        int i = 0;
-        for (; i + 4 <= count; i += 4) {
-          const std::uint64_t q = std::uint64_t{t[src[i]]} | std::uint64_t{t[src[i + 1]]} << 16 |
-                                  std::uint64_t{t[src[i + 2]]} << 32 | std::uint64_t{t[src[i + 3]]} << 48;
-          std::memcpy(p + 2 * i, &q, 8);
-        }
-        for (; i < count; ++i) std::memcpy(p + 2 * i, &t[src[i]], 2);
-      }
+      else
+        LookUpWords(HiColour.entries, src, count, p);
     }
   };
   int col = x;

@@ -27,6 +27,8 @@ struct DeviceState {
 
   // Textures as the rasteriser reads them, built at most once per execute.
   std::unordered_map<DWORD, raster::Texture> prepared;
+  // An execute's triangles, drawn by bands of rows before the target is unlocked.
+  raster::Batch batch;
 
   const raster::Texture* Prepare(DWORD handle);
   bool LockTarget(raster::Target* out, const Direct3DViewport& viewport, dd::DDSURFACEDESC* desc);
@@ -310,6 +312,7 @@ DWORD Direct3DDevice::RenderState(DWORD state) const {
 }
 bool Direct3DDevice::InScene() const { return state_->inScene; }
 int Direct3DDevice::Executes() const { return state_->executes; }
+void Direct3DDevice::SetRasterThreads(int threads) { state_->batch.SetThreads(threads); }
 
 HRESULT Direct3DDevice::Execute(Direct3DExecuteBuffer* buffer, Direct3DViewport* viewport, DWORD) {
   if (buffer == nullptr || viewport == nullptr || viewport->device_ != state_.get() || buffer->locked_)
@@ -401,6 +404,7 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
     return dd::DDERR_INVALIDPIXELFORMAT;
   }
   state.texture = Prepare(state.values[D3DRENDERSTATE_TEXTUREHANDLE]);
+  batch.Begin(tg);
 
   HRESULT result = D3D_OK;
   std::uint64_t pos = data.dwInstructionOffset;
@@ -467,7 +471,7 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto t = ReadAt<D3DTRIANGLE>(item);
           const D3DTLVERTEX *a = vertex(t.v1), *b = vertex(t.v2), *c = vertex(t.v3);
-          if (a != nullptr && b != nullptr && c != nullptr) raster::DrawTriangle(tg, state, *a, *b, *c);
+          if (a != nullptr && b != nullptr && c != nullptr) batch.Triangle(state, *a, *b, *c);
         }
         break;
       case D3DOP_LINE:
@@ -479,7 +483,7 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
         for (WORD i = 0; i < in.wCount; ++i, item += in.bSize) {
           const auto l = ReadAt<D3DLINE>(item);
           const D3DTLVERTEX *a = vertex(l.v1), *b = vertex(l.v2);
-          if (a != nullptr && b != nullptr) raster::DrawLine(tg, state, *a, *b);
+          if (a != nullptr && b != nullptr) batch.Line(state, *a, *b);
         }
         break;
       case D3DOP_POINT:
@@ -492,7 +496,7 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
           const auto p = ReadAt<D3DPOINT>(item);
           // Only the points of copied vertices: the rest of a run is skipped, not walked.
           const std::size_t stop = std::min<std::size_t>(vertices.size(), std::size_t{p.wFirst} + p.wCount);
-          for (std::size_t index = p.wFirst; index < stop; ++index) raster::DrawPoint(tg, state, vertices[index]);
+          for (std::size_t index = p.wFirst; index < stop; ++index) batch.Point(state, vertices[index]);
         }
         break;
       case D3DOP_SETSTATUS:
@@ -511,6 +515,7 @@ HRESULT DeviceState::Run(const Direct3DExecuteBuffer& buffer, const Direct3DView
     }
     pos += length;
   }
+  batch.Flush();
   UnlockTarget();
   return result;
 }

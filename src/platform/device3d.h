@@ -347,6 +347,9 @@ class Direct3DDevice {
   DWORD RenderState(DWORD state) const;
   bool InScene() const;
   int Executes() const;
+  // The threads the device rasterises with (0: raster::DefaultThreads()); the
+  // picture is the same with any number.
+  void SetRasterThreads(int threads);
 
  private:
   friend HRESULT QueryDevice(dd::DirectDrawSurface*, const dd::GUID&, Direct3D*, Direct3DDevice**);
@@ -486,10 +489,49 @@ struct State {
   State();
 };
 
+// The reference: one primitive at once, one pixel at a time, on the calling thread.
 void DrawTriangle(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
                   const D3DTLVERTEX& c);
 void DrawLine(const Target& target, const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b);
 void DrawPoint(const Target& target, const State& state, const D3DTLVERTEX& v);
+
+// How a batch draws the pixels of a row: the reference loop, four pixels at
+// once (SSE2), eight at once (AVX2, where the processor has it, else four),
+// or the widest the processor has. Every one gives the reference's bytes.
+enum class Path { kReference, kSse2, kAvx2, kFastest };
+
+// The worker threads a batch uses when none are asked for: the environment's
+// SKYDUEL_RASTER_THREADS (1 to 64) if it is set, else one per core.
+int DefaultThreads();
+
+// Triangles gathered, then drawn in bands of rows, each band by one thread of
+// a pool and each band's triangles in the order they came, so the picture is
+// the reference's whatever the number of threads. Lines and points (and
+// triangles filled as points or lines) first draw what was gathered, then
+// themselves at once. The target's memory must stay put until Flush returns;
+// the states' textures too.
+class Batch {
+ public:
+  explicit Batch(int threads = 0);  // 0: DefaultThreads()
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void SetThreads(int threads);  // 0: DefaultThreads(); draws what was gathered first
+  int Threads() const;
+  void SetPath(Path path);
+  Path GetPath() const;
+
+  void Begin(const Target& target);  // draws what was gathered for the previous target
+  void Triangle(const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
+  void Line(const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b);
+  void Point(const State& state, const D3DTLVERTEX& v);
+  void Flush();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace raster
 

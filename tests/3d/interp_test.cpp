@@ -62,20 +62,22 @@ class InterpTest : public ShapeTest {
 // (The assembler takes point indexes and writes the references.)
 std::string Mark(int k) { return "dopointno " + std::to_string(k) + ", 0, 0, 100\n"; }
 
-TEST_F(InterpTest, SteeringOpcodesChooseTheirBranch) {
-  struct Case {
-    const char* what;
-    std::string source;
-    std::vector<std::pair<int, int>> anim;
-    std::int32_t z;
-    std::set<int> written;
-  };
+// Each steering opcode's branches: the program, the animation bytes, the
+// node's depth and the points it marks.
+struct SteeringCase {
+  const char* what;
+  std::string source;
+  std::vector<std::pair<int, int>> anim;
+  std::int32_t z;
+  std::set<int> written;
+};
+std::vector<SteeringCase> SteeringCases() {
   const std::string bits =
       "dobitsoffno 4, a, b\n" + Mark(0) + "doretno\na: " + Mark(1) + "doretno\nb: " + Mark(2) + "doretno\n";
   const std::string between = "drawbetween m, 100, 200\n" + Mark(0) + "doretno\nm: " + Mark(1) + "doretno\n";
   const std::string cases3 =
       "doifcaseno 5, a, b, c\na: " + Mark(0) + "doretno\nb: " + Mark(1) + "doretno\nc: " + Mark(2) + "doretno\n";
-  const Case cases[] = {
+  return {
       {"bits state 0 goes on", bits, {{10, 0x00}}, 0x10000, {0}},
       {"bits state 1 jumps A", bits, {{10, 0x10}}, 0x10000, {1}},
       {"bits state 2 jumps B", bits, {{10, 0x20}}, 0x10000, {2}},
@@ -115,8 +117,11 @@ TEST_F(InterpTest, SteeringOpcodesChooseTheirBranch) {
        0x10000,
        {1, 2, 3}},
   };
+}
+
+TEST_F(InterpTest, SteeringOpcodesChooseTheirBranch) {
   int n = 1;
-  for (const Case& c : cases) {
+  for (const SteeringCase& c : SteeringCases()) {
     PutShapeSource(n, c.source);
     std::initializer_list<std::pair<int, int>> none{};
     (void)none;
@@ -128,6 +133,62 @@ TEST_F(InterpTest, SteeringOpcodesChooseTheirBranch) {
     ShapeInterp.matrix = &matrix;
     RunShapeProgram(ShapeInterp, node);
     EXPECT_EQ(Written(), c.written) << c.what;
+    ++n;
+  }
+}
+
+// A program the load pass proved runs without the per-run checks; the same
+// program changed after loading (here only the ignored low bit of its first
+// opcode byte) runs checked. Both take the same branches.
+TEST_F(InterpTest, ProvenAndCheckedRunsSteerAlike) {
+  int n = 1;
+  for (const SteeringCase& c : SteeringCases()) {
+    for (const bool proven : {true, false}) {
+      PutShapeSource(n, c.source);
+      std::uint8_t* code = HeaderBytes(GetShapeHeader(Shapes(), n)) + 20;
+      if (!proven) code[0] ^= 1;
+      EXPECT_EQ(ShapeProgramProven(Shapes(), n), proven) << c.what;
+      for (int i = 0; i < ANIM_BYTES; ++i) ShapeInterp.anim[i] = 0;
+      for (ShapePoint& p : ShapeInterp.points) p.shade = UNTOUCHED;
+      for (auto [i, v] : c.anim) ShapeInterp.anim[i] = static_cast<std::uint8_t>(v);
+      node = ShapeNode{0, 0, c.z, 0, 1000, nullptr, nullptr, static_cast<std::uint16_t>(n)};
+      ShapeInterp.scene = &scene;
+      ShapeInterp.matrix = &matrix;
+      RunShapeProgram(ShapeInterp, node);
+      EXPECT_EQ(Written(), c.written) << c.what << (proven ? " (proven)" : " (checked)");
+      ++n;
+    }
+  }
+}
+
+// What the load pass does not prove is still refused as the program runs:
+// a program that runs past its end, and steering changed after loading.
+TEST_F(InterpTest, UnprovenProgramsKeepTheirChecks) {
+  struct Case {
+    const char* what;
+    std::string shape;
+    std::vector<std::pair<int, int>> changed;  // code offset, new byte
+  };
+  const std::string point = std::string(1, static_cast<char>(OpByte(dopointno))) + std::string(8, '\0');
+  const Case cases[] = {
+      {"the last instruction goes on past the end", Raw(point), {}},
+      {"an opcode past the instruction set", Assembled("doretno\n"), {{0, 0xF0}}},
+      {"opcode 0", Assembled(Mark(1) + "doretno\n"), {{9, 0}}},
+      {"a jump past the end", Assembled("dogotono e\ne: doretno\n"), {{1, 0x40}}},
+      {"a jump onto its own operand", Assembled("dogotono e\ne: doretno\n"), {{1, 0}}},
+      {"a case table of no words", Assembled("doifcaseno 5, a\na: doretno\n"), {{3, 0}}},
+      {"a case on animation byte 27", Assembled("doifcaseno 5, a\na: doretno\n"), {{1, 27}}},
+      {"sub-programs past the end", Assembled("donsubsno a\na: doretno\n"), {{1, 9}}},
+      {"a call past the end", Assembled("dogosubno s\ndoretno\ns: doretno\n"), {{1, 0x40}}},
+  };
+  int n = 1;
+  for (const Case& c : cases) {
+    PutShape(n, c.shape);
+    std::uint8_t* code = HeaderBytes(GetShapeHeader(Shapes(), n)) + 20;
+    for (auto [at, value] : c.changed) code[at] = static_cast<std::uint8_t>(value);
+    EXPECT_FALSE(ShapeProgramProven(Shapes(), n)) << c.what;
+    EXPECT_THAT(Refused([&] { Run(n); }), ::testing::HasSubstr("Bad instruction in shape(" + std::to_string(n) + ")"))
+        << c.what;
     ++n;
   }
 }

@@ -204,6 +204,66 @@ TEST_F(ShapeTest, APurgeDuringADrawLeavesShapesAndImageMaps) {
   EXPECT_FALSE(ImageMapLoaded(ImageMaps(), 3));
 }
 
+// What the load pass proves is kept for the bytes it walked: a program that
+// cannot run past its end is proven, from the disc and from the cache; a
+// program changed after loading is not, until it is loaded afresh.
+TEST_F(ShapeTest, TheLoadPassProvesProgramsThatEndInside) {
+  struct Case {
+    const char* what;
+    std::string shape;
+    bool proven;
+  };
+  const std::string ret = B({12});
+  const std::string point = B({OpByte(dopointno)}) + W(0) + W(0) + W(0) + W(0);
+  const Case cases[] = {
+      {"ended by doretno", Raw(point + ret), true},
+      {"ended by doretno with the low bit set", Raw(point + B({13})), true},
+      {"ended by an opcode that is fatal at draw time", Raw(point + B({OpByte(doendno)})), true},
+      {"a jump and a call before the end",
+       Raw(B({OpByte(dogosubno)}) + W(28) + B({OpByte(dogotono)}) + W(29) + ret + ret), true},
+      {"nothing to run", Raw(""), true},
+      {"ended by a point: runs past the end", Raw(ret + point), false},
+      {"ended by dobitsoffno, which goes on", Raw(B({OpByte(dobitsoffno), 0}) + W(0) + W(0) + B({0})), false},
+      {"ended by a no-op whose doimagemapno goes on", Raw(B({OpByte(dotextureonno), OpByte(doimagemapno)})), false},
+  };
+  int n = 1;
+  for (const Case& c : cases) {
+    PutShape(n, c.shape);
+    ASSERT_EQ(Refused([&] { LoadShape(Shapes(), n); }), "") << c.what;
+    EXPECT_EQ(ShapeProgramProven(Shapes(), n), c.proven) << c.what;
+    ++n;
+  }
+  EXPECT_FALSE(ShapeProgramProven(Shapes(), 200));  // not loaded
+  EXPECT_TRUE(ShapeProgramProven(Shapes(), 0));     // shape 1
+
+  // Back from the cache, not walked again: still the proven bytes.
+  const std::uint32_t reads = GetFileBlockStats().discReads;
+  UnloadShape(Shapes(), 1);
+  ASSERT_TRUE(FileBlockCached(static_cast<FileNum>(SHAPE_FILE_BASE + 1)));
+  GetShapeHeader(Shapes(), 1);
+  EXPECT_EQ(GetFileBlockStats().discReads, reads);
+  EXPECT_TRUE(ShapeProgramProven(Shapes(), 1));
+
+  // A byte of the program, the length word or a program offset changed after
+  // a fresh load and before the first question: not proven, even once
+  // changed back, until the shape is loaded afresh.
+  auto fresh = [] {
+    UnloadShape(Shapes(), 1);
+    DropDirectoryBlocks(DirectoryOf(SHAPE_FILE_BASE));
+    return HeaderBytes(GetShapeHeader(Shapes(), 1)) - SHAPE_HEADER_AT;
+  };
+  for (const int at : {23, 0, 16, 18}) {
+    std::uint8_t* bytes = fresh();
+    bytes[at] ^= 1;
+    EXPECT_FALSE(ShapeProgramProven(Shapes(), 1)) << at;
+    bytes[at] ^= 1;
+    EXPECT_FALSE(ShapeProgramProven(Shapes(), 1)) << at;
+  }
+  fresh();
+  EXPECT_GT(GetFileBlockStats().discReads, reads);
+  EXPECT_TRUE(ShapeProgramProven(Shapes(), 1));
+}
+
 // A shape file opened without the shape translation first (the preload list
 // opens numbers above 255 plain) is not handed to the shape table from the
 // cache unrelocated.

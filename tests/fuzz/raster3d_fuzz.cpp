@@ -10,7 +10,11 @@
 //   then records: kind (0 triangle, 1 line, 2 point, 3 render state, 4
 //           texture off, 5 texture on), then three, two or one vertices of
 //           32 bytes, or a state type byte and a 32-bit value.
+// The primitives are drawn by the reference, then by the batch with each of
+// its row loops and with one and with two threads: every frame must be the
+// reference's to the byte, depth buffer included.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -72,35 +76,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   texture.keyLow = keyLow;
   texture.keyHigh = keyHigh;
 
-  std::vector<std::uint16_t> pixels(W * H, 0);
-  std::vector<float> depth(W * H, 1.0f);
-  raster::Target target;
-  target.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
-  target.pitch = W * 2;
-  target.width = W;
-  target.height = H;
-  target.format = TextureFormat(4);
-  target.depth = (kind & 16) != 0 ? depth.data() : nullptr;
-  target.clipLeft = static_cast<int>(in.Take(1) % (W + 1));
-  target.clipTop = static_cast<int>(in.Take(1) % (H + 1));
-  target.clipRight = static_cast<int>(in.Take(1) % (W + 1));
-  target.clipBottom = static_cast<int>(in.Take(1) % (H + 1));
+  struct Frame {
+    std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(W * H, 0);
+    std::vector<float> depth = std::vector<float>(W * H, 1.0f);
+    raster::Target target;
+  };
+  const bool withDepth = (kind & 16) != 0;
+  const int clipLeft = static_cast<int>(in.Take(1) % (W + 1));
+  const int clipTop = static_cast<int>(in.Take(1) % (H + 1));
+  const int clipRight = static_cast<int>(in.Take(1) % (W + 1));
+  const int clipBottom = static_cast<int>(in.Take(1) % (H + 1));
+  auto makeFrame = [&] {
+    Frame f;
+    f.target.pixels = reinterpret_cast<std::uint8_t*>(f.pixels.data());
+    f.target.pitch = W * 2;
+    f.target.width = W;
+    f.target.height = H;
+    f.target.format = TextureFormat(4);
+    f.target.depth = withDepth ? f.depth.data() : nullptr;
+    f.target.clipLeft = clipLeft;
+    f.target.clipTop = clipTop;
+    f.target.clipRight = clipRight;
+    f.target.clipBottom = clipBottom;
+    return f;
+  };
 
+  struct Primitive {
+    raster::State state;
+    D3DTLVERTEX v[3];
+    int count;  // vertices: 3 triangle, 2 line, 1 point
+  };
+  std::vector<Primitive> list;
   raster::State state;
   for (int record = 0; record < 256 && in.n > 0; ++record) {
     switch (in.Take(1) % 6) {
       case 0: {
         const D3DTLVERTEX a = in.Vertex(), b = in.Vertex(), c = in.Vertex();
-        raster::DrawTriangle(target, state, a, b, c);
+        list.push_back({state, {a, b, c}, 3});
         break;
       }
       case 1: {
         const D3DTLVERTEX a = in.Vertex(), b = in.Vertex();
-        raster::DrawLine(target, state, a, b);
+        list.push_back({state, {a, b, {}}, 2});
         break;
       }
       case 2:
-        raster::DrawPoint(target, state, in.Vertex());
+        list.push_back({state, {in.Vertex(), {}, {}}, 1});
         break;
       case 3: {
         const std::uint32_t type = in.Take(1) % kRenderStateCount;
@@ -115,5 +136,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
   }
+
+  Frame reference = makeFrame();
+  for (const Primitive& p : list) {
+    if (p.count == 3) raster::DrawTriangle(reference.target, p.state, p.v[0], p.v[1], p.v[2]);
+    if (p.count == 2) raster::DrawLine(reference.target, p.state, p.v[0], p.v[1]);
+    if (p.count == 1) raster::DrawPoint(reference.target, p.state, p.v[0]);
+  }
+  for (raster::Path path : {raster::Path::kSse2, raster::Path::kAvx2})
+    for (int threads : {1, 2}) {
+      Frame f = makeFrame();
+      raster::Batch batch(threads);
+      batch.SetPath(path);
+      batch.Begin(f.target);
+      for (const Primitive& p : list) {
+        if (p.count == 3) batch.Triangle(p.state, p.v[0], p.v[1], p.v[2]);
+        if (p.count == 2) batch.Line(p.state, p.v[0], p.v[1]);
+        if (p.count == 1) batch.Point(p.state, p.v[0]);
+      }
+      batch.Flush();
+      if (f.pixels != reference.pixels ||
+          std::memcmp(f.depth.data(), reference.depth.data(), f.depth.size() * sizeof(float)) != 0)
+        std::abort();  // a faster path changed a pixel
+    }
   return 0;
 }

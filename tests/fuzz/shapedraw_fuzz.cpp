@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Refused([] {
     fuzz::LoadShapeOne(item);
     SetPolyWindow(PolyObj, window);
+    // No polygon left from the input before: one that a refusal cut off in
+    // the middle of its clip is not there to be drawn again (in the game a
+    // fatal error ends the program).
+    SetPolyColour(PolyObj, 0);
     Trans3D.SetProjectionScale(window.width);
     Transform3D::MakeRotationMatrix(0, 0, 0, scene.view);
     scene.player = &item;

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "drawfixture.h"
+#include "graphics/spansimd.h"
 
 namespace {
 
@@ -248,6 +253,145 @@ TEST_F(SpanTest, ShadeLevelSwapsTheRemapTable) {
   level = 0;
   SwapShadeLevel(m.w, &level);  // equal: nothing changes, the value stays
   EXPECT_EQ(level, 0);
+}
+
+// The wide forms ------------------------------------------------------------
+
+struct FetchForm {
+  const char* name;
+  TexelFetch fetch;
+};
+
+// Every form this processor has, the scalar reference first.
+std::vector<FetchForm> FetchForms() {
+  std::vector<FetchForm> forms = {{"scalar", &FetchTexelsScalar}, {"sse2", &FetchTexelsSse2}};
+  if (TexelFetch f = FetchTexelsAvx2Gather()) forms.push_back({"avx2 gather", f});
+  if (TexelFetch f = FetchTexelsAvx2Indexed()) forms.push_back({"avx2 indexed", f});
+  return forms;
+}
+
+// Bytes at the very end of a readable page, the next page unreadable, so a
+// read past the last byte faults; or at the very start, the page before
+// unreadable.
+class GuardedBytes {
+ public:
+  GuardedBytes(std::size_t n, bool atEnd) : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+    pages_ = (n + page_ - 1) / page_ + 2;
+    void* m = mmap(nullptr, pages_ * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = m == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(m);
+    if (base_ == nullptr) return;
+    mprotect(base_, page_, PROT_NONE);
+    mprotect(base_ + (pages_ - 1) * page_, page_, PROT_NONE);
+    bytes_ = atEnd ? base_ + (pages_ - 1) * page_ - n : base_ + page_;
+  }
+  ~GuardedBytes() {
+    if (base_ != nullptr) munmap(base_, pages_ * page_);
+  }
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+  std::uint8_t* bytes() const { return bytes_; }
+
+ private:
+  std::size_t page_, pages_ = 0;
+  std::uint8_t* base_ = nullptr;
+  std::uint8_t* bytes_ = nullptr;
+};
+
+TEST(SpanFetch, EveryFormGivesTheScalarTexelsAndReadsOnlyTheImage) {
+  std::mt19937 random(48);
+  const struct { int log2w, log2h; } maps[] = {{0, 0}, {1, 0}, {0, 2}, {2, 2}, {3, 5}, {6, 6}, {7, 4}, {8, 8}, {5, 0}};
+  const struct {
+    std::uint32_t u, v, du, dv;
+  } walks[] = {
+      {0, 0, 0x1999, 0x1999},                        // magnified across the diagonal
+      {0x7FFF, 0x8000, 0x30000, 0x10000},            // several texels a sample
+      {0xFFFFF000u, 0xFFFF0000u, 0x1234, 0x777},     // wrapping at the top of the word
+      {5 << 16, 9 << 16, 0xFFFF8000u, 0xFFFFFFFFu},  // leftwards and upwards
+      {3 << 16, 1 << 16, 0x10000, 0},                // along one row
+      {0, 0, 0x7FFFFFFF, 0x80000001u},               // steps as large as they come
+  };
+  for (const auto& m : maps) {
+    const std::size_t size = std::size_t{1} << (m.log2w + m.log2h);
+    for (bool atEnd : {true, false}) {
+      GuardedBytes image(size, atEnd);
+      ASSERT_NE(image.bytes(), nullptr);
+      for (std::size_t i = 0; i < size; ++i) image.bytes()[i] = static_cast<std::uint8_t>(random());
+      for (const auto& w : walks) {
+        TexelWalk walk{image.bytes(), w.u, w.v, w.du, w.dv, ((1u << m.log2w) - 1) << 16, ((1u << m.log2h) - 1) << 16,
+                       16 - m.log2w};
+        for (int n : {0, 1, 3, 15, 16, 17, 31, 32, 33, 47, 100, 257}) {
+          std::vector<std::uint8_t> want(static_cast<std::size_t>(n) + 40, 0xA5);
+          FetchTexelsScalar(walk, n, want.data() + 3);
+          for (const FetchForm& form : FetchForms()) {
+            std::vector<std::uint8_t> got(want.size(), 0xA5);
+            form.fetch(walk, n, got.data() + 3);  // an odd start
+            ASSERT_EQ(got, want) << form.name << " map " << m.log2w << "x" << m.log2h << " n " << n << " u " << w.u
+                                 << " du " << w.du;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The state every routine reads, made at random: a texture with the
+// transparent colour among its texels, a remap table and a blend table.
+struct RandomSpanState {
+  std::vector<std::uint8_t> texture, blend;
+  explicit RandomSpanState(std::mt19937& random) : texture(1 << 16), blend(65536) {
+    for (auto& t : texture) t = random() % 5 == 0 ? TRANSPARENT_COLOUR : static_cast<std::uint8_t>(random());
+    for (auto& b : blend) b = static_cast<std::uint8_t>(random());
+    SetBlendTable(blend.data());
+    for (auto& r : RemapTable) r = static_cast<std::uint8_t>(random());
+  }
+};
+
+// Every routine of the table against its one-sample-at-a-time form, with
+// every fetch form: random spans of every length up to a row of the buffer,
+// any start (so any alignment), u, v and shades anywhere, wrapping included.
+TEST(SpanFetch, EveryRoutineDrawsTheScalarRoutinesBytes) {
+  std::mt19937 random(4848);
+  RandomSpanState state(random);
+  constexpr int kRow = 1400;
+  const TexelFetch previous = FetchTexels;
+  for (const FetchForm& form : FetchForms()) {
+    SetTexelFetch(form.fetch);
+    for (int trial = 0; trial < 600; ++trial) {
+      const int log2w = static_cast<int>(random() % 9), log2h = static_cast<int>(random() % 9);
+      SetSpanParams(static_cast<std::uint8_t>(random()), log2w, log2h, state.texture.data());
+      SpanEdge l, r;
+      // Spans from single samples to whole rows, ending anywhere up to the row's end.
+      const int wide = trial % 3 == 0 ? static_cast<int>(random() % 300) : static_cast<int>(random() % 6);
+      const std::int32_t left = static_cast<std::int32_t>(random() % ((kRow - 8 - wide) << 16));
+      l.sx = left;
+      r.sx = left + (wide << 16) + static_cast<std::int32_t>(random() & 0xFFFF);
+      r.sx = std::min(r.sx, (kRow - 8) << 16);
+      l.row = static_cast<std::int32_t>(random() % 480);
+      const bool wrap = trial % 4 == 1;
+      l.u = static_cast<std::int32_t>(wrap ? random() : random() % (1u << (log2w + 17)));
+      r.u = static_cast<std::int32_t>(wrap ? random() : random() % (1u << (log2w + 17)));
+      l.v = static_cast<std::int32_t>(wrap ? random() : random() % (1u << (log2h + 17)));
+      // Now and then the same row of the image, or within a texel of it.
+      r.v = trial % 5 == 2 ? l.v + static_cast<std::int32_t>(random() % 0x20000) - 0x10000
+                           : static_cast<std::int32_t>(wrap ? random() : random() % (1u << (log2h + 17)));
+      l.shade = static_cast<std::int32_t>(random() % (20 << 16)) - (2 << 16);
+      r.shade = trial % 6 == 0 ? l.shade - static_cast<std::int32_t>(random() % 0x10000)
+                               : static_cast<std::int32_t>(random() % (20 << 16)) - (2 << 16);
+      std::vector<std::uint8_t> before(kRow);
+      for (auto& b : before) b = static_cast<std::uint8_t>(random());
+      for (int row = 0; row < SPAN_ROWS; ++row) {
+        for (int kind = 0; kind < SPAN_KINDS; ++kind) {
+          std::vector<std::uint8_t> want = before, got = before;
+          SpanRoutinesScalar[row][kind](want.data(), l, r);
+          SpanRoutines[row][kind](got.data(), l, r);
+          ASSERT_EQ(got, want) << form.name << " row " << row << " kind " << kind << " trial " << trial << " from "
+                               << l.sx << " to " << r.sx << " u " << l.u << ".." << r.u << " v " << l.v << ".." << r.v;
+        }
+      }
+    }
+  }
+  SetTexelFetch(previous);
+  Spans = SpanState{};
 }
 
 }  // namespace

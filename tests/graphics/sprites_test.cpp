@@ -1,4 +1,6 @@
 // Run-length rows, glyphs and icons; pictures; grab packing; text layout.
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "drawfixture.h"
@@ -6,6 +8,7 @@
 #include "graphics/grab.h"
 #include "graphics/lbm.h"
 #include "graphics/pointer.h"
+#include "graphics/spansimd.h"
 #include "graphics/textlayout.h"
 
 namespace {
@@ -56,6 +59,54 @@ TEST(Rows, ATruncatedRowNeverReadsPastTheData) {
   MemoryWindow m(200, 1);
   EXPECT_EQ(DrawRow(m.w, row.data(), row.data() + row.size(), 128, 0, 0, 0, 199), row.data() + 3);
   EXPECT_EQ(m.Count(0), 198);
+}
+
+// 16-bit literal runs are looked up in the hi-colour table a row at a time;
+// every look-up form gives each pixel its entry, whatever the run's length,
+// its clip and the alignment of source and destination.
+TEST(Rows, SixteenBitLiteralsGiveEveryPixelItsEntryInEveryForm) {
+  std::mt19937 random(16);
+  const HiColourTable saved = HiColour;
+  for (auto& e : HiColour.entries) e = static_cast<std::uint16_t>(random());
+  std::vector<std::pair<const char*, WordLookup>> forms = {{"scalar", &LookUpWordsScalar}};
+  if (WordLookup f = LookUpWordsAvx2()) forms.push_back({"avx2", f});
+  if (WordLookup f = LookUpWordsAvx512()) forms.push_back({"avx512", f});
+  // The row: literal runs of 1 to 128 pixels, then a skip.
+  Bytes row;
+  Bytes pixels;
+  for (int run : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 33, 64, 128}) {
+    row.push_back(static_cast<std::uint8_t>(run - 1));
+    for (int i = 0; i < run; ++i) {
+      pixels.push_back(i % 9 == 0 ? (i % 2 == 0 ? 0 : 255) : static_cast<std::uint8_t>(random()));
+      row.push_back(pixels.back());
+    }
+  }
+  const int width = static_cast<int>(pixels.size());
+  const WordLookup previous = LookUpWords;
+  for (const auto& [name, form] : forms) {
+    SetWordLookup(form);
+    for (const auto& clip : {std::pair{0, width - 1}, {1, width - 2}, {3, 200}, {17, 18}, {100, 100}}) {
+      MemoryWindow m(width + 2, 1, 2);
+      std::fill(m.pixels.begin(), m.pixels.end(), 0xCD);
+      DrawRow(m.w, row.data(), row.data() + row.size(), width, 1, 0, clip.first, clip.second);
+      for (int x = 0; x < width + 2; ++x) {
+        std::uint16_t got;
+        std::memcpy(&got, m.pixels.data() + 2 * x, 2);
+        const bool inside = x >= std::max(1, clip.first) && x <= std::min(width, clip.second);
+        const std::uint16_t want = inside ? HiColour.entries[pixels[static_cast<std::size_t>(x - 1)]] : 0xCDCD;
+        ASSERT_EQ(got, want) << name << " column " << x << " clip " << clip.first << ".." << clip.second;
+      }
+    }
+    // Straight calls at every length up to 40, the destination at an odd byte.
+    for (int n = 0; n <= 40; ++n) {
+      Bytes want(2 * n + 3, 0xEE), got(2 * n + 3, 0xEE);
+      for (int i = 0; i < n; ++i) std::memcpy(want.data() + 1 + 2 * i, &HiColour.entries[pixels[i + 5]], 2);
+      form(HiColour.entries, pixels.data() + 5, n, got.data() + 1);
+      ASSERT_EQ(got, want) << name << " n " << n;
+    }
+  }
+  SetWordLookup(previous);
+  HiColour = saved;
 }
 
 class Glyphs : public ::testing::Test {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -458,6 +460,262 @@ TEST_F(ExecuteBuffer, AReleasedTexturesHandleDrawsUntextured) {
   scene.DropTexture(scene.handles[0]);
   EXPECT_EQ(scene.Execute(w.bytes, Data(3, start, w.bytes.size() - start)), D3D_OK);
   EXPECT_EQ(scene.Pixel(2, 2), 0xFFFF);
+}
+
+// ---------------------------------------------------------------------------
+// The batch (bands, threads, wide row loops) against the reference.
+
+// A target of a size that is no multiple of a band or a lane, with a depth
+// buffer, and textures in every format a texture surface has: palettised with
+// alpha in its palette, 1:5:5:5, 4:4:4:4, 5:5:5 and 5:6:5, of sizes that are
+// and are not powers of two.
+struct Frame {
+  static constexpr int kWidth = 75, kHeight = 53;
+  std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(kWidth * kHeight);
+  std::vector<float> depth = std::vector<float>(kWidth * kHeight);
+  raster::Target target;
+
+  explicit Frame(bool withDepth = true) {
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint16_t>(i * 2654435761u >> 7);
+    for (std::size_t i = 0; i < depth.size(); ++i) depth[i] = static_cast<float>(i % 97) / 96.0f;
+    target.pixels = reinterpret_cast<std::uint8_t*>(pixels.data());
+    target.pitch = kWidth * 2;
+    target.width = kWidth;
+    target.height = kHeight;
+    target.format = {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
+    target.depth = withDepth ? depth.data() : nullptr;
+    target.clipRight = kWidth;
+    target.clipBottom = kHeight;
+  }
+  bool operator==(const Frame& o) const {
+    return pixels == o.pixels && std::memcmp(depth.data(), o.depth.data(), depth.size() * sizeof(float)) == 0;
+  }
+};
+
+struct TextureSet {
+  std::vector<std::vector<std::uint8_t>> texels;
+  std::vector<raster::Texture> textures;
+
+  TextureSet() {
+    const dd::DDPIXELFORMAT formats[] = {
+        {sizeof(dd::DDPIXELFORMAT), dd::DDPF_PALETTEINDEXED8 | dd::DDPF_RGB, 8, 0, 0, 0, 0},
+        {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB | dd::DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+        {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB | dd::DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+        {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0},
+        {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0},
+    };
+    const int sizes[][2] = {{8, 8}, {16, 4}, {5, 3}, {1, 1}, {7, 16}};
+    std::mt19937 random(7);
+    textures.resize(std::size(formats) * std::size(sizes) * 2);
+    texels.resize(textures.size());
+    std::size_t n = 0;
+    for (const auto& f : formats)
+      for (const auto& size : sizes)
+        for (bool keyed : {false, true}) {
+          raster::Texture& t = textures[n];
+          t.width = size[0];
+          t.height = size[1];
+          t.format = f;
+          t.bits = static_cast<int>(f.dwRGBBitCount);
+          t.pitch = t.width * t.bits / 8 + 2;  // rows with a gap after them
+          texels[n].resize(static_cast<std::size_t>(t.pitch) * static_cast<std::size_t>(t.height));
+          for (auto& b : texels[n]) b = static_cast<std::uint8_t>(random());
+          t.texels = texels[n].data();
+          for (auto& p : t.palette) p = static_cast<std::uint32_t>(random());
+          t.keyed = keyed;
+          t.keyLow = t.bits == 8 ? 0x10 : 0x1000;
+          t.keyHigh = t.bits == 8 ? 0x60 : 0x5000;
+          ++n;
+        }
+  }
+};
+
+// A random state: every blend, filter, address, fog, shade, depth and cull mode,
+// values no state names among them.
+raster::State RandomState(std::mt19937& random, const TextureSet& set) {
+  auto pick = [&](std::initializer_list<DWORD> options) { return options.begin()[random() % options.size()]; };
+  raster::State s;
+  s.texture = random() % 4 == 0 ? nullptr : &set.textures[random() % set.textures.size()];
+  s.values[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = random() % 2;
+  s.values[D3DRENDERSTATE_TEXTUREADDRESS] = pick({D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR});
+  s.values[D3DRENDERSTATE_TEXTUREMAG] = pick({D3DFILTER_NEAREST, D3DFILTER_LINEAR, D3DFILTER_MIPLINEAR});
+  s.values[D3DRENDERSTATE_TEXTUREMAPBLEND] =
+      pick({D3DTBLEND_DECAL, D3DTBLEND_MODULATE, D3DTBLEND_DECALALPHA, D3DTBLEND_MODULATEALPHA, D3DTBLEND_COPY, 9});
+  s.values[D3DRENDERSTATE_SHADEMODE] = pick({D3DSHADE_FLAT, D3DSHADE_GOURAUD});
+  s.values[D3DRENDERSTATE_ZENABLE] = random() % 4 != 0;
+  s.values[D3DRENDERSTATE_ZWRITEENABLE] = random() % 3 != 0;
+  s.values[D3DRENDERSTATE_ZFUNC] = 1 + random() % 9;
+  s.values[D3DRENDERSTATE_CULLMODE] = pick({D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW});
+  s.values[D3DRENDERSTATE_FOGENABLE] = random() % 2;
+  s.values[D3DRENDERSTATE_FOGCOLOR] = static_cast<DWORD>(random());
+  s.values[D3DRENDERSTATE_BLENDENABLE] = random() % 2;
+  s.values[D3DRENDERSTATE_SRCBLEND] = 1 + random() % 11;
+  s.values[D3DRENDERSTATE_DESTBLEND] = 1 + random() % 11;
+  return s;
+}
+
+// Triangles of every size from a pixel to far past the target, some with an
+// edge on a band's border or a corner on a pixel centre, some degenerate.
+D3DTLVERTEX RandomVertex(std::mt19937& random, float cx, float cy, float size) {
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  D3DTLVERTEX v{};
+  v.sx = cx + unit(random) * size;
+  v.sy = cy + unit(random) * size;
+  if (random() % 4 == 0) v.sx = std::round(v.sx), v.sy = std::round(v.sy);
+  if (random() % 8 == 0) v.sy = 16.0f * static_cast<float>(random() % 4);  // on a band border
+  v.sz = unit(random) * 0.6f + 0.5f;
+  v.rhw = random() % 10 == 0 ? unit(random) : 0.05f + (unit(random) + 1.0f);
+  v.color = static_cast<D3DCOLOR>(random());
+  v.specular = static_cast<D3DCOLOR>(random());
+  v.tu = unit(random) * 3.0f;
+  v.tv = unit(random) * 3.0f;
+  return v;
+}
+
+struct Primitive {
+  raster::State state;
+  D3DTLVERTEX v[3];
+  int kind;  // 0 triangle, 1 line, 2 point
+};
+
+std::vector<Primitive> RandomScene(std::mt19937& random, const TextureSet& set, int count) {
+  std::vector<Primitive> list;
+  raster::State state = RandomState(random, set);
+  const float sizes[] = {1.5f, 4, 12, 40, 300};
+  for (int i = 0; i < count; ++i) {
+    if (random() % 6 == 0) state = RandomState(random, set);
+    Primitive p{state, {}, random() % 40 == 0 ? static_cast<int>(1 + random() % 2) : 0};
+    const float size = sizes[random() % std::size(sizes)];
+    const float cx = static_cast<float>(random() % (Frame::kWidth + 20)) - 10.0f;
+    const float cy = static_cast<float>(random() % (Frame::kHeight + 20)) - 10.0f;
+    for (D3DTLVERTEX& v : p.v) v = RandomVertex(random, cx, cy, size);
+    switch (random() % 12) {
+      case 0:
+        p.v[2] = p.v[1];  // two vertices in one place
+        break;
+      case 1:  // three on a line
+        p.v[2].sx = 2 * p.v[1].sx - p.v[0].sx;
+        p.v[2].sy = 2 * p.v[1].sy - p.v[0].sy;
+        break;
+      case 2:
+        p.state.values[D3DRENDERSTATE_FILLMODE] = random() % 2 ? D3DFILL_POINT : D3DFILL_WIREFRAME;
+        break;
+      default:
+        break;
+    }
+    list.push_back(p);
+  }
+  return list;
+}
+
+void DrawReference(Frame& f, const std::vector<Primitive>& list) {
+  for (const Primitive& p : list) {
+    if (p.kind == 0) raster::DrawTriangle(f.target, p.state, p.v[0], p.v[1], p.v[2]);
+    if (p.kind == 1) raster::DrawLine(f.target, p.state, p.v[0], p.v[1]);
+    if (p.kind == 2) raster::DrawPoint(f.target, p.state, p.v[0]);
+  }
+}
+
+void DrawBatch(Frame& f, const std::vector<Primitive>& list, raster::Path path, int threads) {
+  raster::Batch batch(threads);
+  batch.SetPath(path);
+  batch.Begin(f.target);
+  for (const Primitive& p : list) {
+    if (p.kind == 0) batch.Triangle(p.state, p.v[0], p.v[1], p.v[2]);
+    if (p.kind == 1) batch.Line(p.state, p.v[0], p.v[1]);
+    if (p.kind == 2) batch.Point(p.state, p.v[0]);
+  }
+  batch.Flush();
+}
+
+// The first pixel where two frames differ, for the failure message.
+std::string FirstDifference(const Frame& a, const Frame& b) {
+  for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    if (a.pixels[i] != b.pixels[i] || std::memcmp(&a.depth[i], &b.depth[i], sizeof(float)) != 0)
+      return "pixel (" + std::to_string(i % Frame::kWidth) + ", " + std::to_string(i / Frame::kWidth) +
+             "): " + std::to_string(a.pixels[i]) + " / " + std::to_string(b.pixels[i]);
+  return "none";
+}
+
+TEST(RasteriserBatch, EveryPathAndThreadCountDrawsTheReferencesFrame) {
+  const TextureSet set;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    const std::vector<Primitive> list = RandomScene(random, set, 150);
+    const bool withDepth = seed % 5 != 0;
+    Frame reference(withDepth);
+    if (seed % 3 == 0) {  // a clip rectangle inside the target
+      reference.target.clipLeft = 3, reference.target.clipTop = 5;
+      reference.target.clipRight = 61, reference.target.clipBottom = 33;
+    }
+    const raster::Target clip = reference.target;
+    DrawReference(reference, list);
+    for (raster::Path path : {raster::Path::kReference, raster::Path::kSse2, raster::Path::kAvx2})
+      for (int threads : {1, 2, 8}) {
+        Frame f(withDepth);
+        f.target.clipLeft = clip.clipLeft, f.target.clipTop = clip.clipTop;
+        f.target.clipRight = clip.clipRight, f.target.clipBottom = clip.clipBottom;
+        DrawBatch(f, list, path, threads);
+        EXPECT_TRUE(f == reference) << "seed " << seed << ", path " << static_cast<int>(path) << ", " << threads
+                                    << " threads: first difference at " << FirstDifference(f, reference);
+      }
+  }
+}
+
+TEST(RasteriserBatch, RowsEndingOnEveryLaneAndBandBorderMatchTheReference) {
+  // Right triangles whose rows end at every x from 0 to 20 and whose rows
+  // start on and around a band's border, each mode at each end of a row.
+  const TextureSet set;
+  for (DWORD filter : {D3DFILTER_NEAREST, D3DFILTER_LINEAR})
+    for (DWORD blend : {D3DTBLEND_DECAL, D3DTBLEND_MODULATE, D3DTBLEND_DECALALPHA, D3DTBLEND_MODULATEALPHA}) {
+      std::vector<Primitive> list;
+      raster::State s;
+      s.values[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+      s.values[D3DRENDERSTATE_ZENABLE] = 1;
+      s.values[D3DRENDERSTATE_ZFUNC] = D3DCMP_ALWAYS;
+      s.values[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 1;
+      s.values[D3DRENDERSTATE_TEXTUREMAG] = filter;
+      s.values[D3DRENDERSTATE_TEXTUREMAPBLEND] = blend;
+      s.values[D3DRENDERSTATE_BLENDENABLE] = 1;
+      s.values[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_SRCALPHA;
+      s.values[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+      s.values[D3DRENDERSTATE_FOGENABLE] = 1;
+      s.values[D3DRENDERSTATE_FOGCOLOR] = 0x405060;
+      s.texture = &set.textures[3];  // 8-bit, keyed
+      for (int end = 0; end <= 20; ++end) {
+        const float top = 12.0f + static_cast<float>(end % 6), x = static_cast<float>(end);
+        list.push_back({s,
+                        {{x - 9.5f, top, 0.2f, 1.0f, 0x80FF4020, 0x20000000, 0, 0},
+                         {x + 0.5f, top, 0.7f, 0.25f, 0xFF20FF40, 0xFF000000, 2, 0},
+                         {x + 0.5f, top + 9, 0.4f, 0.5f, 0x402040FF, 0x80000000, 2, 2}},
+                        0});
+      }
+      Frame reference;
+      DrawReference(reference, list);
+      for (raster::Path path : {raster::Path::kSse2, raster::Path::kAvx2}) {
+        Frame f;
+        DrawBatch(f, list, path, 1);
+        EXPECT_TRUE(f == reference) << "filter " << filter << ", blend " << blend << ", path " << static_cast<int>(path)
+                                    << ": " << FirstDifference(f, reference);
+      }
+    }
+}
+
+TEST(RasteriserBatch, ThreadsComeFromTheEnvironmentOrTheCores) {
+  const char* saved = std::getenv("SKYDUEL_RASTER_THREADS");
+  const std::string keep = saved != nullptr ? saved : "";
+  setenv("SKYDUEL_RASTER_THREADS", "3", 1);
+  EXPECT_EQ(raster::DefaultThreads(), 3);
+  EXPECT_EQ(raster::Batch().Threads(), 3);
+  EXPECT_EQ(raster::Batch(5).Threads(), 5);
+  for (const char* bad : {"0", "-2", "x", "9999", ""}) {
+    setenv("SKYDUEL_RASTER_THREADS", bad, 1);
+    EXPECT_EQ(raster::DefaultThreads(), 1) << bad << ": one thread unless a good count is asked for";
+  }
+  if (saved != nullptr)
+    setenv("SKYDUEL_RASTER_THREADS", keep.c_str(), 1);
+  else
+    unsetenv("SKYDUEL_RASTER_THREADS");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <SDL.h>
 
 #include "platform/display.h"
 #include "platform/displaysdl.h"
@@ -354,6 +358,211 @@ TEST(PicturePlacement, WindowPositionsMapToModePixels) {
     EXPECT_EQ(px, c.px);
     EXPECT_EQ(py, c.py);
   }
+}
+
+// The bars are what the placement leaves of the output: together they cover
+// every output pixel exactly once, and no bar is empty.
+TEST(PicturePlacement, BarsAndPictureCoverTheOutputOnce) {
+  struct Case {
+    const char* what;
+    int pw, ph, ow, oh;
+    bool integer;
+    int bars;
+  } cases[] = {
+      {"the window the picture's size", 640, 480, 640, 480, false, 0},
+      {"scaled to 1024 x 768, no bars", 640, 480, 1024, 768, false, 0},
+      {"1920 x 1080: left and right", 640, 480, 1920, 1080, false, 2},
+      {"800 x 700: top and bottom", 640, 480, 800, 700, false, 2},
+      {"1920 x 1080 integer: all round", 640, 480, 1920, 1080, true, 4},
+      {"1281 x 961 integer: one column and one row over", 640, 480, 1281, 961, true, 2},
+      {"an odd width: the right bar one wider", 640, 480, 1001, 480, false, 2},
+      {"a picture wider than the window", 1024, 768, 640, 300, false, 2},
+      {"an empty output", 640, 480, 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const dd::sdl::Placement at = dd::sdl::PlacePicture(c.pw, c.ph, c.ow, c.oh, c.integer);
+    dd::sdl::Placement bars[4];
+    const int n = dd::sdl::Bars(at, c.ow, c.oh, bars);
+    EXPECT_EQ(n, c.bars);
+    std::vector<int> covered(static_cast<std::size_t>(c.ow) * static_cast<std::size_t>(c.oh), 0);
+    auto cover = [&](const dd::sdl::Placement& r) {
+      ASSERT_GE(r.x, 0);
+      ASSERT_GE(r.y, 0);
+      ASSERT_LE(r.x + r.w, c.ow);
+      ASSERT_LE(r.y + r.h, c.oh);
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) ++covered[static_cast<std::size_t>(y) * c.ow + x];
+    };
+    cover(at);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_GT(bars[i].w, 0);
+      EXPECT_GT(bars[i].h, 0);
+      cover(bars[i]);
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), static_cast<long>(covered.size()));
+  }
+}
+
+// The palette conversion against the plain lookup of each pixel, over widths
+// round the eight-pixel step and rows with padding on both sides; the
+// destination's padding is left as it was.
+TEST(PaletteConversion, MatchesTheLookupOfEachPixelAndKeepsToTheRows) {
+  std::uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010307);
+  for (int width : {0, 1, 7, 8, 9, 15, 16, 17, 640}) {
+    SCOPED_TRACE(width);
+    const int height = 3, fromPitch = width + 5, toWords = width + 3;
+    std::vector<std::uint8_t> from(static_cast<std::size_t>(fromPitch) * height);
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    std::vector<std::uint32_t> to(static_cast<std::size_t>(toWords) * height, 0xDEADBEEF);
+    dd::sdl::IndexedToArgb(from.data(), fromPitch, width, height, colours, to.data(), toWords * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < toWords; ++x) {
+        const std::uint32_t want = x < width ? colours[from[static_cast<std::size_t>(y) * fromPitch + x]] : 0xDEADBEEF;
+        ASSERT_EQ(to[static_cast<std::size_t>(y) * toWords + x], want) << x << "," << y;
+      }
+  }
+}
+
+// A 640 x 480 x 8 flip chain presented by the sdl backend on SDL's dummy
+// video driver (its software renderer) into a window of a chosen size.
+class SdlPresentTest : public ::testing::Test {
+ protected:
+  void Open(int width, int height, const char* scale = "fit") {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    os::Options o;
+    o.windowed = true;
+    o.scale = scale;
+    std::string why;
+    ASSERT_TRUE(os::Start(o, &why)) << why;
+    started_ = true;
+    RegisterClass(WNDCLASS{0, DefWindowProc, nullptr, "PresentTest"});
+    window_ = CreateWindowEx(0, "PresentTest", "PresentTest", WS_POPUP, 0, 0, 640, 480);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    Resize(width, height);
+    ASSERT_EQ(dd::DirectDrawCreate(nullptr, &draw_, nullptr), dd::DD_OK);
+    draw_->SetCooperativeLevel(window_, dd::DDSCL_EXCLUSIVE | dd::DDSCL_FULLSCREEN);
+    ASSERT_EQ(draw_->SetDisplayMode(640, 480, 8, 0, 0), dd::DD_OK);
+    dd::DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = dd::DDSD_CAPS | dd::DDSD_BACKBUFFERCOUNT;
+    desc.ddsCaps.dwCaps = dd::DDSCAPS_PRIMARYSURFACE | dd::DDSCAPS_FLIP | dd::DDSCAPS_COMPLEX;
+    desc.dwBackBufferCount = 1;
+    ASSERT_EQ(draw_->CreateSurface(&desc, &primary_, nullptr), dd::DD_OK);
+    dd::PALETTEENTRY entries[256];
+    for (int i = 0; i < 256; ++i) entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0};
+    ASSERT_EQ(draw_->CreatePalette(dd::DDPCAPS_8BIT | dd::DDPCAPS_ALLOW256, entries, &palette_, nullptr), dd::DD_OK);
+    primary_->SetPalette(palette_);
+  }
+  void TearDown() override { Close(); }
+  void Close() {
+    if (palette_ != nullptr) palette_->Release();
+    if (primary_ != nullptr) primary_->Release();
+    if (draw_ != nullptr) draw_->Release();
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (started_) os::Stop();
+    palette_ = nullptr;
+    primary_ = nullptr;
+    draw_ = nullptr;
+    window_ = nullptr;
+    started_ = false;
+  }
+  static std::uint32_t Colour(int index) { return static_cast<std::uint32_t>(index << 16 | (255 - index) << 8 | 7); }
+  void Resize(int width, int height) {
+    SDL_SetWindowSize(static_cast<SDL_Window*>(NativeWindow(window_)), width, height);
+    MSG m;
+    while (PeekMessage(&m, PM_REMOVE)) DispatchMessage(&m);
+  }
+  // Draws the back buffer with index(x, y) and flips it to the front.
+  template <typename F>
+  void Flip(F index) {
+    dd::DDSCAPS caps{dd::DDSCAPS_BACKBUFFER};
+    dd::DirectDrawSurface* back = nullptr;
+    ASSERT_EQ(primary_->GetAttachedSurface(&caps, &back), dd::DD_OK);
+    dd::DDSURFACEDESC locked{};
+    locked.dwSize = sizeof locked;
+    ASSERT_EQ(back->Lock(nullptr, &locked, dd::DDLOCK_WAIT, nullptr), dd::DD_OK);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        static_cast<std::uint8_t*>(locked.lpSurface)[y * locked.lPitch + x] = static_cast<std::uint8_t>(index(x, y));
+    back->Unlock(nullptr);
+    ASSERT_EQ(primary_->Flip(nullptr, dd::DDFLIP_WAIT), dd::DD_OK);
+  }
+  // What the renderer's output held before is never shown: magenta left there
+  // stands for a back buffer's undefined content.
+  void Scribble() {
+    SDL_Renderer* r = SDL_GetRenderer(static_cast<SDL_Window*>(NativeWindow(window_)));
+    ASSERT_NE(r, nullptr);
+    SDL_SetRenderDrawColor(r, 255, 0, 255, 255);
+    SDL_RenderClear(r);
+  }
+  // Every pixel of the window: black in the bars, `colour` in the picture's place.
+  void ExpectPlacedAndFramed(const dd::sdl::Placement& at, std::uint32_t colour) {
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(dd::sdl::ReadWindowPixels(&pixels, &w, &h));
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= at.x && x < at.x + at.w && y >= at.y && y < at.y + at.h;
+        if ((pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != (inside ? colour : 0u) && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " in the picture" : " in a bar");
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  HWND window_ = nullptr;
+  dd::DirectDraw* draw_ = nullptr;
+  dd::DirectDrawSurface* primary_ = nullptr;
+  dd::DirectDrawPalette* palette_ = nullptr;
+  bool started_ = false;
+  TempDirs dirs_;
+};
+
+TEST_F(SdlPresentTest, AnUnscaledFrameIsThePaletteColourOfEveryPixel) {
+  Open(640, 480);
+  Flip([](int x, int y) { return x * 3 + y; });
+  Scribble();
+  Flip([](int x, int y) { return x + y * 5; });
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(dd::sdl::ReadWindowPixels(&pixels, &w, &h));
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(pixels[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFF, Colour((x + y * 5) & 0xFF)) << x << "," << y;
+}
+
+TEST_F(SdlPresentTest, TheBarsAreBlackWhateverTheOutputHeldBefore) {
+  struct Case {
+    int w, h;
+    const char* scale;
+  } cases[] = {{1024, 768, "fit"}, {1000, 500, "fit"}, {700, 700, "fit"}, {1400, 1000, "integer"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " " + c.scale);
+    Open(c.w, c.h, c.scale);
+    const dd::sdl::Placement at = dd::sdl::PlacePicture(640, 480, c.w, c.h, std::string(c.scale) == "integer");
+    for (int frame = 0; frame < 3; ++frame) {
+      Scribble();
+      Flip([frame](int, int) { return 40 + frame; });
+      ExpectPlacedAndFramed(at, Colour(40 + frame));
+    }
+    Close();
+  }
+}
+
+// A resize shows the last picture again at once, placed for the new size.
+TEST_F(SdlPresentTest, AResizeRepaintsTheLastPictureWithItsBars) {
+  Open(640, 480);
+  Flip([](int, int) { return 99; });
+  Scribble();
+  Resize(1000, 500);
+  ExpectPlacedAndFramed(dd::sdl::PlacePicture(640, 480, 1000, 500, false), Colour(99));
+  Resize(640, 800);
+  ExpectPlacedAndFramed(dd::sdl::PlacePicture(640, 480, 640, 800, false), Colour(99));
 }
 
 }  // namespace

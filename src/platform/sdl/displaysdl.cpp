@@ -57,9 +57,22 @@ class SdlDisplay final : public internal::Backend {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     const sdl::Placement at = sdl::PlacePicture(texWidth_, texHeight_, ow, oh, integer_);
-    const SDL_Rect dest{at.x, at.y, at.w, at.h};
+    // Every output pixel is written each time, so what a back buffer held
+    // before (undefined after a present) never shows. SDL's software renderer
+    // fills only the bars around the picture, if any, black (a clear is a
+    // fill of the whole window there); an OpenGL one clears, which costs it
+    // less than drawing the bars.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (software_) {
+      sdl::Placement bars[4];
+      const int n = sdl::Bars(at, ow, oh, bars);
+      SDL_Rect rects[4];
+      for (int i = 0; i < n; ++i) rects[i] = {bars[i].x, bars[i].y, bars[i].w, bars[i].h};
+      if (n > 0) SDL_RenderFillRects(renderer_, rects, n);
+    } else {
+      SDL_RenderClear(renderer_);
+    }
+    const SDL_Rect dest{at.x, at.y, at.w, at.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
   }
@@ -72,6 +85,18 @@ class SdlDisplay final : public internal::Backend {
 
   void Repaint(SDL_Window* window) {
     if (Showing(window)) Show();
+  }
+
+  void Release(SDL_Window* window) {
+    if (window == nullptr || window != window_ || SDL_GetWindowID(window) != windowId_) return;
+    if (renderer_ != nullptr && SDL_GetRenderer(window) == renderer_)
+      SDL_DestroyRenderer(renderer_);  // and its textures
+    window_ = nullptr;
+    windowId_ = 0;
+    renderer_ = nullptr;
+    texture_ = nullptr;
+    texWidth_ = texHeight_ = 0;
+    texFormat_ = 0;
   }
 
   bool ToModePixel(SDL_Window* window, int wx, int wy, int* px, int* py) {
@@ -110,11 +135,14 @@ class SdlDisplay final : public internal::Backend {
     windowId_ = SDL_GetWindowID(window);
     renderer_ = attached;
     if (renderer_ == nullptr) {
-      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+      sdl::RendererHints();
       renderer_ = SDL_CreateRenderer(window, -1, 0);
       if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     integer_ = IntegerScaling();
+    SDL_RendererInfo info{};
+    software_ =
+        renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return renderer_ != nullptr;
   }
 
@@ -137,13 +165,14 @@ class SdlDisplay final : public internal::Backend {
                      static_cast<Uint32>(p.palette[i].peGreen) << 8 | p.palette[i].peBlue;
     else
       for (Uint32& c : colours) c = 0xFF000000u;
-    converted_.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
-    for (int y = 0; y < p.height; ++y) {
-      const std::uint8_t* from = p.pixels + static_cast<std::ptrdiff_t>(y) * p.pitch;
-      Uint32* to = converted_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
-      for (int x = 0; x < p.width; ++x) to[x] = colours[from[x]];
-    }
-    return SDL_UpdateTexture(texture_, nullptr, converted_.data(), p.width * 4) == 0;
+    // Converted straight into the texture's memory (or the renderer's own
+    // staging copy of it): no buffer of ours in between.
+    void* to = nullptr;
+    int toPitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &to, &toPitch) != 0) return false;
+    sdl::IndexedToArgb(p.pixels, p.pitch, p.width, p.height, colours, static_cast<std::uint32_t*>(to), toPitch);
+    SDL_UnlockTexture(texture_);
+    return true;
   }
 
   SDL_Window* window_ = nullptr;  // compared, never used: it may be gone
@@ -153,7 +182,7 @@ class SdlDisplay final : public internal::Backend {
   int texWidth_ = 0, texHeight_ = 0;
   Uint32 texFormat_ = 0;
   bool integer_ = false;
-  std::vector<Uint32> converted_;
+  bool software_ = false;  // SDL's software renderer
 };
 
 SdlDisplay& Instance() {
@@ -200,12 +229,51 @@ void OutputToPicture(const Placement& p, int w, int h, int ox, int oy, int* px, 
   *py = axis(oy, p.y, p.h, h);
 }
 
+void RendererHints() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // On X11 SDL's software renderer draws into the window's own surface, which
+  // goes to the screen as it is: not through an OpenGL texture, whose driver
+  // would stay loaded (tens of megabytes) for nothing. Other video drivers
+  // may have no such surface: they keep SDL's way.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video != nullptr && std::strcmp(video, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+int Bars(const Placement& p, int ow, int oh, Placement bars[4]) {
+  const int left = std::clamp(p.x, 0, ow), right = std::clamp(p.x + p.w, left, ow);
+  const int top = std::clamp(p.y, 0, oh), bottom = std::clamp(p.y + p.h, top, oh);
+  const Placement all[4] = {{0, 0, ow, top},
+                            {0, bottom, ow, oh - bottom},
+                            {0, top, left, bottom - top},
+                            {right, top, ow - right, bottom - top}};
+  int n = 0;
+  for (const Placement& b : all)
+    if (b.w > 0 && b.h > 0) bars[n++] = b;
+  return n;
+}
+
+void IndexedToArgb(const std::uint8_t* from, int fromPitch, int width, int height, const std::uint32_t colours[256],
+                   std::uint32_t* to, int toPitch) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* s = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
+    std::uint32_t* d = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(to) +
+                                                        static_cast<std::ptrdiff_t>(y) * toPitch);
+    int x = 0;
+    // Eight at a time, unrolled: the table lookups are the work.
+    for (; x + 8 <= width; x += 8)
+      for (int i = 0; i < 8; ++i) d[x + i] = colours[s[x + i]];
+    for (; x < width; ++x) d[x] = colours[s[x]];
+  }
+}
+
 bool WindowToModePixel(void* window, int wx, int wy, int* px, int* py) {
   if (px == nullptr || py == nullptr) return false;
   return Instance().ToModePixel(static_cast<SDL_Window*>(window), wx, wy, px, py);
 }
 
 void Repaint(void* window) { Instance().Repaint(static_cast<SDL_Window*>(window)); }
+
+void WindowGoing(void* window) { Instance().Release(static_cast<SDL_Window*>(window)); }
 
 bool ReadWindowPixels(std::vector<std::uint32_t>* pixels, int* width, int* height) {
   if (pixels == nullptr || width == nullptr || height == nullptr) return false;

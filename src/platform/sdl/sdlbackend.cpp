@@ -168,7 +168,10 @@ class SdlImpl final : public Backend {
     active_ = false;
     pointerInside_ = false;
     mouse_ = RestingMouse{};
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) {
+      dd::sdl::WindowGoing(window_);
+      SDL_DestroyWindow(window_);
+    }
     window_ = nullptr;
   }
 

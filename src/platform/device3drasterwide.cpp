@@ -1,0 +1,70 @@
+// The rasteriser's wide row loops: device3drasterwide.h built for SSE2 (the
+// base of every x86-64 processor) and for AVX2, which is taken at run time
+// where the processor has it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/device3draster.h"
+
+#define WIDE_NAMESPACE sse2
+#define WIDE_LANES 4
+#define WIDE_ENTRY Row
+#include "platform/device3drasterwide.h"
+#undef WIDE_NAMESPACE
+#undef WIDE_LANES
+#undef WIDE_ENTRY
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#define WIDE_NAMESPACE avx2
+#define WIDE_LANES 8
+#define WIDE_ENTRY Row
+#include "platform/device3drasterwide.h"
+#undef WIDE_NAMESPACE
+#undef WIDE_LANES
+#undef WIDE_ENTRY
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace d3d::raster::detail {
+
+namespace {
+
+bool FitsByte(Channel c) { return c.width <= 8 && c.shift < 16; }
+bool FitsWord(Channel c) { return c.width <= 16 && c.shift < 16; }
+
+}  // namespace
+
+bool WideEligible(const Pipeline& pipe) {
+  const PixelFormat& o = pipe.out;
+  if (!FitsByte(o.r) || !FitsByte(o.g) || !FitsByte(o.b)) return false;
+  if (pipe.sampler.t == nullptr || pipe.sampler.t->bits == 8) return true;
+  const PixelFormat& f = pipe.sampler.format;
+  return FitsWord(f.r) && FitsWord(f.g) && FitsWord(f.b) && (!f.alpha || FitsWord(f.a));
+}
+
+void Sse2Row(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float at[kAttributes]) {
+  sse2::Row(pipe, t, y, xs, xe, at);
+}
+
+void Avx2Row(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float at[kAttributes]) {
+  if (xe - xs < 4)
+    sse2::Row(pipe, t, y, xs, xe, at);  // a short row fills half a wide block at most
+  else
+    avx2::Row(pipe, t, y, xs, xe, at);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace d3d::raster::detail
