@@ -5,9 +5,10 @@
 // of them, with nothing that shoots, so that the players fight only each other;
 // every game type flies the same field, in group play the players' markings
 // choose their sides. The players' aircraft are one group, the mission's
-// own flights (twelve in flights of four): the first player's aircraft
-// leads and the others take the aircraft after it in turn, so the group has
-// no wing size of its own. Its formation is the one the session's mission
+// own flights (twelve in two flights of six): the first player's aircraft
+// leads, the others take the aircraft after it in turn, the seventh and
+// eighth the second flight's first two, so the group has no wing size of
+// its own. Its formation is the one the session's mission
 // puts into every flight, and it sets each aircraft apart from the others:
 // a loose gaggle, a ring facing inward and a ring facing out. The session's
 // time limit ends the mission, so the fields keep no clock of their own.

@@ -11,6 +11,7 @@
 #include "3d/items.h"
 #include "3d/landscap.h"
 #include "geom3d/transform.h"
+#include "general/commsession.h"
 #include "general/maths.h"
 
 Ground GROUND;
@@ -42,6 +43,9 @@ std::int32_t Average(const Corner c[4]) { return (c[0].y >> 2) + (c[1].y >> 2) +
 // Corners for a query; while no flight streams, the blocks round the point
 // are read first and the cache is cleared again after the corners are taken.
 void QueryCorners(std::int32_t x, std::int32_t z, Corner c[4]) {
+  // The machines of a multiplayer game simulate one world: the ground under
+  // an item is the same on each, wherever its eye is.
+  if (LandLive && Session.multiplayer && EyelessTriangleCorners(LANDSTREAM, x, z, c)) return;
   if (!LandLive) ReadHeightsAround(LANDSTREAM, x, z);
   TriangleCorners(LANDSCAP, x, z, c);
   if (!LandLive && LANDSCAP.altData) std::memset(LANDSCAP.altData + 1, 0, 65536);

@@ -2,8 +2,10 @@
 // the Alt data cache of heights that drawing and ground contact read.
 #include "3d/landscap.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "geom3d/imagemap.h"
 #include "files/winfile.h"
@@ -678,6 +680,33 @@ void DecodeBlockHeights(LandStream& ls, const std::uint8_t* src) {
   DecodeHeights(src, ls.work + HEIGHTGRID_OFFSET);
 }
 
+namespace {
+
+// The block of region `r` (in `file`) at (x, z), read at once; a flat block
+// (sea) beyond the region, zeros when the read fails.
+void ReadRegionBlock(LandStream& ls, const RegionBounds& r, FileNum file, std::int32_t x, std::int32_t z,
+                     std::uint8_t block[LAND_BLOCKBYTES]) {
+  const std::int64_t bx = (static_cast<std::int64_t>(x) - r.minX) >> 17;
+  const std::int64_t bz = (static_cast<std::int64_t>(z) - r.minZ) >> 17;
+  if (bx < 0 || bz < 0 || bx >= ls.blocksPerSide || bz >= ls.blocksPerSide) {
+    MakeFlatBlock(block);  // no ground beyond the region: sea
+    return;
+  }
+  const std::int32_t index =
+      BlockFileIndex(0, static_cast<std::int32_t>(bx), static_cast<std::int32_t>(bz), ls.blocksPerSide);
+  void* got = nullptr;
+  for (int tries = 0; !got && tries < 4096; tries++)
+    got = ReadCDStreamBlock(file, LAND_BLOCKBYTES, index * LAND_BLOCKBYTES, CDREAD_IMMEDIATE);
+  if (got) {
+    std::memcpy(block, got, LAND_BLOCKBYTES);
+    FreeBlockMemory(got);
+  } else {
+    std::memset(block, 0, LAND_BLOCKBYTES);
+  }
+}
+
+}  // namespace
+
 const std::uint8_t* ReadTileBlock(LandStream& ls, std::int32_t x, std::int32_t z) {
   const RegionBounds& r = RegionOf(ls, x, z);
   const FileNum file = (&r == &ls.regionA) ? 0x8C08 : 0x8C04;
@@ -685,23 +714,7 @@ const std::uint8_t* ReadTileBlock(LandStream& ls, std::int32_t x, std::int32_t z
       !CDStreams.slots[0].handle)
     ChooseLandscapeFiles(ls, x, z);
   std::uint8_t block[LAND_BLOCKBYTES];
-  const std::int64_t bx = (static_cast<std::int64_t>(x) - r.minX) >> 17;
-  const std::int64_t bz = (static_cast<std::int64_t>(z) - r.minZ) >> 17;
-  if (bx < 0 || bz < 0 || bx >= ls.blocksPerSide || bz >= ls.blocksPerSide) {
-    MakeFlatBlock(block);  // no ground beyond the region: sea
-  } else {
-    const std::int32_t index =
-        BlockFileIndex(0, static_cast<std::int32_t>(bx), static_cast<std::int32_t>(bz), ls.blocksPerSide);
-    void* got = nullptr;
-    for (int tries = 0; !got && tries < 4096; tries++)
-      got = ReadCDStreamBlock(file, LAND_BLOCKBYTES, index * LAND_BLOCKBYTES, CDREAD_IMMEDIATE);
-    if (got) {
-      std::memcpy(block, got, LAND_BLOCKBYTES);
-      FreeBlockMemory(got);
-    } else {
-      std::memset(block, 0, LAND_BLOCKBYTES);
-    }
-  }
+  ReadRegionBlock(ls, r, file, x, z, block);
   DecodeBlockHeights(ls, block);
   StoreAltData(LANDSCAP, x, z, ls.work + HEIGHTGRID_OFFSET);
   return ls.work;
@@ -712,6 +725,61 @@ void ReadHeightsAround(LandStream& ls, std::int32_t x, std::int32_t z) {
     for (int dx = -1; dx <= 1; dx++)
       ReadTileBlock(ls, WorldAdd(x, dx * LAND_BLOCKSPAN), WorldAdd(z, dz * LAND_BLOCKSPAN));
 }
+
+// ---------------------------------------------------------------------------
+// Heights that do not depend on the eye.
+//
+// The Alt data cache holds the ground round this machine's eye: elsewhere it
+// reads 0, and what it holds depends on where the view has been. Machines of
+// one multiplayer game must read the same ground under every item, so their
+// simulation reads it from the blocks themselves: each block's height grid
+// read once from the landscape file and kept while the stream stays open.
+
+namespace {
+
+void CellCorners(std::int32_t x, std::int32_t z, Corner c[4]);
+
+using HeightGrid = std::array<std::uint8_t, HEIGHTGRID_SIDE * HEIGHTGRID_SIDE>;
+std::unordered_map<std::uint64_t, HeightGrid> eyelessGrids;
+
+// The height grid of the block at (x, z), or null when its region's file is
+// not the one the stream has open (the live cache then serves).
+const HeightGrid* EyelessGrid(LandStream& ls, std::int32_t x, std::int32_t z) {
+  const RegionBounds& r = RegionOf(ls, x, z);
+  const FileNum file = (&r == &ls.regionA) ? 0x8C08 : 0x8C04;
+  if (ls.regionOriginX != r.minX || ls.regionOriginZ != r.minZ || CDStreams.slots[0].file != file ||
+      !CDStreams.slots[0].handle)
+    return nullptr;
+  const std::int64_t bx = (static_cast<std::int64_t>(x) - r.minX) >> 17;
+  const std::int64_t bz = (static_cast<std::int64_t>(z) - r.minZ) >> 17;
+  const bool inside = bx >= 0 && bz >= 0 && bx < ls.blocksPerSide && bz < ls.blocksPerSide;
+  const std::uint64_t key =
+      inside ? (std::uint64_t{file} << 48) | (static_cast<std::uint64_t>(bx) << 24) | static_cast<std::uint64_t>(bz)
+             : ~std::uint64_t{0};
+  if (const auto it = eyelessGrids.find(key); it != eyelessGrids.end()) return &it->second;
+  std::uint8_t block[LAND_BLOCKBYTES];
+  ReadRegionBlock(ls, r, file, x, z, block);
+  HeightGrid& grid = eyelessGrids[key];
+  DecodeHeights(block, grid.data());
+  return &grid;
+}
+
+}  // namespace
+
+bool EyelessTriangleCorners(LandStream& ls, std::int32_t x, std::int32_t z, Corner c[4]) {
+  CellCorners(x, z, c);
+  for (int i = 0; i < 4; i++) {
+    const HeightGrid* grid = EyelessGrid(ls, c[i].x, c[i].z);
+    if (!grid) return false;
+    // Sample (r, k) of a block stands at its corner + 4096 (k - 1) in X and
+    // + 4096 (32 - r) in Z, as the cache stores it.
+    const int k = ((c[i].x & (LAND_BLOCKSPAN - 1)) >> 12) + 1, r = 32 - ((c[i].z & (LAND_BLOCKSPAN - 1)) >> 12);
+    c[i].y = (*grid)[static_cast<std::size_t>(r * HEIGHTGRID_SIDE + k)] * 128;
+  }
+  return true;
+}
+
+void ForgetEyelessHeights() { eyelessGrids.clear(); }
 
 // ---------------------------------------------------------------------------
 // Tile entries.
@@ -876,6 +944,7 @@ bool TilePresent(const LandStream& ls, std::int32_t x, std::int32_t z, int level
 }
 
 void CloseLandStream(LandStream& ls) {
+  ForgetEyelessHeights();
   const std::uint8_t was = ls.tilesInUse;
   ls.tilesInUse = 0;
   PurgeDecodedTiles(ls, false);

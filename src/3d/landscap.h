@@ -144,6 +144,12 @@ struct Corner {
 // The four corners of the 4096-unit cell under a point: c0 (x0, z0),
 // c1 (x0, z0 + 4096), c2 (+4096, +4096), c3 (x0 + 4096, z0).
 bool TriangleCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]);
+// The corners of the cell under (x, z) from the blocks themselves, whatever
+// the eye's cache holds (read once a block, kept until the stream closes):
+// what every machine of a multiplayer game reads alike. False when the
+// point's region is not the one the stream has open.
+bool EyelessTriangleCorners(LandStream& ls, std::int32_t x, std::int32_t z, Corner c[4]);
+void ForgetEyelessHeights();
 void CloudCorners(LandScap& sc, std::int32_t x, std::int32_t z, Corner c[4]);
 // The cloud top's height above the cloud base at a point, from image map
 // 171's samples (map: its data, size byte first; null gives 0).

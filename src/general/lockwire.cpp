@@ -53,9 +53,10 @@ bool SlotOf(const LockStep& s, int number, int& slot) {
   return slot >= 0 && slot < FRAME_SLOTS;
 }
 
-bool PushEntry(LockStep& s, const NetControls& entry) {
+bool PushEntry(LockStep& s, const NetControls& entry, std::uint8_t sequence) {
   if (s.controlsHeld >= RING) return false;
   s.controls[s.controlsNext] = entry;
+  s.controlsSequence[s.controlsNext] = sequence;
   s.controlsNext = (s.controlsNext + 1) % RING;
   ++s.controlsHeld;
   return true;
@@ -82,6 +83,32 @@ bool AllCarry(const LockStep& s, const NetFrame& frame, std::uint8_t event) {
     any = true;
   }
   return any;
+}
+
+// The share of the accumulator the next packet carries. One scale serves a
+// packet's seven values: a large position difference (a copy that fell
+// behind, a jump) would round the turns and the speed to that scale, and the
+// copy every machine flies on by its attitude and speed would drift further
+// each packet, the next position difference larger still, until the copy
+// swings wider than any packet reaches. So when the positions need a coarser
+// scale than the rest, they go out alone in one packet and the turns and
+// speed, at their own scale with as much of the positions as fits it, in the
+// next; the rest waits in the accumulator. What is sent, its rounding and its
+// misses are accounted as before: every machine applies the same packets.
+NetControls PacketShare(LockStep& s) {
+  NetControls all = s.accumulator;
+  NetControls turns = all;
+  turns.x = turns.y = turns.z = 0;
+  const int fine = ChooseShift(turns);
+  const int coarse = ChooseShift(all);
+  if (fine < 0 || coarse == fine) return all;
+  const bool positions = s.positionsNext;
+  s.positionsNext = !positions;
+  if (positions) return NetControls{all.x, all.y, all.z};
+  const std::int32_t reach = (std::int32_t{128} << fine) - 1;
+  auto clamp = [reach](std::int32_t v) { return v > reach ? reach : v < -reach ? -reach : v; };
+  all.x = clamp(all.x), all.y = clamp(all.y), all.z = clamp(all.z);
+  return all;
 }
 
 }  // namespace
@@ -262,7 +289,7 @@ void StartLockStep(LockStep& s) {
   s.collisionPending = false;
 }
 
-bool PushEmptyEntry(LockStep& s) { return PushEntry(s, NetControls{}); }
+bool PushEmptyEntry(LockStep& s) { return PushEntry(s, NetControls{}, s.sequence); }
 
 BuiltPacket BuildFramePacket(LockStep& s, EventInputs in, std::uint8_t out[PACKET_BYTES]) {
   BuiltPacket b;
@@ -273,10 +300,11 @@ BuiltPacket BuildFramePacket(LockStep& s, EventInputs in, std::uint8_t out[PACKE
   in.collisionCounter = s.collisionCounter;
   in.collisionPending = s.collisionPending;
 
-  NetControls entry = s.accumulator;
+  NetControls entry = PacketShare(s);
   entry.event = EVENT_NONE;
   std::memset(entry.data, 0, sizeof entry.data);
-  const bool fits = WritePacket(entry, s.sequence, out);
+  const std::uint8_t sequence = s.sequence;
+  const bool fits = WritePacket(entry, sequence, out);
   ++s.sequence;
 
   b.choice = ChooseEvent(in);
@@ -293,8 +321,14 @@ BuiltPacket BuildFramePacket(LockStep& s, EventInputs in, std::uint8_t out[PACKE
 
   // A full ring would lose the oldest unanswered entry and with it the
   // accounting that keeps every machine's copy of this aircraft the same.
-  const bool held = PushEntry(s, entry);
-  s.accumulator = NetControls{};
+  const bool held = PushEntry(s, entry, sequence);
+  // What did not go out stays to be sent.
+  NetControls& a = s.accumulator;
+  a.x = Sub(a.x, entry.x), a.y = Sub(a.y, entry.y), a.z = Sub(a.z, entry.z);
+  a.heading = Sub(a.heading, entry.heading), a.pitch = Sub(a.pitch, entry.pitch), a.roll = Sub(a.roll, entry.roll);
+  a.speed = Sub(a.speed, entry.speed);
+  a.event = EVENT_NONE;
+  std::memset(a.data, 0, sizeof a.data);
   if (!fits || !held) b.verdict = Verdict::EndGame;
   return b;
 }
@@ -333,27 +367,48 @@ Arrival ReceiveFrame(LockStep& s, const NetFrame& frame) {
   return a;
 }
 
+namespace {
+
+// The oldest entry went unanswered: its movement and event go out again.
+void ReturnOldestEntry(LockStep& s) {
+  const NetControls& e = s.controls[s.controlsOldest];
+  NetControls& a = s.accumulator;
+  a.x = Add(a.x, e.x), a.y = Add(a.y, e.y), a.z = Add(a.z, e.z);
+  a.pitch = Add(a.pitch, e.pitch), a.heading = Add(a.heading, e.heading), a.roll = Add(a.roll, e.roll);
+  a.speed = Add(a.speed, e.speed);
+  PushResend(s, e);
+  s.controlsOldest = (s.controlsOldest + 1) % RING;
+  --s.controlsHeld;
+}
+
+}  // namespace
+
 SlotOutcome DecodeOwnSlot(LockStep& s, const std::uint8_t slot[SLOT_BYTES], Verdict& verdict) {
+  return DecodeOwnSlot(s, slot, verdict, s.controlsHeld > 0 ? s.controlsSequence[s.controlsOldest] : s.sequence);
+}
+
+SlotOutcome DecodeOwnSlot(LockStep& s, const std::uint8_t slot[SLOT_BYTES], Verdict& verdict, int frame) {
   SlotOutcome o;
   const std::uint8_t event = slot[SLOT_EVENT];
   std::uint8_t& misses = s.missCount[s.ownNumber - 1];
+  // A frame answers the packet of its own number. Entries of packets before
+  // it had their frames go by without them (the hub had moved on when they
+  // came): they go out again. Paired by order instead, one such packet would
+  // leave every later answer matched with the entry after its own, and the
+  // difference between what was sent and what the others applied would be
+  // sent again and again, each time larger.
+  const auto number = static_cast<std::uint8_t>(frame);
+  while (s.controlsHeld > 0 && static_cast<std::int8_t>(number - s.controlsSequence[s.controlsOldest]) > 0)
+    ReturnOldestEntry(s);
+  const bool answers = s.controlsHeld > 0 && s.controlsSequence[s.controlsOldest] == number;
   if (IsNoPacket(event)) {
     // Not merged: the entry's movement and event go out again.
     o.kind = SlotKind::OwnMiss;
-    if (s.controlsHeld > 0) {
-      const NetControls& e = s.controls[s.controlsOldest];
-      NetControls& a = s.accumulator;
-      a.x = Add(a.x, e.x), a.y = Add(a.y, e.y), a.z = Add(a.z, e.z);
-      a.pitch = Add(a.pitch, e.pitch), a.heading = Add(a.heading, e.heading), a.roll = Add(a.roll, e.roll);
-      a.speed = Add(a.speed, e.speed);
-      PushResend(s, e);
-      s.controlsOldest = (s.controlsOldest + 1) % RING;
-      --s.controlsHeld;
-    }
+    if (answers) ReturnOldestEntry(s);
     CountMiss(misses);
     if (misses == OWN_MISSES_SKIP) {
       ++s.sequence;
-      if (!PushEmptyEntry(s)) verdict = Verdict::EndGame;
+      if (!PushEntry(s, NetControls{}, static_cast<std::uint8_t>(s.sequence - 1))) verdict = Verdict::EndGame;
     }
     if (misses >= OWN_MISSES_END) verdict = Verdict::EndGame;
     return o;
@@ -363,12 +418,13 @@ SlotOutcome DecodeOwnSlot(LockStep& s, const std::uint8_t slot[SLOT_BYTES], Verd
     return o;
   }
   // The answer: what the others applied replaces what was sent, and the
-  // difference stays to be sent. An answer with no entry (a hub's invention)
-  // was sent as nothing.
+  // difference stays to be sent. An answer with no entry (a hub's invention,
+  // or a packet given up as missed, whose movement went back to be sent) was
+  // sent as nothing.
   o.kind = SlotKind::Own;
   o.values = ReadSlot(slot);
   NetControls sent;
-  if (s.controlsHeld > 0) {
+  if (answers) {
     sent = s.controls[s.controlsOldest];
     s.controlsOldest = (s.controlsOldest + 1) % RING;
     --s.controlsHeld;
@@ -479,7 +535,7 @@ bool DecodeHeldFrame(LockStep& s, std::uint32_t aircraftMask, DecodedFrame& out)
     if ((active & bit) == 0 || (aircraftMask & bit) == 0 || !SlotOf(s, n, k)) continue;
     SlotOutcome& o = out.byNumber[n - 1];
     if (n == s.ownNumber) {
-      o = DecodeOwnSlot(s, frame.slots[k], out.verdict);
+      o = DecodeOwnSlot(s, frame.slots[k], out.verdict, frame.number);
     } else {
       o = DecodeRemoteSlot(s, n, frame.slots[k]);
       if (o.kind == SlotKind::Removed) {

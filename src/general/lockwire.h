@@ -168,6 +168,7 @@ struct LockStep {
   NetFrame frames[RING];
   int frameRead = 0, frameWrite = 0;
   NetControls controls[RING];
+  std::uint8_t controlsSequence[RING] = {};  // the packet each entry went out in
   int controlsOldest = 0, controlsNext = 0, controlsHeld = 0;
   NetControls accumulator;
   PendingEvent resend[RESEND_QUEUE];  // events of missed own slots, oldest first
@@ -179,6 +180,10 @@ struct LockStep {
   std::uint32_t handshakeFrames = 0;  // frames seen in phase 1
   std::uint8_t collisionCounter = 0;
   bool collisionPending = false;
+  // A movement whose positions need a coarser scale than its turns and speed
+  // goes out in two packets, the positions alone, then the rest: this one
+  // says which comes next.
+  bool positionsNext = true;
   // Who plays: bit n-1 for player number n; each number's slot in a frame
   // (-1 none) and the own number.
   std::uint32_t activeMask = 0;
@@ -254,6 +259,10 @@ struct DecodedFrame {
 // False when nothing is due.
 bool DecodeHeldFrame(LockStep& s, std::uint32_t aircraftMask, DecodedFrame& out);
 // The decode of one slot for player number n (the pieces of DecodeHeldFrame).
+// `frame` is the number of the frame the slot came in: it answers the entry
+// of the packet of that sequence; entries of older packets went unanswered.
+// Without it the oldest entry is the one answered.
+SlotOutcome DecodeOwnSlot(LockStep& s, const std::uint8_t slot[SLOT_BYTES], Verdict& verdict, int frame);
 SlotOutcome DecodeOwnSlot(LockStep& s, const std::uint8_t slot[SLOT_BYTES], Verdict& verdict);
 SlotOutcome DecodeRemoteSlot(LockStep& s, int number, const std::uint8_t slot[SLOT_BYTES]);
 // The lag control after one decoded frame: one lengthening when any slot

@@ -39,8 +39,12 @@ MissionEntry MultiplayerEntry(std::uint16_t battlefield, std::int8_t formation) 
   e.timeOfDay = 43800;
   e.startList = kMultiplayerStartList;
   e.battlefield = battlefield;
-  e.aircraft = 12;  // twelve aircraft in flights of four
-  e.flightSize = 4;
+  // Twelve aircraft in two flights of six. Player n takes roster place
+  // n - 1 and the roster's flights are six places apart, so six players
+  // fill the first flight and the seventh and eighth lead the second; with
+  // flights of four, places 4 and 5 would name no aircraft at all.
+  e.aircraft = 12;
+  e.flightSize = 6;
   e.formation = formation;
   e.windHeading = 0xC000;
   return e;

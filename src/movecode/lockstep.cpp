@@ -2,6 +2,7 @@
 // handshake, the exchange of packets and merged frames in the simulation's
 // poll, the hosting machine's hub, and what a decoded frame does to the world.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "3d/animdata.h"
@@ -14,6 +15,7 @@
 #include "bfields/uidtable.h"
 #include "general/commsession.h"
 #include "general/gameclock.h"
+#include "general/gamestate.h"
 #include "general/maths.h"
 #include "general/winerror.h"
 #include "movecode/flymodel.h"
@@ -24,6 +26,7 @@
 #include "movecode/netplay.h"
 #include "movecode/simframe.h"
 #include "movecode/transients.h"
+#include "movecode/worldhash.h"
 
 NetPlay Net;
 
@@ -187,6 +190,13 @@ void MakeUpDraws() {
   Maths.count = 0;
 }
 
+// Why this machine's game ended, on its log (a player's run, and the runs of
+// the tests, tell one end from another by it).
+void EndGameFor(const char* why) {
+  std::fprintf(stderr, "the multiplayer game ends at step %u: %s\n", static_cast<unsigned>(Net.stepsSimulated), why);
+  EndMultiplayerGame();
+}
+
 // ---- Movement ------------------------------------------------------------------
 
 std::uint16_t Angle(std::uint16_t a, std::int32_t d) { return static_cast<std::uint16_t>(a + d); }
@@ -284,7 +294,7 @@ void BuildAndSend(lockwire::LagFlag lag) {
   }
   if (c.forgetPendingObject) Net.pendingObject = NetCollisionObject{};
   SendPacket(packet);
-  if (b.verdict == Verdict::EndGame) EndMultiplayerGame();
+  if (b.verdict == Verdict::EndGame) EndGameFor("no room for the own packet's entry");
 }
 
 // ---- A decoded frame -----------------------------------------------------------------
@@ -371,7 +381,39 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
   }
 }
 
+// The outcome of a slot as every machine sees it: its own player's answer
+// and the others' view of it alike.
+void DigestOutcome(WorldHasher& h, int n, const lockwire::SlotOutcome& o) {
+  using lockwire::SlotKind;
+  h.U8(static_cast<std::uint8_t>(n));
+  switch (o.kind) {
+    case SlotKind::Skipped:
+    case SlotKind::Nothing:
+      h.U8(0);
+      return;
+    case SlotKind::OwnMiss:
+    case SlotKind::Miss:
+      h.U8(1);
+      return;
+    case SlotKind::Removed:
+      h.U8(2);
+      return;
+    default:
+      break;
+  }
+  const NetControls& v = o.values;
+  h.U8(3);
+  for (std::int32_t x : {v.x, v.y, v.z, v.heading, v.pitch, v.roll, v.speed}) h.I32(x);
+  h.U8(v.event);
+  for (std::uint8_t b : v.data) h.U8(b);
+}
+
 void DecodeDueFrames() {
+  WorldHasher digest;
+  struct Keep {
+    WorldHasher& digest;
+    ~Keep() { Net.stepFrames = digest.Value(); }
+  } keep{digest};
   const Deadline held(kHeldFramesMs);
   while (Net.lock.got >= Net.lock.needed && Net.lock.got > 0) {
     if (held.Passed())
@@ -379,9 +421,12 @@ void DecodeDueFrames() {
                 static_cast<int>(Net.lock.needed));
     lockwire::DecodedFrame d;
     if (!lockwire::DecodeHeldFrame(Net.lock, AircraftMask(), d)) break;
-    for (int n = 1; n <= NET_PLAYERS; ++n) ApplyOutcome(n, d.byNumber[n - 1]);
+    for (int n = 1; n <= NET_PLAYERS; ++n) {
+      DigestOutcome(digest, n, d.byNumber[n - 1]);
+      ApplyOutcome(n, d.byNumber[n - 1]);
+    }
     if (d.verdict == Verdict::EndGame) {
-      EndMultiplayerGame();
+      EndGameFor("the own packets went unanswered too long");
       return;
     }
   }
@@ -451,7 +496,7 @@ void Handshake() {
       SendEventPacket(EVENT_PHASE1);
       NetFrame frame;
       if (!AwaitFrame(frame, deadline)) {
-        EndMultiplayerGame();
+        EndGameFor("no frame in the handshake's first phase");
         return;
       }
       lockwire::Phase1Step(s, frame);
@@ -472,7 +517,7 @@ void Handshake() {
       SendPacket(packet);
       NetFrame frame;
       if (!AwaitFrame(frame, deadline)) {
-        EndMultiplayerGame();
+        EndGameFor("no frame in the handshake's second phase");
         return;
       }
       if (!lockwire::Phase2Step(s, frame, static_cast<std::uint32_t>(std::max(0, Session.inputDelay)))) continue;
@@ -590,6 +635,23 @@ void ExchangeRndList() {
   if (!Lobby()) SendSync();
 }
 
+namespace {
+
+// Player n flies the aircraft of roster place n - 1, as the loader made it:
+// the roster's flights are a stride apart, so the places past the first
+// flight's stride are the next flights' (after the leader's own flight, its
+// `nextFlight` chain), each flight's aircraft its `next` chain.
+const AirItem* AircraftOfPlace(const AirItem& leader, int place) {
+  const int stride = std::max<int>(1, MissionRec.I16(MR_FLIGHTSTRIDE));
+  const AirItem* flight = &leader;
+  for (int f = place / stride; f > 0 && flight; --f) flight = flight->nextFlight;
+  const MobileItem* a = flight;
+  for (int k = place % stride; k > 0 && a; --k) a = a->next && a->next->ClassCode() == ICC_AIR ? a->next : nullptr;
+  return static_cast<const AirItem*>(a);
+}
+
+}  // namespace
+
 void SendAllocationList() {
   if (!NetRunning()) return;
   lockwire::AllocationList& list = Net.allocation;
@@ -598,11 +660,11 @@ void SendAllocationList() {
   const int players = std::clamp<int>(Session.playersInGame, 0, NET_PLAYERS);
   if (Session.host) {
     if (!own || own->slot != 0) WINMOVE_FATAL_AT(2225);
-    MobileItem* a = own;
-    for (int n = 1; n <= players && a; ++n) {
+    for (int n = 1; n <= players; ++n) {
+      const AirItem* a = AircraftOfPlace(*own, n - 1);
+      if (!a) break;
       list.aircraftUid[n - 1] = a->UID();
       list.playerId[n - 1] = static_cast<std::int32_t>(IdOf(n));
-      a = a->next && a->next->ClassCode() == ICC_AIR ? a->next : nullptr;
     }
     std::uint8_t bytes[lockwire::ALLOCATION_LIST_BYTES];
     lockwire::WriteAllocationList(list, bytes);
@@ -833,24 +895,65 @@ namespace {
 
 bool sharedStages = false;
 
+// Everything of a player's aircraft that its own machine's flight model
+// writes: in the shared stages the record shows the work copy's values, as
+// every other machine's copy of it (moved by the frames alone) holds them.
+// A formation led by a player copies its controls and wing angles, a pilot
+// reads its speed and attitude; none of it may be this machine's own flying.
 void SwapKinematics(AirItem& a, AirItem& b) {
-  std::swap(a.X, b.X);
-  std::swap(a.Y, b.Y);
-  std::swap(a.Z, b.Z);
-  std::swap(a.Heading, b.Heading);
-  std::swap(a.Pitch, b.Pitch);
-  std::swap(a.Roll, b.Roll);
-  std::swap(a.velocityX, b.velocityX);
-  std::swap(a.velocityY, b.velocityY);
-  std::swap(a.velocityZ, b.velocityZ);
-  std::swap(a.horizontalSpeed, b.horizontalSpeed);
-  std::swap(a.speed, b.speed);
-  std::swap(a.fmHeading, b.fmHeading);
-  std::swap(a.fmRoll, b.fmRoll);
-  std::swap(a.fmPitch, b.fmPitch);
-  std::swap(a.turnRate, b.turnRate);
-  std::swap(a.aoa, b.aoa);
-  std::swap(a.peakAoa, b.peakAoa);
+  using std::swap;
+  swap(a.X, b.X);
+  swap(a.Y, b.Y);
+  swap(a.Z, b.Z);
+  swap(a.Heading, b.Heading);
+  swap(a.Pitch, b.Pitch);
+  swap(a.Roll, b.Roll);
+  swap(a.velocityX, b.velocityX);
+  swap(a.velocityY, b.velocityY);
+  swap(a.velocityZ, b.velocityZ);
+  swap(a.horizontalSpeed, b.horizontalSpeed);
+  swap(a.speed, b.speed);
+  swap(a.fmHeading, b.fmHeading);
+  swap(a.fmRoll, b.fmRoll);
+  swap(a.fmPitch, b.fmPitch);
+  swap(a.turnRate, b.turnRate);
+  swap(a.aoa, b.aoa);
+  swap(a.peakAoa, b.peakAoa);
+  swap(a.buffetTimer, b.buffetTimer);
+  swap(a.jolt, b.jolt);
+  swap(a.fuelReserve, b.fuelReserve);
+  swap(a.fuel, b.fuel);
+  swap(a.cgArm, b.cgArm);
+  swap(a.engineSpeed, b.engineSpeed);
+  swap(a.throttle, b.throttle);
+  swap(a.extraLoad, b.extraLoad);
+  swap(a.weight, b.weight);
+  swap(a.rightWingAngle, b.rightWingAngle);
+  swap(a.leftWingAngle, b.leftWingAngle);
+  swap(a.slipAngle, b.slipAngle);
+  swap(a.pitchRateAverage, b.pitchRateAverage);
+  swap(a.yawRateAverage, b.yawRateAverage);
+  swap(a.rollRateAverage, b.rollRateAverage);
+  swap(a.bankAngle, b.bankAngle);
+  swap(a.depth, b.depth);
+  swap(a.loadFactor, b.loadFactor);
+  swap(a.trimThrottle, b.trimThrottle);
+  swap(a.trimHold, b.trimHold);
+  swap(a.contact, b.contact);
+  swap(a.speedIndicator, b.speedIndicator);
+  swap(a.lastVelocityX, b.lastVelocityX);
+  swap(a.lastVelocityY, b.lastVelocityY);
+  swap(a.lastVelocityZ, b.lastVelocityZ);
+  swap(a.sinkRate, b.sinkRate);
+  swap(a.speedCm, b.speedCm);
+  swap(a.pitchRate, b.pitchRate);
+  swap(a.yawRate, b.yawRate);
+  swap(a.rollRate, b.rollRate);
+  swap(a.speedMm, b.speedMm);
+  swap(a.aileron, b.aileron);
+  swap(a.elevator, b.elevator);
+  swap(a.rudder, b.rudder);
+  swap(a.elevatorRaw, b.elevatorRaw);
 }
 
 void SwapOwn() {
@@ -949,7 +1052,7 @@ void LockStepPoll() {
     NetFrame frame;
     if (!ReceiveFrame(frame)) {
       if (NowMs() >= Net.frameDeadlineMs) {
-        EndMultiplayerGame();
+        EndGameFor("no frame from the hub in time");
         return;
       }
       Session.framePending = 1;
@@ -959,7 +1062,7 @@ void LockStepPoll() {
     lag = arrival.lag;
     Net.restartFrameTimeout = true;
     if (arrival.verdict == Verdict::EndGame) {
-      EndMultiplayerGame();
+      EndGameFor("the frames held are full");
       return;
     }
   }
@@ -968,7 +1071,7 @@ void LockStepPoll() {
   DecodeDueFrames();
   if (ActivePlayers() < 2) {
     StopHub();
-    EndMultiplayerGame();
+    EndGameFor("fewer than two players are left");
   }
   for (int n = 1; n <= NET_PLAYERS; ++n) {
     if ((s.activeMask & (1u << (n - 1))) == 0) continue;

@@ -135,6 +135,10 @@ struct NetPlay {
   std::uint32_t leftPlayer = 0;
   std::uint32_t timeLimitEnd = 0;  // game time (from 0 at the start), hundredths
   std::uint32_t stepsSimulated = 0;
+  // What the frames decoded before the last step gave each player (a
+  // digest, for the hash log's "frames" part: machines that part ways there
+  // did not apply the same frames before the same step).
+  std::uint64_t stepFrames = 0;
   std::uint32_t missionTimeStart = 0;
   std::uint8_t stepInPeriod = 0;
   bool leaveSent = false;

@@ -2,6 +2,7 @@
 #include "movecode/worldhash.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
@@ -284,9 +285,17 @@ void WorldHashParts(const Persons& persons, void (*part)(const char* name, std::
                              a.depth, a.loadFactor, a.speedMm})
         forces.I32(x);
       field("forces", forces.Value());
+      field("roster", a.rosterSlot);
+      const std::pair<const char*, std::int16_t> rates[] = {
+          {"lastvx", a.lastVelocityX}, {"lastvy", a.lastVelocityY}, {"lastvz", a.lastVelocityZ},
+          {"sink", a.sinkRate},        {"speedcm", a.speedCm},      {"pitchrate", a.pitchRate},
+          {"yawrate", a.yawRate},      {"rollrate", a.rollRate},    {"aileron", a.aileron},
+          {"elevator", a.elevator},    {"rudder", a.rudder},        {"elevatorraw", a.elevatorRaw}};
+      for (const auto& [what, value] : rates) field(what, static_cast<std::uint16_t>(value));
       field("damage", PartDamageWord(*m));
     }
   }
+  if (NetRunning()) part("frames", Net.stepFrames, context);
   one("mobiles", [&](WorldHasher& h) { MovingList(h, persons, persons.mobileList); });
   one("ground", [](WorldHasher& h) { GroundPart(h); });
 }

@@ -1,9 +1,12 @@
 // Ground height under a point, from the Alt data cache while a flight
 // streams, and from the blocks themselves while none does.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "3d/animdata.h"
 #include "3d/ground.h"
+#include "general/commsession.h"
 #include "groundfixture.h"
 #include "landfixture.h"
 
@@ -83,6 +86,36 @@ TEST_F(LandGroundTest, WithoutAFlightTheBlocksAreReadDirectly) {
   EXPECT_EQ(GroundHeight(GROUND, X0 + 10, 0, Z0 + 10), 9 * 128 + 10);
   // Outside both regions: sea, and no read outside a file.
   EXPECT_EQ(GroundHeight(GROUND, 0x100, 0, 0x100), 0);
+}
+
+// The machines of a multiplayer game read one ground under every point,
+// wherever their eyes are: from the blocks themselves, as a game without a
+// flight reads them; a single-player flight keeps its eye's cache (nothing
+// far from the eye).
+TEST_F(LandGroundTest, AMultiplayerGameReadsTheGroundFromTheBlocksWhereverItsEyeIs) {
+  std::string block(4096, '\0');
+  block[0] = static_cast<char>(0xFF);
+  for (int i = 0; i < 35 * 35; i++) block[1 + i] = static_cast<char>(1 + (i * 7) % 50);
+  PutRegionB(50, 50, block);
+  std::vector<std::pair<std::int32_t, std::int32_t>> points;
+  for (int k = 0; k < 6; k++)
+    for (int m = 0; m < 6; m++)
+      points.emplace_back(BX0 + 50 * 0x20000 + k * 19000 + 7, BZ0 + 50 * 0x20000 + m * 21000 + 3);
+  LandLive = 0;
+  std::vector<std::int32_t> direct;
+  for (const auto& [x, z] : points) direct.push_back(GroundHeight(GROUND, x, 0, z));
+  ASSERT_NE(direct[7], 0);
+  LandLive = 1;
+  LANDSCAP.eyeX = X0 + 0x400000;  // the eye far away: its cache holds nothing here
+  LANDSCAP.eyeZ = Z0 + 0x400000;
+  EXPECT_EQ(GroundHeight(GROUND, points[7].first, 0, points[7].second), 0) << "single player: the eye's cache";
+  Session.multiplayer = 1;
+  for (std::size_t i = 0; i < points.size(); i++)
+    EXPECT_EQ(GroundHeight(GROUND, points[i].first, 0, points[i].second), direct[i]) << i;
+  // Again, now from the grids kept.
+  for (std::size_t i = 0; i < points.size(); i++)
+    EXPECT_EQ(GroundHeight(GROUND, points[i].first, 0, points[i].second), direct[i]) << i;
+  Session.multiplayer = 0;
 }
 
 // Items settling onto the terrain through their contact points.

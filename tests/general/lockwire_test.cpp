@@ -50,7 +50,8 @@ LockStep Machine(int players, int own) {
 // Holds a frame carrying `slots` (by slot) and decodes it, Needed held at 2.
 DecodedFrame Decode(LockStep& s, const std::vector<Slot>& slots, std::uint32_t aircraft = 0xFF) {
   NetFrame f;
-  f.number = s.sequence;
+  // The frame of the oldest packet still waiting for its answer.
+  f.number = s.controlsHeld > 0 ? s.controlsSequence[s.controlsOldest] : s.sequence;
   for (std::size_t k = 0; k < slots.size(); ++k) std::memcpy(f.slots[k], slots[k].b, SLOT_BYTES);
   s.needed = 2;
   s.got = 1;  // one held already, as if decoded frames ran behind by one
@@ -440,6 +441,67 @@ TEST(LockWireOwn, EachEventOfTheOwnSlot) {
       EXPECT_EQ(s.accumulator.x, 1);
     }
   }
+}
+
+// A frame answers the packet of its own number. When a packet's frame went
+// by without it, the next frame answers the packet after it: its entry, not
+// the one before, is what the others applied, and the missed one goes out
+// again. An answer to a packet already given up was sent as nothing.
+TEST(LockWireOwn, AFrameAnswersThePacketOfItsNumber) {
+  LockStep s = Machine(2, 1);
+  const std::uint8_t first = s.sequence;
+  Slot sent[3];
+  for (int i = 0; i < 3; ++i) {
+    s.accumulator = Deltas(10 * (i + 1), 0, 0, 0, 0, 0, 0);
+    std::uint8_t p[PACKET_BYTES];
+    BuildFramePacket(s, EventInputs{}, p);
+    sent[i] = SlotOf(p);
+  }
+  ASSERT_EQ(s.controlsHeld, 3);
+  Verdict v = Verdict::GoOn;
+  // The frame of the second packet: the first went unanswered.
+  SlotOutcome o = DecodeOwnSlot(s, sent[1].b, v, static_cast<std::uint8_t>(first + 1));
+  EXPECT_EQ(o.kind, SlotKind::Own);
+  EXPECT_EQ(o.values.x, 20);
+  EXPECT_EQ(s.controlsHeld, 1);
+  EXPECT_EQ(s.accumulator.x, 10);  // the first packet's movement, to be sent again
+  // A late answer to the first packet after all: the others applied it, so it
+  // is not sent again.
+  o = DecodeOwnSlot(s, sent[0].b, v, first);
+  EXPECT_EQ(o.kind, SlotKind::Own);
+  EXPECT_EQ(s.controlsHeld, 1);
+  EXPECT_EQ(s.accumulator.x, 0);
+  // The third packet's own frame answers it.
+  o = DecodeOwnSlot(s, sent[2].b, v, static_cast<std::uint8_t>(first + 2));
+  EXPECT_EQ(o.values.x, 30);
+  EXPECT_EQ(s.controlsHeld, 0);
+  EXPECT_EQ(s.accumulator.x, 0);
+  EXPECT_EQ(v, Verdict::GoOn);
+}
+
+// A movement whose positions need a coarser scale than its turns goes out in
+// two packets, positions first: the turns keep their own precision, and all
+// of it is applied in the end.
+TEST(LockWirePacket, LargePositionsGoOutApartFromTheTurns) {
+  LockStep s = Machine(2, 1);
+  s.accumulator = Deltas(200000, -150000, 3, 77, -5, 1, 2);
+  std::int64_t applied[7] = {};
+  bool turnsAlone = false, positionsAlone = false;
+  for (int i = 0; i < 6; ++i) {
+    std::uint8_t p[PACKET_BYTES];
+    ASSERT_EQ(BuildFramePacket(s, EventInputs{}, p).verdict, Verdict::GoOn);
+    Verdict v = Verdict::GoOn;
+    const SlotOutcome o = DecodeOwnSlot(s, SlotOf(p).b, v);
+    const NetControls& g = o.values;
+    if (i == 0) positionsAlone = g.x != 0 && g.pitch == 0 && g.heading == 0 && g.roll == 0 && g.speed == 0;
+    if (i == 1) turnsAlone = g.pitch == 77 && g.heading == -5 && g.roll == 1 && g.speed == 2;
+    const std::int32_t got[7] = {g.x, g.y, g.z, g.pitch, g.heading, g.roll, g.speed};
+    for (int k = 0; k < 7; ++k) applied[k] += got[k];
+  }
+  EXPECT_TRUE(positionsAlone);
+  EXPECT_TRUE(turnsAlone);
+  const std::int64_t want[7] = {200000, -150000, 3, 77, -5, 1, 2};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(applied[k], want[k]) << "value " << k;
 }
 
 TEST(LockWireOwn, SixtySixMissesMoveTheSequenceOn133EndTheGame) {

@@ -210,6 +210,31 @@ TEST_F(LockStepWorldTest, ADecodedFrameMovesTheOtherAircraftAndTheOwnWorkCopy) {
   EXPECT_EQ(other->X, movedX);
 }
 
+// While the shared stages run, the own aircraft's record shows what every
+// other machine holds for it: its work copy's position and everything its
+// flight model writes (a wingman holding formation on a player copies his
+// controls and wing angles); afterwards its own flying is back.
+TEST_F(LockStepWorldTest, TheSharedStagesSeeThePlayersAircraftAsEveryMachineHasIt) {
+  Exchanging();
+  AirItem& copy = ThePersons.playerWorkCopy;
+  own->aileron = 9000, copy.aileron = 0;
+  own->throttle = 80, copy.throttle = 50;
+  own->rightWingAngle = 1200, copy.rightWingAngle = 0;
+  own->Y = copy.Y + 500;
+  const std::int32_t ownY = own->Y, copyY = copy.Y;
+  NetSharedStagesBegin();
+  EXPECT_EQ(own->aileron, 0);
+  EXPECT_EQ(own->throttle, 50);
+  EXPECT_EQ(own->rightWingAngle, 0);
+  EXPECT_EQ(own->Y, copyY);
+  NetSharedStagesEnd();
+  EXPECT_EQ(own->aileron, 9000);
+  EXPECT_EQ(own->throttle, 80);
+  EXPECT_EQ(own->rightWingAngle, 1200);
+  EXPECT_EQ(own->Y, ownY);
+  EXPECT_EQ(copy.aileron, 0);
+}
+
 // Every step makes up the shared draws to 256 before its frame is applied,
 // however many its stages drew, so that every machine's generator stands
 // alike; more than 256 in one step is fatal.

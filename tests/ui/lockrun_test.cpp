@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -159,9 +160,9 @@ Comparison Compare(const std::vector<std::string>& names, const std::vector<Hash
 // Flying. The flight's key map (data/keys/flight.map): Escape leaves the
 // flight, Space fires, the arrows move the stick (up: nose down), Z and X
 // the rudder, 0 sets full throttle, 6 sixty percent and 1 ten. VK and scan
-// codes; an arrow's scan code carries the extended bit. The map gives no key
-// to the SUICIDE and RESURRECTKEY actions: a downed pilot is revived by the
-// game and climbs back into the fight by himself.
+// codes; an arrow's scan code carries the extended bit. The pilots here do
+// not use K (SUICIDE) or R (RESURRECTKEY): these keys do not take them down
+// to the ground within a short flight.
 
 struct FlightKey {
   int vk, scan;
@@ -233,10 +234,16 @@ struct Flight {
 fs::path HashLogOf(const Home& h) { return h.dir / "hash.log"; }
 fs::path StepsFileOf(const Home& h) { return h.dir / "steps.txt"; }
 
-// Hash lines every 100 steps (3 s of game time), with the world's parts.
-constexpr int kStepsPerHash = 100;
+// Hash lines every 100 steps (3 s of game time), with the world's parts;
+// LOCKRUN_HASH_EVERY (a divisor of 100) logs more often, to find the very
+// step two machines part at.
+int StepsPerHash() {
+  const char* every = std::getenv("LOCKRUN_HASH_EVERY");
+  const int n = every ? std::atoi(every) : 0;
+  return n > 0 && 100 % n == 0 ? n : 100;
+}
 std::vector<std::string> HashEnvironment(const Home& h) {
-  return {"SKYDUEL_HASH_LOG=" + HashLogOf(h).string(), "SKYDUEL_HASH_LOG_EVERY=" + std::to_string(kStepsPerHash),
+  return {"SKYDUEL_HASH_LOG=" + HashLogOf(h).string(), "SKYDUEL_HASH_LOG_EVERY=" + std::to_string(StepsPerHash()),
           "SKYDUEL_HASH_LOG_DETAIL=1"};
 }
 
@@ -316,7 +323,7 @@ void CheckFlight(const std::string& name, const Flight& f, const std::vector<Hom
                  const std::vector<std::string>& names, const std::string& ends,
                  const std::function<std::string()>& tails) {
   const fs::path kept = KeepLogs(name, homes, names);
-  const std::size_t least = static_cast<std::size_t>(f.steps / kStepsPerHash);
+  const std::size_t least = static_cast<std::size_t>(f.steps / StepsPerHash());
   std::vector<HashLog> logs;
   std::ostringstream problems, flown;
   problems << ends;

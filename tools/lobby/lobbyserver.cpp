@@ -314,8 +314,11 @@ void Server::Service(std::uint32_t ms, std::vector<std::string>& results) {
   for (Room::Send& s : room_->TakeSends()) {
     auto it = m.peers.find(s.conn);
     if (it == m.peers.end()) continue;
-    const enet_uint32 flags = s.channel == lobbywire::kChannelReliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-    ENetPacket* p = enet_packet_create(s.bytes.data(), s.bytes.size(), flags);
+    // Everything the server sends arrives: a lost frame would leave its
+    // player a step the others simulated (the players' own packets, which the
+    // hub can do without, travel unreliably). The frames keep a channel of
+    // their own, so that they do not queue behind the chat's resends.
+    ENetPacket* p = enet_packet_create(s.bytes.data(), s.bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (p != nullptr && enet_peer_send(it->second, s.channel, p) != 0) enet_packet_destroy(p);
   }
   for (std::uint32_t conn : room_->TakeCloses()) {
