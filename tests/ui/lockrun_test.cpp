@@ -449,6 +449,11 @@ TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
   FlyFromTheLobby("locklobby", Flight{3, "loss=5 jitter=50 seed=12", 2000, 0});
 }
 
+// Eight machines that the lobby launches, on a lossy line.
+TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
+  FlyFromTheLobby("locklobby8", Flight{8, "loss=5 jitter=50 seed=14", 2000, 0});
+}
+
 // Ten minutes of flight (20 000 steps) under a 30-minute limit; by hand.
 TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
   FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2, 2});
