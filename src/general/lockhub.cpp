@@ -91,7 +91,21 @@ HubMerge::Outcome HubMerge::Apply(int i, const std::uint8_t* packet) {
     pending_ &= ~bit;
     return BUFFERED;
   }
+  // Further ahead: a player whose machine came out of the start a frame or
+  // more ahead of the hub. Dropped, his packets would never be merged again
+  // (moving his sequence on only takes him further ahead) and his game would
+  // end; so each waits among the held packets for its own frame.
+  if (FarAhead(sequence)) {
+    if (heldCount_[i] == kHeld) return DROPPED;
+    std::memcpy(held_[i][heldCount_[i]++], packet, lockwire::PACKET_BYTES);
+    return HELD;
+  }
   return DROPPED;  // the player stays pending
+}
+
+bool HubMerge::FarAhead(std::uint8_t sequence) const {
+  const auto ahead = static_cast<std::int8_t>(sequence - hubFrame_);
+  return ahead >= 2 && ahead <= kHeld;
 }
 
 std::vector<std::uint8_t> HubMerge::Due(std::uint32_t now) {
@@ -135,7 +149,7 @@ std::vector<std::uint8_t> HubMerge::Due(std::uint32_t now) {
   // is pending; the rest wait on.
   for (int i = 0; i < count_; ++i) {
     int k = 0;
-    while (k < heldCount_[i] && (pending_ & Bit(i)) != 0) Apply(i, held_[i][k++]);
+    while (k < heldCount_[i] && (pending_ & Bit(i)) != 0 && !FarAhead(held_[i][k][0])) Apply(i, held_[i][k++]);
     for (int j = k; j < heldCount_[i]; ++j) std::memcpy(held_[i][j - k], held_[i][j], lockwire::PACKET_BYTES);
     heldCount_[i] -= k;
   }

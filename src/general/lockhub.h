@@ -30,8 +30,8 @@ class HubMerge {
     TAKEN,     // it went into the frame being assembled
     BUFFERED,  // numbered one ahead: it waits in the player's next-frame buffer
     LEFT,      // the player leaves (event 224)
-    HELD,      // the player is not pending: it waits for the next frame's turn
-    DROPPED,   // another number, or too many held
+    HELD,      // the player is not pending, or it is numbered 2 to kHeld ahead: it waits its turn
+    DROPPED,   // an older number, one too far ahead, or too many held
     REFUSED,   // not 12 bytes, or not from an id of the slot table, or no table
   };
   // Packets a player may have waiting for its turn.
@@ -84,6 +84,8 @@ class HubMerge {
  private:
   int Find(std::uint32_t senderId) const;
   Outcome Apply(int slot, const std::uint8_t* packet);
+  // Numbered 2 to kHeld frames after the one being assembled.
+  bool FarAhead(std::uint8_t sequence) const;
   std::uint32_t Bit(int slot) const { return 1u << (seats_[slot].number - 1); }
   void ClearSlots();
 

@@ -129,10 +129,27 @@ TEST_F(HubFixture, APlayerAFrameAheadLosesNothing) {
   }
 }
 
-TEST_F(HubFixture, PacketsBelowOrMoreThanOneAheadAreDroppedAndThePlayerStaysPending) {
+// A machine that came out of the start two frames ahead of the hub: each of
+// its packets waits for the frame of its own number, and none is lost.
+TEST_F(HubFixture, APlayerTwoFramesAheadHasEachPacketMergedInItsOwnFrame) {
+  for (std::uint8_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(Take(hub, 0x100, Packet(static_cast<std::uint8_t>(k + 2), static_cast<std::uint8_t>(20 + k))),
+              HubMerge::HELD)
+        << int(k);
+    const Bytes f = Frame();
+    if (k >= 2) {
+      EXPECT_EQ(SlotMark(f, 1), 20 + k - 2) << int(k);
+    } else {
+      EXPECT_EQ(SlotEvent(f, 1), kNoPacket) << int(k);
+    }
+  }
+}
+
+TEST_F(HubFixture, PacketsBelowOrTooFarAheadAreDroppedAndThePlayerStaysPending) {
   for (int i = 0; i < 3; ++i) Frame();
   ASSERT_EQ(hub.HubFrame(), 3);
-  for (std::uint8_t seq : {std::uint8_t{2}, std::uint8_t{0}, std::uint8_t{5}, std::uint8_t{255}, std::uint8_t{131}}) {
+  for (std::uint8_t seq : {std::uint8_t{2}, std::uint8_t{0}, std::uint8_t{3 + HubMerge::kHeld + 1}, std::uint8_t{255},
+                           std::uint8_t{131}}) {
     EXPECT_EQ(Take(hub, 0x200, Packet(seq, 1)), HubMerge::DROPPED) << int(seq);
     EXPECT_EQ(hub.PendingMask(), 0b111u) << int(seq);
   }
