@@ -287,6 +287,7 @@ void StartLockStep(LockStep& s) {
   s.handshakeFrames = 0;
   s.collisionCounter = 0;
   s.collisionPending = false;
+  s.positionsNext = true;
 }
 
 bool PushEmptyEntry(LockStep& s) { return PushEntry(s, NetControls{}, s.sequence); }
