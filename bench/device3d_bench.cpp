@@ -4,7 +4,8 @@
 // 10000 pixels, beside Mesa's software OpenGL (through OSMesa) drawing the
 // same triangle list into a buffer of the same size and depth, in the same run.
 //
-// Ours runs with one thread (threads:1) and with one per core (threads:0).
+// Ours runs with one thread (threads:1) and with one per core of the machine
+// (threads:0), whatever the device's default thread count is.
 // Mesa's thread count is read from LP_NUM_THREADS when its first context is
 // made, so the one-thread and all-core figures are two runs of this program:
 //   LP_NUM_THREADS=1 taskset -c 2 device3d_bench --benchmark_filter='threads:1|Mesa'
@@ -15,10 +16,12 @@
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device3d.h"
@@ -79,7 +82,10 @@ struct Texture64 {
 void Ours(benchmark::State& st) {
   const auto mode = static_cast<Mode>(st.range(0));
   const int area = static_cast<int>(st.range(1));
-  raster::Batch batch(static_cast<int>(st.range(2)));
+  const int threads = st.range(2) > 0 ? static_cast<int>(st.range(2))
+                                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  raster::Batch batch(threads);
+  st.SetLabel(std::to_string(threads) + " threads");
   const std::vector<Tri> list = Triangles(area);
   std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   std::vector<float> depth(static_cast<std::size_t>(kWidth) * kHeight, 1.0f);

@@ -26,6 +26,10 @@ constexpr int kBandRows = 16;
 constexpr int kMaxThreads = 64;
 // Below this many rows in a batch the pool's wake-up costs more than it saves.
 constexpr std::size_t kRowsForPool = 256;
+// Triangles are set up by the pool, in runs of this many, when a batch holds
+// at least kTrianglesForPool of them; fewer are set up by the calling thread.
+constexpr std::size_t kSetUpRun = 64;
+constexpr std::size_t kTrianglesForPool = 256;
 
 using RowFunction = void (*)(const Pipeline&, const TriangleSetup&, int, int, int, const float*);
 
@@ -49,17 +53,26 @@ int DefaultThreads() {
     const long n = std::strtol(env, &end, 10);
     if (*end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
-  // One thread unless asked for more: measured so far, the pool draws the
-  // game's small triangles far slower than one thread does (its hand-off
-  // costs more than their pixels), and a frame of the game is mostly small
-  // triangles. SKYDUEL_RASTER_THREADS=N (up to one per core is useful) asks
-  // for the pool; the picture is the same either way.
+  // One thread unless asked for more. In device3d_bench the pool at one
+  // thread per core (8) now beats one thread at every size, even on lists of
+  // 20 000 triangles of 10 pixels (3.5 against 7.9 ms untextured, 5.8 against
+  // 15 textured); but those are lists of 2 M pixels in one batch, and a batch
+  // under kRowsForPool rows never wakes the pool. What the game's executes
+  // gain has not been measured (its frames are many small batches, and the
+  // workers would compete with the rest of the game for the cores), so the
+  // default stays one thread. SKYDUEL_RASTER_THREADS=N (up to one per core is
+  // useful) asks for the pool; the picture is the same either way.
   return 1;
 }
 
 struct Batch::Impl {
   struct Item {
     TriangleSetup setup;
+    std::uint32_t pipeline;
+  };
+  // A triangle as it came, set up when the batch is drawn.
+  struct Pending {
+    D3DTLVERTEX v[3];
     std::uint32_t pipeline;
   };
   struct Stage {
@@ -74,7 +87,9 @@ struct Batch::Impl {
   std::deque<State> states;  // stable addresses: pipelines refer to them
   std::deque<Pipeline> pipelines;
   std::vector<RowFunction> rows;  // each pipeline's row loop
+  std::vector<Pending> pending;
   std::vector<Item> items;
+  std::vector<std::uint8_t> drawn;  // per item: its set-up found rows to draw
   std::vector<std::vector<std::uint32_t>> bins;  // per band: items, in order
   std::size_t rowCount = 0;
 
@@ -85,7 +100,9 @@ struct Batch::Impl {
   std::uint64_t generation = 0;
   int busy = 0;
   bool stopping = false;
+  enum class Job { kSetUp, kBands } job = Job::kBands;
   std::atomic<std::size_t> nextBand{0};
+  std::atomic<std::size_t> nextRun{0};
 
   ~Impl() { StopPool(); }
 
@@ -131,6 +148,28 @@ struct Batch::Impl {
     for (std::size_t band = nextBand.fetch_add(1); band < bins.size(); band = nextBand.fetch_add(1)) DrawBand(band);
   }
 
+  // Sets up pending triangles a run at a time until none is left; each
+  // triangle's set-up is its own, so the runs may go in any order.
+  void SetUpRuns() {
+    const std::size_t count = pending.size();
+    for (std::size_t run = nextRun.fetch_add(1); run * kSetUpRun < count; run = nextRun.fetch_add(1)) {
+      const std::size_t end = std::min(count, (run + 1) * kSetUpRun);
+      for (std::size_t i = run * kSetUpRun; i < end; ++i) {
+        const Pending& p = pending[i];
+        Item& item = items[i];
+        item.pipeline = p.pipeline;
+        drawn[i] = SetUp(target, states[p.pipeline], p.v[0], p.v[1], p.v[2], &item.setup) ? 1 : 0;
+      }
+    }
+  }
+
+  void RunJob() {
+    if (job == Job::kSetUp)
+      SetUpRuns();
+    else
+      DrawBands();
+  }
+
   void Work(std::uint64_t seen) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -138,35 +177,71 @@ struct Batch::Impl {
       if (stopping) return;
       seen = generation;
       lock.unlock();
-      DrawBands();
+      RunJob();
       lock.lock();
       if (--busy == 0) done.notify_one();
     }
   }
 
-  void Draw() {
-    nextBand.store(0);
+  // Runs `what` on the calling thread and every worker, and waits for all.
+  void RunOnPool(Job what) {
     const int helpers = threads - 1;
-    if (helpers <= 0 || rowCount < kRowsForPool) {
-      DrawBands();
-      return;
-    }
     if (static_cast<int>(workers.size()) != helpers) {
       StopPool();
       for (int i = 0; i < helpers; ++i) workers.emplace_back([this, now = generation] { Work(now); });
     }
     {
       std::lock_guard<std::mutex> lock(mutex);
+      job = what;
       busy = helpers;
       ++generation;
     }
     wake.notify_all();
-    DrawBands();
+    RunJob();
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [&] { return busy == 0; });
   }
 
+  // The pending triangles set up (by the pool when there are many) and
+  // binned in the order they came.
+  void SetUpPending() {
+    items.resize(pending.size());
+    drawn.resize(pending.size());
+    nextRun.store(0);
+    if (threads > 1 && pending.size() >= kTrianglesForPool) {
+      RunOnPool(Job::kSetUp);
+    } else {
+      SetUpRuns();
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      if (drawn[i] == 0) continue;
+      Item& item = items[i];
+      // Rows outside the target are outside every band (the clip may reach past it).
+      item.setup.yStart = std::max(item.setup.yStart, 0);
+      item.setup.yEnd = std::min(item.setup.yEnd, target.height - 1);
+      if (item.setup.yStart > item.setup.yEnd) continue;
+      if (kept != i) items[kept] = item;
+      const auto index = static_cast<std::uint32_t>(kept++);
+      for (int band = item.setup.yStart / kBandRows; band <= item.setup.yEnd / kBandRows; ++band)
+        bins[static_cast<std::size_t>(band)].push_back(index);
+      rowCount += static_cast<std::size_t>(item.setup.yEnd - item.setup.yStart + 1);
+    }
+    items.resize(kept);
+    pending.clear();
+  }
+
+  void Draw() {
+    nextBand.store(0);
+    if (threads - 1 <= 0 || rowCount < kRowsForPool) {
+      DrawBands();
+      return;
+    }
+    RunOnPool(Job::kBands);
+  }
+
   void Flush() {
+    if (!pending.empty()) SetUpPending();
     if (!items.empty()) Draw();
     items.clear();
     for (auto& bin : bins) bin.clear();
@@ -209,22 +284,18 @@ void Batch::Triangle(const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX
     DrawOutline(m.target, state, a, b, c);
     return;
   }
+  if (m.threads > 1) {  // set up and binned when the batch is drawn
+    m.pending.push_back({{a, b, c}, m.PipelineFor(state)});
+    return;
+  }
   Impl::Item item;
   if (!SetUp(m.target, state, a, b, c, &item.setup)) return;
-  // Rows outside the target are outside every band (the clip may reach past it).
   item.setup.yStart = std::max(item.setup.yStart, 0);
   item.setup.yEnd = std::min(item.setup.yEnd, m.target.height - 1);
   if (item.setup.yStart > item.setup.yEnd) return;
   item.pipeline = m.PipelineFor(state);
-  if (m.threads == 1) {  // nothing to share out: drawn at once, while its rows are still in the cache
-    m.DrawRows(item, item.setup.yStart, item.setup.yEnd);
-    return;
-  }
-  const auto index = static_cast<std::uint32_t>(m.items.size());
-  m.items.push_back(item);
-  for (int band = item.setup.yStart / kBandRows; band <= item.setup.yEnd / kBandRows; ++band)
-    m.bins[static_cast<std::size_t>(band)].push_back(index);
-  m.rowCount += static_cast<std::size_t>(item.setup.yEnd - item.setup.yStart + 1);
+  // Nothing to share out: drawn at once, while its rows are still in the cache.
+  m.DrawRows(item, item.setup.yStart, item.setup.yEnd);
 }
 
 void Batch::Line(const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "platform/device3draster.h"
 
 #define WIDE_NAMESPACE sse2

@@ -15,18 +15,16 @@ typedef float VF __attribute__((vector_size(N * 4)));
 typedef std::int32_t VI __attribute__((vector_size(N * 4)));
 typedef std::uint32_t VU __attribute__((vector_size(N * 4)));
 typedef std::uint16_t VH __attribute__((vector_size(N * 2)));
+typedef float V8 __attribute__((vector_size(32)));
 
-inline VF SplatF(float f) {
-  VF v;
-  for (int i = 0; i < N; ++i) v[i] = f;
-  return v;
+inline VI SplatI(std::int32_t k) { return VI{} + k; }
+inline VF SplatF(float f) {  // the float's bits in every lane (so -0.0 stays -0.0)
+  std::int32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return reinterpret_cast<VF>(SplatI(bits));
 }
-inline VI SplatI(std::int32_t k) {
-  VI v;
-  for (int i = 0; i < N; ++i) v[i] = k;
-  return v;
-}
-inline VI Sel(VI m, VI a, VI b) { return (a & m) | (b & ~m); }
+// m is a comparison's mask (each lane all ones or all zeros): its sign picks.
+inline VI Sel(VI m, VI a, VI b) { return m < SplatI(0) ? a : b; }
 inline VF SelF(VI m, VF a, VF b) {
   return reinterpret_cast<VF>(Sel(m, reinterpret_cast<VI>(a), reinterpret_cast<VI>(b)));
 }
@@ -72,6 +70,34 @@ inline VI WidenV(VU v, int width) {
 
 inline VI ChannelV(VU p, Channel c) { return WidenV((p >> c.shift) & ((1u << c.width) - 1), c.width); }
 
+// ChannelV for a channel known when compiling: the same operations, with
+// constant shifts.
+template <int Shift, int Width>
+inline VI ChannelK(VU p) {
+  const VU v = (p >> Shift) & ((1u << Width) - 1);
+  if constexpr (Width >= 8) return reinterpret_cast<VI>((v >> (Width - 8)) & 255u);
+  if constexpr (Width >= 4 && Width < 8) return reinterpret_cast<VI>(((v << (8 - Width)) | (v >> (2 * Width - 8))) & 255u);
+  if constexpr (Width == 1) return reinterpret_cast<VI>((0u - v) & 255u);
+  if constexpr (Width == 2) return reinterpret_cast<VI>(v * 0x55u);
+  if constexpr (Width == 3) return WidenV(v, 3);
+}
+
+// The 16-bit layouts drawn most, taken with constant shifts; any other takes
+// the general unpack.
+enum class Layout { kOther, k1555, k565, k555, k4444 };
+
+inline bool Is(const Channel& c, int shift, int width) { return c.shift == shift && c.width == width; }
+
+inline Layout LayoutOf(const PixelFormat& f) {
+  if (Is(f.r, 10, 5) && Is(f.g, 5, 5) && Is(f.b, 0, 5)) {
+    if (!f.alpha) return Layout::k555;
+    if (Is(f.a, 15, 1)) return Layout::k1555;
+  }
+  if (Is(f.r, 11, 5) && Is(f.g, 5, 6) && Is(f.b, 0, 5) && !f.alpha) return Layout::k565;
+  if (Is(f.r, 8, 4) && Is(f.g, 4, 4) && Is(f.b, 0, 4) && f.alpha && Is(f.a, 12, 4)) return Layout::k4444;
+  return Layout::kOther;
+}
+
 struct Colour {
   VI a, r, g, b;
 };
@@ -80,10 +106,34 @@ struct WideSampler {
   const Sampler& s;
   const Texture& t;
   VU keyLow, keyHigh;
+  // The texels' bytes, from the first to the end of the last row's last texel.
+  std::int64_t size = 0;
+  // True when a lane's texel can be read as the four bytes around it, all
+  // inside the texels (AVX2 gathers them in one instruction).
+  bool gatherable = false;
+  Layout layout = Layout::kOther;
 
   explicit WideSampler(const Sampler& sampler) : s(sampler), t(*sampler.t) {
     for (int i = 0; i < N; ++i) keyLow[i] = t.keyLow, keyHigh[i] = t.keyHigh;
+    if (t.pitch > 0 && t.width > 0 && t.height > 0)
+      size = static_cast<std::int64_t>(t.pitch) * (t.height - 1) + static_cast<std::int64_t>(t.width) * (t.bits / 8);
+    gatherable = size >= 4 && size <= (std::int64_t{1} << 30);
+    if (t.bits == 16) layout = LayoutOf(s.format);
   }
+
+#if WIDE_LANES == 8
+  // The `bytes` (1 or 2) at each lane's offset, read as four bytes that hold
+  // them (from the offset, or from as far before it as keeps the four inside
+  // the texels) and shifted down.
+  VU Bytes(VI offset, int bytes) const {
+    const VI base = MinI(offset, SplatI(static_cast<std::int32_t>(size - 4)));
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.texels),
+                                                 reinterpret_cast<__m256i>(base), 1);
+    const __m256i shift = reinterpret_cast<__m256i>((offset - base) * SplatI(8));
+    const VU value = reinterpret_cast<VU>(_mm256_srlv_epi32(words, shift));
+    return value & (bytes == 1 ? 0xFFu : 0xFFFFu);
+  }
+#endif
 
   VI Wrap(VI x, int size) const {
     if (s.wrap) {
@@ -99,36 +149,71 @@ struct WideSampler {
   }
 
   // The texels at (x, y) of each lane; `shown` is false where one is keyed out.
-  Colour Fetch(VI x, VI y, VI* shown) const {
+  __attribute__((always_inline)) Colour Fetch(VI x, VI y, VI* shown) const {
     VU raw;
     Colour c;
     if (t.bits == 8) {
       VU argb;
-      for (int i = 0; i < N; ++i) {
-        raw[i] = t.texels[static_cast<std::ptrdiff_t>(y[i]) * t.pitch + x[i]];
-        argb[i] = t.palette[raw[i]];
+#if WIDE_LANES == 8
+      if (gatherable) {
+        raw = Bytes(y * SplatI(t.pitch) + x, 1);
+        argb = reinterpret_cast<VU>(_mm256_i32gather_epi32(reinterpret_cast<const int*>(t.palette),
+                                                           reinterpret_cast<__m256i>(raw), 4));
+      } else
+#endif
+      {
+        for (int i = 0; i < N; ++i) {
+          raw[i] = t.texels[static_cast<std::ptrdiff_t>(y[i]) * t.pitch + x[i]];
+          argb[i] = t.palette[raw[i]];
+        }
       }
       c.a = reinterpret_cast<VI>(argb >> 24);
       c.r = reinterpret_cast<VI>((argb >> 16) & 255u);
       c.g = reinterpret_cast<VI>((argb >> 8) & 255u);
       c.b = reinterpret_cast<VI>(argb & 255u);
     } else {
-      for (int i = 0; i < N; ++i) {
-        std::uint16_t v;
-        std::memcpy(&v, t.texels + static_cast<std::ptrdiff_t>(y[i]) * t.pitch + 2 * x[i], 2);
-        raw[i] = v;
+#if WIDE_LANES == 8
+      if (gatherable) {
+        raw = Bytes(y * SplatI(t.pitch) + x * SplatI(2), 2);
+      } else
+#endif
+      {
+        for (int i = 0; i < N; ++i) {
+          std::uint16_t v;
+          std::memcpy(&v, t.texels + static_cast<std::ptrdiff_t>(y[i]) * t.pitch + 2 * x[i], 2);
+          raw[i] = v;
+        }
       }
-      const PixelFormat& f = s.format;
-      c.r = ChannelV(raw, f.r);
-      c.g = ChannelV(raw, f.g);
-      c.b = ChannelV(raw, f.b);
-      c.a = f.alpha ? ChannelV(raw, f.a) : SplatI(255);
+      switch (layout) {
+        case Layout::k1555:
+          c.r = ChannelK<10, 5>(raw), c.g = ChannelK<5, 5>(raw), c.b = ChannelK<0, 5>(raw);
+          c.a = ChannelK<15, 1>(raw);
+          break;
+        case Layout::k555:
+          c.r = ChannelK<10, 5>(raw), c.g = ChannelK<5, 5>(raw), c.b = ChannelK<0, 5>(raw), c.a = SplatI(255);
+          break;
+        case Layout::k565:
+          c.r = ChannelK<11, 5>(raw), c.g = ChannelK<5, 6>(raw), c.b = ChannelK<0, 5>(raw), c.a = SplatI(255);
+          break;
+        case Layout::k4444:
+          c.r = ChannelK<8, 4>(raw), c.g = ChannelK<4, 4>(raw), c.b = ChannelK<0, 4>(raw);
+          c.a = ChannelK<12, 4>(raw);
+          break;
+        default: {
+          const PixelFormat& f = s.format;
+          c.r = ChannelV(raw, f.r);
+          c.g = ChannelV(raw, f.g);
+          c.b = ChannelV(raw, f.b);
+          c.a = f.alpha ? ChannelV(raw, f.a) : SplatI(255);
+          break;
+        }
+      }
     }
     *shown = t.keyed ? ~reinterpret_cast<VI>((raw >= keyLow) & (raw <= keyHigh)) : SplatI(-1);
     return c;
   }
 
-  Colour Sample(VF u, VF v, VI* shownOut) const {
+  __attribute__((always_inline)) Colour Sample(VF u, VF v, VI* shownOut) const {
     const VF fx = HeldV(u * SplatF(static_cast<float>(t.width)));
     const VF fy = HeldV(v * SplatF(static_cast<float>(t.height)));
     if (!s.bilinear) return Fetch(Wrap(FloorI(fx), t.width), Wrap(FloorI(fy), t.height), shownOut);
@@ -144,7 +229,17 @@ struct WideSampler {
     VF total = SplatF(0);
     VI nearestShown = SplatI(-1);
     const VI nearest = (SplatI(0) - (ax >= SplatF(0.5f))) + (SplatI(0) - (ay >= SplatF(0.5f))) * SplatI(2);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !t.keyed; ++i) {  // every texel shown: nothing to leave out
+      VI shown;
+      const Colour c = Fetch(xs[i & 1], ys[i >> 1], &shown);
+      const VF w = weights[i];
+      acc[0] = acc[0] + w * __builtin_convertvector(c.a, VF);
+      acc[1] = acc[1] + w * __builtin_convertvector(c.r, VF);
+      acc[2] = acc[2] + w * __builtin_convertvector(c.g, VF);
+      acc[3] = acc[3] + w * __builtin_convertvector(c.b, VF);
+      total = total + w;
+    }
+    for (int i = 0; i < 4 && t.keyed; ++i) {
       VI shown;
       const Colour c = Fetch(xs[i & 1], ys[i >> 1], &shown);
       nearestShown = Sel(nearest == SplatI(i), shown, nearestShown);
@@ -235,23 +330,86 @@ inline void Store(Element* to, const Vector& v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) to[i] = v[i];
 }
 
+// Each attribute's step along a row: z .. v as one vector of eight, w on its own.
+struct Steps {
+  V8 first;
+  float w;
+  explicit Steps(const TriangleSetup& t) {
+    for (int k = 0; k < 8; ++k) first[k] = t.planes[k].dx;
+    w = t.planes[kW].dx;
+  }
+};
+
+// The attributes of pixels 0 .. count - 1 of a block, lane i holding what the
+// reference holds at its i-th pixel: each attribute stepped by one addition a
+// pixel, in order, all eight of z .. v in one vector add. `at` moves past the
+// block. Lanes past `count` are zero. w is stepped only when `withW`.
+inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kAttributes], bool withW) {
+  V8 cur;
+  std::memcpy(&cur, at, sizeof cur);
+  alignas(32) float aos[N][8];
+  for (int i = 0; i < N; ++i) {
+    if (i < count) {
+      std::memcpy(aos[i], &cur, sizeof cur);
+      cur += steps.first;
+    } else {
+      std::memset(aos[i], 0, sizeof aos[i]);
+    }
+  }
+  std::memcpy(at, &cur, sizeof cur);
+#if WIDE_LANES == 8
+  __m256 r[8];
+  for (int i = 0; i < 8; ++i) r[i] = _mm256_load_ps(aos[i]);
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  const __m256 out[8] = {_mm256_permute2f128_ps(s0, s4, 0x20), _mm256_permute2f128_ps(s1, s5, 0x20),
+                         _mm256_permute2f128_ps(s2, s6, 0x20), _mm256_permute2f128_ps(s3, s7, 0x20),
+                         _mm256_permute2f128_ps(s0, s4, 0x31), _mm256_permute2f128_ps(s1, s5, 0x31),
+                         _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31)};
+  for (int k = 0; k < 8; ++k) v[k] = reinterpret_cast<VF>(out[k]);
+#else
+  for (int half = 0; half < 2; ++half) {
+    __m128 r0 = _mm_load_ps(aos[0] + 4 * half), r1 = _mm_load_ps(aos[1] + 4 * half);
+    __m128 r2 = _mm_load_ps(aos[2] + 4 * half), r3 = _mm_load_ps(aos[3] + 4 * half);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    v[4 * half + 0] = reinterpret_cast<VF>(r0);
+    v[4 * half + 1] = reinterpret_cast<VF>(r1);
+    v[4 * half + 2] = reinterpret_cast<VF>(r2);
+    v[4 * half + 3] = reinterpret_cast<VF>(r3);
+  }
+#endif
+  v[kW] = SplatF(0.0f);
+  if (withW) {
+    float w = at[kW];
+    VF lanes = SplatF(0.0f);
+    for (int i = 0; i < count; ++i) {
+      lanes[i] = w;
+      w += steps.w;
+    }
+    at[kW] = w;
+    v[kW] = lanes;
+  }
+}
+
 // Pixels x .. x + count - 1 (count <= N) of row y; `at` holds the first
 // pixel's attributes on entry and the one after the last on return.
-inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup& t, int y, int x, int count,
-                  float at[kAttributes]) {
+// `Out` is the target's layout when it is 5:6:5 or 5:5:5, else kOther.
+template <Layout Out>
+inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y,
+                  int x, int count, float at[kAttributes]) {
   const bool textured = ws != nullptr;
-  float lanes[kAttributes][N];
-  const int last = textured ? kW : (p.fog ? kFog : kA);
-  for (int k = 0; k <= last; ++k)
-    for (int i = count; i < N; ++i) lanes[k][i] = 0.0f;  // lanes past the row's end
-  for (int i = 0; i < count; ++i)
-    for (int k = 0; k <= last; ++k) {
-      lanes[k][i] = at[k];
-      at[k] += t.planes[k].dx;
-    }
   VF v[kAttributes];
-  for (int k = 0; k <= last; ++k) std::memcpy(&v[k], lanes[k], sizeof(VF));
-  const std::size_t n = static_cast<std::size_t>(count);
+  Spread(steps, count, at, v, textured && t.perspective);
+  // A block that stops short of the row's end but not of the target's is read
+  // and written whole: its lanes past `count` are not live, so they write
+  // back what they read (the row is this thread's alone).
+  const std::size_t n = x + N <= p.target.width ? std::size_t{N} : static_cast<std::size_t>(count);
 
   VI live;
   for (int i = 0; i < N; ++i) live[i] = i < count ? -1 : 0;
@@ -307,13 +465,27 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   Load(&old16, row, n);
   const VU old = __builtin_convertvector(old16, VU);
   if (p.blend) {
-    const VI dr = ChannelV(old, p.out.r), dg = ChannelV(old, p.out.g), db = ChannelV(old, p.out.b);
+    VI dr, dg, db;
+    if constexpr (Out == Layout::k565) {
+      dr = ChannelK<11, 5>(old), dg = ChannelK<5, 6>(old), db = ChannelK<0, 5>(old);
+    } else if constexpr (Out == Layout::k555) {
+      dr = ChannelK<10, 5>(old), dg = ChannelK<5, 5>(old), db = ChannelK<0, 5>(old);
+    } else {
+      dr = ChannelV(old, p.out.r), dg = ChannelV(old, p.out.g), db = ChannelV(old, p.out.b);
+    }
     cr = BlendChannel(p, cr, ca, dr);
     cg = BlendChannel(p, cg, ca, dg);
     cb = BlendChannel(p, cb, ca, db);
   }
-  const VU packed =
-      reinterpret_cast<VU>(Sel(live, reinterpret_cast<VI>(PackV(p.out, cr, cg, cb)), reinterpret_cast<VI>(old)));
+  VU fresh;
+  if constexpr (Out == Layout::k565) {
+    fresh = reinterpret_cast<VU>(cr) >> 3 << 11 | reinterpret_cast<VU>(cg) >> 2 << 5 | reinterpret_cast<VU>(cb) >> 3;
+  } else if constexpr (Out == Layout::k555) {
+    fresh = reinterpret_cast<VU>(cr) >> 3 << 10 | reinterpret_cast<VU>(cg) >> 3 << 5 | reinterpret_cast<VU>(cb) >> 3;
+  } else {
+    fresh = PackV(p.out, cr, cg, cb);
+  }
+  const VU packed = reinterpret_cast<VU>(Sel(live, reinterpret_cast<VI>(fresh), reinterpret_cast<VI>(old)));
   const VH out16 = __builtin_convertvector(packed, VH);
   Store(row, out16, n);
   if (p.depthWrite) {
@@ -322,17 +494,30 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   }
 }
 
+template <Layout Out>
+void Blocks(const Pipeline& pipe, const TriangleSetup& t, const Steps& steps, int y, int xs, int xe,
+            float at[kAttributes]) {
+  if (pipe.sampler.t != nullptr) {
+    const WideSampler ws(pipe.sampler);
+    for (int x = xs; x <= xe; x += N) Block<Out>(pipe, &ws, t, steps, y, x, std::min(N, xe - x + 1), at);
+  } else {
+    for (int x = xs; x <= xe; x += N) Block<Out>(pipe, nullptr, t, steps, y, x, std::min(N, xe - x + 1), at);
+  }
+}
+
 }  // namespace
 
 void WIDE_ENTRY(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float atStart[kAttributes]) {
   float at[kAttributes];
   std::memcpy(at, atStart, sizeof at);
-  if (pipe.sampler.t != nullptr) {
-    const WideSampler ws(pipe.sampler);
-    for (int x = xs; x <= xe; x += N) Block(pipe, &ws, t, y, x, std::min(N, xe - x + 1), at);
-  } else {
-    for (int x = xs; x <= xe; x += N) Block(pipe, nullptr, t, y, x, std::min(N, xe - x + 1), at);
-  }
+  const Steps steps(t);
+  const Layout out = LayoutOf(pipe.out);
+  if (out == Layout::k565)
+    Blocks<Layout::k565>(pipe, t, steps, y, xs, xe, at);
+  else if (out == Layout::k555)
+    Blocks<Layout::k555>(pipe, t, steps, y, xs, xe, at);
+  else
+    Blocks<Layout::kOther>(pipe, t, steps, y, xs, xe, at);
 }
 
 }  // namespace d3d::raster::detail::WIDE_NAMESPACE

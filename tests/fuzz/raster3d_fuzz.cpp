@@ -4,7 +4,8 @@
 // with or without a depth buffer, and a texture of any size up to 16 x 16 in
 // one of the formats a texture surface can have, keyed or not.
 //   header: texture width, height (low nibble + 1 each), texture format and
-//           key (bits 0-2 format, bit 3 keyed, bit 4 depth buffer), key low
+//           key (bits 0-2 format, bit 3 keyed, bit 4 depth buffer, bits 5-6
+//           the target's layout: 5:6:5, 5:5:5, 4:4:4 or 5:6:5), key low
 //           and high (16 bits each), clip left, top, right, bottom (bytes,
 //           held inside the target)
 //   then records: kind (0 triangle, 1 line, 2 point, 3 render state, 4
@@ -54,6 +55,14 @@ dd::DDPIXELFORMAT TextureFormat(int which) {
   }
 }
 
+// The target's layouts: the wide loops have constant shifts for 5:6:5 and
+// 5:5:5 and take any other channel by channel.
+dd::DDPIXELFORMAT TargetFormat(int which) {
+  if (which == 1) return TextureFormat(3);
+  if (which == 2) return {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0x0F00, 0x00F0, 0x000F, 0};
+  return TextureFormat(4);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f.target.pitch = W * 2;
     f.target.width = W;
     f.target.height = H;
-    f.target.format = TextureFormat(4);
+    f.target.format = TargetFormat(static_cast<int>(kind >> 5) & 3);
     f.target.depth = withDepth ? f.depth.data() : nullptr;
     f.target.clipLeft = clipLeft;
     f.target.clipTop = clipTop;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "common/device3dscene.h"
 #include "platform/device3d.h"
 #include "platform/headless.h"
@@ -662,6 +665,56 @@ TEST(RasteriserBatch, EveryPathAndThreadCountDrawsTheReferencesFrame) {
   }
 }
 
+// The wide loops take 5:6:5 and 5:5:5 targets with constant shifts and any
+// other layout channel by channel: each against the reference.
+TEST(RasteriserBatch, EveryTargetLayoutDrawsTheReferencesFrame) {
+  const TextureSet set;
+  const dd::DDPIXELFORMAT layouts[] = {
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0},
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0},
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0x0F00, 0x00F0, 0x000F, 0},
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0x001F, 0x07E0, 0xF800, 0},
+  };
+  for (const auto& layout : layouts)
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+      std::mt19937 random(seed * 31);
+      const std::vector<Primitive> list = RandomScene(random, set, 150);
+      Frame reference;
+      reference.target.format = layout;
+      DrawReference(reference, list);
+      for (raster::Path path : {raster::Path::kSse2, raster::Path::kAvx2}) {
+        Frame f;
+        f.target.format = layout;
+        DrawBatch(f, list, path, 1);
+        EXPECT_TRUE(f == reference) << "red mask " << layout.dwRBitMask << ", seed " << seed << ", path "
+                                    << static_cast<int>(path) << ": " << FirstDifference(f, reference);
+      }
+    }
+}
+
+// A batch of many triangles (nothing in it that flushes) is set up by the
+// pool's threads in runs and binned afterwards: it must still be the frame of
+// the triangles drawn one after another, culled and degenerate ones included.
+TEST(RasteriserBatch, ALargeBatchSetUpByThePoolDrawsTheReferencesFrame) {
+  const TextureSet set;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed * 101);
+    std::vector<Primitive> list = RandomScene(random, set, 700 + 37 * static_cast<int>(seed));
+    for (Primitive& p : list) {
+      p.kind = 0;
+      p.state.values[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+    }
+    Frame reference;
+    DrawReference(reference, list);
+    for (int threads : {2, 8}) {
+      Frame f;
+      DrawBatch(f, list, raster::Path::kFastest, threads);
+      EXPECT_TRUE(f == reference) << "seed " << seed << ", " << threads
+                                  << " threads: first difference at " << FirstDifference(f, reference);
+    }
+  }
+}
+
 TEST(RasteriserBatch, RowsEndingOnEveryLaneAndBandBorderMatchTheReference) {
   // Right triangles whose rows end at every x from 0 to 20 and whose rows
   // start on and around a band's border, each mode at each end of a row.
@@ -699,6 +752,64 @@ TEST(RasteriserBatch, RowsEndingOnEveryLaneAndBandBorderMatchTheReference) {
                                     << ": " << FirstDifference(f, reference);
       }
     }
+}
+
+// The wide loops may read a texel as the word of four bytes around it. Here
+// the texels of each texture start right after, or end right before, a page
+// that cannot be read, so a read outside them stops the test; the frames must
+// still be the reference's. Tight rows (no gap after them), 8 and 16 bits,
+// sizes down to fewer than four bytes.
+TEST(RasteriserBatch, TexelsAgainstUnreadableMemoryAreReadWithinThem) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* mapped = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* base = static_cast<std::uint8_t*>(mapped);
+  ASSERT_EQ(mprotect(base, page, PROT_NONE), 0);
+  ASSERT_EQ(mprotect(base + 2 * page, page, PROT_NONE), 0);
+  std::uint8_t* const first = base + page;  // readable: first .. first + page
+  std::mt19937 random(11);
+  for (std::size_t i = 0; i < page; ++i) first[i] = static_cast<std::uint8_t>(random());
+
+  TextureSet set;
+  set.textures.clear();
+  const dd::DDPIXELFORMAT formats[] = {
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_PALETTEINDEXED8 | dd::DDPF_RGB, 8, 0, 0, 0, 0},
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB | dd::DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+      {sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0},
+  };
+  const int sizes[][2] = {{1, 1}, {2, 1}, {3, 1}, {1, 3}, {5, 3}, {8, 8}, {16, 4}};
+  for (const auto& f : formats)
+    for (const auto& size : sizes)
+      for (bool atEnd : {false, true}) {
+        raster::Texture t;
+        t.width = size[0];
+        t.height = size[1];
+        t.format = f;
+        t.bits = static_cast<int>(f.dwRGBBitCount);
+        t.pitch = t.width * t.bits / 8;
+        const std::size_t bytes = static_cast<std::size_t>(t.pitch) * static_cast<std::size_t>(t.height);
+        t.texels = atEnd ? first + page - bytes : first;
+        for (auto& p : t.palette) p = static_cast<std::uint32_t>(random());
+        t.keyed = random() % 2 == 0;
+        t.keyLow = t.bits == 8 ? 0x10 : 0x1000;
+        t.keyHigh = t.bits == 8 ? 0x60 : 0x5000;
+        set.textures.push_back(t);
+      }
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 scene(seed);
+    std::vector<Primitive> list = RandomScene(scene, set, 150);
+    for (Primitive& p : list)  // every triangle textured
+      if (p.state.texture == nullptr) p.state.texture = &set.textures[seed % set.textures.size()];
+    Frame reference;
+    DrawReference(reference, list);
+    for (raster::Path path : {raster::Path::kSse2, raster::Path::kAvx2}) {
+      Frame f;
+      DrawBatch(f, list, path, 1);
+      EXPECT_TRUE(f == reference) << "seed " << seed << ", path " << static_cast<int>(path) << ": "
+                                  << FirstDifference(f, reference);
+    }
+  }
+  munmap(mapped, 3 * page);
 }
 
 TEST(RasteriserBatch, ThreadsComeFromTheEnvironmentOrTheCores) {
