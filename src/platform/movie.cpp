@@ -1,14 +1,8 @@
 // The movie service's common part: FFmpeg opens and decodes the file, this
-// keeps the frame count, the timing, the palette and the sound stream.
+// keeps the frame count, the timing, the palette and the sound stream. The
+// FFmpeg libraries are opened with the first movie and closed with the last
+// (movielib.h); without them no movie opens.
 #include "platform/movie.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +10,7 @@ extern "C" {
 
 #include "platform/audiobackend.h"
 #include "platform/moviebackend.h"
+#include "platform/movielib.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
 #include "platform/registry.h"
@@ -24,6 +19,7 @@ namespace smk {
 
 struct Player {
   internal::Backend* backend = nullptr;
+  const internal::Av* av = nullptr;  // held from SmackOpen to SmackClose
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
@@ -63,13 +59,13 @@ const platform::BackendEntry<internal::Backend> kBackends[] = {
 
 internal::Backend* Chosen() { return platform::FollowOsBackend(kBackends); }
 
-AVCodecContext* OpenDecoder(AVStream* st) {
-  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+AVCodecContext* OpenDecoder(const internal::Av& av, AVStream* st) {
+  const AVCodec* codec = av.avcodec_find_decoder(st->codecpar->codec_id);
   if (codec == nullptr) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
+  AVCodecContext* c = av.avcodec_alloc_context3(codec);
   if (c == nullptr) return nullptr;
-  if (avcodec_parameters_to_context(c, st->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
+  if (av.avcodec_parameters_to_context(c, st->codecpar) < 0 || av.avcodec_open2(c, codec, nullptr) < 0) {
+    av.avcodec_free_context(&c);
     return nullptr;
   }
   return c;
@@ -87,20 +83,20 @@ void PushSound(Player& p) {
   const AVFrame* f = p.sound;
   if (p.resampler == nullptr) {
     AVChannelLayout out, in;
-    av_channel_layout_default(&out, p.outChannels);
-    if (av_channel_layout_copy(&in, &f->ch_layout) < 0) return;
-    const int made = swr_alloc_set_opts2(&p.resampler, &out, AV_SAMPLE_FMT_S16, f->sample_rate, &in,
+    p.av->av_channel_layout_default(&out, p.outChannels);
+    if (p.av->av_channel_layout_copy(&in, &f->ch_layout) < 0) return;
+    const int made = p.av->swr_alloc_set_opts2(&p.resampler, &out, AV_SAMPLE_FMT_S16, f->sample_rate, &in,
                                          static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    if (made < 0 || swr_init(p.resampler) < 0) {
-      swr_free(&p.resampler);
+    p.av->av_channel_layout_uninit(&in);
+    if (made < 0 || p.av->swr_init(p.resampler) < 0) {
+      p.av->swr_free(&p.resampler);
       p.soundOn = false;
       return;
     }
   }
   std::vector<std::int16_t> pcm(static_cast<std::size_t>(f->nb_samples + 32) * p.outChannels);
   std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pcm.data())};
-  const int got = swr_convert(p.resampler, out, f->nb_samples + 32, const_cast<const std::uint8_t**>(f->extended_data),
+  const int got = p.av->swr_convert(p.resampler, out, f->nb_samples + 32, const_cast<const std::uint8_t**>(f->extended_data),
                               f->nb_samples);
   if (got > 0) ail::internal::PushStream(p.stream, pcm.data(), static_cast<std::size_t>(got));
 }
@@ -147,22 +143,22 @@ void WritePixels(Smack& s, Player& p) {
 // The next video frame into p.frame, decoding the sound met on the way.
 bool DecodeVideoFrame(Player& p) {
   for (;;) {
-    int r = avcodec_receive_frame(p.video, p.frame);
+    int r = p.av->avcodec_receive_frame(p.video, p.frame);
     if (r == 0) return true;
     if (r != AVERROR(EAGAIN)) return false;
-    r = av_read_frame(p.format, p.packet);
+    r = p.av->av_read_frame(p.format, p.packet);
     if (r < 0) {
-      avcodec_send_packet(p.video, nullptr);  // drain what the decoder holds
-      if (avcodec_receive_frame(p.video, p.frame) == 0) return true;
+      p.av->avcodec_send_packet(p.video, nullptr);  // drain what the decoder holds
+      if (p.av->avcodec_receive_frame(p.video, p.frame) == 0) return true;
       return false;
     }
     if (p.packet->stream_index == p.videoStream) {
-      avcodec_send_packet(p.video, p.packet);
+      p.av->avcodec_send_packet(p.video, p.packet);
     } else if (p.packet->stream_index == p.audioStream && p.audio != nullptr && p.soundOn) {
-      if (avcodec_send_packet(p.audio, p.packet) == 0)
-        while (avcodec_receive_frame(p.audio, p.sound) == 0) PushSound(p);
+      if (p.av->avcodec_send_packet(p.audio, p.packet) == 0)
+        while (p.av->avcodec_receive_frame(p.audio, p.sound) == 0) PushSound(p);
     }
-    av_packet_unref(p.packet);
+    p.av->av_packet_unref(p.packet);
   }
 }
 
@@ -175,9 +171,9 @@ void DecodeAhead(Smack& s, Player& p) {
 }
 
 void Rewind(Player& p) {
-  av_seek_frame(p.format, p.videoStream, 0, AVSEEK_FLAG_BACKWARD);
-  avcodec_flush_buffers(p.video);
-  if (p.audio != nullptr) avcodec_flush_buffers(p.audio);
+  p.av->av_seek_frame(p.format, p.videoStream, 0, AVSEEK_FLAG_BACKWARD);
+  p.av->avcodec_flush_buffers(p.video);
+  if (p.audio != nullptr) p.av->avcodec_flush_buffers(p.audio);
 }
 
 std::uint64_t DueTime(const Smack& s, const Player& p, U32 frames) {
@@ -194,33 +190,37 @@ std::uint8_t SmackSoundUseMSS(ail::HDIGDRIVER driver) {
 Smack* SmackOpen(const char* path, U32 flags, U32) {
   internal::Backend* b = Chosen();
   if (b == nullptr || path == nullptr) return nullptr;
-  av_log_set_level(AV_LOG_QUIET);
+  const internal::Av* av = internal::AcquireAv();
+  if (av == nullptr) return nullptr;  // no FFmpeg: the log was told
+  av->av_log_set_level(AV_LOG_QUIET);
   auto* p = new Player;
   p->backend = b;
+  p->av = av;
   auto fail = [&]() -> Smack* {
-    if (p->video) avcodec_free_context(&p->video);
-    if (p->audio) avcodec_free_context(&p->audio);
-    if (p->format) avformat_close_input(&p->format);
+    if (p->video) av->avcodec_free_context(&p->video);
+    if (p->audio) av->avcodec_free_context(&p->audio);
+    if (p->format) av->avformat_close_input(&p->format);
     delete p;
+    internal::ReleaseAv();
     return nullptr;
   };
   // The name comes from the data's directory lists: it is only ever a local
   // file, never another of FFmpeg's protocols.
   const std::string native = "file:" + os::MapPath(path);
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  const int opened = avformat_open_input(&p->format, native.c_str(), nullptr, &options);
-  av_dict_free(&options);
+  p->av->av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = p->av->avformat_open_input(&p->format, native.c_str(), nullptr, &options);
+  p->av->av_dict_free(&options);
   if (opened < 0) return fail();
-  if (avformat_find_stream_info(p->format, nullptr) < 0) return fail();
-  p->videoStream = av_find_best_stream(p->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (p->av->avformat_find_stream_info(p->format, nullptr) < 0) return fail();
+  p->videoStream = p->av->av_find_best_stream(p->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (p->videoStream < 0) return fail();
   AVStream* vs = p->format->streams[p->videoStream];
-  p->video = OpenDecoder(vs);
+  p->video = OpenDecoder(*av, vs);
   if (p->video == nullptr || vs->codecpar->width <= 0 || vs->codecpar->height <= 0) return fail();
   if ((flags & SMACKTRACKS) != 0 && movieDriver != nullptr) {
-    p->audioStream = av_find_best_stream(p->format, AVMEDIA_TYPE_AUDIO, -1, p->videoStream, nullptr, 0);
-    if (p->audioStream >= 0) p->audio = OpenDecoder(p->format->streams[p->audioStream]);
+    p->audioStream = p->av->av_find_best_stream(p->format, AVMEDIA_TYPE_AUDIO, -1, p->videoStream, nullptr, 0);
+    if (p->audioStream >= 0) p->audio = OpenDecoder(*av, p->format->streams[p->audioStream]);
     if (p->audio != nullptr) {
       p->outChannels = p->audio->ch_layout.nb_channels >= 2 ? 2 : 1;
       p->driver = movieDriver;
@@ -228,9 +228,9 @@ Smack* SmackOpen(const char* path, U32 flags, U32) {
       p->soundOn = p->stream != nullptr;
     }
   }
-  p->packet = av_packet_alloc();
-  p->frame = av_frame_alloc();
-  p->sound = av_frame_alloc();
+  p->packet = p->av->av_packet_alloc();
+  p->frame = p->av->av_frame_alloc();
+  p->sound = p->av->av_frame_alloc();
 
   Smack* s = new Smack{};
   s->Version = 2;
@@ -254,15 +254,16 @@ void SmackClose(Smack* s) {
   if (s == nullptr) return;
   Player* p = s->player;
   ail::internal::CloseStream(p->driver, p->stream);
-  swr_free(&p->resampler);
-  av_frame_free(&p->frame);
-  av_frame_free(&p->sound);
-  av_packet_free(&p->packet);
-  avcodec_free_context(&p->video);
-  if (p->audio) avcodec_free_context(&p->audio);
-  avformat_close_input(&p->format);
+  p->av->swr_free(&p->resampler);
+  p->av->av_frame_free(&p->frame);
+  p->av->av_frame_free(&p->sound);
+  p->av->av_packet_free(&p->packet);
+  p->av->avcodec_free_context(&p->video);
+  if (p->audio) p->av->avcodec_free_context(&p->audio);
+  p->av->avformat_close_input(&p->format);
   delete p;
   delete s;
+  internal::ReleaseAv();  // the last movie closes the libraries
 }
 
 void SmackVolumePan(Smack* s, U32, U32 volume, U32 pan) {

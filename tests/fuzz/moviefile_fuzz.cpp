@@ -7,6 +7,7 @@
 #include "fuzz/fuzzgame.h"
 #include "platform/audio.h"
 #include "platform/movie.h"
+#include "platform/movielib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& root = fuzz::Game().data;
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ail::PCMWAVEFORMAT f{ail::WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16};
     ail::AIL_waveOutOpen(&d, nullptr, 0, &f);
     smk::SmackSoundUseMSS(d);
+    // FFmpeg's libraries stay open for the whole run rather than being opened
+    // and closed again for each input.
+    smk::internal::AcquireAv();
     return d;
   }();
   (void)driver;

@@ -1,10 +1,14 @@
 // The movie layer on real Smacker files from the data kit's writer, decoded
 // by the movie service, timed by the headless clock.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "hardware/movies.h"
 #include "platform/audiobackend.h"
 #include "platform/headless.h"
+#include "platform/movielib.h"
 #include "sound/soundfixture.h"
 
 namespace {
@@ -199,6 +203,90 @@ TEST_F(MovieTest, FlippingDisplaysGetTheFrameThroughTheFrameBuffer) {
   ShowMovieFrame(window_, m);
   EXPECT_NE(Pixel(4, 140), 0xEE);
   CloseMovie(window_, m);
+}
+
+// FFmpeg's libraries are opened by the first movie and closed with the last.
+class MovieLibraryTest : public MovieTest {
+ protected:
+  void TearDown() override {
+    for (int lib = 0; lib < smk::internal::kAvLibs; ++lib)
+      smk::internal::SetAvLibraryFile(static_cast<smk::internal::AvLib>(lib), "");
+    MovieTest::TearDown();
+  }
+  // Whether the dynamic linker has libavformat mapped in this process.
+  static bool FormatLoaded() {
+    void* h = dlopen(smk::internal::AvLibraryFile(smk::internal::kAvFormat).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h != nullptr) dlclose(h);
+    return h != nullptr;
+  }
+};
+
+TEST_F(MovieLibraryTest, TheLibrariesAreLoadedOnlyWhileAMovieIsOpen) {
+  StartWith(false);
+  Open(640, 480);
+  ASSERT_FALSE(smk::internal::AvOpen());
+  EXPECT_FALSE(FormatLoaded()) << "the program itself links libavformat";
+  smk::Smack* a = OpenMovie(window_, 0xC801);
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(FormatLoaded());
+  smk::Smack* b = OpenMovie(window_, 0xC801);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(ShowMovieFrame(window_, b), 1u);
+  CloseMovie(window_, a);
+  EXPECT_TRUE(smk::internal::AvOpen());  // b still plays
+  EXPECT_EQ(ShowMovieFrame(window_, b), 2u);
+  EXPECT_EQ(Pixel(4, 140), 11);
+  CloseMovie(window_, b);
+  EXPECT_FALSE(smk::internal::AvOpen());
+  EXPECT_FALSE(FormatLoaded());
+  // A file that is no movie gives the libraries back too.
+  EXPECT_EQ(OpenMovie(window_, 0xC802), nullptr);
+  EXPECT_FALSE(smk::internal::AvOpen());
+  EXPECT_FALSE(FormatLoaded());
+  // And they come back for the next movie.
+  smk::Smack* c = OpenMovie(window_, 0xC801);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ShowMovieFrame(window_, c), 1u);
+  CloseMovie(window_, c);
+  EXPECT_FALSE(FormatLoaded());
+}
+
+TEST_F(MovieLibraryTest, AMissingOrOtherVersionLibraryRefusesMoviesAndTheLogHearsOnce) {
+  using smk::internal::AvLib;
+  struct Case {
+    AvLib lib;
+    std::string file;
+    std::string said;  // in the log line
+  } cases[] = {
+      {smk::internal::kAvFormat, "libavformat-not-installed.so.0", "cannot open libavformat-not-installed.so.0"},
+      {smk::internal::kAvUtil, "libavutil-not-installed.so.0", "cannot open libavutil-not-installed.so.0"},
+      {smk::internal::kAvFormat, SKYDUEL_FAKE_AV,
+       "is libavformat " + std::to_string(LIBAVFORMAT_VERSION_MAJOR - 1) + ", the game needs"},
+      // A library without the version call is not the library.
+      {smk::internal::kAvCodec, smk::internal::AvLibraryFile(smk::internal::kAvUtil), "has no avcodec_version"},
+  };
+  StartWith(false);
+  Open(640, 480);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    smk::internal::SetAvLibraryFile(c.lib, c.file);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(OpenMovie(window_, 0xC801), nullptr);
+      EXPECT_FALSE(smk::internal::AvOpen());
+      EXPECT_EQ(ail::AIL_digital_rate(Sound.digital), 11025);  // game sound stays
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "skyduel: movies cannot play: ";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "said more than once:\n" << log;
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_FALSE(FormatLoaded());
+    smk::internal::SetAvLibraryFile(c.lib, "");
+    smk::Smack* m = OpenMovie(window_, 0xC801);
+    ASSERT_NE(m, nullptr);
+    CloseMovie(window_, m);
+  }
 }
 
 }  // namespace

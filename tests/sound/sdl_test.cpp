@@ -1,6 +1,7 @@
 // The sdl audio backend on SDL's dummy audio driver: samples are mixed and
 // end in real time on SDL's thread, and the sequencer runs there too, so
 // trigger callbacks arrive on a thread of their own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "platform/audiosynth.h"
 #include "platform/tempdirs.h"
 #include "soundkit.h"
 
@@ -59,6 +61,12 @@ TEST_F(SdlAudioTest, SamplesPlayOutAndTriggersArriveFromTheSequencerThread) {
   EXPECT_GE(caps.wVoices, 20);  // device 0, not the mapper
   HMDIDRIVER mdi = nullptr;
   ASSERT_EQ(AIL_midiOutOpen(&mdi, nullptr, 0), 0);
+  // The synthesiser, its font and FluidSynth's library wait for the music.
+  EXPECT_EQ(internal::MusicSynth::Alive(), 0);
+  EXPECT_FALSE(internal::FluidSynthOpen());
+  void* linked = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(linked, nullptr) << "the program itself links FluidSynth";
+  if (linked != nullptr) dlclose(linked);
   HSEQUENCE q = AIL_allocate_sequence_handle(mdi);
   soundkit::MidiEvent note, trig;
   note.status = 0x90;
@@ -73,11 +81,18 @@ TEST_F(SdlAudioTest, SamplesPlayOutAndTriggersArriveFromTheSequencerThread) {
   ASSERT_EQ(AIL_init_sequence(q, music.data(), static_cast<S32>(music.size()), 0), 1);
   AIL_register_trigger_callback(q, OnTrigger);
   testThread = std::this_thread::get_id();
+  EXPECT_EQ(internal::MusicSynth::Alive(), 0);
   AIL_start_sequence(q);
+  const bool font = !internal::MusicSoundFont().empty();
+  EXPECT_EQ(internal::MusicSynth::Alive(), font ? 1 : 0);
+  EXPECT_EQ(internal::FluidSynthOpen(), font);
   EXPECT_TRUE(WaitFor([] { return lastTrigger.load() == 126; }, 3000));
   EXPECT_TRUE(triggerOnOtherThread.load());
   EXPECT_TRUE(WaitFor([&] { return AIL_sequence_status(q) == SEQ_DONE; }, 3000));
+  AIL_start_sequence(q);  // the same synthesiser plays it again
+  EXPECT_EQ(internal::MusicSynth::Alive(), font ? 1 : 0);
   AIL_shutdown();
+  EXPECT_EQ(internal::MusicSynth::Alive(), 0);
 }
 
 }  // namespace

@@ -2,18 +2,22 @@
 // synthesiser over a General MIDI soundfont for the sequencer's messages.
 // The soundfont is SKYDUEL_SOUNDFONT when set, else the first of Debian's
 // General MIDI fonts that is installed; without one the music is silent but
-// the sequencer (and so every trigger) still runs.
+// the sequencer (and so every trigger) still runs. The synthesiser and its
+// font (many megabytes) are made with the first message that needs them,
+// when music first starts, not when the driver opens.
 #include <SDL.h>
-#include <fluidsynth.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/audiobackend.h"
+#include "platform/audiosynth.h"
 
 namespace ail {
 
@@ -26,27 +30,19 @@ bool AudioUp() {
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-std::string SoundFont() {
-  const char* chosen = std::getenv("SKYDUEL_SOUNDFONT");
-  if (chosen != nullptr && *chosen != '\0') return chosen;
-  for (const char* f : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
-                        "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
-    if (std::FILE* file = std::fopen(f, "rb")) {
-      std::fclose(file);
-      return f;
-    }
-  }
-  return "";
-}
-
 void DigitalCallback(void* user, Uint8* stream, int len) {
   auto* d = static_cast<DigitalDriver*>(user);
   internal::MixDigital(d, reinterpret_cast<std::int16_t*>(stream), len / (2 * d->channels));
 }
 
 struct Music {
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
+  std::string font;  // empty: no music
+  // Made once, by the first message that needs it; the audio callback reads
+  // the pointer without the lock.
+  std::mutex making;
+  bool tried = false;
+  std::unique_ptr<internal::MusicSynth> owned;
+  std::atomic<internal::MusicSynth*> synth{nullptr};
   SDL_AudioDeviceID device = 0;
   MidiDriver* driver = nullptr;
   std::uint64_t remainder = 0;  // frames * 120 not yet a whole tick
@@ -65,8 +61,8 @@ void MusicCallback(void* user, Uint8* stream, int len) {
     std::uint64_t need = (perTick - m->remainder + internal::kSequencerHz - 1) / internal::kSequencerHz;
     if (need == 0) need = 1;
     const int chunk = static_cast<int>(need < static_cast<std::uint64_t>(frames) ? need : frames);
-    if (m->synth != nullptr)
-      fluid_synth_write_s16(m->synth, chunk, out, 0, 2, out, 1, 2);
+    if (internal::MusicSynth* synth = m->synth.load(std::memory_order_acquire))
+      synth->Render(out, chunk);
     else
       std::memset(out, 0, static_cast<std::size_t>(chunk) * 4);
     out += chunk * 2;
@@ -77,6 +73,17 @@ void MusicCallback(void* user, Uint8* stream, int len) {
       internal::AdvanceSequencer(m->driver, 1);
     }
   }
+}
+
+internal::MusicSynth* MakeSynth(Music& m) {
+  std::lock_guard<std::mutex> hold(m.making);
+  if (!m.tried) {
+    m.tried = true;
+    std::string why;
+    if (!m.font.empty()) m.owned = internal::MusicSynth::Open(m.font, kMusicRate, &why);
+    m.synth.store(m.owned.get(), std::memory_order_release);
+  }
+  return m.synth.load(std::memory_order_acquire);
 }
 
 class SdlAudio final : public internal::Backend {
@@ -124,26 +131,7 @@ class SdlAudio final : public internal::Backend {
   bool OpenMidi(MidiDriver* driver) override {
     auto* m = new Music;
     m->driver = driver;
-    const std::string font = SoundFont();
-    if (!font.empty()) {
-      fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-      fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-      fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-      m->settings = new_fluid_settings();
-      fluid_settings_setint(m->settings, "synth.midi-channels", internal::kSynthChannels);
-      fluid_settings_setnum(m->settings, "synth.sample-rate", kMusicRate);
-      fluid_settings_setnum(m->settings, "synth.gain", 0.4);
-      m->synth = new_fluid_synth(m->settings);
-      if (m->synth != nullptr && fluid_synth_sfload(m->synth, font.c_str(), 1) == FLUID_FAILED) {
-        delete_fluid_synth(m->synth);
-        m->synth = nullptr;
-      }
-      if (m->synth != nullptr)
-        for (int c = 9; c < internal::kSynthChannels; c += 16) {
-          fluid_synth_set_channel_type(m->synth, c, CHANNEL_TYPE_DRUM);
-          fluid_synth_program_change(m->synth, c, 0);
-        }
-    }
+    m->font = internal::MusicSoundFont();
     if (AudioUp()) {
       SDL_AudioSpec want{};
       want.freq = kMusicRate;
@@ -177,40 +165,20 @@ class SdlAudio final : public internal::Backend {
     if (m->device != 0) SDL_CloseAudioDevice(m->device);
     m->stop.store(true);
     if (m->clock.joinable()) m->clock.join();
-    if (m->synth != nullptr) delete_fluid_synth(m->synth);
-    if (m->settings != nullptr) delete_fluid_settings(m->settings);
     delete m;
     driver->native = nullptr;
   }
 
   void Synth(MidiDriver* driver, int status, int channel, int data1, int data2) override {
     auto* m = static_cast<Music*>(driver->native);
-    if (m == nullptr || m->synth == nullptr) return;
-    switch (status & 0xF0) {
-      case 0x80:
-        fluid_synth_noteoff(m->synth, channel, data1);
-        break;
-      case 0x90:
-        fluid_synth_noteon(m->synth, channel, data1, data2);
-        break;
-      case 0xA0:
-        fluid_synth_key_pressure(m->synth, channel, data1, data2);
-        break;
-      case 0xB0:
-        fluid_synth_cc(m->synth, channel, data1, data2);
-        break;
-      case 0xC0:
-        fluid_synth_program_change(m->synth, channel, data1);
-        break;
-      case 0xD0:
-        fluid_synth_channel_pressure(m->synth, channel, data1);
-        break;
-      case 0xE0:
-        fluid_synth_pitch_bend(m->synth, channel, data1 | data2 << 7);
-        break;
-      default:
-        break;
+    if (m == nullptr) return;
+    internal::MusicSynth* synth = m->synth.load(std::memory_order_acquire);
+    if (synth == nullptr) {
+      if ((status & 0xF0) == 0x80) return;  // nothing sounds before the synthesiser is made
+      synth = MakeSynth(*m);
+      if (synth == nullptr) return;
     }
+    synth->Event(status, channel, data1, data2);
   }
 };
 
