@@ -285,6 +285,7 @@ void StartLockStep(LockStep& s) {
   s.phase1Done = s.phase2Done = false;
   s.framePending = false;
   s.handshakeFrames = 0;
+  s.phase1Merged = false;
   s.collisionCounter = 0;
   s.collisionPending = false;
   s.positionsNext = true;
@@ -563,7 +564,8 @@ bool Phase1Step(LockStep& s, const NetFrame& frame) {
     return true;
   }
   int own;
-  if (!(SlotOf(s, s.ownNumber, own) && frame.slots[own][SLOT_EVENT] == EVENT_PHASE1)) {
+  const bool merged = SlotOf(s, s.ownNumber, own) && frame.slots[own][SLOT_EVENT] == EVENT_PHASE1;
+  if (!merged) {
     const std::uint8_t r = frame.number;
     if (r > s.sequence) {
       if (s.syncOffset == 0)
@@ -572,11 +574,15 @@ bool Phase1Step(LockStep& s, const NetFrame& frame) {
         --s.syncOffset;
     } else if (s.syncOffset != 0) {
       --s.syncOffset;
-    } else {
+    } else if (!s.phase1Merged) {
       ++s.sequence;
       s.syncOffset = static_cast<std::uint8_t>(s.sequence - r);
     }
+    // An empty slot right after a merged one is a packet the line lost, not
+    // a late one: stepping over it would put every later packet a frame
+    // ahead of the hub, for good. A second empty slot in a row is lateness.
   }
+  s.phase1Merged = merged;
   ++s.sequence;
   return false;
 }

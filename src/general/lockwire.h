@@ -178,6 +178,7 @@ struct LockStep {
   std::uint32_t lagHoldoff = 0, lagDistance = LAG_DISTANCE_START, syncOffset = 0;
   bool needInit = true, phase1Done = false, phase2Done = false, framePending = false;
   std::uint32_t handshakeFrames = 0;  // frames seen in phase 1
+  bool phase1Merged = false;          // the own slot of the last phase-1 frame carried 200
   std::uint8_t collisionCounter = 0;
   bool collisionPending = false;
   // A movement whose positions need a coarser scale than its turns and speed

@@ -458,6 +458,7 @@ void StartLockStepOfMission() {
   Net.stepsSimulated = 0;
   Net.stepInPeriod = 0;
   ResetSharedPhysicsModel();
+  NetResetSharedScratch();
   if (Session.host && !Lobby()) {
     lockhub::Seat seats[NET_PLAYERS];
     int count = 0;
@@ -504,6 +505,7 @@ void Handshake() {
   }
   if (!s.phase2Done) {
     const Deadline deadline(kPhase2Ms);
+    std::uint8_t lastFrame = 0;
     while (!s.phase2Done) {
       // Each phase-2 packet carries the lag its sender would take now; the
       // host's, in the frame that ends the phase, is everybody's: each
@@ -520,6 +522,7 @@ void Handshake() {
         EndGameFor("no frame in the handshake's second phase");
         return;
       }
+      lastFrame = frame.number;
       if (!lockwire::Phase2Step(s, frame, static_cast<std::uint32_t>(std::max(0, Session.inputDelay)))) continue;
       const int hostSlot = s.slotOfNumber[0];
       if (hostSlot >= 0 && hostSlot < lockwire::FRAME_SLOTS) {
@@ -530,6 +533,12 @@ void Handshake() {
           s.needed = needed;
       }
     }
+    // How far ahead of the frames this machine numbers its packets (the
+    // primer included): the runs' logs compare the machines by it.
+    std::fprintf(stderr, "the lock step starts after frame %u: the own packets lead it by %u, %u frames held\n",
+                 static_cast<unsigned>(lastFrame),
+                 static_cast<unsigned>(static_cast<std::uint8_t>(s.sequence - lastFrame)),
+                 static_cast<unsigned>(s.needed));
     while (ClockTryStep(Clock)) {
     }
     ClockFrameStep(Clock);
@@ -791,6 +800,10 @@ bool TakeCollisionObject(NetCollisionObject& out) {
 
 void AddCollisionEntry(const NetKillEntry& entry) {
   if (Net.killCount >= NET_TABLE) FATAL_MSG(WINMOVE_PATH, "Collision Table Full");
+  char line[64];
+  std::snprintf(line, sizeof line, "killsent %u type=%d uid=%u", static_cast<unsigned>(Net.stepsSimulated),
+                entry.deathType, static_cast<unsigned>(entry.victimUid));
+  NetKillLogLine(line);
   Net.kills[(Net.killRead + Net.killCount) % NET_TABLE] = entry;
   ++Net.killCount;
 }
@@ -894,6 +907,14 @@ void MoveNetworkAircraft(MobileItem& item, World& world) { NetMoveAircraft(item,
 namespace {
 
 bool sharedStages = false;
+// The steering scratch (MoveTarget) and the looks' and sounds' generator
+// (SimEffects) as the last shared stages left them. Between them each machine
+// uses both for itself: its own flight draws its strain creaks and its crash
+// sound, its bar turns bearings to the messages' places; the shared stages
+// read and draw on from what they left, so they start from these copies on
+// every machine.
+MoveTargetRecord sharedMoveTarget{};
+LocalRandom sharedEffects{};
 
 // Everything of a player's aircraft that its own machine's flight model
 // writes: in the shared stages the record shows the work copy's values, as
@@ -968,18 +989,60 @@ void SwapOwn() {
   }
 }
 
+// Takes the item out of its sector's list; false when it is not in it.
+bool TakeFromSector(World& world, Item& item) {
+  for (Item** p = &world.sectors[SectorOfItem(item) % SECTOR_COUNT]; *p != nullptr; p = &(*p)->NextInSector) {
+    if (*p != &item) continue;
+    *p = item.NextInSector;
+    item.NextInSector = nullptr;
+    return true;
+  }
+  return false;
+}
+
+// The players' aircraft first in their sectors' lists, player 1 ahead of 2
+// and so on. A sector keeps its items in the order they came in, and the
+// shared stages meet them in that order; the own aircraft comes and goes
+// from its sector by its own flight and by the swaps with its work copy, a
+// player's copy elsewhere by the frames, so the lists of one world stood in
+// other orders on each machine.
+void PlayersAheadInTheirSectors() {
+  World* world = SimulatedWorld();
+  if (!world) return;
+  for (int n = NET_PLAYERS; n >= 1; --n) {
+    AirItem* a = NetAircraftOf(n);
+    if (a && TakeFromSector(*world, *a)) AddItemToSector(*world, *a);
+  }
+}
+
+void RestoreSharedScratch() {
+  MoveTarget = sharedMoveTarget;
+  SimEffects = sharedEffects;
+}
+
 }  // namespace
 
 void NetSharedStagesBegin() {
   if (!NetRunning() || sharedStages) return;
   SwapOwn();
+  PlayersAheadInTheirSectors();
+  // Afresh after the frames too: the own machine launches no copy of its own
+  // bullets, so what the frames drew is not alike everywhere.
+  RestoreSharedScratch();
   sharedStages = true;
 }
 
 void NetSharedStagesEnd() {
   if (!sharedStages) return;
   SwapOwn();
+  sharedMoveTarget = MoveTarget;
+  sharedEffects = SimEffects;
   sharedStages = false;
+}
+
+void NetResetSharedScratch() {
+  sharedMoveTarget = MoveTargetRecord{};
+  sharedEffects = LocalRandom{};
 }
 
 bool NetSharedStagesActive() { return sharedStages; }
@@ -1068,6 +1131,9 @@ void LockStepPoll() {
   }
   Session.framePending = 0;
   MakeUpDraws();
+  // What the frames set off (the others' bullets, the explosions of their
+  // losses) looks alike on every machine that launches it.
+  RestoreSharedScratch();
   DecodeDueFrames();
   if (ActivePlayers() < 2) {
     StopHub();

@@ -4,6 +4,8 @@
 // leave. Nothing here does anything in a single-player game.
 #include "movecode/netplay.h"
 
+#include <cstdio>
+
 #include "3d/animdata.h"
 #include "3d/animsetup.h"
 #include "3d/simlink.h"
@@ -145,6 +147,7 @@ void WreckTransient(Item& at, std::uint16_t shape) {
 }
 
 void (*reviveHook)() = nullptr;
+void (*killLog)(const char*) = nullptr;
 
 // While a hit the frame carries is applied, what it sets off is the frame's
 // own on every machine: nothing goes out for it, and its sender is "the
@@ -413,6 +416,10 @@ void RepairAircraft(Item& item) {
 }
 
 void SetNetReviveHook(void (*hook)()) { reviveHook = hook; }
+void SetNetKillLog(void (*log)(const char* line)) { killLog = log; }
+void NetKillLogLine(const char* line) {
+  if (killLog) killLog(line);
+}
 
 void SuicidePlayer() {
   View& v = GameView;
@@ -472,6 +479,12 @@ void ApplyKillMessage(int sender, int type, const std::uint8_t data[3]) {
   if (!Multiplayer() || !data) return;
   AirItem* a = NetAircraftOf(sender);
   if (!a || a->ClassCode() != ICC_AIR) return;
+  if (killLog) {
+    char line[80];
+    std::snprintf(line, sizeof line, "kill %u from=%d type=%d data=%02X%02X%02X",
+                  static_cast<unsigned>(Net.stepsSimulated), sender, type, data[0], data[1], data[2]);
+    killLog(line);
+  }
   switch (type) {
     case kDeathCollision:
       ApplyCollision(sender, *a, data);

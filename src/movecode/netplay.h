@@ -211,9 +211,14 @@ void EndMultiplayerGame();
 // The mission's time of day when its steps begin (the in-flight screen's,
 // after the start): each step's game and mission time count from it.
 void NetStartMissionTime(std::uint32_t missionTime);
+// The shared stages also start from the steering scratch (MoveTarget) and
+// the looks' generator (SimEffects) as the last shared stages left them (a
+// new lock step: as they are made), whatever this machine did with them in
+// between.
 void NetSharedStagesBegin();
 void NetSharedStagesEnd();
 bool NetSharedStagesActive();
+void NetResetSharedScratch();
 // The movement accumulation of the own aircraft (add, or take away).
 void AccumulateMovement(AirItem& aircraft, bool add);
 // Dead reckoning of an aircraft the network drives: velocity from heading,
@@ -258,6 +263,12 @@ void NetKillMessageHook(CommsSession& session, Item* victim, World* world, int t
 // Run when the SUICIDE key brings the player back: the in-flight screen
 // re-arms its end countdown (500). None by default.
 void SetNetReviveHook(void (*hook)());
+// A log of the flight's kill messages (the session log's): a line for each
+// one this machine queues to send ("killsent STEP type=T uid=U") and each a
+// frame makes it apply ("kill STEP from=N type=T data=HHHHHH"), STEP the
+// steps simulated. None by default.
+void SetNetKillLog(void (*log)(const char* line));
+void NetKillLogLine(const char* line);
 // True while this machine flies a multiplayer flight (its own player is in
 // the game).
 bool NetInFlight();

@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 
+#include "movecode/netplay.h"
+
 namespace {
 
 // What was logged of a session, so that only changes make lines.
@@ -179,6 +181,8 @@ void SessionLogSettings(const CommsSession& session, std::int32_t missionChoice,
 }
 
 void SessionLogStart(const CommsSession& session, int code) {
+  // From the start on the flight's kill messages are logged too.
+  SetNetKillLog([](const char* line) { Log([&](LogState& s) { Write(s, line); }); });
   Log([&](LogState& s) {
     std::string line = "start code=" + Number(code) + " ids=";
     const int count = std::min<std::int32_t>(std::max<std::int32_t>(session.orderedIdCount, 0), SESSION_MAXPLAYERS);

@@ -22,6 +22,12 @@
 //   hostleft                   the host left: the session is over
 //   result TEXT                the result handed to the lobby (its lines
 //                              joined by '|')
+//   killsent STEP type=T uid=U this machine queued kill message T (U the UID
+//                              it names) after STEP steps of the flight
+//   kill STEP from=N type=T data=HHHHHH
+//                              a frame made this machine apply player N's
+//                              kill message T (its three data bytes) after
+//                              STEP steps of the flight
 // Names, chat lines and results are other players' text: every byte that is
 // not printable ASCII, and the blank, ':', ',', '|' and '\', is written as
 // \xHH, so such a text is one word and cannot make a line of its own.

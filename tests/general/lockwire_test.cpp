@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "general/lockwire.h"
@@ -805,16 +806,22 @@ struct InFlight {
 // numbers), with different delays, meet: phase 1 ends for all of them on the
 // same frame, phase 2 too, and each one's next packet lands in the frame it
 // is meant for.
-void Handshake(std::uint8_t hubStart, std::vector<SimPeer> peers) {
+// `lost`: the packets the line loses, as (peer, the peer's packet count from
+// 0). Returns the frames that ended the two phases, then each peer's lead:
+// how far its next packet is numbered ahead of the frame being assembled
+// when it arrives.
+std::vector<int> Handshake(std::uint8_t hubStart, std::vector<SimPeer> peers,
+                           const std::set<std::pair<int, int>>& lost = {}) {
   SimHub hub;
   hub.frame = hubStart;
   std::vector<InFlight> wire;
   const int n = static_cast<int>(peers.size());
+  std::vector<int> sent(peers.size(), 0), leads;
   auto send = [&](int i, int tick) {
     InFlight f{tick + 1 + peers[i].latency, i, {}};
     SimPeer& peer = peers[i];
     WriteEventPacket(peer.s, peer.s.phase1Done ? EVENT_PHASE2 : EVENT_PHASE1, std::uint8_t(i + 10), f.p);
-    wire.push_back(f);
+    if (lost.count({i, sent[i]++}) == 0) wire.push_back(f);
   };
   int tick = 0;
   for (; tick < 400; ++tick) {
@@ -847,7 +854,9 @@ void Handshake(std::uint8_t hubStart, std::vector<SimPeer> peers) {
     }
     if (all) break;
   }
-  ASSERT_LT(tick, 400) << "the handshake never ended";
+  EXPECT_LT(tick, 400) << "the handshake never ended";
+  if (tick >= 400) return leads;
+  leads = {peers[0].phase1At, peers[0].phase2At};
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
     const SimPeer& p = peers[i];
@@ -861,7 +870,9 @@ void Handshake(std::uint8_t hubStart, std::vector<SimPeer> peers) {
     const std::uint8_t assembling = static_cast<std::uint8_t>(hub.frame + p.latency);
     const std::uint8_t ahead = static_cast<std::uint8_t>(p.s.sequence - assembling);
     EXPECT_LE(ahead, 2) << "sequence " << int(p.s.sequence) << " hub " << int(assembling);
+    leads.push_back(ahead);
   }
+  return leads;
 }
 
 TEST(LockWireHandshake, PeersStartingApartAlign) {
@@ -879,6 +890,38 @@ TEST(LockWireHandshake, PeersStartingApartAlign) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Handshake(c.hub, c.peers);
+  }
+}
+
+// A phase-1 packet the line loses leaves its sender's own slot empty once.
+// Taken for lateness, it moved the sender a frame further ahead for good, so
+// that its packets reached the hub a frame early: the one after it then took
+// its place in the next-frame buffer, the next slot was empty again and the
+// sender moved on further, until its lead wrapped round (or the phase timed
+// out), and a hub that keeps such packets merges them a frame late for the
+// whole game. One empty slot after a merged one is a lost packet; the
+// sequence moves on only when the slot stays empty. The losses leave the
+// phases' ends and every lead as they are on a clean line.
+TEST(LockWireHandshake, ALostPhase1PacketDoesNotMoveItsSenderAhead) {
+  struct Case {
+    const char* what;
+    std::uint8_t hub;
+    std::vector<SimPeer> peers;
+    std::set<std::pair<int, int>> lost;
+  } cases[] = {
+      {"one lost while the other is not there yet", 0, {{{}, 0, 0}, {{}, 12, 0}}, {{0, 5}}},
+      {"three of one peer, apart", 40, {{{}, 0, 0}, {{}, 3, 1}, {{}, 25, 0}}, {{0, 4}, {0, 9}, {0, 16}}},
+      {"of several peers, across the wrap",
+       240,
+       {{{}, 0, 1}, {{}, 2, 0}, {{}, 4, 0}, {{}, 30, 0}},
+       {{0, 6}, {1, 8}, {2, 10}, {1, 14}, {0, 20}}},
+      {"the start's packet and the next", 0, {{{}, 0, 0}, {{}, 10, 0}}, {{0, 0}, {0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int> clean = Handshake(c.hub, c.peers);
+    const std::vector<int> lossy = Handshake(c.hub, c.peers, c.lost);
+    EXPECT_EQ(lossy, clean);
   }
 }
 
@@ -920,12 +963,16 @@ TEST(LockWireHandshake, ThePhase1StepsArithmetic) {
     bool ownCarries;
     std::uint8_t nextSequence;
     std::uint32_t nextOffset;
+    bool lastMerged = false;  // the own slot of the frame before carried 200
   } cases[] = {
-      {3, 50, 0, false, 51, 0},                              // behind: jump to the hub
-      {3, 50, 2, false, 4, 1},                               // behind but holding off
-      {3, 50, 0, true, 4, 0},                                // in the frame: keep going
-      {10, 7, 0, false, 12, 4},                              // ahead: step over and remember by how much
-      {10, 7, 2, false, 11, 1}, {255, 250, 0, false, 1, 6},  // past the wrap the offset is still the small one
+      {3, 50, 0, false, 51, 0},                                    // behind: jump to the hub
+      {3, 50, 2, false, 4, 1},                                     // behind but holding off
+      {3, 50, 0, true, 4, 0},                                      // in the frame: keep going
+      {10, 7, 0, false, 12, 4},                                    // ahead: step over and remember by how much
+      {10, 7, 2, false, 11, 1},       {255, 250, 0, false, 1, 6},  // past the wrap the offset is still the small one
+      {10, 9, 0, false, 11, 0, true},                              // right after a merged one: a lost packet
+      {10, 9, 0, true, 11, 0},                                     // merged: on
+      {3, 50, 0, false, 51, 0, true},                              // behind is behind, merged before or not
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.sequence) * 1000 + c.r);
@@ -933,6 +980,7 @@ TEST(LockWireHandshake, ThePhase1StepsArithmetic) {
     t.handshakeFrames = 1;
     t.sequence = c.sequence;
     t.syncOffset = c.syncOffset;
+    t.phase1Merged = c.lastMerged;
     NetFrame g;
     g.number = c.r;
     g.slots[0][SLOT_EVENT] = c.ownCarries ? EVENT_PHASE1 : EVENT_NO_PACKET;

@@ -14,6 +14,7 @@
 #include "general/lockwire.h"
 #include "movecode/handlers.h"
 #include "movecode/impacts.h"
+#include "movecode/moveprim.h"
 #include "movecode/netplay.h"
 #include "movecode/simframe.h"
 #include "movecode/simfixture.h"
@@ -185,6 +186,16 @@ class LockStepWorldTest : public SimTest {
     processloop();
   }
 
+  // Out of its sector's list, wherever it stands in it.
+  bool TakeOutOfSector(Item& item) {
+    for (Item** p = &world.sectors[SectorOfItem(item)]; *p != nullptr; p = &(*p)->NextInSector) {
+      if (*p != &item) continue;
+      *p = item.NextInSector;
+      return true;
+    }
+    return false;
+  }
+
   AirItem* own = nullptr;
   AirItem* other = nullptr;
 };
@@ -233,6 +244,78 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeThePlayersAircraftAsEveryMachineHasI
   EXPECT_EQ(own->rightWingAngle, 1200);
   EXPECT_EQ(own->Y, ownY);
   EXPECT_EQ(copy.aileron, 0);
+}
+
+// The steering scratch and the looks' generator are globals every machine
+// also uses for itself between the steps: its own flight draws a creak when
+// its wings strain in a dive, and its crash sound; its bar turns the bearing
+// to a message's place into "left"/"right". The shared stages read and drew
+// on from what was left there, so the computer's aircraft parted (seen in a
+// run: a dive's creaks, every wingman different on each of three machines,
+// the players alike). The shared stages start from what the last shared
+// stages left, on every machine; a new lock step from a fresh start.
+TEST_F(LockStepWorldTest, TheSharedStagesStartFromWhatTheLastSharedStagesLeft) {
+  Exchanging();
+  MoveTarget.targetRange = 31337;  // the machine's own, before the start
+  SimEffects.Seed(99);
+  NetResetSharedScratch();
+  NetSharedStagesBegin();
+  EXPECT_EQ(MoveTarget.targetRange, 0);
+  EXPECT_EQ(SimEffects.state, LocalRandom{}.state);
+  MoveTarget.targetRange = 4321;
+  MoveTarget.targetBearing = 1000;
+  SimEffects.Next();
+  NetSharedStagesEnd();
+  LocalRandom expected = SimEffects;
+  const std::uint16_t next = expected.Next();
+  // This machine alone, between the steps.
+  MoveTarget.targetRange = 99999;
+  MoveTarget.targetBearing = 20000;
+  MoveTarget.targetX = 77;
+  for (int i = 0; i < 3; ++i) SimEffects.Next();
+  NetSharedStagesBegin();
+  EXPECT_EQ(MoveTarget.targetRange, 4321);
+  EXPECT_EQ(MoveTarget.targetBearing, 1000);
+  EXPECT_EQ(MoveTarget.targetX, 0);
+  EXPECT_EQ(SimEffects.Next(), next);
+  NetSharedStagesEnd();
+}
+
+// A sector keeps its items in the order they came in, and the shared stages
+// meet them so. The own aircraft leaves and re-enters its sector by its own
+// flight and by the swaps with its work copy, a player's copy elsewhere by
+// the frames: the lists stood in other orders on each machine. The shared
+// stages begin with every player's aircraft at its sector's head, in player
+// order, and the other items as they were.
+TEST_F(LockStepWorldTest, TheSharedStagesMeetThePlayersFirstInTheirSectors) {
+  Exchanging();
+  // The two players and two computer aircraft in one sector.
+  ASSERT_TRUE(TakeOutOfSector(*other));
+  other->X = own->X + 100;
+  AddItemToSector(world, *other);
+  AirItem& first = Aircraft(200, 100000, 200, 0, 0x333);
+  AirItem& second = Aircraft(300, 100000, 300, 0, 0x334);
+  const std::uint16_t sector = SectorOfItem(*own);
+  ASSERT_EQ(SectorOfItem(*other), sector);
+  ASSERT_EQ(SectorOfItem(second), sector);
+  auto order = [&] {
+    std::vector<const Item*> items;
+    for (const Item* i = world.sectors[sector]; i != nullptr && items.size() < 8; i = i->NextInSector)
+      items.push_back(i);
+    return items;
+  };
+  ASSERT_EQ(order(), (std::vector<const Item*>{&second, &first, other, own}));
+  NetSharedStagesBegin();
+  EXPECT_EQ(order(), (std::vector<const Item*>{own, other, &second, &first}));
+  NetSharedStagesEnd();
+  // Whatever this machine's flight did with the own aircraft in between.
+  ASSERT_TRUE(TakeOutOfSector(*own));
+  AddItemToSector(world, *own);
+  ASSERT_TRUE(TakeOutOfSector(*other));
+  AddItemToSector(world, *other);
+  NetSharedStagesBegin();
+  EXPECT_EQ(order(), (std::vector<const Item*>{own, other, &second, &first}));
+  NetSharedStagesEnd();
 }
 
 // Every step makes up the shared draws to 256 before its frame is applied,

@@ -2,19 +2,22 @@
 // over UDP on 127.0.0.1 (or skyduel-lobby launches them), start the melee
 // together and fly it by keys in real time: throttle, turns, climbs, dives
 // toward the ground, bursts of fire at whatever is ahead (the other pilots,
-// the mission's own aircraft, the aerodromes' buildings). After a set number of
+// the mission's own aircraft, the aerodromes' buildings). Every pilot once
+// dives into the ground, is brought back and flies on. After a set number of
 // simulation steps every pilot leaves the flight and the run ends.
 //
 // Every machine writes its world hash log (SKYDUEL_HASH_LOG, with the parts
 // of the world too: SKYDUEL_HASH_LOG_DETAIL=1). Machines that share one
 // world agree on every step that all of them logged; where they do not, the
 // failure names the first such step, the machines on each side and the parts
-// of the world that differ.
+// of the world that differ. Their session logs show the kill messages each
+// sent and applied: every crash and revival reached every other machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -159,17 +162,18 @@ Comparison Compare(const std::vector<std::string>& names, const std::vector<Hash
 // ---------------------------------------------------------------------------
 // Flying. The flight's key map (data/keys/flight.map): Escape leaves the
 // flight, Space fires, the arrows move the stick (up: nose down), Z and X
-// the rudder, 0 sets full throttle, 6 sixty percent and 1 ten. VK and scan
-// codes; an arrow's scan code carries the extended bit. The pilots here do
-// not use K (SUICIDE) or R (RESURRECTKEY): these keys do not take them down
-// to the ground within a short flight.
+// the rudder, 0 sets full throttle, 6 sixty percent and 1 ten, R releases a
+// revived aircraft's climb back into play. VK and scan codes; an arrow's scan
+// code carries the extended bit. K (SUICIDE) is not used: it only brings
+// back a pilot that the others shot down, and a crash into the ground brings
+// him back by itself.
 
 struct FlightKey {
   int vk, scan;
 };
 constexpr FlightKey kExit{0x1B, 0x01}, kFire{0x20, 0x39}, kNoseDown{0x26, 0x148}, kNoseUp{0x28, 0x150},
     kRollLeft{0x25, 0x14B}, kRollRight{0x27, 0x14D}, kRudderLeft{'Z', 0x2C}, kRudderRight{'X', 0x2D},
-    kFullThrottle{'0', 0x0B}, kCruiseThrottle{'6', 0x07}, kLowThrottle{'1', 0x02};
+    kFullThrottle{'0', 0x0B}, kCruiseThrottle{'6', 0x07}, kLowThrottle{'1', 0x02}, kRelease{'R', 0x13};
 
 // A block's idle passes. In the flight a pass is a frame, some 20 ms on an
 // idle machine and more on a loaded one, so a block lasts about 18 s: less
@@ -181,6 +185,45 @@ constexpr int kBlockPasses = 900;
 constexpr int kStepsPerBlock = 1000;
 
 Script& Hold(Script& s, FlightKey key, int from, int passes) { return s.Hold(key.vk, key.scan, from, passes); }
+// A key pressed (or let go) `from` passes into the block: a key pressed in one
+// block and let go in the next stays down while the script waits between them.
+void Press(Script& s, FlightKey key, int from) {
+  s.text << s.at + from << " key DOWN " << key.vk << ' ' << key.scan << '\n';
+}
+void LetGo(Script& s, FlightKey key, int from) {
+  s.text << s.at + from << " key UP " << key.vk << ' ' << key.scan << '\n';
+}
+
+// The block in which machine `m` flies into the ground, of a flight of
+// `blocks` blocks: the next block brings it back. Each machine has a block of
+// its own where the flight has room for it (in a flight of two blocks every
+// machine dives in the first).
+int DiveBlock(int m, int blocks) { return 1 + (2 * m) % std::max(1, blocks - 1); }
+
+// The dive: full throttle, the stick pushed and held over to the left, so
+// that the aircraft rolls and spirals down at full speed (from the melee's
+// 5000 ft some 1100 steps to the ground). The keys stay down over the wait
+// at the block's end: let go there, the stable aircraft would pull out.
+void FlyDive(Script& s, int m) {
+  const int shift = (m * 37) % 60;
+  Hold(s, kFullThrottle, 0, 1);
+  Press(s, kRollLeft, 10 + shift);
+  Press(s, kNoseDown, 10 + shift);
+  s.Gap(kBlockPasses);
+}
+
+// The block after the dive: the aircraft meets the ground early in it, its
+// wreck burns until the flight brings the pilot back (some 170 steps later)
+// in a climb, which R releases back into play; then a few bursts of fire
+// as it levels out.
+void FlyRevival(Script& s) {
+  LetGo(s, kRollLeft, 500);
+  LetGo(s, kNoseDown, 500);
+  for (int at = 520; at + 10 < kBlockPasses; at += 40) Hold(s, kRelease, at, 4);
+  Hold(s, kFire, 700, 30);
+  Hold(s, kFire, 820, 30);
+  s.Gap(kBlockPasses);
+}
 
 // One block of machine `m`'s flying, each machine in its own rhythm. Every
 // third block (a different one on each machine) goes down: the throttle back,
@@ -252,8 +295,15 @@ std::vector<std::string> HashEnvironment(const Home& h) {
 // steps, then the exit key; the run closes a little later.
 void FlyAndLeave(Script& s, const Home& home, int m, int steps) {
   s.Line("idle real").WaitFile(home.AccessLog(), "KEYS\\FLIGHT.MAP").Gap(20);
-  for (int block = 1; block * kStepsPerBlock <= steps; ++block) {
-    FlyBlock(s, m, block);
+  const int blocks = steps / kStepsPerBlock;
+  for (int block = 1; block <= blocks; ++block) {
+    const int dive = DiveBlock(m, blocks);
+    if (block == dive)
+      FlyDive(s, m);
+    else if (block == dive + 1)
+      FlyRevival(s);
+    else
+      FlyBlock(s, m, block);
     s.WaitFile(StepsFileOf(home), "steps " + std::to_string(block * kStepsPerBlock) + " ");
   }
   s.Key(kExit.vk, kExit.scan).Line("end 150");
@@ -316,6 +366,107 @@ fs::path KeepLogs(const std::string& name, const std::vector<Home>& homes, const
   return kept;
 }
 
+// ---------------------------------------------------------------------------
+// The kill messages. Each machine's session log has a line for every kill
+// message it queued ("killsent STEP type=T uid=U") and every one a frame made
+// it apply ("kill STEP from=N type=T data=HHHHHH"), STEP the steps flown
+// before it; its own player number is on its "open" or "meet" line.
+
+struct KillLine {
+  std::uint32_t step = 0;
+  int from = 0, type = 0;
+  std::string data;
+};
+struct Kills {
+  int number = 0;
+  std::vector<std::pair<std::uint32_t, int>> sent;  // step, type
+  std::vector<KillLine> applied;
+};
+
+Kills ReadKills(const Home& h) {
+  Kills k;
+  std::istringstream in(h.LogText());
+  auto value = [](const std::string& word, const std::string& key) -> std::string {
+    return word.rfind(key, 0) == 0 ? word.substr(key.size()) : std::string();
+  };
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.size() >= 2 && (w[0] == "open" || w[0] == "meet"))
+      for (const std::string& x : w)
+        if (const std::string n = value(x, "number="); !n.empty()) k.number = std::atoi(n.c_str());
+    if (w.size() == 4 && w[0] == "killsent" && IsStep(w[1]))
+      k.sent.emplace_back(static_cast<std::uint32_t>(std::stoul(w[1])), std::atoi(value(w[2], "type=").c_str()));
+    if (w.size() == 5 && w[0] == "kill" && IsStep(w[1])) {
+      KillLine l;
+      l.step = static_cast<std::uint32_t>(std::stoul(w[1]));
+      l.from = std::atoi(value(w[2], "from=").c_str());
+      l.type = std::atoi(value(w[3], "type=").c_str());
+      l.data = value(w[4], "data=");
+      k.applied.push_back(l);
+    }
+  }
+  return k;
+}
+
+// The kill messages' types: a loss (the ground, or the aircraft destroyed),
+// the revival, the climb's release back into play, a hit.
+bool IsLoss(int type) { return type == 4 || type == 5 || type == 11; }
+constexpr int kRevived = 9, kBackInPlay = 7, kHit = 50;
+
+// Every pilot crashed, was revived and flew back into play, and every other
+// machine applied each of these from the frames; every machine that is not
+// the sender applied the sender's messages of the first `steps` steps at the
+// same steps, in one order; and, with `wantHits`, some fire hit something.
+// What is wrong, "" nothing; `hits` counts the hits the first machine applied.
+std::string CheckKills(const std::vector<Home>& homes, const std::vector<std::string>& names, std::uint32_t steps,
+                       bool wantHits, int& hits) {
+  std::vector<Kills> kills;
+  for (const Home& h : homes) kills.push_back(ReadKills(h));
+  std::ostringstream problems;
+  hits = 0;
+  for (const KillLine& l : kills[0].applied) hits += l.type == kHit;
+  for (std::size_t m = 0; m < kills.size(); ++m) {
+    const Kills& own = kills[m];
+    if (own.number < 1) {
+      problems << names[m] << "'s session log names no player number\n";
+      continue;
+    }
+    auto sent = [&](auto which) {
+      return std::any_of(own.sent.begin(), own.sent.end(), [&](const auto& e) { return which(e.second); });
+    };
+    if (!sent(IsLoss)) problems << names[m] << " never sent a loss of its aircraft\n";
+    if (!sent([](int t) { return t == kRevived; })) problems << names[m] << " never sent its revival\n";
+    if (!sent([](int t) { return t == kBackInPlay; })) problems << names[m] << " never sent its return to play\n";
+    std::string first;  // the sender's messages as the first other machine applied them
+    bool firstSet = false;
+    for (std::size_t k = 0; k < kills.size(); ++k) {
+      if (k == m) continue;
+      std::string seen;
+      bool loss = false, revived = false, back = false;
+      for (const KillLine& l : kills[k].applied) {
+        if (l.from != own.number) continue;
+        loss = loss || IsLoss(l.type);
+        revived = revived || l.type == kRevived;
+        back = back || l.type == kBackInPlay;
+        if (l.step < steps) seen += std::to_string(l.step) + ":" + std::to_string(l.type) + ":" + l.data + " ";
+      }
+      if (!loss) problems << names[k] << " never applied a loss of " << names[m] << "'s aircraft\n";
+      if (!revived) problems << names[k] << " never applied " << names[m] << "'s revival\n";
+      if (!back) problems << names[k] << " never applied " << names[m] << "'s return to play\n";
+      if (!firstSet) {
+        first = seen;
+        firstSet = true;
+      } else if (seen != first) {
+        problems << names[k] << " applied " << names[m] << "'s kill messages otherwise than the first other machine\n";
+      }
+    }
+  }
+  if (wantHits && hits == 0) problems << "no fire hit anything: " << names[0] << " applied no hit\n";
+  return problems.str();
+}
+
 // The machines ended well (`ends` tells what went wrong with their ends, ""
 // nothing), reached the flight, flew it and agree. One message tells how far
 // every machine flew, and the machines' logs once.
@@ -342,6 +493,13 @@ void CheckFlight(const std::string& name, const Flight& f, const std::vector<Hom
   EXPECT_TRUE(problems.str().empty()) << problems.str() << "the last steps logged:" << flown.str() << '\n'
                                       << tails() << "\nthe logs: " << kept.string();
   EXPECT_TRUE(c.divergence.empty()) << c.divergence << "the logs: " << kept.string();
+  int hits = 0;
+  // A flight of two blocks is the dive and the revival; the fights of a
+  // longer one fire at the others, the computer's aircraft and the ground.
+  const bool fights = f.steps / kStepsPerBlock > 2;
+  const std::string kills = CheckKills(homes, names, static_cast<std::uint32_t>(f.steps), fights, hits);
+  EXPECT_TRUE(kills.empty()) << kills << "the logs: " << kept.string();
+  std::printf("%s: %d hits applied\n", name.c_str(), hits);
 }
 
 // M machines over UDP: the host first, the joiners one after another, each
