@@ -209,21 +209,47 @@ void BM_SpriteRowRepeat(benchmark::State& state) { SpriteRows(state, RepeatRow()
 BENCHMARK(BM_SpriteRowLiteral)->Arg(1)->Arg(2);
 
 // The 16-bit literal rows by look-up form: 0 scalar (four pixels a 64-bit
-// store), 1 AVX2 gathers, 2 the table in AVX-512 registers.
+// store), 1 AVX2 gathers, 2 the table in AVX-512 registers, 3 AVX2 byte
+// planes (vpshufb).
 void BM_SpriteRowLiteral16By(benchmark::State& state) {
-  const WordLookup forms[] = {&LookUpWordsScalar, LookUpWordsAvx2(), LookUpWordsAvx512()};
+  const WordLookup forms[] = {&LookUpWordsScalar, LookUpWordsAvx2(), LookUpWordsAvx512(), LookUpWordsAvx2Nibbles()};
   const WordLookup form = forms[state.range(0)];
   if (form == nullptr) {
     state.SkipWithError("not on this processor");
     return;
   }
   const WordLookup previous = SetWordLookup(form);
-  const char* names[] = {"scalar", "avx2", "avx512"};
+  const char* names[] = {"scalar", "avx2", "avx512", "avx2 nibbles"};
   state.SetLabel(names[state.range(0)]);
   SpriteRows(state, LiteralRow(), 2);
   SetWordLookup(previous);
 }
-BENCHMARK(BM_SpriteRowLiteral16By)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_SpriteRowLiteral16By)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+// The same five runs' look-ups called straight, without the row decoding:
+// what the look-up costs apart from reading the codes and clipping each run.
+void BM_LookUpWordsRowBy(benchmark::State& state) {
+  const WordLookup forms[] = {&LookUpWordsScalar, LookUpWordsAvx2(), LookUpWordsAvx512(), LookUpWordsAvx2Nibbles()};
+  const WordLookup form = forms[state.range(0)];
+  if (form == nullptr) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  const char* names[] = {"scalar", "avx2", "avx512", "avx2 nibbles"};
+  state.SetLabel(names[state.range(0)]);
+  Frame f(2);
+  HiColour.tag = -2;
+  PaletteToHiColour(f.w);
+  const std::vector<std::uint8_t> row = LiteralRow();
+  int y = 0;
+  for (auto _ : state) {
+    for (int run = 0; run < 5; ++run) form(HiColour.entries, row.data() + 1 + 129 * run, 128, f.Row(y) + 2 * 128 * run);
+    if (++y == kHeight) y = 0;
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * 2);
+}
+BENCHMARK(BM_LookUpWordsRowBy)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_SpriteRowRepeat)->Arg(1)->Arg(2);
 
 // The same rows' pixels copied whole.

@@ -134,6 +134,98 @@ SKYDUEL_AVX2 void LookUpAvx2(const std::uint16_t* table, const std::uint8_t* src
   LookUpWordsScalar(table, src + i, n - i, dst + 2 * i);
 }
 
+// The table split into byte planes for vpshufb, sixteen entries a 16-byte
+// table: lo[h][k] and hi[h][k] are the low and high bytes of entry 16h + k.
+// Within each half of the table (h 0..7 and 8..15) the planes hold the
+// differences lo[h] ^ lo[h + 1] (the last of the half as it is), so that
+// XOR-ing the look-ups of every h whose group is at or above an index's
+// group leaves that index's entry.
+struct NibblePlanes {
+  alignas(32) std::uint16_t source[256];  // the table the planes were made from
+  alignas(16) std::uint8_t lo[16][16];
+  alignas(16) std::uint8_t hi[16][16];
+};
+
+// The last table's planes, kept per thread and made again when any entry of
+// the table differs (the copy starts zero, and so do the planes of a table
+// of zeros). Checking costs about as much as sixteen pixels.
+thread_local NibblePlanes nibblePlanes{};
+
+SKYDUEL_AVX2 const NibblePlanes& PlanesOf(const std::uint16_t* table) {
+  NibblePlanes& p = nibblePlanes;
+  __m256i differ = _mm256_setzero_si256();
+  for (int k = 0; k < 256; k += 16)
+    differ =
+        _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + k)),
+                                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(p.source + k))));
+  if (_mm256_testz_si256(differ, differ)) return p;
+  std::memcpy(p.source, table, sizeof p.source);
+  for (int h = 0; h < 16; ++h) {
+    for (int k = 0; k < 16; ++k) {
+      const std::uint16_t e = table[16 * h + k];
+      const std::uint16_t next = h % 8 == 7 ? 0 : table[16 * (h + 1) + k];
+      p.lo[h][k] = static_cast<std::uint8_t>((e ^ next) & 0xFF);
+      p.hi[h][k] = static_cast<std::uint8_t>((e ^ next) >> 8);
+    }
+  }
+  return p;
+}
+
+// Blocks of 32 indices (one or two) looked up at once, each plane loaded
+// once for them. For the lower half of the table, c = index + 0x70
+// - 16g with unsigned saturation has its top bit clear (so vpshufb looks up
+// its low nibble instead of giving zero) exactly for the indices below 128
+// whose group is g or less; the upper half the same on index ^ 0x80.
+template <int Blocks>
+SKYDUEL_AVX2 inline void LookUpNibbleBlocks(const NibblePlanes& p, const std::uint8_t* src, std::uint8_t* dst) {
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), step = _mm256_set1_epi8(16);
+  __m256i x[Blocks], c[Blocks], lo[Blocks], hi[Blocks];
+  for (int b = 0; b < Blocks; ++b) {
+    x[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * b));
+    lo[b] = hi[b] = _mm256_setzero_si256();
+  }
+  for (int half = 0; half < 2; ++half) {
+    for (int b = 0; b < Blocks; ++b) c[b] = half == 0 ? x[b] : _mm256_xor_si256(x[b], flip);
+#pragma GCC unroll 8
+    for (int g = 7; g >= 0; --g) {
+      const int h = 8 * half + g;
+      const __m256i tl = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p.lo[h])));
+      const __m256i th = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p.hi[h])));
+      for (int b = 0; b < Blocks; ++b) {
+        lo[b] = _mm256_xor_si256(lo[b], _mm256_shuffle_epi8(tl, c[b]));
+        hi[b] = _mm256_xor_si256(hi[b], _mm256_shuffle_epi8(th, c[b]));
+      }
+      // Kept in step order: left free the compiler runs every shuffle first
+      // and spills their results.
+      for (int b = 0; b < Blocks; ++b) asm("" : "+x"(lo[b]), "+x"(hi[b]));
+      if (g > 0)
+        for (int b = 0; b < Blocks; ++b) c[b] = _mm256_adds_epu8(c[b], step);
+    }
+  }
+  for (int b = 0; b < Blocks; ++b) {
+    const __m256i a = _mm256_unpacklo_epi8(lo[b], hi[b]), z = _mm256_unpackhi_epi8(lo[b], hi[b]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64 * b), _mm256_permute2x128_si256(a, z, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64 * b + 32), _mm256_permute2x128_si256(a, z, 0x31));
+  }
+}
+
+// Runs shorter than this go to the scalar form: the planes' check would
+// cost more than the shuffles save.
+constexpr int NIBBLE_RUN = 48;
+
+SKYDUEL_AVX2 void LookUpNibblesAvx2(const std::uint16_t* table, const std::uint8_t* src, int n, std::uint8_t* dst) {
+  int i = 0;
+  if (n >= NIBBLE_RUN) {
+    const NibblePlanes& p = PlanesOf(table);
+    for (; i + 64 <= n; i += 64) LookUpNibbleBlocks<2>(p, src + i, dst + 2 * i);
+    if (i + 32 <= n) {
+      LookUpNibbleBlocks<1>(p, src + i, dst + 2 * i);
+      i += 32;
+    }
+  }
+  LookUpWordsScalar(table, src + i, n - i, dst + 2 * i);
+}
+
 // On the processors measured the gathers lose to one load a texel.
 // AVX-512 ----------------------------------------------------------------
 
@@ -159,7 +251,10 @@ SKYDUEL_AVX512 void LookUpAvx512(const std::uint16_t* table, const std::uint8_t*
 // On the processors measured the gathers lose to one load a texel, and the
 // AVX2 indices win over the SSE2 ones on long walks only.
 TexelFetch BestFetch() { return HasAvx2() ? &FetchIndexedAvx2 : &FetchTexelsSse2; }
-// The gathers lose to the scalar form; the table in registers wins.
+// The gathers lose to the scalar form; the table in registers wins. The
+// byte planes' shuffles alone beat the scalar form by 5 to 15 % on the
+// AVX2 processor measured, but checking the planes against the table at
+// each run costs that back on runs of 128: scalar there.
 WordLookup BestLookup() { return HasAvx512() ? &LookUpAvx512 : &LookUpWordsScalar; }
 
 }  // namespace
@@ -187,6 +282,7 @@ void LookUpWordsScalar(const std::uint16_t* t, const std::uint8_t* src, int n, s
 TexelFetch FetchTexelsAvx2Gather() { return HasAvx2() ? &FetchGatherAvx2 : nullptr; }
 TexelFetch FetchTexelsAvx2Indexed() { return HasAvx2() ? &FetchIndexedAvx2 : nullptr; }
 WordLookup LookUpWordsAvx2() { return HasAvx2() ? &LookUpAvx2 : nullptr; }
+WordLookup LookUpWordsAvx2Nibbles() { return HasAvx2() ? &LookUpNibblesAvx2 : nullptr; }
 WordLookup LookUpWordsAvx512() { return HasAvx512() ? &LookUpAvx512 : nullptr; }
 
 // The base forms from the start (so that a span drawn during start-up finds

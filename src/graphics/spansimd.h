@@ -35,6 +35,10 @@ void LookUpWordsScalar(const std::uint16_t* table, const std::uint8_t* src, int 
 TexelFetch FetchTexelsAvx2Gather();
 TexelFetch FetchTexelsAvx2Indexed();
 WordLookup LookUpWordsAvx2();
+// AVX2 without gathers: the table split in sixteen 16-entry byte tables,
+// looked up with vpshufb 32 pixels at a time (runs of 48 or more; the
+// planes are kept per thread until the table changes).
+WordLookup LookUpWordsAvx2Nibbles();
 // The table held in AVX-512 registers (AVX-512 F, BW and VL), or null.
 WordLookup LookUpWordsAvx512();
 

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = static_cast<int>(in.n);
   std::vector<std::uint8_t> words(2 * in.n + 1), scalarWords(words.size());
   LookUpWordsScalar(HiColour.entries, in.p, count, scalarWords.data() + 1);
-  for (WordLookup lookup : {LookUpWordsAvx2(), LookUpWordsAvx512()}) {
+  for (WordLookup lookup : {LookUpWordsAvx2(), LookUpWordsAvx512(), LookUpWordsAvx2Nibbles()}) {
     if (lookup == nullptr) continue;
     std::fill(words.begin(), words.end(), 0);
     lookup(HiColour.entries, in.p, count, words.data() + 1);

@@ -71,6 +71,7 @@ TEST(Rows, SixteenBitLiteralsGiveEveryPixelItsEntryInEveryForm) {
   std::vector<std::pair<const char*, WordLookup>> forms = {{"scalar", &LookUpWordsScalar}};
   if (WordLookup f = LookUpWordsAvx2()) forms.push_back({"avx2", f});
   if (WordLookup f = LookUpWordsAvx512()) forms.push_back({"avx512", f});
+  if (WordLookup f = LookUpWordsAvx2Nibbles()) forms.push_back({"avx2 nibbles", f});
   // The row: literal runs of 1 to 128 pixels, then a skip.
   Bytes row;
   Bytes pixels;
@@ -103,6 +104,43 @@ TEST(Rows, SixteenBitLiteralsGiveEveryPixelItsEntryInEveryForm) {
       for (int i = 0; i < n; ++i) std::memcpy(want.data() + 1 + 2 * i, &HiColour.entries[pixels[i + 5]], 2);
       form(HiColour.entries, pixels.data() + 5, n, got.data() + 1);
       ASSERT_EQ(got, want) << name << " n " << n;
+    }
+    // Every index 0..255 at every position of a step (indices shifted by one
+    // for each start, so each lands in each lane), then every length up to
+    // 70 (two 32-pixel steps and a tail) at even and odd destinations,
+    // against the scalar form; nothing written past the n pixels.
+    Bytes every(256 + 70);
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::uint8_t>(i);
+    for (int start = 0; start < 64; ++start) {
+      Bytes want(2 * 256, 0), got(2 * 256, 0);
+      LookUpWordsScalar(HiColour.entries, every.data() + start, 256, want.data());
+      form(HiColour.entries, every.data() + start, 256, got.data());
+      ASSERT_EQ(got, want) << name << " from index " << start;
+    }
+    for (int n = 0; n <= 70; ++n) {
+      for (int offset : {0, 1, 2}) {
+        const std::uint8_t* src = every.data() + 200 + offset;  // wraps past 255
+        Bytes want(2 * n + 8, 0xA5), got(2 * n + 8, 0xA5);
+        LookUpWordsScalar(HiColour.entries, src, n, want.data() + offset);
+        form(HiColour.entries, src, n, got.data() + offset);
+        ASSERT_EQ(got, want) << name << " n " << n << " offset " << offset;
+      }
+    }
+    // A form that keeps anything made from the table sees every change to
+    // it: one entry at a time, at each end of each half of the table, and
+    // back to the table as it was before the change, kept elsewhere.
+    HiColourTable other = HiColour;
+    for (int changed : {0, 15, 16, 127, 128, 255}) {
+      HiColour.entries[changed] = static_cast<std::uint16_t>(HiColour.entries[changed] ^ 0x8001);
+      Bytes want(2 * 256, 0), got(2 * 256, 0);
+      LookUpWordsScalar(HiColour.entries, every.data(), 256, want.data());
+      form(HiColour.entries, every.data(), 256, got.data());
+      ASSERT_EQ(got, want) << name << " entry " << changed << " changed";
+      Bytes copy(2 * 256, 0);
+      form(other.entries, every.data(), 256, copy.data());
+      LookUpWordsScalar(other.entries, every.data(), 256, want.data());
+      ASSERT_EQ(copy, want) << name << " back to the unchanged table, entry " << changed;
+      other = HiColour;
     }
   }
   SetWordLookup(previous);
