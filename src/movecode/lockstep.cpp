@@ -18,6 +18,7 @@
 #include "general/gamestate.h"
 #include "general/maths.h"
 #include "general/winerror.h"
+#include "movecode/achandlers.h"
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
 #include "movecode/impacts.h"
@@ -297,6 +298,96 @@ void BuildAndSend(lockwire::LagFlag lag) {
   if (b.verdict == Verdict::EndGame) EndGameFor("no room for the own packet's entry");
 }
 
+// ---- The own aircraft's shared state -------------------------------------------------
+
+namespace {
+
+// The own aircraft's part damage and movecode as every other machine's copy
+// of it holds them. The own flight breaks its own wings by overspeed or load
+// and falls as a wreck after its crash, and nothing goes out for either: the
+// other machines' copies keep their wings and their movecode, and change
+// them only by the kill messages their frames bring. So from the frames'
+// decoding to the end of the shared stages the record shows the shared
+// values (the sighting passes over a badly damaged observer, a wingman
+// follows a leader on his leg only); what the frames and the stages change,
+// the own flight takes over afterwards.
+struct OwnShared {
+  const AirItem* aircraft = nullptr;  // whose values these are
+  std::uint32_t damage = 0;
+  std::uint8_t movecode = 0;
+  std::uint32_t localDamage = 0;  // the own flight's, while the shared ones show
+  std::uint8_t localMovecode = 0;
+  bool shown = false;
+};
+OwnShared ownShared;
+
+AirItem* OwnSharedAircraft() {
+  AirItem* own = TheFlightModel.aircraft;
+  if (!own || own == &ThePersons.playerWorkCopy || !own->AnimData ||
+      AnimDataBytes(own->AnimData) < AIR_PART_DAMAGE + 4)
+    return nullptr;
+  return own;
+}
+
+void WriteDamageWord(AirItem& a, std::uint32_t w) {
+  std::uint8_t* p = a.AnimData + AIR_PART_DAMAGE;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((w >> (8 * i)) & 0xFF);
+}
+
+void ShowSharedState() {
+  if (ownShared.shown) return;
+  AirItem* own = OwnSharedAircraft();
+  if (!own) return;
+  // An aircraft not seen before starts as it is.
+  if (ownShared.aircraft != own) {
+    ownShared.aircraft = own;
+    ownShared.damage = PartDamageWord(*own);
+    ownShared.movecode = own->movecode;
+  }
+  ownShared.localDamage = PartDamageWord(*own);
+  ownShared.localMovecode = own->movecode;
+  WriteDamageWord(*own, ownShared.damage);
+  own->movecode = ownShared.movecode;
+  ownShared.shown = true;
+}
+
+void ShowOwnState() {
+  if (!ownShared.shown) return;
+  ownShared.shown = false;
+  AirItem* own = OwnSharedAircraft();
+  if (!own || own != ownShared.aircraft) return;
+  const std::uint32_t after = PartDamageWord(*own);
+  std::uint32_t local = ownShared.localDamage;
+  for (int bit = 0; bit < 32; bit += 2) {
+    const std::uint32_t part = 3u << bit;
+    if ((after & part) != (ownShared.damage & part)) local = (local & ~part) | (after & part);
+  }
+  std::uint8_t movecode = ownShared.localMovecode;
+  if (own->movecode != ownShared.movecode) movecode = own->movecode;
+  ownShared.damage = after;
+  ownShared.movecode = own->movecode;
+  WriteDamageWord(*own, local);
+  own->movecode = movecode;
+}
+
+// The own revival and return to play as every other machine applies them to
+// its copy when the frame brings them (kill messages 9 and 7: the respawn
+// movecode, route following, the damage repaired). The own flight did it all
+// when it sent them: only the shared values change.
+void OwnRevivalShared(int type) {
+  AirItem* own = OwnSharedAircraft();
+  if (!own || !ownShared.shown || own != ownShared.aircraft) return;
+  constexpr int kRevived = 9, kBackInPlay = 7;
+  if (type == kRevived && (ownShared.movecode & 0x3F) == MC_RESPAWN) return;
+  if (type != kRevived && type != kBackInPlay) return;
+  own->SetMoveCode(type == kRevived ? MC_RESPAWN : 0);
+  WriteDamageWord(*own, 0);
+  ownShared.movecode = own->movecode;
+  ownShared.damage = 0;
+}
+
+}  // namespace
+
 // ---- A decoded frame -----------------------------------------------------------------
 
 std::uint32_t AircraftMask() {
@@ -319,6 +410,8 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
       const std::uint8_t event = o.values.event;
       if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL))
         ApplyKillMessage(n, event - EVENT_KILL, o.values.data);
+      else if (event >= EVENT_KILL)
+        OwnRevivalShared(event - EVENT_KILL);
       return;
     }
     case SlotKind::Move:
@@ -1029,12 +1122,14 @@ void NetSharedStagesBegin() {
   // Afresh after the frames too: the own machine launches no copy of its own
   // bullets, so what the frames drew is not alike everywhere.
   RestoreSharedScratch();
+  ShowSharedState();
   sharedStages = true;
 }
 
 void NetSharedStagesEnd() {
   if (!sharedStages) return;
   SwapOwn();
+  ShowOwnState();
   sharedMoveTarget = MoveTarget;
   sharedEffects = SimEffects;
   sharedStages = false;
@@ -1043,6 +1138,7 @@ void NetSharedStagesEnd() {
 void NetResetSharedScratch() {
   sharedMoveTarget = MoveTargetRecord{};
   sharedEffects = LocalRandom{};
+  ownShared = OwnShared{};
 }
 
 bool NetSharedStagesActive() { return sharedStages; }
@@ -1134,6 +1230,9 @@ void LockStepPoll() {
   // What the frames set off (the others' bullets, the explosions of their
   // losses) looks alike on every machine that launches it.
   RestoreSharedScratch();
+  // The frames' hits and revivals of the own aircraft land in its shared
+  // state, as in every other machine's copy.
+  ShowSharedState();
   DecodeDueFrames();
   if (ActivePlayers() < 2) {
     StopHub();
@@ -1149,6 +1248,7 @@ void LockStepPoll() {
   Clock.gameTime = Net.stepsSimulated * Clock.stepLength;
   Clock.missionTime = Net.missionTimeStart + Net.stepsSimulated * Clock.stepLength;
   SimulateFrame();
+  ShowOwnState();
   // The battlefield's events follow the steps, alike on every machine.
   if (World* world = SimulatedWorld()) TriggerBattlefieldEvents(ThePersons, *world, nullptr, NetAircraftOf(1));
   if (stepInPeriod == period) {

@@ -12,6 +12,7 @@
 #include "3d/animdata.h"
 #include "common/fataltext.h"
 #include "general/lockwire.h"
+#include "movecode/achandlers.h"
 #include "movecode/handlers.h"
 #include "movecode/impacts.h"
 #include "movecode/moveprim.h"
@@ -244,6 +245,88 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeThePlayersAircraftAsEveryMachineHasI
   EXPECT_EQ(own->rightWingAngle, 1200);
   EXPECT_EQ(own->Y, ownY);
   EXPECT_EQ(copy.aileron, 0);
+}
+
+// The own flight breaks its own wings (overspeed in a dive, a load past 4 g
+// on a broken wing) and falls as a wreck after its crash, and nothing goes
+// out for either: every other machine's copy keeps its wings and its
+// movecode. The record showed them to the shared stages: the sighting passes
+// over a badly damaged observer, a wingman follows a leader on his leg only,
+// so on that machine alone the step drew other shared numbers and every
+// computer aircraft parted (seen in runs: three machines diving, one
+// machine's wingmen apart from step 648; after the leader's crash, his own
+// machine's wingmen from the step after it). From the frames to the stages'
+// end the record shows what every machine holds; what the frames and the
+// stages change, the own flight takes over; the own revival and return to
+// play (kill messages 9 and 7) change the shared values when their frame
+// comes, as on every other machine, and leave the own flight alone.
+std::uint32_t damageSeen[2];  // in the shared stages, in the own flight
+std::uint8_t movecodeSeen[2];
+TEST_F(LockStepWorldTest, TheSharedStagesSeeTheOwnAircraftsDamageAndMovecodeAsEveryMachineHasThem) {
+  Exchanging();
+  NetResetSharedScratch();
+  MakeAircraftAnimData(*own);
+  auto setWord = [&](std::uint32_t w) {
+    for (int i = 0; i < 4; ++i) own->AnimData[AIR_PART_DAMAGE + i] = static_cast<std::uint8_t>(w >> (8 * i));
+  };
+  constexpr std::uint32_t kOuterWings = (3u << 2) | (3u << 6);  // both outer panels lost
+  constexpr std::uint32_t kTailHit = 2u << 8;
+  constexpr std::uint32_t kInnerHit = 1u << 4;
+  const std::uint8_t side = own->movecode & 0xC0;
+  const std::uint8_t route = own->movecode, wreck = static_cast<std::uint8_t>(side | 20);
+  setWord(kInnerHit);  // as the mission began: every machine has it
+  NetSharedStagesBegin();
+  EXPECT_EQ(PartDamageWord(*own), kInnerHit);
+  NetSharedStagesEnd();
+
+  setWord(kInnerHit | kOuterWings);  // the own flight's overspeed
+  own->movecode = wreck;             // and its fall
+  NetSharedStagesBegin();
+  EXPECT_EQ(PartDamageWord(*own), kInnerHit);
+  EXPECT_FALSE(IsBadlyDamaged(*own));
+  EXPECT_EQ(own->movecode, route);
+  // A shared bullet hits the tail, a repair clears the inner panel: on
+  // every machine's copy alike.
+  setWord(kTailHit);
+  NetSharedStagesEnd();
+  EXPECT_EQ(PartDamageWord(*own), kOuterWings | kTailHit) << "the own flight flies on with the stages' changes";
+  EXPECT_EQ(own->movecode, wreck);
+  NetSharedStagesBegin();
+  EXPECT_EQ(PartDamageWord(*own), kTailHit);
+  NetSharedStagesEnd();
+
+  // Through whole steps: the frame's decoding, the shared stages, then the
+  // own flight. The second frame brings the own revival back.
+  damageSeen[0] = damageSeen[1] = 0xFFFFFFFF;
+  SetSimStageWatcher([](SimStage stage) {
+    const AirItem* a = TheFlightModel.aircraft;
+    const int k = stage == SIM_MOBILES ? 0 : stage == SIM_PLAYER_FLIGHT ? 1 : -1;
+    if (k < 0) return;
+    damageSeen[k] = PartDamageWord(*a);
+    movecodeSeen[k] = a->movecode;
+  });
+  wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
+  Step();
+  EXPECT_EQ(damageSeen[0], kTailHit);
+  EXPECT_EQ(movecodeSeen[0], route);
+  EXPECT_EQ(damageSeen[1], kOuterWings | kTailHit);
+  EXPECT_EQ(movecodeSeen[1], wreck);
+  const std::uint8_t climbing = static_cast<std::uint8_t>(side | MC_RESPAWN);
+  own->movecode = climbing;  // the own flight revived it and sent 9
+  setWord(0);
+  wire.frames.push_back(Frame(Net.lock.sequence, Slot(lockwire::EVENT_KILL + 9), Slot(255)));
+  Step();
+  EXPECT_EQ(damageSeen[0], 0u) << "repaired with the frame, as every copy";
+  EXPECT_EQ(movecodeSeen[0], climbing);
+  EXPECT_EQ(movecodeSeen[1], climbing);
+  own->movecode = route;  // released: 7 goes out
+  wire.frames.push_back(Frame(Net.lock.sequence, Slot(lockwire::EVENT_KILL + 7), Slot(255)));
+  Step();
+  EXPECT_EQ(movecodeSeen[0], side) << "route following from the frame on";
+  EXPECT_EQ(movecodeSeen[1], route);
+  SetSimStageWatcher(nullptr);
+  EXPECT_EQ(own->movecode, route);
+  EXPECT_EQ(PartDamageWord(*own), 0u);
 }
 
 // The steering scratch and the looks' generator are globals every machine
