@@ -163,7 +163,16 @@ bool SegmentHitsBox(const Item& item, const Item& candidate, std::int32_t hitPoi
 
 bool CollideWithItem(Item& item, Item& candidate, std::int32_t hitPoint[3], std::int32_t& memberIndex) {
   std::int32_t at[3] = {candidate.X, candidate.Y, candidate.Z};
-  AbsoluteItemHeight(candidate, at[1]);
+  // In a multiplayer game the test takes the absolute height for itself and
+  // leaves the candidate as it is, as the frame's drawing does: a search for
+  // one machine's own aircraft would otherwise lift an item of the shared
+  // world on that machine alone (a player's copy that flew on under the
+  // ground after his crash jumped up by the ground's height there, and every
+  // other machine kept it where it was).
+  if (Session.multiplayer)
+    StandingHeight(candidate, at[1]);
+  else
+    AbsoluteItemHeight(candidate, at[1]);
   memberIndex = -1;
   const ShapeHeader* h = GetShapeHeader(candidate.shape);
   if (ShapeClass(*h) == SHAPE_CLASS_GROUP) return CollideWithGroup(item, candidate, *h, at, hitPoint, memberIndex);

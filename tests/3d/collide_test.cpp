@@ -303,6 +303,29 @@ TEST_F(CollideTest, GroundItemsKeepTheirHeightUntilTheGroundIsKnown) {
   EXPECT_EQ(hut.Y, 650 + 200);
 }
 
+// In a multiplayer game the search takes the height above the ground for its
+// own test and leaves the world alone: it runs for one machine's aircraft,
+// and an item it changed would stand otherwise on that machine than on the
+// others (a player's copy that flew on under the ground after his crash was
+// lifted by the ground's height on every machine but his own).
+TEST_F(CollideTest, AMultiplayerSearchLeavesTheCandidatesHeightAlone) {
+  KnownGround(X, Z, 5);  // 640, and 10 on top
+  Session.multiplayer = 1;
+  Item& hut = Target(X, -200, Z);
+  AirItem& copy = Make<AirItem>(ICC_AIR, TARGET, X + 40000, -139, Z);
+  TransientItem& atHut = Bullet(X - 2000, 650 + 200, Z, 8000);
+  EXPECT_EQ(Find(atHut), &hut) << "hit where it stands";
+  EXPECT_EQ(hit[1], 650 + 200);
+  EXPECT_EQ(hut.Y, -200);
+  TransientItem& atCopy = Bullet(X + 40000 - 2000, 650 + 139, Z, 8000);
+  EXPECT_EQ(Find(atCopy), &copy);
+  EXPECT_EQ(copy.Y, -139);
+  // A game of one stores it, as before.
+  Session.multiplayer = 0;
+  EXPECT_EQ(Find(atHut), &hut);
+  EXPECT_EQ(hut.Y, 650 + 200);
+}
+
 TEST(UIDBands, TheBandOfAUID) {
   const struct {
     std::uint16_t uid, band;
