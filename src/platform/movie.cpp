@@ -1,34 +1,53 @@
-// The movie service's common part: FFmpeg opens and decodes the file, this
-// keeps the frame count, the timing, the palette and the sound stream. The
-// FFmpeg libraries are opened with the first movie and closed with the last
-// (movielib.h); without them no movie opens.
+// The movie service's common part: the decoder program skyduel-movies
+// (moviedec/) opens and decodes the file with FFmpeg in a process of its own,
+// so that the game never loads FFmpeg or what FFmpeg brings in; this keeps the
+// frame count, the timing, the palette and the sound stream. The file is
+// opened here and handed to the decoder as a descriptor; frames, palettes and
+// sound come back over a socket (moviewire.h) and are checked like any other
+// outside input: a decoder that cannot start, dies, stalls or sends what it
+// should not ends the movie (or there is none) and the game goes on.
 #include "platform/movie.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/audiobackend.h"
 #include "platform/moviebackend.h"
-#include "platform/movielib.h"
+#include "platform/moviedec/moviewire.h"
 #include "platform/os.h"
 #include "platform/osfile.h"
 #include "platform/registry.h"
+
+extern char** environ;
 
 namespace smk {
 
 struct Player {
   internal::Backend* backend = nullptr;
-  const internal::Av* av = nullptr;  // held from SmackOpen to SmackClose
-  AVFormatContext* format = nullptr;
-  AVCodecContext* video = nullptr;
-  AVCodecContext* audio = nullptr;
-  SwrContext* resampler = nullptr;
-  int videoStream = -1;
-  int audioStream = -1;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  AVFrame* sound = nullptr;
+  // The decoder: its socket (one descriptor each way, the same one but in
+  // the fuzz target) and its process (-1: none of ours).
+  int fromDecoder = -1, toDecoder = -1;
+  pid_t pid = -1;
+  bool broken = false;  // the decoder failed: no more frames come
+  U32 sampleRate = 0;
+  U32 channels = 0;  // of the movie's sound as the decoder gives it; 0: none
+  // The frame decoded ahead (frame FrameNum): its 8-bit pixels.
+  std::vector<std::uint8_t> pixels;
+  U32 pixelsWidth = 0, pixelsHeight = 0;
+  bool havePixels = false;
   // Where frames go.
   std::uint8_t* buffer = nullptr;
   U32 left = 0, top = 0, pitch = 0, destHeight = 0, bufferFlags = 0;
@@ -38,19 +57,22 @@ struct Player {
   U32 done = 0;  // frames done since the start
   U32 skipped = 0;
   std::uint8_t lastPalette[768] = {};
-  bool havePalette = false;
-  bool ahead = false;  // p.frame holds frame FrameNum, decoded ahead
+  bool ahead = false;  // frame FrameNum has been decoded ahead
   // Sound.
   ail::HDIGDRIVER driver = nullptr;
   ail::Stream* stream = nullptr;
   bool soundOn = false;
   U32 volume = 32768, pan = 32768;
-  int outChannels = 1;
 };
 
 namespace {
 
 ail::HDIGDRIVER movieDriver = nullptr;
+std::string decoderOption;     // set by tests; "" the usual place
+int decoderTimeoutMs = 5000;   // for each answer (twice that for the first)
+bool told = false;             // the log heard why movies cannot play
+// The most sound one frame's answer may bring (over 20 seconds of it).
+constexpr std::size_t kMaxSoundAFrame = 4u << 20;
 
 const platform::BackendEntry<internal::Backend> kBackends[] = {
     {"headless", &internal::HeadlessMovieBackend},
@@ -59,16 +81,85 @@ const platform::BackendEntry<internal::Backend> kBackends[] = {
 
 internal::Backend* Chosen() { return platform::FollowOsBackend(kBackends); }
 
-AVCodecContext* OpenDecoder(const internal::Av& av, AVStream* st) {
-  const AVCodec* codec = av.avcodec_find_decoder(st->codecpar->codec_id);
-  if (codec == nullptr) return nullptr;
-  AVCodecContext* c = av.avcodec_alloc_context3(codec);
-  if (c == nullptr) return nullptr;
-  if (av.avcodec_parameters_to_context(c, st->codecpar) < 0 || av.avcodec_open2(c, codec, nullptr) < 0) {
-    av.avcodec_free_context(&c);
-    return nullptr;
+void Tell(const std::string& why) {
+  if (told) return;
+  told = true;
+  std::fprintf(stderr, "skyduel: movies cannot play: %s\n", why.c_str());
+}
+
+std::string ExecutableDir() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string exe(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// Beside the running program; a program run from inside the build tree (a
+// test) that has none beside it takes the build's.
+std::string DecoderPath() {
+  if (!decoderOption.empty()) return decoderOption;
+  const std::string dir = ExecutableDir();
+  if (dir.empty()) return {};  // never one found from the working directory
+  const std::string beside = dir + "/skyduel-movies";
+#ifdef SKYDUEL_BUILD_BIN_DIR
+  const std::string build = SKYDUEL_BUILD_BIN_DIR;
+  if (::access(beside.c_str(), X_OK) != 0 && (dir == build || dir.rfind(build + "/", 0) == 0))
+    return build + "/skyduel-movies";
+#endif
+  return beside;
+}
+
+std::string Describe(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// Ends the decoder: its socket closed (an honest one exits on that), a short
+// wait, then killed. Reaped either way; answers how it ended ("" unknown).
+std::string EndDecoder(Player& p, bool kill) {
+  if (p.fromDecoder >= 0) ::close(p.fromDecoder);
+  if (p.toDecoder >= 0 && p.toDecoder != p.fromDecoder) ::close(p.toDecoder);
+  p.fromDecoder = p.toDecoder = -1;
+  if (p.pid < 0) return {};
+  const pid_t pid = p.pid;
+  p.pid = -1;
+  int status = 0;
+  if (!kill) {
+    const std::int64_t until = wire::NowMs() + 1000;
+    for (;;) {
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid) return Describe(status);
+      if (r < 0 && errno != EINTR) return {};  // reaped elsewhere
+      if (wire::NowMs() >= until) break;
+      ::poll(nullptr, 0, 2);
+    }
   }
-  return c;
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return {};
+  return Describe(status);
+}
+
+// The decoder failed: it is ended, the log hears why (once), and no more frames come.
+void Broken(Player& p, const std::string& what) {
+  const std::string how = EndDecoder(p, true);
+  p.broken = true;
+  p.ahead = false;
+  Tell("skyduel-movies " + what + (how.empty() ? std::string() : " (" + how + ")"));
+}
+
+std::string Failure(wire::Got g) {
+  switch (g) {
+    case wire::Got::kClosed:
+      return "ended";
+    case wire::Got::kTimeout:
+      return "stopped answering";
+    default:
+      return "sent a broken message";
+  }
 }
 
 void ApplyVolume(Player& p) {
@@ -78,54 +169,13 @@ void ApplyVolume(Player& p) {
   ail::internal::SetStreamVolumePan(p.stream, std::min(v, 127), pan);
 }
 
-void PushSound(Player& p) {
-  if (!p.soundOn || p.stream == nullptr) return;
-  const AVFrame* f = p.sound;
-  if (p.resampler == nullptr) {
-    AVChannelLayout out, in;
-    p.av->av_channel_layout_default(&out, p.outChannels);
-    if (p.av->av_channel_layout_copy(&in, &f->ch_layout) < 0) return;
-    const int made = p.av->swr_alloc_set_opts2(&p.resampler, &out, AV_SAMPLE_FMT_S16, f->sample_rate, &in,
-                                         static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
-    p.av->av_channel_layout_uninit(&in);
-    if (made < 0 || p.av->swr_init(p.resampler) < 0) {
-      p.av->swr_free(&p.resampler);
-      p.soundOn = false;
-      return;
-    }
-  }
-  std::vector<std::int16_t> pcm(static_cast<std::size_t>(f->nb_samples + 32) * p.outChannels);
-  std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pcm.data())};
-  const int got = p.av->swr_convert(p.resampler, out, f->nb_samples + 32, const_cast<const std::uint8_t**>(f->extended_data),
-                              f->nb_samples);
-  if (got > 0) ail::internal::PushStream(p.stream, pcm.data(), static_cast<std::size_t>(got));
-}
-
-// The palette of the frame decoded ahead: it is the next frame's.
-void TakePalette(Smack& s, Player& p) {
-  const auto* pal = reinterpret_cast<const std::uint32_t*>(p.frame->data[1]);
-  s.NewPalette = 0;
-  if (pal == nullptr) return;
-  std::uint8_t rgb[768];
-  for (int i = 0; i < 256; ++i) {
-    rgb[3 * i] = static_cast<std::uint8_t>(pal[i] >> 16);
-    rgb[3 * i + 1] = static_cast<std::uint8_t>(pal[i] >> 8);
-    rgb[3 * i + 2] = static_cast<std::uint8_t>(pal[i]);
-  }
-  s.NewPalette = (!p.havePalette || std::memcmp(rgb, p.lastPalette, 768) != 0) ? 1 : 0;
-  std::memcpy(p.lastPalette, rgb, 768);
-  std::memcpy(s.Palette, rgb, 768);
-  p.havePalette = true;
-}
-
 void WritePixels(Smack& s, Player& p) {
-  const AVFrame* f = p.frame;
-  if (p.buffer == nullptr || f->format != AV_PIX_FMT_PAL8) return;
+  if (p.buffer == nullptr || !p.havePixels) return;
   const bool wide = (p.bufferFlags & SMACKBUFFER565) != 0;
   const U32 bpp = wide ? 2 : 1;
-  const U32 w = std::min<U32>(s.Width, f->width > 0 ? static_cast<U32>(f->width) : 0);
-  for (U32 y = 0; y < s.Height && p.top + y < p.destHeight && y < static_cast<U32>(f->height); ++y) {
-    const std::uint8_t* src = f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0];
+  const U32 w = p.pixelsWidth;
+  for (U32 y = 0; y < s.Height && p.top + y < p.destHeight && y < p.pixelsHeight; ++y) {
+    const std::uint8_t* src = p.pixels.data() + static_cast<std::size_t>(y) * w;
     std::uint8_t* dst = p.buffer + static_cast<std::size_t>(p.top + y) * p.pitch + p.left * bpp;
     if (!wide) {
       std::memcpy(dst, src, w);
@@ -140,44 +190,168 @@ void WritePixels(Smack& s, Player& p) {
   }
 }
 
-// The next video frame into p.frame, decoding the sound met on the way.
-bool DecodeVideoFrame(Player& p) {
-  for (;;) {
-    int r = p.av->avcodec_receive_frame(p.video, p.frame);
-    if (r == 0) return true;
-    if (r != AVERROR(EAGAIN)) return false;
-    r = p.av->av_read_frame(p.format, p.packet);
-    if (r < 0) {
-      p.av->avcodec_send_packet(p.video, nullptr);  // drain what the decoder holds
-      if (p.av->avcodec_receive_frame(p.video, p.frame) == 0) return true;
-      return false;
-    }
-    if (p.packet->stream_index == p.videoStream) {
-      p.av->avcodec_send_packet(p.video, p.packet);
-    } else if (p.packet->stream_index == p.audioStream && p.audio != nullptr && p.soundOn) {
-      if (p.av->avcodec_send_packet(p.audio, p.packet) == 0)
-        while (p.av->avcodec_receive_frame(p.audio, p.sound) == 0) PushSound(p);
-    }
-    p.av->av_packet_unref(p.packet);
-  }
+// The sound of the frame being decoded, as the decoder sends it.
+bool TakeSound(Player& p, const std::vector<std::uint8_t>& body, std::size_t* total) {
+  // Sound comes only while it was asked for, in whole sample frames.
+  if (p.channels == 0 || !p.soundOn || !wire::SoundFits(body.size(), p.channels)) return false;
+  *total += body.size();
+  if (*total > kMaxSoundAFrame) return false;
+  std::vector<std::int16_t> pcm(body.size() / 2);
+  for (std::size_t i = 0; i < pcm.size(); ++i)
+    pcm[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(body[2 * i] | body[2 * i + 1] << 8));
+  ail::internal::PushStream(p.stream, pcm.data(), pcm.size() / p.channels);
+  return true;
 }
 
+// Asks for the next frame (frame FrameNum, decoded ahead) with the sound met
+// on the way, and takes its palette; the decoder is broken on any failure.
 void DecodeAhead(Smack& s, Player& p) {
-  p.ahead = DecodeVideoFrame(p);
-  if (p.ahead)
-    TakePalette(s, p);
-  else
-    s.NewPalette = 0;
-}
-
-void Rewind(Player& p) {
-  p.av->av_seek_frame(p.format, p.videoStream, 0, AVSEEK_FLAG_BACKWARD);
-  p.av->avcodec_flush_buffers(p.video);
-  if (p.audio != nullptr) p.av->avcodec_flush_buffers(p.audio);
+  s.NewPalette = 0;
+  p.ahead = false;
+  if (p.broken) return;
+  const std::int64_t deadline = wire::NowMs() + decoderTimeoutMs;
+  const std::uint8_t soundOn = p.soundOn ? 1 : 0;
+  if (!wire::Write(p.toDecoder, deadline, wire::kNext, &soundOn, 1)) return Broken(p, "stopped taking requests");
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> body;
+  std::size_t sound = 0;
+  for (;;) {
+    const wire::Got g = wire::Read(p.fromDecoder, deadline, &type, &body);
+    if (g != wire::Got::kMessage) return Broken(p, Failure(g));
+    if (type == wire::kSound) {
+      if (!TakeSound(p, body, &sound)) return Broken(p, "sent sound that does not fit");
+      continue;
+    }
+    wire::Frame f;
+    if (type != wire::kFrame || !wire::ParseFrame(body, s.Width, s.Height, &f))
+      return Broken(p, "sent a broken frame");
+    if ((f.flags & wire::kFrameSoundFailed) != 0) p.soundOn = false;
+    if ((f.flags & wire::kFrameDecoded) == 0) return;  // the movie has no more
+    p.ahead = true;
+    if ((f.flags & wire::kFramePalette) != 0) {
+      std::memcpy(p.lastPalette, f.palette, 768);
+      std::memcpy(s.Palette, f.palette, 768);
+      s.NewPalette = 1;
+    }
+    p.havePixels = (f.flags & wire::kFramePixels) != 0;
+    p.pixelsWidth = f.width;
+    p.pixelsHeight = f.height;
+    if (p.havePixels) p.pixels.assign(f.pixels, f.pixels + static_cast<std::size_t>(f.width) * f.height);
+    return;
+  }
 }
 
 std::uint64_t DueTime(const Smack& s, const Player& p, U32 frames) {
   return p.start + static_cast<std::uint64_t>(frames) * s.MSPerFrame;
+}
+
+// Starts the decoder on the open movie file: its socket in *channel.
+bool StartDecoder(int movie, int* channel, pid_t* pid) {
+  const std::string path = DecoderPath();
+  if (path.empty()) {
+    Tell("the program's own directory is unknown, so skyduel-movies is not found");
+    return false;
+  }
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    Tell(std::string("no socket for skyduel-movies: ") + std::strerror(errno));
+    return false;
+  }
+  // The decoder's two descriptors become its 3 and 4; moved out of the way
+  // first, so that neither is overwritten before it is placed.
+  const int movieFd = ::fcntl(movie, F_DUPFD_CLOEXEC, 10);
+  const int theirs = ::fcntl(sv[1], F_DUPFD_CLOEXEC, 10);
+  ::close(sv[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, movieFd, 3);
+  posix_spawn_file_actions_adddup2(&actions, theirs, 4);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  // Nothing else of the game's reaches it, whether close-on-exec or not.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 5);
+#endif
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char arg0[] = "skyduel-movies", arg1[] = "3", arg2[] = "4";
+  char* argv[] = {arg0, arg1, arg2, nullptr};
+  int err = movieFd < 0 || theirs < 0 ? EMFILE : 0;
+  if (err == 0) err = ::posix_spawn(pid, path.c_str(), &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (movieFd >= 0) ::close(movieFd);
+  if (theirs >= 0) ::close(theirs);
+  if (err != 0) {
+    ::close(sv[0]);
+    Tell("cannot start " + path + ": " + std::strerror(err));
+    return false;
+  }
+  *channel = sv[0];
+  return true;
+}
+
+// The movie on a decoder that is running: asks it to open the movie, then
+// for the first frame. Ends the decoder on any refusal.
+Smack* OpenOnDecoder(Player* p, U32 flags) {
+  auto fail = [&]() -> Smack* {
+    EndDecoder(*p, false);
+    delete p;
+    return nullptr;
+  };
+  const std::uint8_t wantSound = (flags & SMACKTRACKS) != 0 && movieDriver != nullptr ? 1 : 0;
+  // The first answer comes after FFmpeg has loaded: it has longer.
+  const std::int64_t deadline = wire::NowMs() + 2 * static_cast<std::int64_t>(decoderTimeoutMs);
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> body;
+  // A decoder that has already gone fails the request: its end of file says so.
+  wire::Write(p->toDecoder, deadline, wire::kOpen, &wantSound, 1);
+  const wire::Got g = wire::Read(p->fromDecoder, deadline, &type, &body);
+  if (g != wire::Got::kMessage) {
+    Broken(*p, g == wire::Got::kClosed ? "ended before it answered" : Failure(g));
+    return fail();
+  }
+  wire::Opened o;
+  if (type == wire::kRefused) {
+    wire::Refusal why = wire::kNoMovie;
+    std::string text;
+    if (!wire::ParseRefused(body, &why, &text)) {
+      Broken(*p, "sent a broken refusal");
+    } else if (why == wire::kNoLibrary) {
+      Tell(text);
+    }
+    return fail();  // no movie in that file: nothing to tell
+  }
+  if (type != wire::kOpened || !wire::ParseOpened(body, &o) || (o.channels != 0 && wantSound == 0)) {
+    Broken(*p, "sent a broken answer");
+    return fail();
+  }
+  p->sampleRate = o.sampleRate;
+  p->channels = o.channels;
+  if (o.channels != 0) {
+    p->driver = movieDriver;
+    p->stream = ail::internal::OpenStream(movieDriver, o.sampleRate, static_cast<int>(o.channels));
+    p->soundOn = p->stream != nullptr;
+  }
+  Smack* s = new Smack{};
+  s->Version = 2;
+  s->Width = o.width;
+  s->Height = o.height;
+  s->Frames = o.frames;
+  s->MSPerFrame = o.msPerFrame;
+  s->player = p;
+  ApplyVolume(*p);
+  DecodeAhead(*s, *p);
+  if (!p->ahead) {  // no frame in it at all
+    SmackClose(s);
+    return nullptr;
+  }
+  return s;
 }
 
 }  // namespace
@@ -190,80 +364,35 @@ std::uint8_t SmackSoundUseMSS(ail::HDIGDRIVER driver) {
 Smack* SmackOpen(const char* path, U32 flags, U32) {
   internal::Backend* b = Chosen();
   if (b == nullptr || path == nullptr) return nullptr;
-  const internal::Av* av = internal::AcquireAv();
-  if (av == nullptr) return nullptr;  // no FFmpeg: the log was told
-  av->av_log_set_level(AV_LOG_QUIET);
+  // The name comes from the data's directory lists; only a plain file opens.
+  const std::string native = os::MapPath(path);
+  if (native.empty()) return nullptr;
+  const int movie = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (movie < 0) return nullptr;
+  struct stat st{};
+  if (::fstat(movie, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(movie);
+    return nullptr;
+  }
+  int channel = -1;
+  pid_t pid = -1;
+  const bool started = StartDecoder(movie, &channel, &pid);
+  ::close(movie);
+  if (!started) return nullptr;
   auto* p = new Player;
   p->backend = b;
-  p->av = av;
-  auto fail = [&]() -> Smack* {
-    if (p->video) av->avcodec_free_context(&p->video);
-    if (p->audio) av->avcodec_free_context(&p->audio);
-    if (p->format) av->avformat_close_input(&p->format);
-    delete p;
-    internal::ReleaseAv();
-    return nullptr;
-  };
-  // The name comes from the data's directory lists: it is only ever a local
-  // file, never another of FFmpeg's protocols.
-  const std::string native = "file:" + os::MapPath(path);
-  AVDictionary* options = nullptr;
-  p->av->av_dict_set(&options, "protocol_whitelist", "file", 0);
-  const int opened = p->av->avformat_open_input(&p->format, native.c_str(), nullptr, &options);
-  p->av->av_dict_free(&options);
-  if (opened < 0) return fail();
-  if (p->av->avformat_find_stream_info(p->format, nullptr) < 0) return fail();
-  p->videoStream = p->av->av_find_best_stream(p->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (p->videoStream < 0) return fail();
-  AVStream* vs = p->format->streams[p->videoStream];
-  p->video = OpenDecoder(*av, vs);
-  if (p->video == nullptr || vs->codecpar->width <= 0 || vs->codecpar->height <= 0) return fail();
-  if ((flags & SMACKTRACKS) != 0 && movieDriver != nullptr) {
-    p->audioStream = p->av->av_find_best_stream(p->format, AVMEDIA_TYPE_AUDIO, -1, p->videoStream, nullptr, 0);
-    if (p->audioStream >= 0) p->audio = OpenDecoder(*av, p->format->streams[p->audioStream]);
-    if (p->audio != nullptr) {
-      p->outChannels = p->audio->ch_layout.nb_channels >= 2 ? 2 : 1;
-      p->driver = movieDriver;
-      p->stream = ail::internal::OpenStream(movieDriver, static_cast<U32>(p->audio->sample_rate), p->outChannels);
-      p->soundOn = p->stream != nullptr;
-    }
-  }
-  p->packet = p->av->av_packet_alloc();
-  p->frame = p->av->av_frame_alloc();
-  p->sound = p->av->av_frame_alloc();
-
-  Smack* s = new Smack{};
-  s->Version = 2;
-  s->Width = static_cast<U32>(vs->codecpar->width);
-  s->Height = static_cast<U32>(vs->codecpar->height);
-  std::int64_t frames = vs->nb_frames > 0 ? vs->nb_frames : vs->duration;
-  s->Frames = frames > 0 ? static_cast<U32>(frames) : 1;
-  const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
-  s->MSPerFrame = rate.num > 0 ? static_cast<U32>(std::max<std::int64_t>(1, 1000LL * rate.den / rate.num)) : 100;
-  s->player = p;
-  ApplyVolume(*p);
-  DecodeAhead(*s, *p);
-  if (!p->ahead) {  // no frame in it at all
-    SmackClose(s);
-    return nullptr;
-  }
-  return s;
+  p->fromDecoder = p->toDecoder = channel;
+  p->pid = pid;
+  return OpenOnDecoder(p, flags);
 }
 
 void SmackClose(Smack* s) {
   if (s == nullptr) return;
   Player* p = s->player;
   ail::internal::CloseStream(p->driver, p->stream);
-  p->av->swr_free(&p->resampler);
-  p->av->av_frame_free(&p->frame);
-  p->av->av_frame_free(&p->sound);
-  p->av->av_packet_free(&p->packet);
-  p->av->avcodec_free_context(&p->video);
-  if (p->audio) p->av->avcodec_free_context(&p->audio);
-  p->av->avformat_close_input(&p->format);
+  EndDecoder(*p, false);
   delete p;
   delete s;
-  internal::ReleaseAv();  // the last movie closes the libraries
 }
 
 void SmackVolumePan(Smack* s, U32, U32 volume, U32 pan) {
@@ -308,9 +437,14 @@ void SmackNextFrame(Smack* s) {
   ++p.done;
   if (++s->FrameNum >= s->Frames) {
     s->FrameNum = 0;
-    Rewind(p);
+    if (!p.broken) {
+      const std::int64_t deadline = wire::NowMs() + decoderTimeoutMs;
+      if (!wire::Write(p.toDecoder, deadline, wire::kRewind, nullptr, 0)) Broken(p, "stopped taking requests");
+    }
   }
   DecodeAhead(*s, p);
+  // A decoder that failed ends the movie: the frame number wraps at once.
+  if (p.broken) s->FrameNum = 0;
 }
 
 U32 SmackWait(Smack* s) {
@@ -337,12 +471,37 @@ U32 SmackSoundOnOff(Smack* s, U32 on) {
     // What is queued stops with the sound.
     ail::internal::CloseStream(p.driver, p.stream);
     p.stream = nullptr;
-  } else if (p.stream == nullptr && p.audio != nullptr && p.driver != nullptr) {
-    p.stream = ail::internal::OpenStream(p.driver, static_cast<U32>(p.audio->sample_rate), p.outChannels);
+  } else if (p.stream == nullptr && p.channels != 0 && p.driver != nullptr) {
+    p.stream = ail::internal::OpenStream(p.driver, p.sampleRate, static_cast<int>(p.channels));
     ApplyVolume(p);
   }
   p.soundOn = p.stream != nullptr;
   return p.soundOn ? 1 : 0;
 }
+
+namespace internal {
+
+void SetMovieDecoder(const std::string& path) {
+  decoderOption = path;
+  told = false;  // another decoder may fail for another reason
+}
+
+void SetMovieDecoderTimeout(int ms) { decoderTimeoutMs = ms > 0 ? ms : 5000; }
+
+Smack* SmackOpenOnChannel(int fromDecoder, int toDecoder, U32 flags) {
+  internal::Backend* b = Chosen();
+  if (b == nullptr) {
+    ::close(fromDecoder);
+    if (toDecoder != fromDecoder) ::close(toDecoder);
+    return nullptr;
+  }
+  auto* p = new Player;
+  p->backend = b;
+  p->fromDecoder = fromDecoder;
+  p->toDecoder = toDecoder;
+  return OpenOnDecoder(p, flags);
+}
+
+}  // namespace internal
 
 }  // namespace smk

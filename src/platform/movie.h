@@ -1,9 +1,12 @@
 // The movie service: open, decode and time movies, in the shape of the
 // movie-library calls the game code was written against; each call here
 // stands for one call there. Decoding is FFmpeg's (libavformat and
-// libavcodec play our movie files); frames come out as 8-bit pixels with the
-// movie's palette, or as 5:6:5 pixels for 16-bit screens, and the sound goes
-// to the audio service's digital driver named by SmackSoundUseMSS.
+// libavcodec play our movie files), in a program of its own, skyduel-movies,
+// found beside the game's executable and started for each movie; frames come
+// out as 8-bit pixels with the movie's palette, or as 5:6:5 pixels for 16-bit
+// screens, and the sound goes to the audio service's digital driver named by
+// SmackSoundUseMSS. Without the decoder (or FFmpeg) no movie opens, and the
+// log says why once.
 //
 // Frame numbers run 0 to Frames - 1; the step after the last frame wraps to
 // 0 (a player takes that as the end). Timing follows a clock of the backend:
@@ -11,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/audio.h"
 
@@ -66,3 +70,16 @@ void SmackSummary(Smack* s, SmackSum* sum);
 U32 SmackSoundOnOff(Smack* s, U32 on);
 
 }  // namespace smk
+
+namespace smk::internal {
+
+// For tests: the decoder program to start ("" puts back the one beside the
+// executable), and how long each of its answers may take in milliseconds (0
+// puts back 5 seconds; the first answer has twice as long).
+void SetMovieDecoder(const std::string& path);
+void SetMovieDecoderTimeout(int ms);
+// A movie on a decoder that is already there: its messages are read from
+// fromDecoder, the requests written to toDecoder (both closed with the movie).
+Smack* SmackOpenOnChannel(int fromDecoder, int toDecoder, U32 flags);
+
+}  // namespace smk::internal

@@ -15,7 +15,7 @@ grep -q "file(WRITE \"$work/" "$work/cmake_install.cmake" || { echo "the install
 cmake -DCMAKE_INSTALL_PREFIX="$work/prefix" -P "$work/cmake_install.cmake" >/dev/null
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run"
 mkdir -p "$XDG_RUNTIME_DIR"
-for f in bin/skyduel bin/fieldc share/skyduel/ROOTS.DIR share/applications/skyduel.desktop \
+for f in bin/skyduel bin/skyduel-movies bin/fieldc share/skyduel/ROOTS.DIR share/applications/skyduel.desktop \
          share/icons/hicolor/64x64/apps/skyduel.png share/man/man6/skyduel.6 share/man/man1/fieldc.1 \
          share/doc/skyduel/LICENSE; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }

@@ -1,6 +1,6 @@
 // A stand-in for one of FFmpeg's libraries built against other headers: its
-// version call answers a major version one below the one the game was built
-// with, and it has none of the library's other calls.
+// version call answers a major version one below the one the decoder was
+// built with, and it has none of the library's other calls.
 extern "C" {
 #include <libavformat/version_major.h>
 

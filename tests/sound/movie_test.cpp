@@ -1,14 +1,18 @@
 // The movie layer on real Smacker files from the data kit's writer, decoded
-// by the movie service, timed by the headless clock.
-#include <dlfcn.h>
+// by the movie service (through the decoder program the build made), timed by
+// the headless clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <fstream>
 #include <string>
 
 #include "hardware/movies.h"
 #include "platform/audiobackend.h"
 #include "platform/headless.h"
-#include "platform/movielib.h"
+#include "platform/movie.h"
 #include "sound/soundfixture.h"
 
 namespace {
@@ -55,7 +59,13 @@ class MovieTest : public SoundTest {
     window_.paletteChangedSlot = &changed_;
     window_.head = nullptr;
   }
+  void SetUp() override {
+    SoundTest::SetUp();
+    smk::internal::SetMovieDecoder(SKYDUEL_MOVIE_DECODER);
+  }
   void TearDown() override {
+    smk::internal::SetMovieDecoder("");
+    smk::internal::SetMovieDecoderTimeout(0);
     delete palette_;
     SoundTest::TearDown();
   }
@@ -205,88 +215,128 @@ TEST_F(MovieTest, FlippingDisplaysGetTheFrameThroughTheFrameBuffer) {
   CloseMovie(window_, m);
 }
 
-// FFmpeg's libraries are opened by the first movie and closed with the last.
-class MovieLibraryTest : public MovieTest {
+// FFmpeg is the decoder's: the game process never maps it, and each movie's
+// decoder is gone (reaped) when the movie closes.
+class MovieProcessTest : public MovieTest {
  protected:
-  void TearDown() override {
-    for (int lib = 0; lib < smk::internal::kAvLibs; ++lib)
-      smk::internal::SetAvLibraryFile(static_cast<smk::internal::AvLib>(lib), "");
-    MovieTest::TearDown();
+  // Whether this process has any of FFmpeg's libraries mapped.
+  static bool FfmpegMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      for (const char* lib : {"libavcodec", "libavformat", "libavutil", "libswresample"})
+        if (line.find(lib) != std::string::npos) return true;
+    return false;
   }
-  // Whether the dynamic linker has libavformat mapped in this process.
-  static bool FormatLoaded() {
-    void* h = dlopen(smk::internal::AvLibraryFile(smk::internal::kAvFormat).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (h != nullptr) dlclose(h);
-    return h != nullptr;
+  // The test movie opened as the game would without sound.
+  static smk::Smack* OpenQuiet() { return smk::SmackOpen(FILEMAN.FileNameFromNumber(0xC801), 0, 0); }
+  // 0 while a child runs, -1 when none is left (running or a zombie).
+  static int Children() {
+    int status = 0;
+    const pid_t r = waitpid(-1, &status, WNOHANG);
+    if (r > 0) ADD_FAILURE() << "a child was left to reap: " << r;
+    return r < 0 && errno == ECHILD ? -1 : 0;
   }
 };
 
-TEST_F(MovieLibraryTest, TheLibrariesAreLoadedOnlyWhileAMovieIsOpen) {
-  StartWith(false);
+TEST_F(MovieProcessTest, TheGameNeverMapsFfmpegWhileItsMoviesPlayAndNoDecoderOutlivesItsMovie) {
+  StartWith(true);
   Open(640, 480);
-  ASSERT_FALSE(smk::internal::AvOpen());
-  EXPECT_FALSE(FormatLoaded()) << "the program itself links libavformat";
+  EXPECT_FALSE(FfmpegMapped()) << "the program itself links FFmpeg";
   smk::Smack* a = OpenMovie(window_, 0xC801);
   ASSERT_NE(a, nullptr);
-  EXPECT_TRUE(FormatLoaded());
-  smk::Smack* b = OpenMovie(window_, 0xC801);
+  smk::Smack* b = OpenQuiet();  // a second one at once
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(ShowMovieFrame(window_, b), 1u);
-  CloseMovie(window_, a);
-  EXPECT_TRUE(smk::internal::AvOpen());  // b still plays
-  EXPECT_EQ(ShowMovieFrame(window_, b), 2u);
+  EXPECT_EQ(Children(), 0);
+  EXPECT_EQ(ShowMovieFrame(window_, a), 1u);
+  EXPECT_EQ(Pixel(4, 140), 10);
+  EXPECT_FALSE(FfmpegMapped());
+  smk::SmackClose(b);
+  EXPECT_EQ(ShowMovieFrame(window_, a), 2u);  // a still plays
   EXPECT_EQ(Pixel(4, 140), 11);
-  CloseMovie(window_, b);
-  EXPECT_FALSE(smk::internal::AvOpen());
-  EXPECT_FALSE(FormatLoaded());
-  // A file that is no movie gives the libraries back too.
+  EXPECT_FALSE(FfmpegMapped());
+  CloseMovie(window_, a);
+  EXPECT_EQ(Children(), -1);
+  // A file that is no movie leaves no decoder behind either.
   EXPECT_EQ(OpenMovie(window_, 0xC802), nullptr);
-  EXPECT_FALSE(smk::internal::AvOpen());
-  EXPECT_FALSE(FormatLoaded());
-  // And they come back for the next movie.
+  EXPECT_EQ(Children(), -1);
+  // And the next movie gets a decoder of its own.
   smk::Smack* c = OpenMovie(window_, 0xC801);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(ShowMovieFrame(window_, c), 1u);
   CloseMovie(window_, c);
-  EXPECT_FALSE(FormatLoaded());
+  EXPECT_EQ(Children(), -1);
+  EXPECT_FALSE(FfmpegMapped());
 }
 
-TEST_F(MovieLibraryTest, AMissingOrOtherVersionLibraryRefusesMoviesAndTheLogHearsOnce) {
-  using smk::internal::AvLib;
+// Decoders that go wrong (fakedecoder.cpp): refused or ended cleanly, the log
+// told once, the game's sound back, nothing left running.
+TEST_F(MovieProcessTest, ADecoderThatFailsRefusesOrEndsTheMovieAndTheLogHearsOnce) {
   struct Case {
-    AvLib lib;
-    std::string file;
+    std::string mode;  // "" no decoder at all
+    bool quiet;        // opened without sound (else as the game opens it, with)
+    bool opens;        // its first frame came before the fault
     std::string said;  // in the log line
   } cases[] = {
-      {smk::internal::kAvFormat, "libavformat-not-installed.so.0", "cannot open libavformat-not-installed.so.0"},
-      {smk::internal::kAvUtil, "libavutil-not-installed.so.0", "cannot open libavutil-not-installed.so.0"},
-      {smk::internal::kAvFormat, SKYDUEL_FAKE_AV,
-       "is libavformat " + std::to_string(LIBAVFORMAT_VERSION_MAJOR - 1) + ", the game needs"},
-      // A library without the version call is not the library.
-      {smk::internal::kAvCodec, smk::internal::AvLibraryFile(smk::internal::kAvUtil), "has no avcodec_version"},
+      {"", false, false, "cannot start "},
+      {"exit", false, false, "skyduel-movies ended before it answered (exit status 3)"},
+      {"crash", false, false, "(signal 6)"},
+      {"silent", false, false, "skyduel-movies stopped answering"},
+      {"garbage", false, false, "skyduel-movies sent a broken message"},
+      {"huge", false, false, "skyduel-movies sent a broken message"},
+      {"no-library", false, false, "movies cannot play: cannot open libavfake.so.0??[2J\n"},
+      {"zero-size", false, false, "sent a broken answer"},
+      {"sound-unasked", true, false, "sent a broken answer"},
+      {"wide-frame", false, false, "sent a broken frame"},
+      {"truncated", false, false, "sent a broken message"},
+      {"odd-sound", false, false, "sent sound that does not fit"},
+      {"sound-flood", false, false, "sent sound that does not fit"},
+      {"dies-later", false, true, "skyduel-movies ended (exit status 4)"},
+      {"stalls-later", false, true, "skyduel-movies stopped answering"},
+      {"wide-later", false, true, "sent a broken frame"},
   };
-  StartWith(false);
+  StartWith(true);
   Open(640, 480);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    smk::internal::SetAvLibraryFile(c.lib, c.file);
+    SCOPED_TRACE(c.mode);
+    // Only the decoders that stall wait for the time-out; the others keep
+    // the usual one, so that a loaded machine cannot turn them into stalls.
+    const bool stalls = c.mode == "silent" || c.mode == "stalls-later";
+    smk::internal::SetMovieDecoderTimeout(stalls ? 300 : 0);
+    const std::string path = root_ + "/decoder-" + (c.mode.empty() ? "none" : c.mode);
+    if (!c.mode.empty()) {
+      std::ofstream(path) << "#!/bin/sh\nexec '" << SKYDUEL_FAKE_DECODER << "' " << c.mode << " \"$@\"\n";
+      ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    }
+    smk::internal::SetMovieDecoder(path);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(OpenMovie(window_, 0xC801), nullptr);
-      EXPECT_FALSE(smk::internal::AvOpen());
+      smk::Smack* m = c.quiet ? OpenQuiet() : OpenMovie(window_, 0xC801);
+      if (!c.opens) {
+        EXPECT_EQ(m, nullptr);
+      } else {
+        ASSERT_NE(m, nullptr);
+        std::fill(pixels_.begin(), pixels_.end(), 0xEE);
+        EXPECT_EQ(ShowMovieFrame(window_, m), 0u);  // the first frame, and the end
+        EXPECT_EQ(Pixel(100, 200), 10);
+        EXPECT_EQ(ShowMovieFrame(window_, m), 0u);
+        CloseMovie(window_, m);
+      }
       EXPECT_EQ(ail::AIL_digital_rate(Sound.digital), 11025);  // game sound stays
+      EXPECT_EQ(Children(), -1);
     }
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string line = "skyduel: movies cannot play: ";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line)) << "said more than once:\n" << log;
     EXPECT_NE(log.find(c.said), std::string::npos) << log;
-    EXPECT_FALSE(FormatLoaded());
-    smk::internal::SetAvLibraryFile(c.lib, "");
-    smk::Smack* m = OpenMovie(window_, 0xC801);
-    ASSERT_NE(m, nullptr);
-    CloseMovie(window_, m);
   }
+  // The real decoder again: movies play.
+  smk::internal::SetMovieDecoder(SKYDUEL_MOVIE_DECODER);
+  smk::Smack* m = OpenMovie(window_, 0xC801);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(ShowMovieFrame(window_, m), 1u);
+  CloseMovie(window_, m);
 }
 
 }  // namespace

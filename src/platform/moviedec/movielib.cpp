@@ -1,9 +1,8 @@
-// FFmpeg's libraries opened on demand for the movie service (movielib.h).
-#include "platform/movielib.h"
+// FFmpeg's libraries opened on demand for the movie decoder (movielib.h).
+#include "platform/moviedec/movielib.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <mutex>
 
 namespace smk::internal {
@@ -41,7 +40,6 @@ struct State {
   void* handles[kAvLibs] = {};
   Av calls;
   std::string files[kAvLibs];  // empty: the soname
-  bool told = false;           // the log heard why movies cannot play
 };
 
 void KeepLoaded() {
@@ -107,16 +105,13 @@ bool OpenAll(State& s, std::string* why) {
 
 }  // namespace
 
-const Av* AcquireAv() {
+const Av* AcquireAv(std::string* why) {
   State& s = S();
   std::lock_guard<std::mutex> hold(s.lock);
   if (s.users == 0) {
-    std::string why;
-    if (!OpenAll(s, &why)) {
-      if (!s.told) {
-        std::fprintf(stderr, "skyduel: movies cannot play: %s\n", why.c_str());
-        s.told = true;
-      }
+    std::string said;
+    if (!OpenAll(s, &said)) {
+      if (why != nullptr) *why = said;
       return nullptr;
     }
   }
@@ -141,7 +136,6 @@ void SetAvLibraryFile(AvLib lib, const std::string& file) {
   State& s = S();
   std::lock_guard<std::mutex> hold(s.lock);
   s.files[lib] = file;
-  s.told = false;  // another file may fail for another reason
 }
 
 std::string AvLibraryFile(AvLib lib) { return kLibs[lib].soname; }

@@ -1,8 +1,8 @@
-// Inside the movie service: FFmpeg's libraries, opened with dlopen while a
-// movie is open and closed again when the last one closes, so a game that is
-// not playing a movie does not carry them. The calls the service makes are
-// resolved into a table; the types and constants come from the headers, and
-// each library's major version must be the headers' or no movie opens.
+// Inside the movie decoder (skyduel-movies): FFmpeg's libraries, opened with
+// dlopen for the first movie and closed again when the last one closes. The
+// calls the decoder makes are resolved into a table; the types and constants
+// come from the headers, and each library's major version must be the
+// headers' or no movie opens.
 #pragma once
 
 extern "C" {
@@ -21,7 +21,7 @@ namespace smk::internal {
 // The libraries, in the order they are opened (each needs only those before it).
 enum AvLib { kAvUtil, kSwResample, kAvCodec, kAvFormat, kAvLibs };
 
-// Every call the service makes, with the library it comes from.
+// Every call the decoder makes, with the library it comes from.
 #define SKYDUEL_AV_CALLS(X)                  \
   X(kAvUtil, av_log_set_level)               \
   X(kAvUtil, av_channel_layout_default)      \
@@ -61,9 +61,9 @@ struct Av {
 
 // Opens the libraries for one more user (the first opens them): nullptr when
 // one is missing, has another major version than the headers or lacks a call,
-// which the log is told the first time. Each non-null answer is given back
-// with ReleaseAv; the last one closes the libraries.
-const Av* AcquireAv();
+// with the reason in *why. Each non-null answer is given back with ReleaseAv;
+// the last one closes the libraries.
+const Av* AcquireAv(std::string* why);
 void ReleaseAv();
 
 // For tests: whether the libraries are open now, and the file each library is
