@@ -617,4 +617,9 @@ TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
   FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2, 2});
 }
 
+// The same ten minutes with the lobby launching the machines.
+TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyTenMinutesInOneWorld) {
+  FlyFromTheLobby("locklobbysoak", Flight{8, "loss=5 jitter=50 seed=15", 20000, 2});
+}
+
 }  // namespace
