@@ -617,9 +617,12 @@ TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
   FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2, 2});
 }
 
-// The same ten minutes with the lobby launching the machines.
-TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyTenMinutesInOneWorld) {
-  FlyFromTheLobby("locklobbysoak", Flight{8, "loss=5 jitter=50 seed=15", 20000, 2});
+// Eight machines that the lobby launches, for nearly as long as a lobby's
+// game lasts: its time limit is the host's saved one, which the session
+// sheet of a lobby game does not change (5 minutes, 10 000 steps, by
+// default), and the pilots leave before it.
+TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyNineThousandStepsInOneWorld) {
+  FlyFromTheLobby("locklobbysoak", Flight{8, "loss=5 jitter=50 seed=15", 9000, 0});
 }
 
 }  // namespace
