@@ -296,7 +296,9 @@ void RespawnClimbOn(AirItem& a, World&) {
       Net.reviveAllowed = 1;
     }
   }
-  Tail(a);
+  // No physics step: the climb is these moves alone. Moved by the velocity
+  // its crash left it, a revived aircraft sank back onto the ground each
+  // step instead of climbing, and the release met the ground at speed.
 }
 
 // A damaged aircraft losing height.

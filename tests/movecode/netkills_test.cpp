@@ -709,9 +709,18 @@ TEST_F(NetKillsTest, TheClimbBackEndsThePlayersDeath) {
   Net.reviveAllowed = 0;
   own->SetMoveCode(MC_RESPAWN);
   own->Y = 1000;
+  // The dive that ended in the crash left its velocity: the climb does not
+  // move by it, it rises 150 a step.
+  own->velocityX = 900;
+  own->velocityY = -2000;
+  const std::int32_t x = own->X;
   RespawnClimbStep(*own, world);
   EXPECT_EQ(own->MoveCode(), MC_RESPAWN);
   EXPECT_EQ(Net.killCount, 0);
+  EXPECT_EQ(own->Y, 1150);
+  EXPECT_EQ(own->X, x);
+  RespawnClimbStep(*own, world);
+  EXPECT_EQ(own->Y, 1300);
   own->Y = 304800;
   RespawnClimbStep(*own, world);
   EXPECT_EQ(own->MoveCode(), 0);
