@@ -67,10 +67,6 @@ std::int32_t StepDisplacement(std::int16_t last, std::int16_t now) {
   return average * Dt() / 10;
 }
 
-void WriteDamageWord(AirItem& a, std::uint32_t w) {
-  if (!a.AnimData || AnimDataBytes(a.AnimData) < AIR_PART_DAMAGE + 4) return;
-  for (int i = 0; i < 4; ++i) a.AnimData[AIR_PART_DAMAGE + i] = static_cast<std::uint8_t>((w >> (8 * i)) & 0xFF);
-}
 std::uint32_t PartLevel(const AirItem& a, int bit) { return (PartDamageWord(a) >> bit) & 3; }
 // Raises a part's two-bit level to at least the given one.
 void DamagePart(AirItem& a, int bit, std::uint32_t level) {

@@ -329,11 +329,6 @@ AirItem* OwnSharedAircraft() {
   return own;
 }
 
-void WriteDamageWord(AirItem& a, std::uint32_t w) {
-  std::uint8_t* p = a.AnimData + AIR_PART_DAMAGE;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((w >> (8 * i)) & 0xFF);
-}
-
 void ShowSharedState() {
   if (ownShared.shown) return;
   AirItem* own = OwnSharedAircraft();

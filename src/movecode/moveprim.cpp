@@ -126,6 +126,11 @@ std::uint32_t PartDamageWord(const Item& item) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+void WriteDamageWord(Item& item, std::uint32_t w) {
+  if (!item.AnimData || AnimDataBytes(item.AnimData) < AIR_PART_DAMAGE + 4) return;
+  for (int i = 0; i < 4; ++i) item.AnimData[AIR_PART_DAMAGE + i] = static_cast<std::uint8_t>((w >> (8 * i)) & 0xFF);
+}
+
 bool AircraftDamaged(const Item& item) {
   const std::uint32_t w = PartDamageWord(item);
   for (int bit = 0; bit <= 20; bit += 2)

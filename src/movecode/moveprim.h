@@ -46,6 +46,8 @@ inline constexpr int FUEL_OUT_MUSIC = 29453;
 
 bool IsAirItem(const Item& item);
 std::uint32_t PartDamageWord(const Item& item);
+// Writes the part-damage word; an item without room for it is left alone.
+void WriteDamageWord(Item& item, std::uint32_t w);
 bool AircraftDamaged(const Item& item);
 // -error x 32767 / 3641, held to the deflection range.
 std::int16_t Deflection(std::int32_t error);
