@@ -302,21 +302,30 @@ void BuildAndSend(lockwire::LagFlag lag) {
 
 namespace {
 
-// The own aircraft's part damage and movecode as every other machine's copy
-// of it holds them. The own flight breaks its own wings by overspeed or load
-// and falls as a wreck after its crash, and nothing goes out for either: the
-// other machines' copies keep their wings and their movecode, and change
-// them only by the kill messages their frames bring. So from the frames'
-// decoding to the end of the shared stages the record shows the shared
-// values (the sighting passes over a badly damaged observer, a wingman
-// follows a leader on his leg only); what the frames and the stages change,
-// the own flight takes over afterwards.
+// The own aircraft's part damage, movecode, status byte, destroyed flag and
+// shape as every other machine's copy of it holds them. The own flight breaks
+// its own wings by overspeed or load, and at its crash or its collision marks
+// itself destroyed, takes its damage from the wreck's shape, becomes a wreck
+// and falls as one, and nothing goes out for any of it: the other machines'
+// copies keep their wings, status, shape and movecode, and change them only
+// by the kill messages their frames bring (a collision's message destroys
+// the copy of an aircraft that is not yet a wreck). So from the frames' decoding to the end of the shared stages
+// the record shows the shared values (the sighting passes over a badly
+// damaged observer and never sees a destroyed one, a wingman follows a
+// leader on his leg only); what the frames and the stages change, the own
+// flight takes over afterwards.
 struct OwnShared {
   const AirItem* aircraft = nullptr;  // whose values these are
   std::uint32_t damage = 0;
   std::uint8_t movecode = 0;
+  std::uint8_t status = 0;
+  std::uint16_t destroyed = 0;  // ITEM_DESTROYED or 0
+  std::int16_t shape = 0;
   std::uint32_t localDamage = 0;  // the own flight's, while the shared ones show
   std::uint8_t localMovecode = 0;
+  std::uint8_t localStatus = 0;
+  std::uint16_t localDestroyed = 0;
+  std::int16_t localShape = 0;
   bool shown = false;
 };
 OwnShared ownShared;
@@ -338,12 +347,29 @@ void ShowSharedState() {
     ownShared.aircraft = own;
     ownShared.damage = PartDamageWord(*own);
     ownShared.movecode = own->movecode;
+    ownShared.status = own->statusByte;
+    ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
+    ownShared.shape = own->shape;
   }
   ownShared.localDamage = PartDamageWord(*own);
   ownShared.localMovecode = own->movecode;
+  ownShared.localStatus = own->statusByte;
+  ownShared.localDestroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
+  ownShared.localShape = own->shape;
   WriteDamageWord(*own, ownShared.damage);
   own->movecode = ownShared.movecode;
+  own->statusByte = ownShared.status;
+  own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | ownShared.destroyed);
+  own->shape = ownShared.shape;
   ownShared.shown = true;
+}
+
+// The bits of `local` that the shared stages left alone, with theirs where
+// they changed them (`before` is what the stages started from).
+template <typename Word>
+Word TakeOverChanges(Word local, Word before, Word after, Word bits) {
+  const Word changed = static_cast<Word>((before ^ after) & bits);
+  return static_cast<Word>((local & ~changed) | (after & changed));
 }
 
 void ShowOwnState() {
@@ -351,6 +377,7 @@ void ShowOwnState() {
   ownShared.shown = false;
   AirItem* own = OwnSharedAircraft();
   if (!own || own != ownShared.aircraft) return;
+  // The damage word changes a part (two bits) at a time.
   const std::uint32_t after = PartDamageWord(*own);
   std::uint32_t local = ownShared.localDamage;
   for (int bit = 0; bit < 32; bit += 2) {
@@ -359,15 +386,27 @@ void ShowOwnState() {
   }
   std::uint8_t movecode = ownShared.localMovecode;
   if (own->movecode != ownShared.movecode) movecode = own->movecode;
+  const std::int16_t shape = own->shape != ownShared.shape ? own->shape : ownShared.localShape;
+  const std::uint8_t status =
+      TakeOverChanges<std::uint8_t>(ownShared.localStatus, ownShared.status, own->statusByte, 0xFF);
+  const auto destroyed = TakeOverChanges<std::uint16_t>(ownShared.localDestroyed, ownShared.destroyed,
+                                                        own->uidWord & ITEM_DESTROYED, ITEM_DESTROYED);
   ownShared.damage = after;
   ownShared.movecode = own->movecode;
+  ownShared.status = own->statusByte;
+  ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
+  ownShared.shape = own->shape;
   WriteDamageWord(*own, local);
   own->movecode = movecode;
+  own->statusByte = status;
+  own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | destroyed);
+  own->shape = shape;
 }
 
 // The own revival and return to play as every other machine applies them to
 // its copy when the frame brings them (kill messages 9 and 7: the respawn
-// movecode, route following, the damage repaired). The own flight did it all
+// movecode, route following, the damage repaired, the status cleared, the
+// aircraft no longer destroyed and in the player's shape again). The own flight did it all
 // when it sent them: only the shared values change.
 void OwnRevivalShared(int type) {
   AirItem* own = OwnSharedAircraft();
@@ -377,8 +416,15 @@ void OwnRevivalShared(int type) {
   if (type != kRevived && type != kBackInPlay) return;
   own->SetMoveCode(type == kRevived ? MC_RESPAWN : 0);
   WriteDamageWord(*own, 0);
+  own->statusByte = static_cast<std::uint8_t>(own->statusByte & 0x80);
+  own->uidWord = static_cast<std::uint16_t>(own->uidWord & ~ITEM_DESTROYED);
+  if (const int n = NetPlayerOfUid(own->UID()); n != 0 && Net.playerShape[n - 1] != 0)
+    own->shape = static_cast<std::int16_t>(Net.playerShape[n - 1]);
   ownShared.movecode = own->movecode;
   ownShared.damage = 0;
+  ownShared.status = own->statusByte;
+  ownShared.destroyed = 0;
+  ownShared.shape = own->shape;
 }
 
 }  // namespace

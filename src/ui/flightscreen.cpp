@@ -43,6 +43,7 @@
 #include "movecode/transients.h"
 #include "text/textrefs.h"
 #include "ui/afterflight.h"
+#include "ui/chasepilot.h"
 #include "ui/mouseflight.h"
 
 std::int16_t BarRowHeight = BAR_ROW_HEIGHT;
@@ -409,7 +410,10 @@ Sheet* NewFlightScreen() {
   ResetLandStream(LANDSTREAM);
 
   LoadMissionBattlefields(ThePersons, f->world);
-  StartMouseFlight();
+  if (ChasePilotWanted())
+    StartChasePilot();
+  else
+    StartMouseFlight();
 
   TheFlightModel.world = &f->world;
   SetSimulatedWorld(&f->world);

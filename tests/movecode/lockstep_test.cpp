@@ -262,6 +262,7 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeThePlayersAircraftAsEveryMachineHasI
 // comes, as on every other machine, and leave the own flight alone.
 std::uint32_t damageSeen[2];  // in the shared stages, in the own flight
 std::uint8_t movecodeSeen[2];
+std::uint8_t statusSeen[2];
 TEST_F(LockStepWorldTest, TheSharedStagesSeeTheOwnAircraftsDamageAndMovecodeAsEveryMachineHasThem) {
   Exchanging();
   NetResetSharedScratch();
@@ -295,6 +296,32 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeTheOwnAircraftsDamageAndMovecodeAsEv
   EXPECT_EQ(PartDamageWord(*own), kTailHit);
   NetSharedStagesEnd();
 
+  // The crash marks the own aircraft destroyed and gives it the wreck's
+  // damage in its status byte: the copies keep neither, so the sighting
+  // still looks at it and from it (seen in a run: a wrecked player's own
+  // machine passed over him, and drew one number fewer than the others).
+  // A change the stages make to the status shows in the own flight after.
+  // Its shape becomes the wreck's too, and a collision's message destroys
+  // every copy that is not a wreck yet: the own machine's alike.
+  const std::uint8_t status = own->statusByte;
+  const std::int16_t flying = own->shape;
+  own->uidWord = static_cast<std::uint16_t>(own->uidWord | ITEM_DESTROYED);
+  own->statusByte = static_cast<std::uint8_t>(status | 0x07);
+  own->shape = SHAPE_WRECK_AIRCRAFT;
+  NetSharedStagesBegin();
+  EXPECT_EQ(own->uidWord & ITEM_DESTROYED, 0);
+  EXPECT_EQ(own->statusByte, status);
+  EXPECT_EQ(own->shape, flying);
+  own->statusByte = static_cast<std::uint8_t>(status | 0x40);
+  NetSharedStagesEnd();
+  EXPECT_NE(own->uidWord & ITEM_DESTROYED, 0) << "the own flight's crash stays";
+  EXPECT_EQ(own->statusByte, status | 0x47);
+  EXPECT_EQ(own->shape, SHAPE_WRECK_AIRCRAFT);
+  NetSharedStagesBegin();
+  EXPECT_EQ(own->statusByte, status | 0x40);
+  EXPECT_EQ(own->uidWord & ITEM_DESTROYED, 0);
+  NetSharedStagesEnd();
+
   // Through whole steps: the frame's decoding, the shared stages, then the
   // own flight. The second frame brings the own revival back.
   damageSeen[0] = damageSeen[1] = 0xFFFFFFFF;
@@ -304,6 +331,7 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeTheOwnAircraftsDamageAndMovecodeAsEv
     if (k < 0) return;
     damageSeen[k] = PartDamageWord(*a);
     movecodeSeen[k] = a->movecode;
+    statusSeen[k] = a->statusByte;
   });
   wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
   Step();
@@ -317,6 +345,7 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeTheOwnAircraftsDamageAndMovecodeAsEv
   wire.frames.push_back(Frame(Net.lock.sequence, Slot(lockwire::EVENT_KILL + 9), Slot(255)));
   Step();
   EXPECT_EQ(damageSeen[0], 0u) << "repaired with the frame, as every copy";
+  EXPECT_EQ(statusSeen[0], (status | 0x40) & 0x80) << "its status cleared as every copy's";
   EXPECT_EQ(movecodeSeen[0], climbing);
   EXPECT_EQ(movecodeSeen[1], climbing);
   own->movecode = route;  // released: 7 goes out

@@ -1,10 +1,13 @@
 // The lock step between real processes: M skyduel --headless machines meet
 // over UDP on 127.0.0.1 (or skyduel-lobby launches them), start the melee
-// together and fly it by keys in real time: throttle, turns, climbs, dives
-// toward the ground, bursts of fire at whatever is ahead (the other pilots,
-// the mission's own aircraft, the aerodromes' buildings). Every pilot once
-// dives into the ground, is brought back and flies on. After a set number of
-// simulation steps every pilot leaves the flight and the run ends.
+// together and fly it in real time. The game's chase pilot
+// (SKYDUEL_CHASE_PILOT) flies each one's fights: it turns onto the nearest
+// other aircraft, a player or one of the mission's own, and fires when its
+// aim is close. Scripted keys set the throttle, now and then throw it out of
+// a turning circle, and fly the rest: shallow dives with the guns on the
+// ground, and once for every pilot a dive into the ground, after which he is
+// brought back and flies on. After a set number of simulation steps every
+// pilot leaves the flight and the run ends.
 //
 // Every machine writes its world hash log (SKYDUEL_HASH_LOG, with the parts
 // of the world too: SKYDUEL_HASH_LOG_DETAIL=1). Machines that share one
@@ -230,12 +233,11 @@ void FlyRevival(Script& s) {
 // rolls and pulls through, the guns firing at the ground on the way (the
 // aircraft is stable: that loses some 250 m a minute, so from the melee's
 // 5000 ft no pilot meets the ground by these keys within a short flight).
-// The other blocks fight: bursts of fire between climbing turns, dives and
-// slips.
+// The other blocks fight, by the chase pilot.
 void FlyBlock(Script& s, int m, int block) {
   const int shift = (m * 37) % 60;
   const bool left = (m + block) % 2 == 0;
-  const FlightKey roll = left ? kRollLeft : kRollRight, otherRoll = left ? kRollRight : kRollLeft;
+  const FlightKey roll = left ? kRollLeft : kRollRight;
   if ((m + block) % 3 == 1) {
     Hold(s, kLowThrottle, 0, 1);
     for (int at = 20 + shift / 2; at + 300 < kBlockPasses; at += 300) {
@@ -244,19 +246,12 @@ void FlyBlock(Script& s, int m, int block) {
       Hold(s, kFire, at + 120, 40);
     }
   } else {
+    // The chase pilot flies the fight: it turns onto the nearest aircraft
+    // and fires when its aim is close. The keys only set the throttle and
+    // now and then throw the aircraft out of a turning circle that goes on.
     Hold(s, (m + block) % 4 == 0 ? kCruiseThrottle : kFullThrottle, 0, 1);
-    Hold(s, kFire, 10 + shift, 50);
-    Hold(s, roll, 80 + shift, 70);
-    Hold(s, kNoseUp, 80 + shift, 90);
-    Hold(s, kFire, 200 + shift, 60);
-    Hold(s, kNoseDown, 300 + shift, 60);
-    Hold(s, kFire, 380 + shift, 50);
-    Hold(s, left ? kRudderRight : kRudderLeft, 450 + shift, 30);
-    Hold(s, otherRoll, 520 + shift, 50);
-    Hold(s, kNoseUp, 520 + shift, 70);
-    Hold(s, kFire, 620 + shift, 60);
-    Hold(s, kNoseDown, 720 + shift, 40);
-    Hold(s, kFire, 790 + shift, 40);
+    Hold(s, roll, 400 + shift, 40);
+    Hold(s, left ? kRudderRight : kRudderLeft, 400 + shift, 40);
   }
   s.Gap(kBlockPasses);
 }
@@ -269,6 +264,9 @@ struct Flight {
   std::string faults;   // the fault plan of every machine, "" none
   int steps = 2000;     // simulation steps flown, a multiple of 1000
   int limitClicks = 0;  // the session's time limit (5, 10, 30, 60 min)
+  // A lobby game's time limit is the host's saved one, which its session
+  // sheet does not change: the game option -T sets it (minutes, 0 leaves it).
+  int lobbyMinutes = 0;
   // The link class (-R): steps per exchange. A line with jitter needs more
   // than one, so that a packet reaches the hub before its frame is sent.
   int linkClass = 0;
@@ -286,8 +284,11 @@ int StepsPerHash() {
   return n > 0 && 100 % n == 0 ? n : 100;
 }
 std::vector<std::string> HashEnvironment(const Home& h) {
+  // The pilots fight by the chase pilot; LOCKRUN_CHASE=trace has each tell
+  // on its standard error what it aims at.
+  const char* chase = std::getenv("LOCKRUN_CHASE");
   return {"SKYDUEL_HASH_LOG=" + HashLogOf(h).string(), "SKYDUEL_HASH_LOG_EVERY=" + std::to_string(StepsPerHash()),
-          "SKYDUEL_HASH_LOG_DETAIL=1"};
+          "SKYDUEL_HASH_LOG_DETAIL=1", std::string("SKYDUEL_CHASE_PILOT=") + (chase && *chase ? chase : "1")};
 }
 
 // Once the flight is open (the flight's key map read): real time, then
@@ -561,6 +562,7 @@ void FlyTogether(const std::string& name, const Flight& f) {
 // server tells how each run ended.
 void FlyFromTheLobby(const std::string& name, const Flight& f) {
   Lobby l(TestDir(name), f.machines);
+  if (f.lobbyMinutes > 0) l.gameOptions = {"-T", std::to_string(f.lobbyMinutes)};
   std::vector<std::string> names;
   for (int m = 0; m < f.machines; ++m) names.emplace_back(kNames[m]);
   for (int m = 1; m < f.machines; ++m) {
@@ -597,10 +599,10 @@ void FlyFromTheLobby(const std::string& name, const Flight& f) {
   CheckFlight(name, f, l.seats, names, ends.str(), tails);
 }
 
-TEST(LockRun, ThreeMachinesOnACleanLineFlyOneWorld) { FlyTogether("lockclean", Flight{3, "", 2000, 0}); }
+TEST(LockRun, ThreeMachinesOnACleanLineFlyOneWorld) { FlyTogether("lockclean", Flight{3, "", 3000, 0}); }
 
 TEST(LockRun, ThreeMachinesOnALossyLineFlyOneWorld) {
-  FlyTogether("locklossy", Flight{3, "loss=5 jitter=50 seed=11", 2000, 0, 2});
+  FlyTogether("locklossy", Flight{3, "loss=5 jitter=50 seed=11", 3000, 0, 2});
 }
 
 TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
@@ -609,7 +611,7 @@ TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
 
 // Eight machines that the lobby launches, on a lossy line.
 TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
-  FlyFromTheLobby("locklobby8", Flight{8, "loss=5 jitter=50 seed=14", 2000, 0});
+  FlyFromTheLobby("locklobby8", Flight{8, "loss=5 jitter=50 seed=14", 3000, 0});
 }
 
 // Ten minutes of flight (20 000 steps) under a 30-minute limit; by hand.
@@ -617,12 +619,12 @@ TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
   FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2, 2});
 }
 
-// Eight machines that the lobby launches, for nearly as long as a lobby's
-// game lasts: its time limit is the host's saved one, which the session
-// sheet of a lobby game does not change (5 minutes, 10 000 steps, by
-// default), and the pilots leave before it.
-TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyNineThousandStepsInOneWorld) {
-  FlyFromTheLobby("locklobbysoak", Flight{8, "loss=5 jitter=50 seed=15", 9000, 0});
+// Eight machines that the lobby launches, for ten minutes of flight under a
+// 30-minute limit (by default a lobby game lasts the host's saved 5 minutes).
+TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyTenMinutesInOneWorld) {
+  Flight f{8, "loss=5 jitter=50 seed=15", 20000, 0};
+  f.lobbyMinutes = 30;
+  FlyFromTheLobby("locklobbysoak", f);
 }
 
 }  // namespace

@@ -305,6 +305,7 @@ struct Lobby {
   std::vector<Home> seats;
   std::vector<Script> scripts;
   std::vector<std::vector<std::string>> extra;
+  std::vector<std::string> gameOptions;  // every seat's, after the platform's
   std::unique_ptr<Child> server;
   Lobby(const fs::path& d, int count) : dir(d) {
     for (int k = 0; k < count; ++k) seats.emplace_back(d / ("seat" + std::to_string(k + 1)));
@@ -346,10 +347,10 @@ struct Lobby {
         << ">\"$seat/out.txt\" 2>&1\n";
     }
     fs::permissions(wrapper, fs::perms::owner_all);
-    server = std::make_unique<Child>(
-        std::vector<std::string>{kLobby, "--port", "0", "--players", std::to_string(Count()), "--launch",
-                                 wrapper.string(), "--names", names, "--", "--headless"},
-        BaseEnvironment(), Output());
+    std::vector<std::string> words{kLobby,  "--port", "0",   "--players", std::to_string(Count()), "--launch",
+                                   wrapper.string(), "--names", names, "--",        "--headless"};
+    words.insert(words.end(), gameOptions.begin(), gameOptions.end());
+    server = std::make_unique<Child>(words, BaseEnvironment(), Output());
     ASSERT_TRUE(server->Started());
   }
   std::string Tails() const {
