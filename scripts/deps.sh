@@ -12,6 +12,7 @@ PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont
   libosmesa6-dev
   libenet-dev
+  lld  # the game's release link lays out its start-up code first (src/CMakeLists.txt)
 )
 # The test suite also drives the real SDL backend under a virtual X server
 # and checks our pictures with outside readers.

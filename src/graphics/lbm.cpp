@@ -113,5 +113,7 @@ void LoadPicturePalette(WindowNode& window, std::uint16_t file) {
     const std::uint8_t* cmap = FindChunk("CMAP", block.Bytes(), block.Size(), &len);
     if (cmap != nullptr && len >= 768) SetPalette(window, cmap, 768);
   }
-  block.Close();
+  // Only the palette was wanted: the picture's bytes are given back rather
+  // than kept in the cache, where nothing would open them again.
+  FreeBlockMemory(DetachFileBlock(block));
 }

@@ -104,6 +104,12 @@ struct Options {
 // (never the calendar): what real-time waits and watchdogs measure.
 std::uint64_t GetTickCount64();
 
+// Gives the whole free pages of the heap back to the system (what a closed
+// screen freed but the allocator still holds), so that they no longer count
+// in the program's resident memory. Every allocation keeps its place and
+// contents; the next allocation that needs the pages takes them back.
+void ReleaseFreeMemory();
+
 // The platform's options, one per line, for --help.
 const char* PlatformOptionsHelp();
 

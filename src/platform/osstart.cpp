@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/backend.h"
 #include "platform/ospaths.h"
@@ -133,6 +136,12 @@ std::uint64_t GetTickCount64() {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 const char* PlatformOptionsHelp() {

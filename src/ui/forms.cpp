@@ -441,6 +441,7 @@ void AttachChildSheet(Sheet* parent, Sheet* child, ScreenRecord& screen) {
 
 void ApplyPendingSheets(ScreenRecord& screen) {
   Launch.phase = 1;
+  const bool closed = Launch.pendingClose != nullptr;
   if (Sheet* closing = Launch.pendingClose) {
     Launch.pendingClose = nullptr;
     DestroySheet(closing);  // drops its pending child too
@@ -463,6 +464,9 @@ void ApplyPendingSheets(ScreenRecord& screen) {
     AttachChildSheet(parent, child, screen);
   }
   Launch.phase = 0;
+  // What the closed screen freed and the next one did not take (an intro's
+  // movie buffers and pictures) goes back to the system.
+  if (closed) os::ReleaseFreeMemory();
 }
 
 bool UIFrame(ScreenRecord& screen) {

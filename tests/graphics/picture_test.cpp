@@ -302,4 +302,30 @@ TEST_F(SamplePictures, SkyAndPanelLoadByFileNumberAndReadInNetpbm) {
   }
 }
 
+// The start palette comes from a whole picture read for its colour map
+// alone: its bytes are freed, not left in the file cache for the rest of the
+// run. A picture that is drawn stays cached, and a palette read from a
+// picture the cache already holds takes the colours from those bytes.
+TEST_F(SamplePictures, ThePalettePictureSetsTheColoursAndLeavesNothingCached) {
+  const mkgfx::Rgb rgb = SamplePalette();
+  const std::uint16_t panel = 0x6621;
+  for (const bool drawnFirst : {false, true}) {
+    MemoryWindow m(640, 480);
+    ScreenRecord head;
+    m.w.head = &head;
+    head.pictureCache = {-1, 1000000, 0};
+    if (drawnFirst) {
+      LoadPicture(m.w, START_PALETTE_PICTURE);
+      ASSERT_TRUE(FileBlockCached(START_PALETTE_PICTURE));
+      std::memset(m.palette.rgb, 0, sizeof m.palette.rgb);
+    }
+    LoadPicturePalette(m.w, START_PALETTE_PICTURE);
+    EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), m.palette.rgb)) << drawnFirst;
+    EXPECT_FALSE(FileBlockCached(START_PALETTE_PICTURE)) << drawnFirst;
+    EXPECT_FALSE(FileBlockOpen(START_PALETTE_PICTURE)) << drawnFirst;
+    LoadPicture(m.w, panel);
+    EXPECT_TRUE(FileBlockCached(panel)) << drawnFirst;
+  }
+}
+
 }  // namespace
