@@ -313,7 +313,12 @@ namespace {
 // the record shows the shared values (the sighting passes over a badly
 // damaged observer and never sees a destroyed one, a wingman follows a
 // leader on his leg only); what the frames and the stages change, the own
-// flight takes over afterwards.
+// flight takes over afterwards, but for the movecode: the frames' changes
+// of it (a kill message's) the own flight takes over, while what the
+// stages make of it (the sighting's reactions, which the computer's pilots
+// also have to the players' copies) stays in the shared copy. Taken over,
+// a reaction flew a player in his climb back as a computer pilot, released
+// with no message to the others.
 struct OwnShared {
   const AirItem* aircraft = nullptr;  // whose values these are
   std::uint32_t damage = 0;
@@ -321,6 +326,7 @@ struct OwnShared {
   std::uint8_t status = 0;
   std::uint16_t destroyed = 0;  // ITEM_DESTROYED or 0
   std::int16_t shape = 0;
+  std::uint8_t stagesMovecode = 0;  // as the frames left it, entering the stages
   std::uint32_t localDamage = 0;  // the own flight's, while the shared ones show
   std::uint8_t localMovecode = 0;
   std::uint8_t localStatus = 0;
@@ -361,6 +367,7 @@ void ShowSharedState() {
   own->statusByte = ownShared.status;
   own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | ownShared.destroyed);
   own->shape = ownShared.shape;
+  ownShared.stagesMovecode = own->movecode;
   ownShared.shown = true;
 }
 
@@ -385,7 +392,7 @@ void ShowOwnState() {
     if ((after & part) != (ownShared.damage & part)) local = (local & ~part) | (after & part);
   }
   std::uint8_t movecode = ownShared.localMovecode;
-  if (own->movecode != ownShared.movecode) movecode = own->movecode;
+  if (ownShared.stagesMovecode != ownShared.movecode) movecode = ownShared.stagesMovecode;
   const std::int16_t shape = own->shape != ownShared.shape ? own->shape : ownShared.localShape;
   const std::uint8_t status =
       TakeOverChanges<std::uint8_t>(ownShared.localStatus, ownShared.status, own->statusByte, 0xFF);
@@ -401,6 +408,12 @@ void ShowOwnState() {
   own->statusByte = status;
   own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | destroyed);
   own->shape = shape;
+}
+
+// The frames are decoded: what they left of the movecode is theirs.
+void FramesDone() {
+  AirItem* own = OwnSharedAircraft();
+  if (ownShared.shown && own == ownShared.aircraft) ownShared.stagesMovecode = own->movecode;
 }
 
 // The own revival and return to play as every other machine applies them to
@@ -421,6 +434,7 @@ void OwnRevivalShared(int type) {
   if (const int n = NetPlayerOfUid(own->UID()); n != 0 && Net.playerShape[n - 1] != 0)
     own->shape = static_cast<std::int16_t>(Net.playerShape[n - 1]);
   ownShared.movecode = own->movecode;
+  ownShared.stagesMovecode = own->movecode;
   ownShared.damage = 0;
   ownShared.status = own->statusByte;
   ownShared.destroyed = 0;
@@ -1164,6 +1178,7 @@ void NetSharedStagesBegin() {
   // bullets, so what the frames drew is not alike everywhere.
   RestoreSharedScratch();
   ShowSharedState();
+  FramesDone();
   sharedStages = true;
 }
 

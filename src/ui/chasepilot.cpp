@@ -19,11 +19,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180;
 
 // What it looks for and how near it must be: targets within 6 km, fire
-// within 500 m and 2.5 degrees of the nose (a fighter's gun range, and
-// about a wingspan's width there).
+// within 600 m and 4 degrees of the nose (a fighter's gun range, and a
+// little more than a wingspan's width there: the bursts spread over the
+// aim's last swings).
 constexpr double kSearchRange = 600000;
-constexpr double kFireRange = 50000;
-constexpr double kFireCone = 2.5 * kDegree;
+constexpr double kFireRange = 60000;
+constexpr double kFireCone = 4 * kDegree;
 // Below 150 m over the ground it pulls out first, and below 400 m when its
 // nose is more than 20 degrees down; under 150 m an aircraft is on the
 // ground or about to be, and no target.
@@ -55,28 +56,38 @@ double Distance(const AirItem& a, const AirItem& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// How far off an aircraft is for the choice: its range, half as much again
+// for each quarter turn it lies off the nose, so that one ahead comes before
+// a nearer one behind.
+double Remoteness(const AirItem& me, const AirItem& a) {
+  const ChaseAim aim =
+      AimInAircraftAxes(double(a.X) - me.X, double(a.Y) - me.Y, double(a.Z) - me.Z, me.Heading, me.Pitch, me.Roll);
+  const double off = std::atan2(std::hypot(aim.right, aim.up), aim.ahead);
+  return Distance(me, a) * (1 + off / kPi);
+}
+
 // The nearest other aircraft in the air; the one chased stays chosen while
 // none is much nearer, so that the pilot does not swing between two.
 const AirItem* ChooseTarget(const AirItem& me) {
   const AirItem* best = nullptr;
   const AirItem* kept = nullptr;
-  double bestRange = kSearchRange, keptRange = kSearchRange;
+  double bestScore = 0, keptScore = 0;
   for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
     const Item* item = UIDTable[uid];
     if (item == nullptr || item->ClassCode() != ICC_AIR) continue;
     const AirItem& a = static_cast<const AirItem&>(*item);
-    if (&a == &me || !InTheAir(a)) continue;
-    const double r = Distance(me, a);
-    if (r < bestRange) {
-      bestRange = r;
+    if (&a == &me || !InTheAir(a) || Distance(me, a) > kSearchRange) continue;
+    const double score = Remoteness(me, a);
+    if (best == nullptr || score < bestScore) {
+      bestScore = score;
       best = &a;
     }
-    if (a.UID() == chosen && r < keptRange) {
-      keptRange = r;
+    if (a.UID() == chosen) {
+      keptScore = score;
       kept = &a;
     }
   }
-  if (kept != nullptr && bestRange > 0.7 * keptRange) best = kept;
+  if (kept != nullptr && bestScore > 0.7 * keptScore) best = kept;
   chosen = best != nullptr ? best->UID() : 0;
   return best;
 }

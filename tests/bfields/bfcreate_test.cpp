@@ -11,6 +11,7 @@
 #include "3d/animdata.h"
 #include "3d/simlink.h"
 #include "3d/world.h"
+#include "ai/knownac.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/bfposn.h"
 #include "bfields/bfreader.h"
@@ -54,8 +55,12 @@ class CreateTest : public BFWorldTest {
     CloseWorld();
   }
 
-  // Frees what the loads made and starts the bands again.
+  // Frees what the loads made and starts the bands again. The move lists'
+  // aircraft went into the sighting table, as a battlefield's load clears
+  // it: it keeps no pointer to what was freed, or the next aircraft, made at
+  // the same address, would be known there already (a fatal error).
   void FreeAll() {
+    ClearKnownAC();
     ClearForwardRefs(ThePersons);
     DeleteRoutes(ThePersons);
     for (int uid = 0; uid < UIDTABLE_SIZE; ++uid)

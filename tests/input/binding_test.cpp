@@ -89,26 +89,42 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 
 // The file offset of a dynamic table of a library of this machine, read
 // with the system's own ELF declarations (independent of the check).
-std::size_t DynamicTableOffset(const std::vector<std::uint8_t>& b, std::int64_t tag) {
+// A dynamic entry's value, its pointer or its size (0 without the entry).
+std::uint64_t DynamicValue(const std::vector<std::uint8_t>& b, std::int64_t tag) {
   ElfW(Ehdr) eh;
   std::memcpy(&eh, b.data(), sizeof eh);
   std::vector<ElfW(Phdr)> ph(eh.e_phnum);
   std::memcpy(ph.data(), b.data() + eh.e_phoff, ph.size() * sizeof(ElfW(Phdr)));
-  auto fileOf = [&](ElfW(Addr) vaddr) -> std::size_t {
-    for (const ElfW(Phdr) & p : ph)
-      if (p.p_type == PT_LOAD && vaddr >= p.p_vaddr && vaddr < p.p_vaddr + p.p_filesz)
-        return p.p_offset + (vaddr - p.p_vaddr);
-    return 0;
-  };
   for (const ElfW(Phdr) & p : ph) {
     if (p.p_type != PT_DYNAMIC) continue;
     for (std::size_t at = p.p_offset; at + sizeof(ElfW(Dyn)) <= p.p_offset + p.p_filesz; at += sizeof(ElfW(Dyn))) {
       ElfW(Dyn) d;
       std::memcpy(&d, b.data() + at, sizeof d);
-      if (d.d_tag == tag) return fileOf(d.d_un.d_ptr);
+      if (d.d_tag == tag) return d.d_un.d_val;
     }
   }
   return 0;
+}
+
+std::size_t DynamicTableOffset(const std::vector<std::uint8_t>& b, std::int64_t tag) {
+  ElfW(Ehdr) eh;
+  std::memcpy(&eh, b.data(), sizeof eh);
+  std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+  std::memcpy(ph.data(), b.data() + eh.e_phoff, ph.size() * sizeof(ElfW(Phdr)));
+  const ElfW(Addr) vaddr = DynamicValue(b, tag);
+  for (const ElfW(Phdr) & p : ph)
+    if (vaddr != 0 && p.p_type == PT_LOAD && vaddr >= p.p_vaddr && vaddr < p.p_vaddr + p.p_filesz)
+      return p.p_offset + (vaddr - p.p_vaddr);
+  return 0;
+}
+
+// The file offset of relocation `index` of the table, or of the last but one
+// where the table is shorter (its length depends on how the library was
+// built): the damage that starts there reaches into the next one.
+std::size_t RelocationOffset(const std::vector<std::uint8_t>& b, std::size_t index) {
+  const std::size_t count = DynamicValue(b, DT_RELASZ) / sizeof(ElfW(Rela));
+  if (count >= 2 && index > count - 2) index = count - 2;
+  return DynamicTableOffset(b, DT_RELA) + index * sizeof(ElfW(Rela));
 }
 
 void Damage(std::vector<std::uint8_t>& b, std::size_t at) {
@@ -207,10 +223,10 @@ TEST_F(LoaderTest, DamagedPluginFilesAreFatalWithoutASignal) {
        [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA)); },
        "a relocation names an unknown symbol"},
       {"15 bytes damaged over an addend and the next relocation's place",
-       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA) + 100 * 24 + 17); },
+       [](std::vector<std::uint8_t>& b) { Damage(b, RelocationOffset(b, 100) + 17); },
        "a relocation lies outside the writable segments"},
       {"15 bytes damaged over a relocation's symbol and addend",
-       [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA) + 40 * 24 + 8); },
+       [](std::vector<std::uint8_t>& b) { Damage(b, RelocationOffset(b, 40) + 8); },
        "a relocation names an unknown symbol"},
       {"15 bytes damaged in the procedure relocations",
        [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_JMPREL) + 24 + 17); },

@@ -13,6 +13,7 @@
 #include "common/fataltext.h"
 #include "general/lockwire.h"
 #include "movecode/achandlers.h"
+#include "movecode/automove.h"
 #include "movecode/handlers.h"
 #include "movecode/impacts.h"
 #include "movecode/moveprim.h"
@@ -295,6 +296,20 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeTheOwnAircraftsDamageAndMovecodeAsEv
   NetSharedStagesBegin();
   EXPECT_EQ(PartDamageWord(*own), kTailHit);
   NetSharedStagesEnd();
+
+  // What the stages make of the movecode (the sighting's reaction to the
+  // player's copy, as every machine has it) stays the shared copy's: taken
+  // over, a player climbing back was flown on as a computer pilot.
+  const std::uint8_t combat = static_cast<std::uint8_t>(side | MC_COMBAT);
+  NetSharedStagesBegin();
+  own->movecode = combat;
+  NetSharedStagesEnd();
+  EXPECT_EQ(own->movecode, wreck) << "the own flight keeps its own movecode";
+  NetSharedStagesBegin();
+  EXPECT_EQ(own->movecode, combat);
+  own->movecode = route;
+  NetSharedStagesEnd();
+  EXPECT_EQ(own->movecode, wreck);
 
   // The crash marks the own aircraft destroyed and gives it the wreck's
   // damage in its status byte: the copies keep neither, so the sighting

@@ -103,12 +103,12 @@ TEST_F(ChasePilotFlightTest, FlyingTheFlightModelItLaysTheGunsOnAnAircraftOffToO
   };
   const double start = offNose();
   double least = start;
-  for (int step = 0; step < 250 && !fired; ++step) {
+  for (int step = 0; step < 250; ++step) {
     ManualFlightStep(TheFlightModel);
     least = std::min(least, offNose());
   }
   EXPECT_GT(start, 15.0);
-  EXPECT_LT(least, 3.0) << "from " << start << " degrees off the nose";
+  EXPECT_LT(least, 2.0) << "from " << start << " degrees off the nose";
   EXPECT_TRUE(fired);
 }
 
