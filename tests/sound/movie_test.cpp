@@ -13,6 +13,7 @@
 #include "platform/audiobackend.h"
 #include "platform/headless.h"
 #include "platform/movie.h"
+#include "sound/moviepalette.h"
 #include "sound/soundfixture.h"
 
 namespace {
@@ -25,12 +26,7 @@ soundkit::Movie TestMovie(bool sound) {
   m.width = 320;
   m.height = 200;
   m.msPerFrame = 100;
-  std::array<std::uint8_t, 768> pal{};
-  for (int c = 0; c < 256; ++c) {
-    pal[3 * c] = static_cast<std::uint8_t>(c);
-    pal[3 * c + 1] = static_cast<std::uint8_t>(255 - c);
-    pal[3 * c + 2] = static_cast<std::uint8_t>(c / 2);
-  }
+  const std::array<std::uint8_t, 768> pal = TestMoviePalette();
   for (int f = 0; f < kFrames; ++f) {
     std::vector<std::uint8_t> px(320 * 200, static_cast<std::uint8_t>(10 + f));
     for (int y = 0; y < 200; ++y)

@@ -12,6 +12,7 @@
 
 #include "platform/moviedec/moviedecode.h"
 #include "platform/moviedec/movielib.h"
+#include "sound/moviepalette.h"
 #include "soundkit.h"
 
 namespace {
@@ -24,12 +25,7 @@ constexpr int kFrames = 3;
 // Frame i: colour 10 + i, one palette for all; sound of 0.3 s at 22050 Hz.
 std::string MovieFile() {
   soundkit::Movie m;
-  std::array<std::uint8_t, 768> pal{};
-  for (int c = 0; c < 256; ++c) {
-    pal[3 * c] = static_cast<std::uint8_t>(c);
-    pal[3 * c + 1] = static_cast<std::uint8_t>(255 - c);
-    pal[3 * c + 2] = static_cast<std::uint8_t>(c / 2);
-  }
+  const std::array<std::uint8_t, 768> pal = TestMoviePalette();
   for (int f = 0; f < kFrames; ++f) {
     m.frames.emplace_back(320 * 200, static_cast<std::uint8_t>(10 + f));
     m.palettes.push_back(pal);
