@@ -31,7 +31,8 @@ constexpr double kFireCone = 4 * kDegree;
 constexpr std::int32_t kFloor = 15000;
 constexpr std::int32_t kLowFloor = 40000;
 constexpr std::int32_t kTargetFloor = 15000;
-constexpr double kBulletSpeed = 60000;  // cm/s, beside the shooter's own
+constexpr std::int16_t kDivingPitch = -3641;  // 20 degrees nose down
+constexpr double kBulletSpeed = 60000;        // cm/s, beside the shooter's own
 
 bool tracing = false;
 int calls = 0;
@@ -166,7 +167,7 @@ bool ReadChasePilot(PointerFlightInput& out) {
   const std::int32_t height = me->Y - ItemGroundHeight(*me);
   const AirItem* target = ChooseTarget(*me);
   const char* doing = "level";
-  const bool diving = static_cast<std::int16_t>(me->Pitch) < -20 * 182;
+  const bool diving = static_cast<std::int16_t>(me->Pitch) < kDivingPitch;
   if (height < kFloor || (height < kLowFloor && diving)) {
     out = PullOut(*me);
     doing = "pull out";
@@ -183,9 +184,9 @@ bool ReadChasePilot(PointerFlightInput& out) {
     doing = "chase";
     if (tracing && (calls % 50 == 0 || out.leftButton))
       std::fprintf(stderr, "chase: at %u uid %u at %.0f m, ahead %.0f right %.0f up %.0f; stick %d %d%s\n",
-                   static_cast<unsigned>(Clock.gameTime / 3), static_cast<unsigned>(target->UID()),
-                   Distance(*me, *target) / 100, aim.ahead / 100, aim.right / 100, aim.up / 100, out.x, out.y,
-                   out.leftButton ? " fire" : "");
+                   static_cast<unsigned>(Clock.gameTime / std::max<std::uint32_t>(Clock.stepLength, 1)),
+                   static_cast<unsigned>(target->UID()), Distance(*me, *target) / 100, aim.ahead / 100, aim.right / 100,
+                   aim.up / 100, out.x, out.y, out.leftButton ? " fire" : "");
   } else {
     out = PullOut(*me);
   }

@@ -30,5 +30,5 @@ struct ChaseAim {
 ChaseAim AimInAircraftAxes(double dx, double dy, double dz, std::uint16_t heading, std::uint16_t pitch,
                            std::uint16_t roll);
 // The stick for an aim: fractions of full deflection (POINTER_FULL_DEFLECTION)
-// and whether to fire, for a target `range` cm away.
+// and whether to fire.
 PointerFlightInput StickForAim(const ChaseAim& aim);
