@@ -28,7 +28,11 @@ namespace {
 constexpr std::size_t kMaxQueued = 16384;
 // A silent server is gone after this (ENet's keepalive pings every 500 ms).
 constexpr enet_uint32 kTimeoutMinMs = 2000, kTimeoutMaxMs = 5000;
-constexpr std::uint32_t kGoodbyeMs = 1000;
+// The goodbye gives the server this long to acknowledge the leave, and as
+// long as a silent server would be given for what is still queued (the
+// result above all) to be acknowledged: on a lossy line a resend can take
+// seconds, and a result lost there would be lost for good.
+constexpr std::uint32_t kGoodbyeMs = 1000, kGoodbyeDataMs = kTimeoutMaxMs;
 
 enum class Link { Idle, Connecting, Ready, Lost, Refused };
 
@@ -166,10 +170,14 @@ void Client::Finish(bool goodbye) {
   if (goodbye && s.peer != nullptr && s.peer->state == ENET_PEER_STATE_CONNECTED) {
     // What is queued goes first; the server sees a proper leave.
     enet_peer_disconnect_later(s.peer, 0);
-    const std::uint64_t until = os::GetTickCount64() + kGoodbyeMs;
+    const std::uint64_t start = os::GetTickCount64();
     ENetEvent ev;
     bool gone = false;
-    while (!gone && os::GetTickCount64() < until) {
+    for (;;) {
+      // Until the leave itself goes out, some data is not acknowledged yet.
+      const bool dataAcknowledged = s.peer->state != ENET_PEER_STATE_DISCONNECT_LATER;
+      const std::uint64_t waited = os::GetTickCount64() - start;
+      if (gone || waited >= kGoodbyeDataMs || (dataAcknowledged && waited >= kGoodbyeMs)) break;
       s.tap->Pump();
       int r = enet_host_service(s.host, &ev, 10);
       while (r > 0) {
