@@ -172,6 +172,10 @@ void StartMusic(std::int32_t sequence) { Sound.StartMusic(sequence, kMusicVolume
 bool IsPlayer(const Item* item) {
   return item && (item == PlayerAircraft() || (Net.applyingNetHit && item == Net.netHitShooter));
 }
+// What is this machine's alone (its own flight model's mode, its mission-end
+// state, its view, music and engine sound) follows its own aircraft only:
+// another player's hit applied here must not lock this player's controls.
+bool IsOwnAircraft(const Item* item) { return item && item == PlayerAircraft(); }
 
 // Items of class 0x50 and above carry a side in their movecode byte.
 int SideOf(const Item& item) {
@@ -534,7 +538,7 @@ void HitGroundItem(TransientManager& m, Item& item, TransientItem& t, World& wor
       t.Z = pos[2];
     }
     DestroyEffect(kind, item, t, n, shape);
-    if (IsPlayer(t.launcher)) SetImpactView(GameView, t);
+    if (IsOwnAircraft(t.launcher)) SetImpactView(GameView, t);
     SetAnimState(anim, kStateDestroyed);
     // In a multiplayer game the hits that travel went out before they were
     // applied (QueueNetHit), and every other hit happens alike everywhere:
@@ -587,9 +591,9 @@ void HitItem(TransientManager& m, Item& item, TransientItem& t, World& world, in
     a->AnimData[AIR_ATTACKER_WORD + 1] = static_cast<std::uint8_t>(s->uidWord >> 8);
   }
   if (s) {
-    if (IsPlayer(s)) {
+    if (IsOwnAircraft(s)) {
       StartMusic(kMusicPlayerShooting);
-    } else if (IsPlayer(a)) {
+    } else if (IsOwnAircraft(a)) {
       Music(MUSIC_PLAYER_HIT);
       StartMusic(kMusicPlayerShot);
     }
@@ -671,7 +675,7 @@ void HitAircraft(TransientManager& m, AirItem& a, World& world, bool allParts, I
     }
     SetPartDamage(m, a, world, t.part, t.level, t.internal, keep, allParts, IsPlayer(s));
     if (t.level == 3 && t.part != PART_GEAR) {
-      if (IsPlayer(&a)) {
+      if (IsOwnAircraft(&a)) {
         Music(MUSIC_PLAYER_LOST);
       } else {
         Music(MUSIC_KILL);
@@ -725,8 +729,10 @@ void PartHitEffect(TransientManager& m, AirItem& a, int p, int level, World& wor
       if (level == 3) {
         if (player) {
           PlayUnlessPlaying(SAMPLE_PILOT_KILLED, a);
-          TheFlightModel.mode = FLIGHT_LOCKED;
-          MissionEndState = END_LOST;
+          if (IsOwnAircraft(&a)) {
+            TheFlightModel.mode = FLIGHT_LOCKED;
+            MissionEndState = END_LOST;
+          }
           a.pilotKilled = 1;
           SetAnimState(a.AnimData, kStateDestroyed);
         } else {
@@ -779,8 +785,10 @@ void DestroyAircraft(TransientManager& m, Item& x, World& world, int n, const st
       a->SetMoveCode(kMoveFallingWreck);
       EffectExplosion(*a);
       if (IsPlayer(a)) {
-        TheFlightModel.mode = FLIGHT_LOCKED;
-        Sound.StopEngineSound();
+        if (IsOwnAircraft(a)) {
+          TheFlightModel.mode = FLIGHT_LOCKED;
+          Sound.StopEngineSound();
+        }
         SetAnimState(a->AnimData, kStateDamaged);
       } else {
         SetAnimState(a->AnimData, kStateDestroyed);
@@ -794,7 +802,7 @@ void DestroyAircraft(TransientManager& m, Item& x, World& world, int n, const st
       SetPartDamage(m, *a, world, wing, 3, false, false, false, false);
       if (IsPlayer(a)) {
         SetPartDamage(m, *a, world, PART_MOTOR, 3, true, false, false, false);
-        TheFlightModel.mode = FLIGHT_LOCKED;
+        if (IsOwnAircraft(a)) TheFlightModel.mode = FLIGHT_LOCKED;
         a->SetMoveCode(kMoveFallingWreck);
       } else {
         SetPartDamage(m, *a, world, PART_GEAR, 3, false, false, false, false);
@@ -1002,11 +1010,11 @@ void NetworkPartDamage(TransientManager& m, AirItem& a, World& world, int level,
     MarkDestroyed(a);
     AircraftLost(a);
   }
-  if (IsPlayer(&a)) Music(MUSIC_PLAYER_LOST);
+  if (IsOwnAircraft(&a)) Music(MUSIC_PLAYER_LOST);
 }
 
 void NetCollision(TransientManager& m, AirItem& a, AirItem& b) {
-  if (IsPlayer(&a) || IsPlayer(&b)) SetCrashView(GameView, 2, 0);
+  if (IsOwnAircraft(&a) || IsOwnAircraft(&b)) SetCrashView(GameView, 2, 0);
   World* world = MoveWorld;
   if (!world) return;
   for (AirItem* x : {&a, &b}) {

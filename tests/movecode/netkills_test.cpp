@@ -491,6 +491,38 @@ TEST_F(NetKillsTest, ACollisionDestroysBothAndCountsThemOnce) {
   EXPECT_EQ(Net.reviveTime, 2500u);
 }
 
+// Another player's collision, applied here with its frame, brings down the
+// two aircraft it names and nothing of this machine's own: its player flies
+// on by hand, his mission goes on and his view stays where it was.
+TEST_F(NetKillsTest, ACollisionOfTwoOthersLeavesTheOwnFlightAlone) {
+  ThreePlayers();
+  TheFlightModel.aircraft = own;
+  TheFlightModel.mode = FLIGHT_MANUAL;
+  MissionEndState = 0;
+  ApplyAbout(2, 1, *third);
+  EXPECT_EQ(second->shape, SHAPE_EXPLODED_WRECK);
+  EXPECT_EQ(third->shape, SHAPE_EXPLODED_WRECK);
+  EXPECT_TRUE(IsDown(2));
+  EXPECT_TRUE(IsDown(3));
+  EXPECT_FALSE(IsDown(1));
+  EXPECT_EQ(TheFlightModel.mode, FLIGHT_MANUAL);
+  EXPECT_EQ(MissionEndState, 0);
+  EXPECT_EQ(own->shape, kPlayerShape);
+
+  // Without a crash view running, none starts here for it.
+  GameView.crashState = 0;
+  const std::uint8_t flags = GameView.crashFlags;
+  ApplyAbout(3, 1, *second);
+  EXPECT_EQ(GameView.crashFlags, flags);
+
+  // A collision with this machine's aircraft takes it down here too (its
+  // crash view already runs).
+  GameView.crashState = 2;
+  ApplyAbout(3, 1, *own);
+  EXPECT_EQ(own->shape, SHAPE_EXPLODED_WRECK);
+  EXPECT_EQ(TheFlightModel.mode, FLIGHT_LOCKED);
+}
+
 TEST_F(NetKillsTest, AShotDownElsewhereCountsForTheSender) {
   ThreePlayers();
   Clock.gameTime = 100;
