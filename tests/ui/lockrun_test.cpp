@@ -1,9 +1,12 @@
 // The lock step between real processes: M skyduel --headless machines meet
 // over UDP on 127.0.0.1 (or skyduel-lobby launches them), start the melee
-// together and fly it in real time. The game's chase pilot
-// (SKYDUEL_CHASE_PILOT) flies each one's fights: it turns onto the nearest
-// other aircraft, a player or one of the mission's own, and fires when its
-// aim is close. Scripted keys set the throttle, now and then throw it out of
+// together and fly it in real time. Their melee is the session's own with
+// more in it (lockfield/melee.bf): an enemy flight of scouts and a pair of
+// two-seaters over the players, a column of lorries and a battery of guns on
+// the ground below, so that a game of eight has computer aircraft too. The
+// game's chase pilot (SKYDUEL_CHASE_PILOT) flies each one's fights: it turns
+// onto the nearest other aircraft, a player or a computer's, and fires when
+// its aim is close. Scripted keys set the throttle, now and then throw it out of
 // a turning circle, and fly the rest: shallow dives with the guns on the
 // ground, and once for every pilot a dive into the ground, after which he is
 // brought back and flies on. After a set number of simulation steps every
@@ -283,12 +286,30 @@ int StepsPerHash() {
   const int n = every ? std::atoi(every) : 0;
   return n > 0 && 100 % n == 0 ? n : 100;
 }
+// The data set the runs fly: the sample one, its melee replaced by the
+// runs' own (computer flights and ground targets beside the players). It is
+// laid out once in the run's directory: links to the sample set's files,
+// the compiled melee copied in.
+fs::path LockDataSet(const fs::path& runDir) {
+  const fs::path set = runDir / "data", sample = SKYDUEL_SAMPLE_DATA, melee = SKYDUEL_LOCKFIELD;
+  if (fs::exists(set / "ROOTS.DIR")) return set;
+  const std::string level = melee.parent_path().filename().string();
+  fs::create_directories(set / level);
+  for (const fs::directory_entry& e : fs::directory_iterator(sample))
+    if (e.path().filename() != level) fs::create_symlink(e.path(), set / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(sample / level))
+    if (e.path().filename() != melee.filename()) fs::create_symlink(e.path(), set / level / e.path().filename());
+  fs::copy_file(melee, set / level / melee.filename());
+  return set;
+}
+
 std::vector<std::string> HashEnvironment(const Home& h) {
   // The pilots fight by the chase pilot; LOCKRUN_CHASE=trace has each tell
   // on its standard error what it aims at.
   const char* chase = std::getenv("LOCKRUN_CHASE");
   return {"SKYDUEL_HASH_LOG=" + HashLogOf(h).string(), "SKYDUEL_HASH_LOG_EVERY=" + std::to_string(StepsPerHash()),
-          "SKYDUEL_HASH_LOG_DETAIL=1", std::string("SKYDUEL_CHASE_PILOT=") + (chase && *chase ? chase : "1")};
+          "SKYDUEL_HASH_LOG_DETAIL=1", std::string("SKYDUEL_CHASE_PILOT=") + (chase && *chase ? chase : "1"),
+          "SKYDUEL_DATA=" + LockDataSet(h.dir.parent_path()).string()};
 }
 
 // Once the flight is open (the flight's key map read): real time, then
@@ -411,9 +432,13 @@ Kills ReadKills(const Home& h) {
   return k;
 }
 
-// The kill messages' types: a loss (the ground, or the aircraft destroyed),
-// the revival, the climb's release back into play, a hit.
-bool IsLoss(int type) { return type == 4 || type == 5 || type == 11; }
+// The kill messages' types: a loss of the sender's aircraft (destroyed,
+// crashed, exploded, shot down, into the ground, or its wreck down, as after
+// a collision, whose own message names the other aircraft), the revival, the
+// climb's release back into play, a hit.
+bool IsLoss(int type) {
+  return type == 4 || type == 5 || type == 8 || type == 10 || type == 11 || type == 12 || type == 14 || type == 15;
+}
 constexpr int kRevived = 9, kBackInPlay = 7, kHit = 50;
 
 // Every pilot crashed, was revived and flew back into play, and every other
@@ -471,6 +496,26 @@ std::string CheckKills(const std::vector<Home>& homes, const std::vector<std::st
 // The machines ended well (`ends` tells what went wrong with their ends, ""
 // nothing), reached the flight, flew it and agree. One message tells how far
 // every machine flew, and the machines' logs once.
+// What the hits of a run struck, as the first machine applied them: the
+// aircraft (those the hash log names) and the other items, each UID with its
+// count of hit messages.
+std::string HitTargets(const Home& first, const HashLog& log) {
+  std::map<int, int> aircraft, others;
+  for (const KillLine& l : ReadKills(first).applied) {
+    if (l.type != kHit || l.data.size() != 6) continue;
+    const int uid = static_cast<int>(std::stoul(l.data.substr(0, 4), nullptr, 16) & 0xFFF);
+    const bool isAircraft = !log.parts.empty() && log.parts.begin()->second.count("ac" + std::to_string(uid)) != 0;
+    ++(isAircraft ? aircraft : others)[uid];
+  }
+  std::string text;
+  for (const auto* kind : {&aircraft, &others}) {
+    text += kind == &aircraft ? "; on aircraft" : "; on other items";
+    if (kind->empty()) text += " none";
+    for (const auto& [uid, n] : *kind) text += " " + std::to_string(uid) + "x" + std::to_string(n);
+  }
+  return text;
+}
+
 void CheckFlight(const std::string& name, const Flight& f, const std::vector<Home>& homes,
                  const std::vector<std::string>& names, const std::string& ends,
                  const std::function<std::string()>& tails) {
@@ -500,7 +545,7 @@ void CheckFlight(const std::string& name, const Flight& f, const std::vector<Hom
   const bool fights = f.steps / kStepsPerBlock > 2;
   const std::string kills = CheckKills(homes, names, static_cast<std::uint32_t>(f.steps), fights, hits);
   EXPECT_TRUE(kills.empty()) << kills << "the logs: " << kept.string();
-  std::printf("%s: %d hits applied\n", name.c_str(), hits);
+  std::printf("%s: %d hits applied%s\n", name.c_str(), hits, HitTargets(homes[0], logs[0]).c_str());
 }
 
 // M machines over UDP: the host first, the joiners one after another, each
