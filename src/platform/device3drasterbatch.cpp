@@ -53,16 +53,14 @@ int DefaultThreads() {
     const long n = std::strtol(env, &end, 10);
     if (*end == '\0' && n >= 1 && n <= kMaxThreads) return static_cast<int>(n);
   }
-  // One thread unless asked for more. In device3d_bench the pool at one
-  // thread per core (8) now beats one thread at every size, even on lists of
-  // 20 000 triangles of 10 pixels (3.5 against 7.9 ms untextured, 5.8 against
-  // 15 textured); but those are lists of 2 M pixels in one batch, and a batch
-  // under kRowsForPool rows never wakes the pool. What the game's executes
-  // gain has not been measured (its frames are many small batches, and the
-  // workers would compete with the rest of the game for the cores), so the
-  // default stays one thread. SKYDUEL_RASTER_THREADS=N (up to one per core is
-  // useful) asks for the pool; the picture is the same either way.
-  return 1;
+  // One per core otherwise: in device3d_bench the pool at one thread per core
+  // (8) beats one thread at every size, even on lists of 20 000 triangles of
+  // 10 pixels (3.5 against 7.9 ms untextured, 5.8 against 15 textured). A
+  // batch under kRowsForPool rows never wakes the pool, so the many small
+  // batches of a frame cost nothing more, and the workers are started only
+  // by the first batch that needs them. The picture is the same either way.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
 }
 
 struct Batch::Impl {
@@ -89,7 +87,7 @@ struct Batch::Impl {
   std::vector<RowFunction> rows;  // each pipeline's row loop
   std::vector<Pending> pending;
   std::vector<Item> items;
-  std::vector<std::uint8_t> drawn;  // per item: its set-up found rows to draw
+  std::vector<std::uint8_t> drawn;               // per item: its set-up found rows to draw
   std::vector<std::vector<std::uint32_t>> bins;  // per band: items, in order
   std::size_t rowCount = 0;
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -709,8 +710,8 @@ TEST(RasteriserBatch, ALargeBatchSetUpByThePoolDrawsTheReferencesFrame) {
     for (int threads : {2, 8}) {
       Frame f;
       DrawBatch(f, list, raster::Path::kFastest, threads);
-      EXPECT_TRUE(f == reference) << "seed " << seed << ", " << threads
-                                  << " threads: first difference at " << FirstDifference(f, reference);
+      EXPECT_TRUE(f == reference) << "seed " << seed << ", " << threads << " threads: first difference at "
+                                  << FirstDifference(f, reference);
     }
   }
 }
@@ -819,10 +820,13 @@ TEST(RasteriserBatch, ThreadsComeFromTheEnvironmentOrTheCores) {
   EXPECT_EQ(raster::DefaultThreads(), 3);
   EXPECT_EQ(raster::Batch().Threads(), 3);
   EXPECT_EQ(raster::Batch(5).Threads(), 5);
+  const int cores = static_cast<int>(std::max(1u, std::min(std::thread::hardware_concurrency(), 64u)));
   for (const char* bad : {"0", "-2", "x", "9999", ""}) {
     setenv("SKYDUEL_RASTER_THREADS", bad, 1);
-    EXPECT_EQ(raster::DefaultThreads(), 1) << bad << ": one thread unless a good count is asked for";
+    EXPECT_EQ(raster::DefaultThreads(), cores) << bad << ": one per core unless a good count is asked for";
   }
+  unsetenv("SKYDUEL_RASTER_THREADS");
+  EXPECT_EQ(raster::DefaultThreads(), cores);
   if (saved != nullptr)
     setenv("SKYDUEL_RASTER_THREADS", keep.c_str(), 1);
   else
