@@ -54,10 +54,10 @@ bool SlotOf(const LockStep& s, int number, int& slot) {
 }
 
 bool PushEntry(LockStep& s, const NetControls& entry, std::uint8_t sequence) {
-  if (s.controlsHeld >= RING) return false;
+  if (s.controlsHeld >= CONTROLS_RING) return false;
   s.controls[s.controlsNext] = entry;
   s.controlsSequence[s.controlsNext] = sequence;
-  s.controlsNext = (s.controlsNext + 1) % RING;
+  s.controlsNext = (s.controlsNext + 1) % CONTROLS_RING;
   ++s.controlsHeld;
   return true;
 }
@@ -379,7 +379,7 @@ void ReturnOldestEntry(LockStep& s) {
   a.pitch = Add(a.pitch, e.pitch), a.heading = Add(a.heading, e.heading), a.roll = Add(a.roll, e.roll);
   a.speed = Add(a.speed, e.speed);
   PushResend(s, e);
-  s.controlsOldest = (s.controlsOldest + 1) % RING;
+  s.controlsOldest = (s.controlsOldest + 1) % CONTROLS_RING;
   --s.controlsHeld;
 }
 
@@ -428,7 +428,7 @@ SlotOutcome DecodeOwnSlot(LockStep& s, const std::uint8_t slot[SLOT_BYTES], Verd
   NetControls sent;
   if (answers) {
     sent = s.controls[s.controlsOldest];
-    s.controlsOldest = (s.controlsOldest + 1) % RING;
+    s.controlsOldest = (s.controlsOldest + 1) % CONTROLS_RING;
     --s.controlsHeld;
   }
   NetControls& a = s.accumulator;
@@ -600,8 +600,9 @@ bool Phase2Step(LockStep& s, const NetFrame& frame, std::uint32_t primeCount) {
   s.framePending = true;
   ++s.sequence;
   // The primer: exchanges in flight that were never sent (their slots come
-  // back empty). No more than the ring can hold.
-  for (std::uint32_t i = 0; i < primeCount && PushEmptyEntry(s); ++i) ++s.sequence;
+  // back empty). No more than a ring of frames holds, so that the frames
+  // held keep their room in the entries.
+  for (std::uint32_t i = 0; i < primeCount && s.controlsHeld < RING && PushEmptyEntry(s); ++i) ++s.sequence;
   return true;
 }
 

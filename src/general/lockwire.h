@@ -43,9 +43,15 @@ constexpr bool IsNoPacket(std::uint8_t event) { return event == EVENT_NO_PACKET 
 // state and numbers; the world (aircraft, UIDs, tables) stays the caller's,
 // which gets told what to do.
 
-inline constexpr int RING = 32;  // frames held, controls entries unanswered
+inline constexpr int RING = 32;  // frames held
 inline constexpr std::uint32_t NEEDED_MIN = 2;
-inline constexpr std::uint32_t NEEDED_MAX = 30;  // leaves the rings of 32 room
+inline constexpr std::uint32_t NEEDED_MAX = 30;  // leaves the ring of 32 room
+// The own packets not yet answered by a decoded frame: the frames held (up
+// to NEEDED_MAX) and, beyond them, the packets on their way to the hub and
+// the frames on their way back, which after a slow start can be another ten
+// or more. Kept on this machine alone (sequence numbers stay within half
+// their byte of each other).
+inline constexpr int CONTROLS_RING = 64;
 inline constexpr std::uint32_t NEEDED_START = 20;
 inline constexpr std::uint32_t LAG_DISTANCE_START = 15;
 inline constexpr int MAX_SHIFT = 15;
@@ -167,8 +173,8 @@ struct LockStep {
   std::uint32_t got = 0;
   NetFrame frames[RING];
   int frameRead = 0, frameWrite = 0;
-  NetControls controls[RING];
-  std::uint8_t controlsSequence[RING] = {};  // the packet each entry went out in
+  NetControls controls[CONTROLS_RING];
+  std::uint8_t controlsSequence[CONTROLS_RING] = {};  // the packet each entry went out in
   int controlsOldest = 0, controlsNext = 0, controlsHeld = 0;
   NetControls accumulator;
   PendingEvent resend[RESEND_QUEUE];  // events of missed own slots, oldest first

@@ -25,9 +25,10 @@ void CheckState(const LockStep& s) {
   Check(s.got <= static_cast<std::uint32_t>(RING));
   Check(s.frameRead >= 0 && s.frameRead < RING && s.frameWrite >= 0 && s.frameWrite < RING);
   Check((s.frameRead + static_cast<int>(s.got)) % RING == s.frameWrite);
-  Check(s.controlsHeld >= 0 && s.controlsHeld <= RING);
-  Check(s.controlsOldest >= 0 && s.controlsOldest < RING && s.controlsNext >= 0 && s.controlsNext < RING);
-  Check((s.controlsOldest + s.controlsHeld) % RING == s.controlsNext);
+  Check(s.controlsHeld >= 0 && s.controlsHeld <= CONTROLS_RING);
+  Check(s.controlsOldest >= 0 && s.controlsOldest < CONTROLS_RING && s.controlsNext >= 0 &&
+        s.controlsNext < CONTROLS_RING);
+  Check((s.controlsOldest + s.controlsHeld) % CONTROLS_RING == s.controlsNext);
   Check(s.resendCount >= 0 && s.resendCount <= RESEND_QUEUE && s.resendRead >= 0 && s.resendRead < RESEND_QUEUE);
   Check(s.needed >= NEEDED_MIN && s.needed <= NEEDED_MAX);
   Check(s.collisionCounter < 64);

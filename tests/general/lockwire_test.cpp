@@ -517,7 +517,7 @@ TEST(LockWireOwn, SixtySixMissesMoveTheSequenceOn133EndTheGame) {
     if (miss == 66) {
       EXPECT_EQ(s.sequence, before + 1);
       EXPECT_EQ(s.controlsHeld, held == 0 ? 1 : held);  // one answered as missing, one empty put in
-      EXPECT_EQ(s.controls[(s.controlsNext + RING - 1) % RING].event, EVENT_NONE);
+      EXPECT_EQ(s.controls[(s.controlsNext + CONTROLS_RING - 1) % CONTROLS_RING].event, EVENT_NONE);
     } else {
       EXPECT_EQ(s.sequence, before) << miss;
     }
@@ -753,9 +753,39 @@ TEST(LockWireLag, HeldFramesStayWithinTheRing) {
 TEST(LockWireLag, AFullControlsRingEndsTheGame) {
   LockStep s = Machine(2, 1);
   std::uint8_t p[PACKET_BYTES];
-  for (int i = 0; i < RING; ++i) ASSERT_EQ(BuildFramePacket(s, EventInputs{}, p).verdict, Verdict::GoOn);
+  for (int i = 0; i < CONTROLS_RING; ++i) ASSERT_EQ(BuildFramePacket(s, EventInputs{}, p).verdict, Verdict::GoOn);
   EXPECT_EQ(BuildFramePacket(s, EventInputs{}, p).verdict, Verdict::EndGame);
-  EXPECT_EQ(s.controlsHeld, RING);
+  EXPECT_EQ(s.controlsHeld, CONTROLS_RING);
+}
+
+// After a slow start the host's Needed can be the most there is, and the
+// packets already on their way lead the frames by ten more: every one of
+// them waits for its answer until the frames held are decoded, and each is
+// then answered in its order.
+TEST(LockWireLag, TheMostFramesHeldWithALongLeadKeepEveryEntry) {
+  LockStep s = Machine(2, 1);
+  s.needed = NEEDED_MAX;
+  const std::uint8_t first = s.sequence;
+  const int lead = 10;
+  std::uint8_t p[PACKET_BYTES];
+  for (int i = 0; i < static_cast<int>(NEEDED_MAX) + lead; ++i) {
+    EventInputs in;
+    ASSERT_EQ(BuildFramePacket(s, in, p).verdict, Verdict::GoOn) << "packet " << i;
+    if (i < static_cast<int>(NEEDED_MAX)) {
+      NetFrame f;
+      f.number = static_cast<std::uint8_t>(first + i);
+      std::memcpy(f.slots[0], SlotOf(p).b, SLOT_BYTES);
+      f.slots[1][SLOT_EVENT] = EVENT_NONE;
+      ASSERT_EQ(ReceiveFrame(s, f).verdict, Verdict::GoOn);
+    }
+  }
+  EXPECT_EQ(s.controlsHeld, static_cast<int>(NEEDED_MAX) + lead);
+  DecodedFrame d;
+  ASSERT_TRUE(DecodeHeldFrame(s, 0xFF, d));
+  EXPECT_EQ(d.verdict, Verdict::GoOn);
+  EXPECT_EQ(d.byNumber[0].kind, SlotKind::Own);
+  EXPECT_EQ(s.controlsHeld, static_cast<int>(NEEDED_MAX) + lead - 1);  // the oldest answered
+  EXPECT_EQ(s.controlsSequence[s.controlsOldest], std::uint8_t(first + 1));
 }
 
 // ---- The handshake ---------------------------------------------------------------
