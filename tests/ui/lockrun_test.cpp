@@ -292,8 +292,8 @@ int StepsPerHash() {
 // the compiled melee copied in.
 fs::path LockDataSet(const fs::path& runDir) {
   const fs::path set = runDir / "data", sample = SKYDUEL_SAMPLE_DATA, melee = SKYDUEL_LOCKFIELD;
-  if (fs::exists(set / "ROOTS.DIR")) return set;
   const std::string level = melee.parent_path().filename().string();
+  if (fs::exists(set / level / melee.filename())) return set;  // written last
   fs::create_directories(set / level);
   for (const fs::directory_entry& e : fs::directory_iterator(sample))
     if (e.path().filename() != level) fs::create_symlink(e.path(), set / e.path().filename());
@@ -446,10 +446,8 @@ constexpr int kRevived = 9, kBackInPlay = 7, kHit = 50;
 // the sender applied the sender's messages of the first `steps` steps at the
 // same steps, in one order; and, with `wantHits`, some fire hit something.
 // What is wrong, "" nothing; `hits` counts the hits the first machine applied.
-std::string CheckKills(const std::vector<Home>& homes, const std::vector<std::string>& names, std::uint32_t steps,
+std::string CheckKills(const std::vector<Kills>& kills, const std::vector<std::string>& names, std::uint32_t steps,
                        bool wantHits, int& hits) {
-  std::vector<Kills> kills;
-  for (const Home& h : homes) kills.push_back(ReadKills(h));
   std::ostringstream problems;
   hits = 0;
   for (const KillLine& l : kills[0].applied) hits += l.type == kHit;
@@ -493,17 +491,14 @@ std::string CheckKills(const std::vector<Home>& homes, const std::vector<std::st
   return problems.str();
 }
 
-// The machines ended well (`ends` tells what went wrong with their ends, ""
-// nothing), reached the flight, flew it and agree. One message tells how far
-// every machine flew, and the machines' logs once.
 // What the hits of a run struck, as the first machine applied them: the
 // aircraft (those the hash log names) and the other items, each UID with its
 // count of hit messages.
-std::string HitTargets(const Home& first, const HashLog& log) {
+std::string HitTargets(const Kills& first, const HashLog& log) {
   std::map<int, int> aircraft, others;
-  for (const KillLine& l : ReadKills(first).applied) {
-    if (l.type != kHit || l.data.size() != 6) continue;
-    const int uid = static_cast<int>(std::stoul(l.data.substr(0, 4), nullptr, 16) & 0xFFF);
+  for (const KillLine& l : first.applied) {
+    if (l.type != kHit || l.data.size() != 6 || !std::all_of(l.data.begin(), l.data.end(), ::isxdigit)) continue;
+    const int uid = static_cast<int>(std::strtoul(l.data.substr(0, 4).c_str(), nullptr, 16) & 0xFFF);
     const bool isAircraft = !log.parts.empty() && log.parts.begin()->second.count("ac" + std::to_string(uid)) != 0;
     ++(isAircraft ? aircraft : others)[uid];
   }
@@ -511,11 +506,19 @@ std::string HitTargets(const Home& first, const HashLog& log) {
   for (const auto* kind : {&aircraft, &others}) {
     text += kind == &aircraft ? "; on aircraft" : "; on other items";
     if (kind->empty()) text += " none";
-    for (const auto& [uid, n] : *kind) text += " " + std::to_string(uid) + "x" + std::to_string(n);
+    for (const auto& [uid, n] : *kind) {
+      text += ' ';
+      text += std::to_string(uid);
+      text += 'x';
+      text += std::to_string(n);
+    }
   }
   return text;
 }
 
+// The machines ended well (`ends` tells what went wrong with their ends, ""
+// nothing), reached the flight, flew it and agree. One message tells how far
+// every machine flew, and the machines' logs once.
 void CheckFlight(const std::string& name, const Flight& f, const std::vector<Home>& homes,
                  const std::vector<std::string>& names, const std::string& ends,
                  const std::function<std::string()>& tails) {
@@ -543,9 +546,11 @@ void CheckFlight(const std::string& name, const Flight& f, const std::vector<Hom
   // A flight of two blocks is the dive and the revival; the fights of a
   // longer one fire at the others, the computer's aircraft and the ground.
   const bool fights = f.steps / kStepsPerBlock > 2;
-  const std::string kills = CheckKills(homes, names, static_cast<std::uint32_t>(f.steps), fights, hits);
-  EXPECT_TRUE(kills.empty()) << kills << "the logs: " << kept.string();
-  std::printf("%s: %d hits applied%s\n", name.c_str(), hits, HitTargets(homes[0], logs[0]).c_str());
+  std::vector<Kills> kills;
+  for (const Home& h : homes) kills.push_back(ReadKills(h));
+  const std::string wrong = CheckKills(kills, names, static_cast<std::uint32_t>(f.steps), fights, hits);
+  EXPECT_TRUE(wrong.empty()) << wrong << "the logs: " << kept.string();
+  std::printf("%s: %d hits applied%s\n", name.c_str(), hits, HitTargets(kills[0], logs[0]).c_str());
 }
 
 // M machines over UDP: the host first, the joiners one after another, each
