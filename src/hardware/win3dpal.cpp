@@ -28,11 +28,15 @@ struct StoredPalettes {
 };
 
 StoredPalettes::StoredPalettes() {
-  // Full-light red, green, blue of ramps 1 to 15.
-  static constexpr std::uint8_t kRamps[15][3] = {{150, 196, 110}, {96, 160, 64},   {52, 112, 44},   {206, 188, 104},
-                                                 {152, 112, 72},  {122, 102, 82},  {220, 210, 188}, {228, 200, 150},
-                                                 {64, 104, 152},  {32, 62, 112},   {172, 84, 62},   {150, 150, 140},
-                                                 {150, 96, 72},   {150, 206, 212}, {255, 255, 255}};
+  // Full-light red, green, blue of ramps 1 to 15: the last colours of the
+  // screen palette's ramps (reds, oranges, yellows, olive, fields, woods,
+  // earth, parchment, khaki, steel, water, haze, sky, skin, markings), so
+  // that a landscape pattern, which names its colours by ramp at either
+  // depth, shows the same kinds of ground at 16 bits as at 8.
+  static constexpr std::uint8_t kRamps[15][3] = {{255, 150, 140}, {255, 190, 90},  {255, 244, 150}, {190, 200, 120},
+                                                 {150, 220, 120}, {90, 150, 90},   {200, 150, 100}, {250, 238, 205},
+                                                 {200, 190, 140}, {190, 200, 215}, {110, 160, 220}, {235, 238, 242},
+                                                 {200, 225, 250}, {250, 210, 180}, {220, 160, 230}};
   // Red, green, blue of the light of each palette, out of 255.
   static constexpr int kTone[4][3] = {{255, 255, 255}, {119, 131, 136}, {119, 108, 84}, {40, 40, 43}};
   // Set exactly: colour, then blue, red, green of each palette.
