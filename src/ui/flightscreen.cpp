@@ -270,7 +270,12 @@ void FlightViewFrame(Sheet* sheet, SheetItem* item) {
   }
   if (KeyPressed(KeyTests, FRAMERATEKEY)) Settings.optionFlags ^= OPTION_FRAME_RATE;
 
-  DrawWorldFrame(Scene, view, f->world, GameView);
+  // The 3-D frame projects about the window's origin: its window is centred
+  // on the view.
+  WindowNode centred{};
+  MakeAlignedWindow(centred, view, 2, 2, 1);
+  DrawWorldFrame(Scene, centred, f->world, GameView);
+  FreeWindow(centred);
   PurgeTransients(Transients, f->world);
   if (KeyPressed(KeyTests, SCREENSHOT)) {
     if (s.modeDepth == 8)

@@ -26,10 +26,12 @@
 #include "general/missionrec.h"
 #include "general/settings.h"
 #include "general/winerror.h"
+#include "graphics/span.h"
 #include "hardware/screenrec.h"
 #include "input/keytests.h"
 #include "movecode/flymodel.h"
 #include "movecode/simframe.h"
+#include "platform/displayheadless.h"
 #include "platform/headless.h"
 #include "platform/os.h"
 #include "shell/winmain.h"
@@ -512,6 +514,51 @@ TEST_F(FlightKeysTest, TheNotCountedBitStoresNoDeadWorld) {
     const int stored = first != nullptr ? first[0] | first[1] << 8 : 0;
     EXPECT_EQ(stored & 0x0FFF, notCounted ? 0 : damaged);
   }
+}
+
+// The cockpit as the 8-bit modes draw it in flight: the 3-D frame projects
+// round the middle of the view below the bar rows, so at 640 x 480 the
+// cockpit's walls fill both lower corners alike, the rim's top crosses the
+// middle column about 104 rows below the middle (as the cockpit shapes are
+// made), and the window mask of the cockpit's first pass never shows.
+TEST_F(FlightKeysTest, TheEightBitCockpitViewIsCentredOnTheViewAndHidesItsMask) {
+  Fly(0, 1, 0, [&](FlightScreen& f) {
+    Frames(10);
+    ASSERT_TRUE(InCockpit(GameView));
+    ASSERT_NE(Screen, nullptr);
+    const dd::headless::Presented& shown = dd::headless::LastPresented();
+    ASSERT_EQ(shown.bits, 8);
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 480);
+    const int w = shown.width;
+    const int top = f.rowsShown * BarRowHeight / Screen->unitsY;
+    const int bottom = shown.height - 1;
+    const int middle = top + (shown.height - top) / 2;
+    auto at = [&](int x, int y) { return shown.pixels[static_cast<std::size_t>(y) * w + x]; };
+
+    int mask = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < w; ++x) mask += at(x, y) == TRANSPARENT_COLOUR;
+    EXPECT_EQ(mask, 0) << "pixels of the cockpit's window mask show";
+
+    // 8 columns by 40 rows in each lower corner: one flat colour, the same.
+    const std::uint8_t wall = at(0, bottom);
+    int unlike = 0;
+    for (int y = bottom - 39; y <= bottom; ++y)
+      for (int x = 0; x < 8; ++x) unlike += (at(x, y) != wall) + (at(w - 1 - x, y) != wall);
+    EXPECT_EQ(unlike, 0) << "the lower corners are not both the cockpit's wall";
+
+    // The rim's top: the first edge in the middle column, past the nose,
+    // below which it keeps one colour for 20 rows.
+    int rim = -1;
+    for (int y = middle + 80; y + 20 <= bottom && rim < 0; ++y) {
+      bool same = at(w / 2, y - 1) != at(w / 2, y);
+      for (int k = 1; k < 20 && same; ++k) same = at(w / 2, y + k) == at(w / 2, y);
+      if (same) rim = y;
+    }
+    EXPECT_GE(rim - middle, 102) << "rim row " << rim << ", middle " << middle;
+    EXPECT_LE(rim - middle, 107) << "rim row " << rim << ", middle " << middle;
+  });
 }
 
 }  // namespace
