@@ -6,11 +6,13 @@
 // the ground below, so that a game of eight has computer aircraft too. The
 // game's chase pilot (SKYDUEL_CHASE_PILOT) flies each one's fights: it turns
 // onto the nearest other aircraft, a player or a computer's, and fires when
-// its aim is close. Scripted keys set the throttle, now and then throw it out of
-// a turning circle, and fly the rest: shallow dives with the guns on the
-// ground, and once for every pilot a dive into the ground, after which he is
-// brought back and flies on. After a set number of simulation steps every
-// pilot leaves the flight and the run ends.
+// its aim is close; in the ten-minute runs it also has its spells on the
+// ground, passes at the lorries and guns with its guns firing. Scripted keys
+// set the throttle, now and then throw it out of a turning circle, and fly
+// the rest: in the shorter runs shallow dives with the guns on the ground,
+// and once for every pilot a dive into the ground, after which he is brought
+// back and flies on. After a set number of simulation steps every pilot
+// leaves the flight and the run ends.
 //
 // Every machine writes its world hash log (SKYDUEL_HASH_LOG, with the parts
 // of the world too: SKYDUEL_HASH_LOG_DETAIL=1). Machines that share one
@@ -236,12 +238,14 @@ void FlyRevival(Script& s) {
 // rolls and pulls through, the guns firing at the ground on the way (the
 // aircraft is stable: that loses some 250 m a minute, so from the melee's
 // 5000 ft no pilot meets the ground by these keys within a short flight).
-// The other blocks fight, by the chase pilot.
-void FlyBlock(Script& s, int m, int block) {
+// The other blocks fight, by the chase pilot; with its spells on the ground
+// (`groundSpells`) every block does, and the chase pilot goes for the ground
+// in its own time.
+void FlyBlock(Script& s, int m, int block, bool groundSpells) {
   const int shift = (m * 37) % 60;
   const bool left = (m + block) % 2 == 0;
   const FlightKey roll = left ? kRollLeft : kRollRight;
-  if ((m + block) % 3 == 1) {
+  if (!groundSpells && (m + block) % 3 == 1) {
     Hold(s, kLowThrottle, 0, 1);
     for (int at = 20 + shift / 2; at + 300 < kBlockPasses; at += 300) {
       Hold(s, roll, at, 80);
@@ -251,10 +255,14 @@ void FlyBlock(Script& s, int m, int block) {
   } else {
     // The chase pilot flies the fight: it turns onto the nearest aircraft
     // and fires when its aim is close. The keys only set the throttle and
-    // now and then throw the aircraft out of a turning circle that goes on.
+    // now and then throw the aircraft out of a turning circle that goes on;
+    // with the spells on the ground, which end such circles themselves, they
+    // would throw a pass at the ground off its line.
     Hold(s, (m + block) % 4 == 0 ? kCruiseThrottle : kFullThrottle, 0, 1);
-    Hold(s, roll, 400 + shift, 40);
-    Hold(s, left ? kRudderRight : kRudderLeft, 400 + shift, 40);
+    if (!groundSpells) {
+      Hold(s, roll, 400 + shift, 40);
+      Hold(s, left ? kRudderRight : kRudderLeft, 400 + shift, 40);
+    }
   }
   s.Gap(kBlockPasses);
 }
@@ -273,6 +281,8 @@ struct Flight {
   // The link class (-R): steps per exchange. A line with jitter needs more
   // than one, so that a packet reaches the hub before its frame is sent.
   int linkClass = 0;
+  // The chase pilots' spells on the ground targets, and some hit on them.
+  bool groundSpells = false;
 };
 
 fs::path HashLogOf(const Home& h) { return h.dir / "hash.log"; }
@@ -303,19 +313,21 @@ fs::path LockDataSet(const fs::path& runDir) {
   return set;
 }
 
-std::vector<std::string> HashEnvironment(const Home& h) {
+std::vector<std::string> HashEnvironment(const Home& h, const Flight& f) {
   // The pilots fight by the chase pilot; LOCKRUN_CHASE=trace has each tell
   // on its standard error what it aims at.
   const char* chase = std::getenv("LOCKRUN_CHASE");
+  std::string words = chase && *chase ? chase : "1";
+  if (f.groundSpells) words += ",ground";
   return {"SKYDUEL_HASH_LOG=" + HashLogOf(h).string(), "SKYDUEL_HASH_LOG_EVERY=" + std::to_string(StepsPerHash()),
-          "SKYDUEL_HASH_LOG_DETAIL=1", std::string("SKYDUEL_CHASE_PILOT=") + (chase && *chase ? chase : "1"),
+          "SKYDUEL_HASH_LOG_DETAIL=1", "SKYDUEL_CHASE_PILOT=" + words,
           "SKYDUEL_DATA=" + LockDataSet(h.dir.parent_path()).string()};
 }
 
 // Once the flight is open (the flight's key map read): real time, then
 // `steps` / 1000 blocks, each ended once its machine's world has run its
 // steps, then the exit key; the run closes a little later.
-void FlyAndLeave(Script& s, const Home& home, int m, int steps) {
+void FlyAndLeave(Script& s, const Home& home, int m, int steps, bool groundSpells) {
   s.Line("idle real").WaitFile(home.AccessLog(), "KEYS\\FLIGHT.MAP").Gap(20);
   const int blocks = steps / kStepsPerBlock;
   for (int block = 1; block <= blocks; ++block) {
@@ -325,7 +337,7 @@ void FlyAndLeave(Script& s, const Home& home, int m, int steps) {
     else if (block == dive + 1)
       FlyRevival(s);
     else
-      FlyBlock(s, m, block);
+      FlyBlock(s, m, block, groundSpells);
     s.WaitFile(StepsFileOf(home), "steps " + std::to_string(block * kStepsPerBlock) + " ");
   }
   s.Key(kExit.vk, kExit.scan).Line("end 150");
@@ -494,14 +506,24 @@ std::string CheckKills(const std::vector<Kills>& kills, const std::vector<std::s
 // What the hits of a run struck, as the first machine applied them: the
 // aircraft (those the hash log names) and the other items, each UID with its
 // count of hit messages.
-std::string HitTargets(const Kills& first, const HashLog& log) {
-  std::map<int, int> aircraft, others;
+struct Struck {
+  std::map<int, int> aircraft, others;  // UID, hit messages
+};
+Struck HitsStruck(const Kills& first, const HashLog& log) {
+  Struck struck;
+  auto& aircraft = struck.aircraft;
+  auto& others = struck.others;
   for (const KillLine& l : first.applied) {
     if (l.type != kHit || l.data.size() != 6 || !std::all_of(l.data.begin(), l.data.end(), ::isxdigit)) continue;
     const int uid = static_cast<int>(std::strtoul(l.data.substr(0, 4).c_str(), nullptr, 16) & 0xFFF);
     const bool isAircraft = !log.parts.empty() && log.parts.begin()->second.count("ac" + std::to_string(uid)) != 0;
     ++(isAircraft ? aircraft : others)[uid];
   }
+  return struck;
+}
+std::string HitTargets(const Struck& struck) {
+  const auto& aircraft = struck.aircraft;
+  const auto& others = struck.others;
   std::string text;
   for (const auto* kind : {&aircraft, &others}) {
     text += kind == &aircraft ? "; on aircraft" : "; on other items";
@@ -550,7 +572,10 @@ void CheckFlight(const std::string& name, const Flight& f, const std::vector<Hom
   for (const Home& h : homes) kills.push_back(ReadKills(h));
   const std::string wrong = CheckKills(kills, names, static_cast<std::uint32_t>(f.steps), fights, hits);
   EXPECT_TRUE(wrong.empty()) << wrong << "the logs: " << kept.string();
-  std::printf("%s: %d hits applied%s\n", name.c_str(), hits, HitTargets(kills[0], logs[0]).c_str());
+  const Struck struck = HitsStruck(kills[0], logs[0]);
+  std::printf("%s: %d hits applied%s\n", name.c_str(), hits, HitTargets(struck).c_str());
+  if (f.groundSpells)
+    EXPECT_FALSE(struck.others.empty()) << "no fire hit anything but aircraft; the logs: " << kept.string();
 }
 
 // M machines over UDP: the host first, the joiners one after another, each
@@ -577,14 +602,14 @@ void FlyTogether(const std::string& name, const Flight& f) {
   scripts[0].Click(kStartX, kStartY);
   for (int m = 0; m < f.machines; ++m) {
     scripts[m].WaitFile(homes[m].Log(), "start code=0");
-    FlyAndLeave(scripts[m], homes[m], m, f.steps);
+    FlyAndLeave(scripts[m], homes[m], m, f.steps, f.groundSpells);
   }
 
   std::vector<std::unique_ptr<Child>> runs;
   for (int m = 0; m < f.machines; ++m) {
     std::vector<std::string> options;
     if (f.linkClass > 0) options = {"-R", std::to_string(f.linkClass)};
-    runs.push_back(Run(homes[m], scripts[m], f.faults, HashEnvironment(homes[m]), options));
+    runs.push_back(Run(homes[m], scripts[m], f.faults, HashEnvironment(homes[m], f), options));
     ASSERT_TRUE(runs.back()->Started());
   }
   auto tails = [&] {
@@ -626,10 +651,10 @@ void FlyFromTheLobby(const std::string& name, const Flight& f) {
   for (int k = 0; k < f.limitClicks; ++k) l.scripts[0].Click(kLimitX, kLimitY);
   l.scripts[0].Click(kStartX, kStartY);
   for (int m = 0; m < f.machines; ++m) {
-    l.extra[m] = HashEnvironment(l.seats[m]);
+    l.extra[m] = HashEnvironment(l.seats[m], f);
     if (!f.faults.empty()) l.extra[m].push_back("SKYDUEL_NETFAULTS=" + f.faults);
     l.scripts[m].WaitFile(l.seats[m].Log(), "start code=0");
-    FlyAndLeave(l.scripts[m], l.seats[m], m, f.steps);
+    FlyAndLeave(l.scripts[m], l.seats[m], m, f.steps, f.groundSpells);
   }
   ASSERT_NO_FATAL_FAILURE(l.Start());
   auto tails = [&] { return l.Tails(); };
@@ -664,9 +689,21 @@ TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
   FlyFromTheLobby("locklobby8", Flight{8, "loss=5 jitter=50 seed=14", 3000, 0});
 }
 
-// Ten minutes of flight (20 000 steps) under a 30-minute limit; by hand.
+// Three machines for three minutes of flight (6000 steps) on a clean line,
+// their chase pilots going for the ground now and then: passes at the
+// column and the battery and some hit on them; by hand.
+TEST(LockSoak, ThreeMachinesFightAndStrafeTheColumnOnACleanLine) {
+  Flight f{3, "", 6000, 0};
+  f.groundSpells = true;
+  FlyTogether("lockstrafe", f);
+}
+
+// Ten minutes of flight (20 000 steps) under a 30-minute limit, the chase
+// pilots going for the ground now and then; by hand.
 TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
-  FlyTogether("locksoak", Flight{8, "loss=5 jitter=50 seed=13", 20000, 2, 2});
+  Flight f{8, "loss=5 jitter=50 seed=13", 20000, 2, 2};
+  f.groundSpells = true;
+  FlyTogether("locksoak", f);
 }
 
 // Eight machines that the lobby launches, for ten minutes of flight under a
@@ -674,6 +711,7 @@ TEST(LockSoak, EightMachinesOnALossyLineFlyTenMinutesInOneWorld) {
 TEST(LockSoak, EightLobbyLaunchedMachinesOnALossyLineFlyTenMinutesInOneWorld) {
   Flight f{8, "loss=5 jitter=50 seed=15", 20000, 0};
   f.lobbyMinutes = 30;
+  f.groundSpells = true;
   FlyFromTheLobby("locklobbysoak", f);
 }
 
