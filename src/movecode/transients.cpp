@@ -14,6 +14,7 @@
 #include "3d/world.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
+#include "general/commsession.h"
 #include "general/maths.h"
 #include "general/settings.h"
 #include "general/winerror.h"
@@ -395,9 +396,12 @@ TransientItem* LaunchExplosion(TransientManager& m, Item& item, World& world, in
   if (!shapeOverride) {
     // Pulled toward the eye by the item's size, so that it is not hidden in
     // it: along the line from the eye, by its range, heading and pitch.
-    std::int32_t range;
-    std::uint16_t heading, pitch;
-    viewsel::RangeBetween(GameView.X, GameView.Y, GameView.Z, item.X, item.Y, item.Z, range, heading, pitch);
+    // In a multiplayer game it stays where it is: each machine's eye is
+    // elsewhere, and the explosion is part of the world they share.
+    std::int32_t range = 0;
+    std::uint16_t heading = 0, pitch = 0;
+    if (!Session.multiplayer)
+      viewsel::RangeBetween(GameView.X, GameView.Y, GameView.Z, item.X, item.Y, item.Z, range, heading, pitch);
     if (range > 0) {
       const std::int64_t pull = std::int64_t{source.headerWord(item.shape, 1)} * 16 + 4;
       std::int16_t sh, ch, sp, cp;
@@ -625,7 +629,9 @@ TransientItem* LaunchFlames(TransientManager& m, Item& item, World& world) {
 
 TransientItem* LaunchDebrisCloud(TransientManager& m, Item& item, World& world) {
   const AirItem* player = PlayerAircraft();
-  const bool near = std::abs(static_cast<std::int64_t>(item.X) - GameView.X) < kNearEye &&
+  // Near the eye the debris flies with the player; not in a multiplayer
+  // game, whose machines share the debris and each has its own eye.
+  const bool near = !Session.multiplayer && std::abs(static_cast<std::int64_t>(item.X) - GameView.X) < kNearEye &&
                     std::abs(static_cast<std::int64_t>(item.Y) - GameView.Y) < kNearEye &&
                     std::abs(static_cast<std::int64_t>(item.Z) - GameView.Z) < kNearEye;
   const int side = item.ClassCode() == ICC_TRANSIENT ? static_cast<TransientItem&>(item).movecode >> 6 : 0;

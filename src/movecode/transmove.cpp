@@ -190,18 +190,24 @@ void FirePuff(TransientManager& m, Item& at, int shape, int movecode, std::int32
 }
 
 // The end of a delayed blast, and a bomb's blast on the ground: a burst when
-// the eye looks its way, heard near the eye, a flash of the sky far away.
+// the eye looks its way, heard near the eye, a flash of the sky far away. In
+// a multiplayer game the burst is there whatever the eye: it is launched in
+// the shared stages, whose transients and draws must be alike on every
+// machine, and each machine's eye is elsewhere; only the sound and the flash
+// stay with the eye.
 void BlastAtEye(TransientManager& m, TransientItem& t, World& world) {
   const std::int32_t dx = t.X - GameView.X, dy = t.Y - GameView.Y, dz = t.Z - GameView.Z;
-  if (Maths.Distance3D(dx, dy, dz) < DELAYED_BLAST_HEARD) {
-    const std::int16_t off = static_cast<std::int16_t>(U16(Maths.ArcTan2Coarse(dx, dz) - GameView.Heading));
-    const bool burst = off < 16385;
-    if (burst) LaunchBurst(m, t, world);
-    Play(OneOf(SAMPLE_BLAST_FIRST, 3), t);
-    if (burst) LaunchSplinters(m, t, world);
-  } else {
-    ForcePaletteUpdate(Scene, 0);
+  const bool heard = Maths.Distance3D(dx, dy, dz) < DELAYED_BLAST_HEARD;
+  const std::int16_t off = static_cast<std::int16_t>(U16(Maths.ArcTan2Coarse(dx, dz) - GameView.Heading));
+  const bool burst = Session.multiplayer || (heard && off < 16385);
+  if (burst) LaunchBurst(m, t, world);
+  if (heard || Session.multiplayer) {
+    // The sample's draw is a shared one in a multiplayer game too.
+    const FileNum sample = OneOf(SAMPLE_BLAST_FIRST, 3);
+    if (heard) Play(sample, t);
   }
+  if (burst) LaunchSplinters(m, t, world);
+  if (!heard) ForcePaletteUpdate(Scene, 0);
 }
 
 // Ends an explosion: a burnt-out wreck catches fire.

@@ -286,6 +286,21 @@ TEST_F(TransientTest, AnExplosionIsPulledTowardTheEyeAndCarriesThePullInItsAngle
   EXPECT_EQ(LaunchPuff(m, truck, world, 0), nullptr);
 }
 
+// In a multiplayer game the explosion is the shared world's, and each
+// machine's eye is elsewhere: it stays where the item is.
+TEST_F(TransientTest, InAMultiplayerGameAnExplosionIsNotPulledTowardTheEye) {
+  MobileItem& truck = Mobile(10000, 0, 0);
+  GameView.X = 0;
+  GameView.Y = 0;
+  GameView.Z = 0;
+  Session.multiplayer = 1;
+  TransientItem* blast = LaunchExplosion(m, truck, world);
+  ASSERT_NE(blast, nullptr);
+  EXPECT_EQ(blast->X, 10000);
+  EXPECT_EQ(blast->Roll, 0);
+  EXPECT_EQ(blast->Heading, 0);
+}
+
 TEST_F(TransientTest, BulletLivesKeepTheSharedGeneratorAndTheirTestSteps) {
   AirItem& a = Aircraft(0, 100000, 0);
   a.Pitch = 0;

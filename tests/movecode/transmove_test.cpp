@@ -218,6 +218,30 @@ TEST_F(TransMoveTest, AFarDelayedBlastFlashesTheSkyWithoutABurst) {
   EXPECT_EQ(CountShape(139), 4);
 }
 
+// In a multiplayer game the burst is part of the shared world: it comes, and
+// its draws are made, far from the eye as near it; the far one still
+// flashes this machine's sky.
+TEST_F(TransMoveTest, InAMultiplayerGameADelayedBlastBurstsAndDrawsAlikeWhereverTheEyeIs) {
+  Session.multiplayer = 1;
+  std::vector<std::uint16_t> next;
+  for (const bool far : {true, false}) {
+    const LocalRandom start = SimEffects;
+    TransientItem& blast = Launch(56, 0, 34, 0);
+    blast.X = far ? 200000 : 1000;
+    blast.Z = 50000;
+    const int bursts = CountShape(34), splinters = CountShape(139);
+    Scene.blendStep = 5;
+    Step(blast);
+    EXPECT_TRUE(Dead(blast));
+    EXPECT_EQ(CountShape(34) - bursts, 1) << (far ? "far" : "near");
+    EXPECT_EQ(CountShape(139) - splinters, 4) << (far ? "far" : "near");
+    EXPECT_EQ(Scene.blendStep, far ? -1 : 5);
+    next.push_back(SimEffects.Next());
+    SimEffects = start;
+  }
+  EXPECT_EQ(next[0], next[1]) << "the far blast drew otherwise than the near one";
+}
+
 TEST_F(TransMoveTest, ADelayedBlastsLauncherCounterFollowsItsLife) {
   Mobile(0, 0, 0);
   MobileItem& site = *mobiles.back();
