@@ -73,6 +73,9 @@ double passTrim = 0;               // the pass's push beyond the line of sight
 
 double Angle(std::uint16_t a) { return static_cast<std::int16_t>(a) * (kPi / 32768); }
 
+// The simulation steps of game time so far.
+std::uint32_t StepsNow() { return Clock.gameTime / std::max<std::uint32_t>(Clock.stepLength, 1); }
+
 // A deflection demand (-1 to 1 of full) as the pointer's offset. The
 // controls take the cube of the stick's deflection, so a demand goes in as
 // its cube root: small corrections stay small, not next to nothing.
@@ -260,10 +263,7 @@ PointerFlightInput StickForAim(const ChaseAim& aim) {
   return p;
 }
 
-bool GroundSpell(const AirItem& me) {
-  const std::uint32_t step = Clock.gameTime / std::max<std::uint32_t>(Clock.stepLength, 1);
-  return (step + me.UID() * kGroundPhase) % kGroundRhythm < kGroundSpell;
-}
+bool GroundSpell(const AirItem& me) { return (StepsNow() + me.UID() * kGroundPhase) % kGroundRhythm < kGroundSpell; }
 
 PointerFlightInput FlyAtGround(const AirItem& me, const Item& target, bool& passing) {
   const double dx = double(target.X) - me.X, dz = double(target.Z) - me.Z;
@@ -306,7 +306,8 @@ bool ChasePilotWanted() {
 void StartChasePilot() {
   // A list of words: "trace", "ground"; anything else (as "1") asks for the
   // pilot alone.
-  const std::string words = std::getenv("SKYDUEL_CHASE_PILOT") ? std::getenv("SKYDUEL_CHASE_PILOT") : "";
+  const char* v = std::getenv("SKYDUEL_CHASE_PILOT");
+  const std::string words = v != nullptr ? v : "";
   auto has = [&](const char* word) {
     for (std::size_t at = 0; at <= words.size();) {
       const std::size_t end = std::min(words.find(',', at), words.size());
@@ -336,8 +337,8 @@ bool ReadChasePilot(PointerFlightInput& out) {
   const char* doing = "level";
   const std::int16_t pitch = static_cast<std::int16_t>(me->Pitch);
   bool pullOut = height < kFloor || (height < kLowFloor && pitch < kDivingPitch);
-  // On a pass at the ground the floor is lower: the guns reach the target
-  // only from a few hundred metres up.
+  // On a pass at the ground the floor is lower, by the dive's angle: the
+  // guns reach the target only from a hundred metres or so up.
   if (groundTarget != nullptr && runningIn && pitch >= kSteepPitch)
     pullOut = height < kRunFloor + kRunFloorPerDegree * std::max(0.0, -Angle(me->Pitch) / kDegree);
   const bool wasRunningIn = runningIn;
@@ -355,10 +356,9 @@ bool ReadChasePilot(PointerFlightInput& out) {
       std::fprintf(stderr,
                    "chase: at %u ground uid %u %.0f m off, %.0f m below; %s, pitch %.0f roll %.0f, aim right %.1f up "
                    "%.1f degrees; stick %d %d%s\n",
-                   static_cast<unsigned>(Clock.gameTime / std::max<std::uint32_t>(Clock.stepLength, 1)),
-                   static_cast<unsigned>(groundTarget->UID()), GroundDistance(*me, *groundTarget) / 100,
-                   (double(me->Y) - HeightOf(*groundTarget)) / 100, doing, Angle(me->Pitch) / kDegree,
-                   Angle(me->Roll) / kDegree, std::atan2(aim.right, aim.ahead) / kDegree,
+                   static_cast<unsigned>(StepsNow()), static_cast<unsigned>(groundTarget->UID()),
+                   GroundDistance(*me, *groundTarget) / 100, (double(me->Y) - HeightOf(*groundTarget)) / 100, doing,
+                   Angle(me->Pitch) / kDegree, Angle(me->Roll) / kDegree, std::atan2(aim.right, aim.ahead) / kDegree,
                    std::atan2(aim.up, aim.ahead) / kDegree, out.x, out.y, out.leftButton ? " fire" : "");
     }
   } else if (target != nullptr) {
@@ -374,9 +374,9 @@ bool ReadChasePilot(PointerFlightInput& out) {
     doing = "chase";
     if (tracing && (calls % 50 == 0 || out.leftButton))
       std::fprintf(stderr, "chase: at %u uid %u at %.0f m, ahead %.0f right %.0f up %.0f; stick %d %d%s\n",
-                   static_cast<unsigned>(Clock.gameTime / std::max<std::uint32_t>(Clock.stepLength, 1)),
-                   static_cast<unsigned>(target->UID()), Distance(*me, *target) / 100, aim.ahead / 100, aim.right / 100,
-                   aim.up / 100, out.x, out.y, out.leftButton ? " fire" : "");
+                   static_cast<unsigned>(StepsNow()), static_cast<unsigned>(target->UID()),
+                   Distance(*me, *target) / 100, aim.ahead / 100, aim.right / 100, aim.up / 100, out.x, out.y,
+                   out.leftButton ? " fire" : "");
   } else {
     out = PullOut(*me);
   }
