@@ -2,11 +2,14 @@
 #include "3d/animsetup.h"
 
 #include <climits>
+#include <array>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "3d/animdata.h"
 #include "3d/items.h"
 #include "3d/shapes.h"
+#include "general/commsession.h"
 #include "general/winerror.h"
 #include "graphics/polygon.h"
 #include "hardware/hardpub.h"
@@ -42,6 +45,24 @@ struct Block {
                       : 0;
   }
 };
+
+// The frame counters the drawing steps in an item's animation data (0 to 3,
+// a byte at 1 or 2). In a multiplayer game they are this machine's view of
+// the item and are kept apart: the world every machine steps alike must not
+// change with what one machine's eye happens to see.
+std::unordered_map<const Item*, std::array<std::uint8_t, 3>> drawnCounters;
+
+std::uint8_t StepDrawnCounter(const Item& item, const Block& own, std::size_t at) {
+  if (!Session.multiplayer) {
+    own.SetB(at, static_cast<std::uint8_t>((own.B(at) + 1) & 3));
+    return own.B(at);
+  }
+  const auto [it, fresh] = drawnCounters.try_emplace(&item);
+  if (fresh) it->second = {0, own.B(1), own.B(2)};
+  std::uint8_t& v = it->second[at];
+  v = static_cast<std::uint8_t>((v + 1) & 3);
+  return v;
+}
 
 bool Destroyed(const ShapeInterpreter& in) { return in.anim[0] == 0xFF; }
 
@@ -294,8 +315,8 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
       break;
     case 12:
       if (!paused) {
-        own.SetW(1, static_cast<std::uint16_t>((own.W(1) + 1) & 3));
-        in.anim[8] = static_cast<std::uint8_t>(own.W(1));
+        if (!Session.multiplayer) own.SetB(2, 0);  // the word's high byte
+        in.anim[8] = item ? StepDrawnCounter(*item, own, 1) : 0;
       }
       break;
     case 13:
@@ -311,8 +332,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
     case 15:
       if (!paused && item) {
         if (Destroyed(in)) {
-          own.SetB(2, static_cast<std::uint8_t>((own.B(2) + 1) & 3));
-          in.anim[8] = own.B(2);
+          in.anim[8] = StepDrawnCounter(*item, own, 2);
           Sample(in, *item, 29764, 96, 8);
         } else {
           std::int32_t pos[3];
@@ -326,9 +346,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
       if (!paused) {
         if (node.shape == 145) {
           if (item) {
-            const Block mine(item->AnimData);
-            mine.SetB(1, static_cast<std::uint8_t>((mine.B(1) + 1) & 3));
-            in.anim[8] = mine.B(1);
+            in.anim[8] = StepDrawnCounter(*item, Block(item->AnimData), 1);
           }
         } else {
           in.anim[25] = Destroyed(in) ? 3 : static_cast<std::uint8_t>(in.anim[25] >= 2 ? 0 : in.anim[25] + 1);
@@ -347,3 +365,5 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
       break;  // 0, 2, 3, 19: the damage state alone
   }
 }
+
+void ForgetDrawnCounters() { drawnCounters.clear(); }

@@ -33,3 +33,6 @@ void AgeTrailList(ShapeInterpreter& in, int slot);
 void ResetAircraftAnim(Item* item);
 // The set-up of the node's shape type (called by SetShapeAnimation).
 void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node);
+// Drops the frame counters a multiplayer game's drawing kept apart from the
+// items (a new mission's items are new).
+void ForgetDrawnCounters();

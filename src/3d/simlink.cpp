@@ -12,6 +12,7 @@ namespace {
 void ResetNoTransients(TransientManager& manager) {
   manager.killList = nullptr;
   manager.liveCount = 0;
+  manager.ownLiveCount = 0;
   manager.gunInterval = 12;
 }
 

@@ -87,6 +87,11 @@ struct TransientItem : RotItem {
   TransientItem* transientLink;
   TransientItem* killLink;
   std::int16_t extra;
+  // In a multiplayer game: this machine's alone (its own shots and drops,
+  // the copies of the others' shots, what its drawing launched, and what
+  // these launched), not alike on the other machines. Always false in a
+  // game of one.
+  bool own = false;
 
   std::uint8_t MoveCode() const { return movecode & 0x3F; }
   void SetMoveCode(std::uint8_t code) { movecode = static_cast<std::uint8_t>((movecode & 0xC0) | (code & 0x3F)); }
@@ -235,7 +240,8 @@ static_assert(offsetof(AircraftType, engineKind) == 36, "the engine kind follows
 // battlefield globals of the simulation and live there.
 struct TransientManager {
   TransientItem* killList = nullptr;  // killed since the last purge, oldest first
-  std::int32_t liveCount = 0;         // launched and not yet killed
+  std::int32_t liveCount = 0;         // launched and not yet killed (the shared ones)
+  std::int32_t ownLiveCount = 0;      // the same of the own ones (a multiplayer game)
   std::uint16_t gunInterval = 12;     // hundredths between two bursts of the player's guns
   std::int32_t scatterBox[4] = {};    // minimum X, minimum Z, maximum X, maximum Z
   std::uint8_t smokeTrails = 0;       // aircraft given a smoke-trail number (at most 6)

@@ -142,6 +142,11 @@ void DetachDestroyedMobile(Item& item) {
 }
 
 void JoinPlayersGroundAttack(Item& hit) {
+  // In a multiplayer game a player's hit is applied on every machine, and
+  // "the player" here is each machine's own: the leaders of flights alone
+  // would turn their flights' routes onto the target. The players' flights
+  // keep their routes, as they do after a loss.
+  if (Session.multiplayer) return;
   AirItem* p = PlayerAircraft();
   if (!p || LeaderOf(*p) || !p->next || p->MoveCode() == MC_GROUND_ATTACK) return;
   Item* q = &hit;

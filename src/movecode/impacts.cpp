@@ -1003,6 +1003,8 @@ void PlayerCollisions(TransientManager& m) {
 }
 
 void NetworkPartDamage(TransientManager& m, AirItem& a, World& world, int level, int p) {
+  // A frame's damage, applied alike on every machine: its effects are shared.
+  const SharedLaunches shared;
   PartHitEffect(m, a, p, level, world);
   SetPartDamage(m, a, world, p, level, p >= PART_FIRST_INTERNAL, true, false, false);
   if (level != 3) return;

@@ -1289,7 +1289,12 @@ void LockStepPoll() {
   // The frames' hits and revivals of the own aircraft land in its shared
   // state, as in every other machine's copy.
   ShowSharedState();
-  DecodeDueFrames();
+  {
+    // Every machine applies the frames alike: what they launch is shared
+    // (but for the copies of the others' shots, see LaunchRemoteBullet).
+    const SharedLaunches shared;
+    DecodeDueFrames();
+  }
   if (ActivePlayers() < 2) {
     StopHub();
     EndGameFor("fewer than two players are left");
@@ -1306,7 +1311,10 @@ void LockStepPoll() {
   SimulateFrame();
   ShowOwnState();
   // The battlefield's events follow the steps, alike on every machine.
-  if (World* world = SimulatedWorld()) TriggerBattlefieldEvents(ThePersons, *world, nullptr, NetAircraftOf(1));
+  if (World* world = SimulatedWorld()) {
+    const SharedLaunches shared;
+    TriggerBattlefieldEvents(ThePersons, *world, nullptr, NetAircraftOf(1));
+  }
   if (stepInPeriod == period) {
     stepInPeriod = 0;
     BuildAndSend(lag);

@@ -9,6 +9,7 @@
 #include "movecode/handlers.h"
 #include "movecode/moveprim.h"
 #include "movecode/netplay.h"
+#include "movecode/transients.h"
 
 World* MoveWorld = nullptr;
 
@@ -99,17 +100,44 @@ void MoveItemList(MobileItem* head, World& world) {
   }
 }
 
-void MoveTransientList(TransientItem* head, World& world) {
+namespace {
+
+// Which transients a walk steps: all of them, or in a multiplayer game the
+// shared ones in the shared stages and the own ones after them.
+enum class Walk { All, Shared, Own };
+constexpr std::uint8_t kDelayedBlast = 34;
+
+void StepTransients(TransientItem* head, World& world, Walk walk) {
   MoveWorld = &world;
   for (TransientItem* t = head; t;) {
     TransientItem* next = t->transientLink;
-    const std::uint16_t sector = SectorOfItem(*t);
-    MoveTransientByMoveCode(*t, world);
-    if (stepWatcher) stepWatcher(*t, world);
-    Resector(world, *t, sector);
+    if (walk == Walk::All || t->own == (walk == Walk::Own)) {
+      const std::uint16_t sector = SectorOfItem(*t);
+      if (t->own) {
+        // What it launches is own too; what a delayed blast writes into its
+        // launcher (its counter on the wreck a frame saw) stays this
+        // machine's. (Other own ones leave their launchers alone, which may
+        // be transients gone already.)
+        const OwnLaunches own;
+        const OwnWrites marks(t->MoveCode() == kDelayedBlast ? t->launcher : nullptr);
+        MoveTransientByMoveCode(*t, world);
+      } else {
+        MoveTransientByMoveCode(*t, world);
+      }
+      if (stepWatcher) stepWatcher(*t, world);
+      Resector(world, *t, sector);
+    }
     t = next;
   }
 }
+
+}  // namespace
+
+void MoveTransientList(TransientItem* head, World& world) {
+  StepTransients(head, world, NetSharedStagesActive() ? Walk::Shared : Walk::All);
+}
+
+void MoveOwnTransients(World& world) { StepTransients(ThePersons.transientList, world, Walk::Own); }
 
 void MoveAllMobiles(World& world) {
   MoveItemList(ThePersons.aircraftList, world);

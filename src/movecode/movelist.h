@@ -19,7 +19,12 @@ TransientItem& LinkTransient(TransientItem& item);
 void ClearMoveLists();
 
 void MoveItemList(MobileItem* head, World& world);
+// In the shared stages of a multiplayer game the walk steps the shared
+// transients alone; else all of them.
 void MoveTransientList(TransientItem* head, World& world);
+// The own transients of a multiplayer game (see transients.h), after the
+// shared stages: their launches are own and their draws their own.
+void MoveOwnTransients(World& world);
 void MoveAllMobiles(World& world);
 void MoveAllTransients(World& world);
 void MoveByMoveCode(MobileItem& item, World& world);

@@ -5,6 +5,7 @@
 #include "movecode/netplay.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "3d/animdata.h"
 #include "3d/animsetup.h"
@@ -477,6 +478,13 @@ bool NetSessionLeft(int number) {
 
 void ApplyKillMessage(int sender, int type, const std::uint8_t data[3]) {
   if (!Multiplayer() || !data) return;
+  // A hit is applied with its frame by every machine, its sender's too: what
+  // it launches is shared. The sender's other messages (its losses, its
+  // revival) it carried out itself when it sent them, and its frame applies
+  // them nowhere else: what they launch on the others is each one's own.
+  const SharedLaunches shared;
+  std::optional<OwnLaunches> own;
+  if (type != kDeathCollision && type != kDeathHit) own.emplace();
   AirItem* a = NetAircraftOf(sender);
   if (!a || a->ClassCode() != ICC_AIR) return;
   if (killLog) {

@@ -12,6 +12,7 @@
 #include "movecode/impacts.h"
 #include "movecode/movelist.h"
 #include "movecode/netplay.h"
+#include "movecode/transients.h"
 #include "movecode/worldhash.h"
 
 namespace {
@@ -89,6 +90,9 @@ void SimulateFrame() {
   World& world = *simWorld;
   Stage(SIM_SIGHTING);
   NetSharedStagesBegin();
+  // A multiplayer step walks its shared transients in the shared stages and
+  // its own ones after them.
+  const bool ownApart = NetSharedStagesActive();
   SightingStep(KnownAC);
   Stage(SIM_MOBILES);
   MoveAllMobiles(world);
@@ -100,12 +104,17 @@ void SimulateFrame() {
   // A multiplayer world is compared once the shared stages have run: what
   // follows is the own aircraft's alone (its flight, its draws).
   if (Session.multiplayer) HashLine(stepsOfFlight + 1);
+  if (ownApart) MoveOwnTransients(world);
   Stage(SIM_PLAYER_FLIGHT);
   ManualFlightStep(TheFlightModel);
   Stage(SIM_PLAYER_COLLISIONS);
   PlayerCollisions(Transients);
   Stage(SIM_PLAYER_WEAPONS);
   PlayerWeapons(Transients, TheFlightModel.aircraft, world);
+  // The cap's cull at the same point of every step, not by the drawn frames,
+  // whose pace is each machine's and each view's own (the frames free the
+  // killed ones: the drawing holds transients while it runs steps).
+  CullTransients(Transients);
   Stage(SIM_STEP_END);
   ++stepsOfFlight;
   if (!Session.multiplayer) HashLine(stepsOfFlight);

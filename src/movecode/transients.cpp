@@ -6,8 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 #include "3d/animdata.h"
+#include "3d/animsetup.h"
 #include "3d/ground.h"
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
@@ -19,12 +22,28 @@
 #include "general/settings.h"
 #include "general/winerror.h"
 #include "hardware/miles.h"
+#include "movecode/flymodel.h"
 #include "movecode/moveprim.h"
 #include "movecode/movelist.h"
+#include "movecode/netplay.h"
 
 std::int32_t TransientPopulation = 0;
 
 namespace {
+
+// Own and shared launches (see LaunchesOwnTransients), and the looks'
+// generator of the own transients, which the shared one trades places with
+// while own launches run.
+int ownLaunchDepth = 0, sharedLaunchDepth = 0;
+LocalRandom ownEffects{0x6A09E667u};
+
+// This machine's overlay of a shared item's animation data: the bytes its
+// own launches and transients wrote there, by position.
+struct Overlay {
+  std::vector<std::uint8_t> bytes;
+  std::vector<bool> written;
+};
+std::unordered_map<const Item*, Overlay> overlays;
 
 constexpr int kRacks = 4;
 constexpr int kStoreRounds = 9;  // a store's rounds: the high half of its count
@@ -176,12 +195,83 @@ std::int32_t& RemoteFire() { return remoteFire; }
 std::int32_t& PendingHitUID() { return pendingHitUID; }
 std::int32_t& PendingHitKind() { return pendingHitKind; }
 
+namespace {
+
+// Where a shared launch at an item starts. While a multiplayer game applies
+// its frames the own aircraft's record holds this machine's own flight (the
+// shared stages show its shared copy there): what the frames launch at it
+// starts from that copy, as on every other machine.
+const Item& SharedPlaceOf(const Item& launcher) {
+  const AirItem* own = TheFlightModel.aircraft;
+  if (Session.multiplayer && sharedLaunchDepth > 0 && ownLaunchDepth == 0 && !NetSharedStagesActive() &&
+      &launcher == own && own != &ThePersons.playerWorkCopy)
+    return ThePersons.playerWorkCopy;
+  return launcher;
+}
+
+}  // namespace
+
+bool LaunchesOwnTransients() {
+  if (!Session.multiplayer) return false;
+  return ownLaunchDepth > 0 || (sharedLaunchDepth == 0 && !NetSharedStagesActive());
+}
+
+SharedLaunches::SharedLaunches() { ++sharedLaunchDepth; }
+SharedLaunches::~SharedLaunches() { --sharedLaunchDepth; }
+
+// Only a multiplayer game trades the generators: a game of one has one
+// world and one sequence of looks.
+OwnLaunches::OwnLaunches() : engaged_(Session.multiplayer != 0) {
+  if (engaged_ && ownLaunchDepth++ == 0) std::swap(SimEffects, ownEffects);
+}
+OwnLaunches::~OwnLaunches() {
+  if (engaged_ && --ownLaunchDepth == 0) std::swap(SimEffects, ownEffects);
+}
+
+OwnWrites::OwnWrites(Item* item) {
+  if (!Session.multiplayer || !item || !item->AnimData) return;
+  if (item->ClassCode() == ICC_TRANSIENT && static_cast<TransientItem*>(item)->own) return;
+  item_ = item;
+  const std::size_t n = AnimDataBytes(item->AnimData);
+  shared_.assign(item->AnimData, item->AnimData + n);
+  const auto it = overlays.find(item);
+  if (it == overlays.end()) return;
+  const Overlay& o = it->second;
+  for (std::size_t i = 0; i < n && i < o.bytes.size(); ++i)
+    if (o.written[i]) item->AnimData[i] = o.bytes[i];
+}
+
+OwnWrites::~OwnWrites() {
+  if (!item_) return;
+  // The block may have been grown meanwhile: what it holds now is compared
+  // with what it held, as far as both reach.
+  std::uint8_t* data = item_->AnimData;
+  const std::size_t n = std::min(AnimDataBytes(data), shared_.size());
+  Overlay& o = overlays[item_];
+  if (o.bytes.size() < n) {
+    o.bytes.resize(n, 0);
+    o.written.resize(n, false);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (data[i] == shared_[i] && !o.written[i]) continue;
+    o.bytes[i] = data[i];
+    o.written[i] = true;
+    data[i] = shared_[i];
+  }
+}
+
+std::size_t OwnOverlayCount() { return overlays.size(); }
+
 void ResetTransientManager(TransientManager& m) {
   m.killList = nullptr;
   m.gunInterval = 12;
   remoteFire = 0;
   m.liveCount = 0;
+  m.ownLiveCount = 0;
   TransientPopulation = 0;
+  overlays.clear();
+  ForgetDrawnCounters();
+  ownEffects = LocalRandom{0x6A09E667u};
   // The trail numbers are the mission's: a new mission gives out 1 to 6 again.
   m.smokeTrails = 0;
 }
@@ -193,8 +283,13 @@ TransientItem* LaunchTransient(TransientManager& m, Item* launcher, int shape, s
   if (!t) return nullptr;
   ItemClass5Init(*t);
   t->SetClassCode(ICC_TRANSIENT);
-  ++TransientPopulation;
-  ++m.liveCount;
+  t->own = LaunchesOwnTransients();
+  if (t->own) {
+    ++m.ownLiveCount;
+  } else {
+    ++TransientPopulation;
+    ++m.liveCount;
+  }
   t->killLink = nullptr;
   t->transientLink = nullptr;
   t->listLink = nullptr;
@@ -203,9 +298,10 @@ TransientItem* LaunchTransient(TransientManager& m, Item* launcher, int shape, s
   t->launcher = launcher;
   t->other = nullptr;
   if (launcher) {
-    t->X = launcher->X;
-    t->Y = launcher->Y;
-    t->Z = launcher->Z;
+    const Item& at = SharedPlaceOf(*launcher);
+    t->X = at.X;
+    t->Y = at.Y;
+    t->Z = at.Z;
   }
   t->shape = static_cast<std::uint16_t>(shape);
   t->movecode = static_cast<std::uint8_t>(movecode & 0x3F);
@@ -215,9 +311,10 @@ TransientItem* LaunchTransient(TransientManager& m, Item* launcher, int shape, s
   return t;
 }
 
-TransientItem* LaunchTransientFrom(TransientManager& m, Item& src, int shape, std::int32_t life, int movecode) {
-  TransientItem* t = LaunchTransient(m, &src, shape, life, movecode);
+TransientItem* LaunchTransientFrom(TransientManager& m, Item& launcher, int shape, std::int32_t life, int movecode) {
+  TransientItem* t = LaunchTransient(m, &launcher, shape, life, movecode);
   if (!t) return nullptr;
+  const Item& src = SharedPlaceOf(launcher);
   ItemAngles(src, t->Heading, t->Pitch, t->Roll);
   switch (src.ClassCode()) {
     case ICC_MOBILE:
@@ -287,23 +384,50 @@ void KillTransient(TransientManager& m, TransientItem& t) {
   }
   t.killLink = nullptr;
   *at = &t;
-  --m.liveCount;
-  --TransientPopulation;
+  if (t.own) {
+    --m.ownLiveCount;
+  } else {
+    --m.liveCount;
+    --TransientPopulation;
+  }
 }
 
-void PurgeTransients(TransientManager& m, World& world) {
-  // The cull picks among the live ones only: a killed transient is on its
-  // way out already.
-  while (m.liveCount > TRANSIENT_CAP) {
+namespace {
+
+// A bomb still falling or a linked blast still counting down: their ends
+// change the world (the hit, the member destroyed), so the cull leaves them.
+bool Spared(const TransientItem& t) {
+  const std::uint8_t code = t.MoveCode();
+  return code == 41 || code == 42 || code == 51;
+}
+
+// Kills the shortest-lived of the live ones of one kind (own or shared)
+// while more than the cap of them live.
+void Cull(TransientManager& m, bool own) {
+  std::int32_t& live = own ? m.ownLiveCount : m.liveCount;
+  while (live > TRANSIENT_CAP) {
     TransientItem* least = nullptr;
     for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink) {
-      if (t->MoveCode() == TRANSIENT_DEAD) continue;
+      if (t->own != own || t->MoveCode() == TRANSIENT_DEAD || Spared(*t)) continue;
       if (!least || t->life < least->life) least = t;
     }
     if (!least) break;
     least->life = std::numeric_limits<std::int32_t>::max();
     KillTransient(m, *least);
   }
+}
+
+}  // namespace
+
+void CullTransients(TransientManager& m) {
+  // The cull picks among the live ones only: a killed transient is on its
+  // way out already.
+  Cull(m, false);
+  Cull(m, true);
+}
+
+void PurgeTransients(TransientManager& m, World& world) {
+  CullTransients(m);
   for (TransientItem* t = m.killList; t;) {
     TransientItem* next = t->killLink;
     for (TransientItem** at = &ThePersons.transientList; *at; at = &(*at)->transientLink) {
@@ -313,6 +437,7 @@ void PurgeTransients(TransientManager& m, World& world) {
       }
     }
     RemoveItem(world, *t);
+    overlays.erase(t);
     FreeAnimData(t->AnimData);
     t->AnimData = nullptr;
     delete t;
@@ -323,7 +448,7 @@ void PurgeTransients(TransientManager& m, World& world) {
 
 int CountTransients(const TransientItem* head) {
   int n = 0;
-  for (; head; head = head->transientLink) ++n;
+  for (; head; head = head->transientLink) n += head->own || head->MoveCode() == TRANSIENT_DEAD ? 0 : 1;
   return n;
 }
 
@@ -529,6 +654,8 @@ TransientItem* LaunchBullet(TransientManager& m, Item& shooter, int shape, std::
 }
 
 TransientItem* LaunchRemoteBullet(TransientManager& m, Item& shooter, const RemoteBullet& v, World& world) {
+  // Its shooter's own machine has none: a copy is its receiver's own.
+  const OwnLaunches own;
   TransientItem* t = LaunchTransientFrom(m, shooter, kShapeBullet, 50, 25);
   if (!t) return nullptr;
   t->X = v.x;
@@ -998,6 +1125,11 @@ void FrameLaunch(AnimLaunch kind, Item& item, std::int32_t arg, const std::int32
   if (!world) world = MoveWorld;
   if (!world) return;
   TransientManager& m = Transients;
+  // What a frame draws is this machine's view of the world: in a multiplayer
+  // game its launches are its own, and the marks they leave on the item
+  // (a shelter used, the fragments launched, the blasts' counter) too.
+  const OwnLaunches own;
+  const OwnWrites marks(&item);
   switch (kind) {
     case AnimLaunch::Fragments:
       LaunchFragments(m, item, arg, *world);

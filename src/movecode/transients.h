@@ -1,12 +1,25 @@
 // Transient items: bullets, bombs, debris, smoke, fire, dust and explosions.
 // The manager launches them onto the transient list and into the world's
-// sectors, kills them when their life ends and frees the killed ones once
-// per drawn frame, keeping at most 128 alive. Every visual effect of the
-// simulation and of the frame's animation goes through the launches here;
-// their motion and impacts live beside them.
+// sectors, kills them when their life ends (and the shortest-lived beyond
+// 128 alive at the end of every step) and frees the killed ones once per
+// drawn frame. Every visual
+// effect of the simulation and of the frame's animation goes through the
+// launches here; their motion and impacts live beside them.
+//
+// In a multiplayer game every machine steps the world alike, but not every
+// transient is alike on every machine: the own aircraft's shots and bombs
+// (no machine launches a copy of its own), the copies of the others' shots
+// the frames bring, what the drawing launches round what this machine's eye
+// sees, and everything these launch in turn. Those are the machine's own:
+// the shared stages neither step nor count them (they step after them, on a
+// generator of their own), the cap culls them apart, and what they and the
+// drawing's launches write into an item of the shared world lands in an
+// overlay of this machine's instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "3d/3dcom.h"
 #include "3d/simlink.h"
@@ -14,7 +27,8 @@
 struct World;
 
 // Transient records allocated and not yet killed or freed (the temporary
-// hit items count while they exist); emitters thin their smoke by it.
+// hit items count while they exist); emitters thin their smoke by it. In a
+// multiplayer game the shared ones alone.
 extern std::int32_t TransientPopulation;
 
 inline constexpr int TRANSIENT_CAP = 128;
@@ -63,10 +77,63 @@ void LinkToWorld(TransientManager& m, TransientItem& t, World& world);
 // Counted once however often it is called; the item stays in its sector
 // and on the list, with movecode 1, until the next purge.
 void KillTransient(TransientManager& m, TransientItem& t);
-// Once per drawn frame: culls the shortest-lived above 128 alive, then frees
-// every killed transient.
+// At the end of every simulation step: kills the shortest-lived above 128
+// alive (the shared ones and the own ones apart; bombs and linked blasts,
+// whose ends change the world, are spared). So the cap falls alike on every
+// machine and in every view, whatever the pace of the drawn frames.
+void CullTransients(TransientManager& m);
+// Once per drawn frame, after the drawing (whose walks run steps and hold
+// transients meanwhile): the cull, then every killed transient freed.
 void PurgeTransients(TransientManager& m, World& world);
+// The live transients on the list from head; in a multiplayer game the
+// shared ones alone.
 int CountTransients(const TransientItem* head);
+
+// Whether a transient launched now is the machine's own (only ever in a
+// multiplayer game): everything launched outside the shared stages, the
+// frames' decoding and the battlefield's events, and in them what an own
+// launch or an own transient's step launches.
+bool LaunchesOwnTransients();
+// While one lives, launches are shared ones (the frames' decoding and the
+// battlefield's events, which every machine runs alike).
+class SharedLaunches {
+ public:
+  SharedLaunches();
+  ~SharedLaunches();
+  SharedLaunches(const SharedLaunches&) = delete;
+  SharedLaunches& operator=(const SharedLaunches&) = delete;
+};
+// While one lives, launches are own ones, and the looks' draws come from the
+// own transients' generator, so that the shared one stands alike on every
+// machine (nested ones share the outermost's generator).
+class OwnLaunches {
+ public:
+  OwnLaunches();
+  ~OwnLaunches();
+  OwnLaunches(const OwnLaunches&) = delete;
+  OwnLaunches& operator=(const OwnLaunches&) = delete;
+
+ private:
+  bool engaged_ = false;  // a multiplayer game's: undone as it was done
+};
+// While one lives over an item of the shared world, in a multiplayer game,
+// what is written into the item's animation data (a frame launch's marks, an
+// own transient's counter on its launcher) goes to this machine's overlay of
+// the item: the item shows the overlay's bytes meanwhile and its own again
+// afterwards. Nothing in a game of one, or over an own transient.
+class OwnWrites {
+ public:
+  explicit OwnWrites(Item* item);
+  ~OwnWrites();
+  OwnWrites(const OwnWrites&) = delete;
+  OwnWrites& operator=(const OwnWrites&) = delete;
+
+ private:
+  Item* item_ = nullptr;
+  std::vector<std::uint8_t> shared_;  // the item's own bytes, given back afterwards
+};
+// The overlays kept (tests).
+std::size_t OwnOverlayCount();
 void AssignSmokeTrail(TransientManager& m, AirItem& aircraft);
 
 // The launches; each answers the last transient launched (null when none).

@@ -13,6 +13,7 @@
 #include "movecode/flymodel.h"
 #include "movecode/moveprim.h"
 #include "movecode/netplay.h"
+#include "movecode/transients.h"
 
 namespace {
 
@@ -183,6 +184,28 @@ void GroundPart(WorldHasher& h) {
   }
 }
 
+// A multiplayer game's shared transients, live ones, in their list's order,
+// and the looks' generator they draw from: what every machine steps alike
+// (the own ones are each machine's alone).
+void TransientsPart(WorldHasher& h, const Persons& persons) {
+  std::uint32_t n = 0;
+  for (const TransientItem* t = persons.transientList; t; t = t->transientLink)
+    n += !t->own && t->MoveCode() != TRANSIENT_DEAD ? 1 : 0;
+  h.U32(n);
+  for (const TransientItem* t = persons.transientList; t; t = t->transientLink) {
+    if (t->own || t->MoveCode() == TRANSIENT_DEAD) continue;
+    h.U16(t->shape);
+    h.U8(t->MoveCode());
+    h.I32(t->X);
+    h.I32(t->Y);
+    h.I32(t->Z);
+    h.U16(t->Heading);
+    h.I32(t->life);
+    h.I16(t->extra);
+  }
+  h.U32(SimEffects.state);
+}
+
 }  // namespace
 
 void WorldHasher::U8(std::uint8_t v) {
@@ -207,6 +230,8 @@ std::uint64_t WorldHash(const Persons& persons) {
   MovingList(h, persons, persons.aircraftList);
   MovingList(h, persons, persons.mobileList);
   GroundPart(h);
+  // A game of one keeps its hash as the golden flights have it.
+  if (NetRunning()) TransientsPart(h, persons);
   return h.Value();
 }
 
@@ -298,4 +323,30 @@ void WorldHashParts(const Persons& persons, void (*part)(const char* name, std::
   if (NetRunning()) part("frames", Net.stepFrames, context);
   one("mobiles", [&](WorldHasher& h) { MovingList(h, persons, persons.mobileList); });
   one("ground", [](WorldHasher& h) { GroundPart(h); });
+  // Each standing item apart too, so that two logs name the one that differs.
+  for (int uid = 0; uid < UIDTABLE_SIZE; ++uid) {
+    const Item* item = UIDTable[uid];
+    if (!item) continue;
+    const std::uint8_t code = item->ClassCode();
+    if (code == ICC_WAYPOINT || code == ICC_AIR || code == ICC_BFITEM || code == ICC_TRANSIENT) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "ground%d", uid);
+    one(name, [&](WorldHasher& h) { GroundItem(h, *item); });
+  }
+  if (!NetRunning()) return;
+  one("transients", [&](WorldHasher& h) { TransientsPart(h, persons); });
+  // And the looks' generator, and each shared transient by its place in the
+  // list, its shape and movecode in its name.
+  part("looks", SimEffects.state, context);
+  int k = 0;
+  for (const TransientItem* t = persons.transientList; t; t = t->transientLink) {
+    if (t->own || t->MoveCode() == TRANSIENT_DEAD) continue;
+    char name[48];
+    std::snprintf(name, sizeof name, "tr%d.s%u.m%u", k++, static_cast<unsigned>(t->shape),
+                  static_cast<unsigned>(t->MoveCode()));
+    WorldHasher h;
+    for (std::int32_t v : {t->X, t->Y, t->Z, t->life, static_cast<std::int32_t>(t->extra)}) h.I32(v);
+    h.U16(t->Heading);
+    part(name, h.Value(), context);
+  }
 }

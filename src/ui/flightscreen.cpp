@@ -414,7 +414,12 @@ Sheet* NewFlightScreen() {
   LandLive = 0;
   ResetLandStream(LANDSTREAM);
 
-  LoadMissionBattlefields(ThePersons, f->world);
+  {
+    // Every machine of a multiplayer game loads the mission alike: what it
+    // launches is shared.
+    const SharedLaunches shared;
+    LoadMissionBattlefields(ThePersons, f->world);
+  }
   if (ChasePilotWanted())
     StartChasePilot();
   else

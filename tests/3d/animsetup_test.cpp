@@ -8,6 +8,7 @@
 #include "3d/animsetup.h"
 #include "3d/items.h"
 #include "3d/simlink.h"
+#include "general/commsession.h"
 #include "shapefixture.h"
 
 namespace {
@@ -274,6 +275,38 @@ TEST_F(AnimSetupTest, SharedCounterOfTypeSixteen) {
   Setup(1, dead);
   EXPECT_EQ(ShapeInterp.anim[8], 3);
   FreeAnimData(dead);
+}
+
+// The frame counters the drawing steps in an item (a running vehicle's
+// type 12, a burning one's type 15, shape 145 of type 16): a game of one
+// keeps them in the item; a multiplayer game keeps them apart, so that what
+// one machine's eye sees leaves the shared world alone, and the frames run
+// on just the same.
+TEST_F(AnimSetupTest, AMultiplayerGamesDrawingStepsItsFrameCountersApartFromTheItem) {
+  const struct {
+    int shape, type;
+    std::uint8_t flags;  // byte 0: 0x18 destroyed
+  } cases[] = {{1, 12, 0}, {1, 15, 0x18}, {145, 16, 0}};
+  for (const auto& c : cases) {
+    for (const bool multiplayer : {false, true}) {
+      Session.multiplayer = multiplayer ? 1 : 0;
+      ForgetDrawnCounters();
+      Type(c.shape, c.type);
+      FreeAnimData(item.AnimData);
+      item.AnimData = AllocAnimData(16);
+      item.AnimData[0] = c.flags;
+      std::vector<int> frames;
+      for (int i = 0; i < 5; ++i) {
+        Setup(c.shape);
+        frames.push_back(ShapeInterp.anim[8]);
+      }
+      EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 0, 1})) << c.type << ' ' << multiplayer;
+      const bool untouched = item.AnimData[1] == 0 && item.AnimData[2] == 0;
+      EXPECT_EQ(untouched, multiplayer) << c.type;
+    }
+  }
+  Session.multiplayer = 0;
+  ForgetDrawnCounters();
 }
 
 }  // namespace

@@ -342,6 +342,22 @@ TEST_F(GroundAttackTest, ADamagedTargetPassesTheAttackDownTheColumn) {
   EXPECT_EQ(me->MoveCode(), 0);
 }
 
+// A player's hit lands on every machine of a multiplayer game, each with its
+// own player: a flight leader's machine alone would turn the route onto the
+// target, and the machines would part. No route changes there.
+TEST_F(GroundAttackTest, AMultiplayerGameLeavesTheRouteAsItIs) {
+  me->waypoint = wing->waypoint = w2;
+  Session.multiplayer = 1;
+  JoinPlayersGroundAttack(*column[1]);
+  Session.multiplayer = 0;
+  EXPECT_EQ(me->waypoint, w2);
+  EXPECT_EQ(wing->waypoint, w2);
+  EXPECT_EQ(w1->next, w2);
+  EXPECT_EQ(w2->previous, w1);
+  EXPECT_EQ(w2->target, nullptr);
+  EXPECT_NE(me->MoveCode(), MC_GROUND_ATTACK);
+}
+
 TEST_F(GroundAttackTest, OnlyAPlayerLeadingAFlightCallsIt) {
   me->waypoint = w2;
   me->next = nullptr;  // alone

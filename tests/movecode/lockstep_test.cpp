@@ -4,9 +4,11 @@
 // mission's start, the handshake, and what a hostile peer cannot do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "3d/animdata.h"
@@ -20,6 +22,7 @@
 #include "movecode/netplay.h"
 #include "movecode/simframe.h"
 #include "movecode/simfixture.h"
+#include "movecode/transients.h"
 
 namespace {
 
@@ -642,6 +645,177 @@ TEST_F(LockStepWorldTest, TheHandshakeEndsWithEveryPlayerInStep) {
   wire.frames.clear();
   Step();
   EXPECT_EQ(MissionEndState, 16);
+}
+
+// What only this machine has of a multiplayer world: its own shots, the
+// copies of the others' shots (their own machines have none), what its
+// drawing launches round its eye. None of it may move what every machine
+// steps alike: the shared transients, the looks they draw, the items.
+class SharedEffectsTest : public LockStepWorldTest {
+ protected:
+  static int AnimBytes(Item& item) {
+    item.AnimData = AllocAnimData(64);
+    return 64;
+  }
+  static int SmallShapes(int, int word) { return word == 1 ? 10 : 0; }
+  static std::uint8_t* NoRack(Item&, int, std::int32_t&, std::int32_t&, std::int32_t&) { return nullptr; }
+  static std::int32_t Flat(const Item&) { return 0; }
+  static int PlainFlags(int) { return 0; }
+  static Item* NothingHit(Item&, std::int32_t[3], std::int32_t&) { return nullptr; }
+
+  void SetUp() override {
+    LockStepWorldTest::SetUp();
+    SetTransientShapeSource({AnimBytes, SmallShapes, NoRack, Flat});
+    SetTransientMotionSource({Flat, PlainFlags, NothingHit, nullptr, nullptr});
+    lorry = &Mobile(20000, 0, 20000, 0x281);
+    wreck = &Mobile(-30000, 0, 40000, 0x282);
+    lorry->AnimData = AllocAnimData(64);
+    wreck->AnimData = AllocAnimData(64);
+    known = KnownAC;
+  }
+  void TearDown() override {
+    Clear();
+    SetWorldHashLog(nullptr, 1000);
+    SetTransientShapeSource({});
+    SetTransientMotionSource({});
+    FreeAnimData(lorry->AnimData);
+    FreeAnimData(wreck->AnimData);
+    lorry->AnimData = wreck->AnimData = nullptr;
+    LockStepWorldTest::TearDown();
+  }
+  void Clear() {
+    for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
+      if (t->MoveCode() != TRANSIENT_DEAD) KillTransient(Transients, *t);
+    PurgeTransients(Transients, world);
+  }
+
+  // A fresh start of the same world, then `steps` steps with a frame each:
+  // the hash lines (which hold the shared transients and the looks'
+  // generator) and the two items' animation data at the end.
+  struct Flown {
+    std::vector<std::string> hashes;
+    std::vector<std::uint8_t> lorryBytes, wreckBytes;
+    int ownLive = 0, sharedLive = 0;
+  };
+  Flown Fly(bool ownToo, int steps) {
+    Clear();
+    ResetTransientManager(Transients);
+    KnownAC = known;  // the sighting's turn too
+    Maths.ResetRandom();
+    SimEffects = LocalRandom{};
+    NetResetSharedScratch();
+    const auto allocation = Net.allocation;
+    Net = NetPlay{};
+    Net.allocation = allocation;
+    SetSimulatedWorld(&world);
+    Exchanging();
+    wire = Wire{};
+    std::memset(lorry->AnimData, 0, 64);
+    std::memset(wreck->AnimData, 0, 64);
+    MoveWorld = &world;
+    {
+      // What the frames or the battlefield set off: alike everywhere.
+      const SharedLaunches shared;
+      LaunchDelayedBlasts(Transients, *lorry, world);
+      LaunchFire(Transients, *lorry, world);
+    }
+    if (ownToo) {
+      // A drawn frame sees the wreck: its blasts are this machine's.
+      FrameLaunch(AnimLaunch::DelayedBlasts, *wreck, 0, nullptr);
+      // The own guns' rounds, more than the cap, and an own blast whose end
+      // draws its looks.
+      for (int i = 0; i < 140; ++i) {
+        TransientItem* t = LaunchTransient(Transients, own, 53, 3000 + i, 22);
+        if (t) LinkToWorld(Transients, *t, world);
+      }
+      LaunchDelayedBlasts(Transients, *other, world);
+    }
+    std::FILE* log = std::tmpfile();
+    SetWorldHashLog(log, 1);
+    for (int i = 0; i < steps; ++i) {
+      wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
+      Step();
+    }
+    SetWorldHashLog(nullptr, 1000);
+    Flown f;
+    std::rewind(log);
+    char line[128];
+    while (std::fgets(line, sizeof line, log)) f.hashes.emplace_back(line);
+    std::fclose(log);
+    f.lorryBytes.assign(lorry->AnimData, lorry->AnimData + 64);
+    f.wreckBytes.assign(wreck->AnimData, wreck->AnimData + 64);
+    f.ownLive = Transients.ownLiveCount;
+    f.sharedLive = Transients.liveCount;
+    return f;
+  }
+
+  MobileItem* lorry = nullptr;
+  MobileItem* wreck = nullptr;
+  KnownACTable known{};
+};
+
+TEST_F(SharedEffectsTest, WhatOnlyThisMachineHasLeavesTheSharedWorldAsEveryMachineHasIt) {
+  const Flown alone = Fly(false, 150);
+  const Flown withOwn = Fly(true, 150);
+  ASSERT_EQ(alone.hashes.size(), 150u);
+  EXPECT_EQ(withOwn.hashes, alone.hashes) << "the shared transients and their looks";
+  EXPECT_EQ(withOwn.lorryBytes, alone.lorryBytes);
+  EXPECT_EQ(withOwn.wreckBytes, alone.wreckBytes) << "the frame's blasts left their counter on the wreck";
+  EXPECT_EQ(withOwn.sharedLive, alone.sharedLive);
+  EXPECT_LE(withOwn.ownLive, TRANSIENT_CAP) << "the own ones are culled apart";
+  EXPECT_GT(withOwn.ownLive, 100);
+  // The wreck's blasts counted on this machine's overlay: a frame that sees it
+  // again while they wait launches no more.
+  EXPECT_GT(OwnOverlayCount(), 0u);
+}
+
+// A frame's launch gates itself as a game of one does: once its blasts
+// wait, the wreck launches no more, though its own bytes never changed.
+TEST_F(SharedEffectsTest, AFramesBlastsWaitOnThisMachinesOverlay) {
+  Exchanging();
+  MoveWorld = &world;
+  std::memset(wreck->AnimData, 0, 64);
+  FrameLaunch(AnimLaunch::DelayedBlasts, *wreck, 0, nullptr);
+  int blasts = 0;
+  for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink) {
+    EXPECT_TRUE(t->own);
+    blasts += t->MoveCode() == 34;
+  }
+  EXPECT_GE(blasts, 3);
+  EXPECT_EQ(CountTransients(ThePersons.transientList), 0) << "none of them is shared";
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(wreck->AnimData[i], 0) << i;
+  FrameLaunch(AnimLaunch::DelayedBlasts, *wreck, 0, nullptr);
+  int after = 0;
+  for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink) after += t->MoveCode() == 34;
+  EXPECT_EQ(after, blasts);
+}
+
+// While the frames are applied the own aircraft's record holds this
+// machine's own flight; what they launch at it (the debris of a hit) starts
+// from its shared copy, where every other machine launches it. This
+// machine's own launches start from its own flight.
+TEST_F(SharedEffectsTest, WhatTheFramesLaunchAtTheOwnAircraftStartsFromItsSharedCopy) {
+  Exchanging();
+  MoveWorld = &world;
+  ThePersons.playerWorkCopy.X = own->X + 5000;
+  ThePersons.playerWorkCopy.Heading = static_cast<std::uint16_t>(own->Heading + 0x2000);
+  TransientItem* shared = nullptr;
+  {
+    const SharedLaunches frames;
+    shared = LaunchTransientFrom(Transients, *own, 156, 3000, 26);
+  }
+  ASSERT_NE(shared, nullptr);
+  LinkToWorld(Transients, *shared, world);
+  EXPECT_FALSE(shared->own);
+  EXPECT_EQ(shared->X, ThePersons.playerWorkCopy.X);
+  EXPECT_EQ(shared->Heading, ThePersons.playerWorkCopy.Heading);
+  EXPECT_EQ(shared->launcher, own) << "it still belongs to the aircraft";
+  TransientItem* mine = LaunchTransientFrom(Transients, *own, 156, 3000, 26);
+  ASSERT_NE(mine, nullptr);
+  LinkToWorld(Transients, *mine, world);
+  EXPECT_TRUE(mine->own);
+  EXPECT_EQ(mine->X, own->X);
+  EXPECT_EQ(mine->Heading, own->Heading);
 }
 
 }  // namespace

@@ -603,10 +603,14 @@ TEST_F(NetKillsTest, WrecksAndExplosionsOfTheSenderLaunchTheirEffects) {
   };
   for (const Case c : {Case{8, kPlayerShape}, Case{12, 231}, Case{14, 231}, Case{15, kPlayerShape}}) {
     SetUpAgain();
-    const std::int32_t before = TransientPopulation;
+    const std::int32_t before = TransientPopulation, ownBefore = Transients.ownLiveCount;
     Apply(2, c.type);
     EXPECT_EQ(second->shape, c.shape) << c.type;
-    EXPECT_GT(TransientPopulation, before) << c.type;
+    // The sender's own machine made its effects itself, when it sent the
+    // message: here they are this machine's own, and the shared ones stay
+    // as on every machine.
+    EXPECT_GT(Transients.ownLiveCount, ownBefore) << c.type;
+    EXPECT_EQ(TransientPopulation, before) << c.type;
     EXPECT_EQ(Net.downMask, 0u);
   }
   Apply(2, 51);

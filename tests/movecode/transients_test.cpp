@@ -181,6 +181,77 @@ TEST_F(TransientTest, TheCullPassesOverKilledTransients) {
   EXPECT_EQ(least, 4);
 }
 
+// A bomb that has not burst and a linked blast still counting down change
+// the world when they end: the cull takes the shortest-lived of the others,
+// however short-lived these are.
+TEST_F(TransientTest, TheCullSparesBombsAndLinkedBlasts) {
+  const struct {
+    int movecode;
+    bool spared;
+  } cases[] = {{41, true}, {42, true}, {51, true}, {22, false}, {34, false}};
+  for (const auto& c : cases) {
+    TransientItem& shortest = Launch(1, c.movecode);
+    for (int i = 0; i < TRANSIENT_CAP; ++i) Launch(100 + i);
+    PurgeTransients(m, world);
+    EXPECT_EQ(m.liveCount, TRANSIENT_CAP) << c.movecode;
+    bool alive = false;
+    for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink) alive = alive || t == &shortest;
+    EXPECT_EQ(alive, c.spared) << c.movecode;
+    EndTransients(m);
+    SetTransientShapeSource({TestAnimData, TestHeaderWord, TestRack, FlatGround});
+    SetTransientMotionSource({FlatGround, PlainFlags, NothingHit, GunAtItem});
+  }
+}
+
+// In a multiplayer game what is launched outside the shared stages, the
+// frames and the battlefield's events is the machine's own: the shared
+// counts, the smoke's crowd and the cull pass it by, and the cull keeps the
+// own ones to the cap apart.
+TEST_F(TransientTest, InAMultiplayerGameTheOwnTransientsAreCountedAndCulledApart) {
+  Session.multiplayer = 1;
+  std::vector<TransientItem*> shared;
+  {
+    const SharedLaunches s;
+    for (int i = 0; i < 10; ++i) shared.push_back(&Launch(1 + i));
+  }
+  for (int i = 0; i < 140; ++i) Launch(500 + i);
+  {
+    const SharedLaunches s;
+    const OwnLaunches o;  // the copies of the others' shots, say
+    Launch(2000);
+  }
+  for (TransientItem* t : shared) EXPECT_FALSE(t->own);
+  EXPECT_TRUE(ThePersons.transientList->own);
+  EXPECT_EQ(m.liveCount, 10);
+  EXPECT_EQ(TransientPopulation, 10);
+  EXPECT_EQ(m.ownLiveCount, 141);
+  EXPECT_EQ(CountTransients(ThePersons.transientList), 10);
+  PurgeTransients(m, world);
+  EXPECT_EQ(m.liveCount, 10) << "the short-lived shared ones stay";
+  EXPECT_EQ(m.ownLiveCount, TRANSIENT_CAP);
+  for (TransientItem* t : shared) EXPECT_NE(t->MoveCode(), TRANSIENT_DEAD);
+  Session.multiplayer = 0;
+  TransientItem& single = Launch(5);
+  EXPECT_FALSE(single.own) << "a game of one has no own transients";
+}
+
+// The own launches draw their looks from a generator of their own in a
+// multiplayer game, and the shared one stands where it stood; a game of one
+// has one generator.
+TEST_F(TransientTest, OwnLaunchesDrawTheirLooksApartInAMultiplayerGameOnly) {
+  for (const bool multiplayer : {true, false}) {
+    Session.multiplayer = multiplayer ? 1 : 0;
+    SimEffects.Seed(1234);
+    const LocalRandom before = SimEffects;
+    {
+      const OwnLaunches o;
+      LaunchGroundHit(m, Launch(50), world);
+    }
+    EXPECT_EQ(SimEffects.state == before.state, multiplayer) << multiplayer;
+  }
+  Session.multiplayer = 0;
+}
+
 TEST_F(TransientTest, SmokeTrailNumbersStartAgainEachMission) {
   std::vector<AirItem*> planes;
   for (int i = 0; i < 8; ++i) {

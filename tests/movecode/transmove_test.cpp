@@ -307,10 +307,16 @@ TEST_F(TransMoveTest, AFragment132BouncesOffTheGround) {
 TEST_F(TransMoveTest, AMarkerWithoutShotsLeftFiresNothing) {
   TransientItem& marker = Launch(74, 0, 54);
   marker.extra = 0;
-  const int before = CountTransients(ThePersons.transientList);
+  auto listed = [] {
+    int n = 0;
+    for (const TransientItem* t = ThePersons.transientList; t; t = t->transientLink) ++n;
+    return n;
+  };
+  const int before = listed();
   Step(marker);
   EXPECT_TRUE(Dead(marker));
-  EXPECT_EQ(CountTransients(ThePersons.transientList), before);
+  EXPECT_EQ(listed(), before) << "nothing launched";
+  EXPECT_EQ(CountTransients(ThePersons.transientList), before - 1) << "the marker alone went";
 }
 
 TEST_F(TransMoveTest, AMarkerChainOf3FiresThreeBulletsAMarkerLifeApart) {
