@@ -332,6 +332,15 @@ void WorldHashParts(const Persons& persons, void (*part)(const char* name, std::
     char name[32];
     std::snprintf(name, sizeof name, "ground%d", uid);
     one(name, [&](WorldHasher& h) { GroundItem(h, *item); });
+    // And its animation data 16 bytes at a time, to tell which of its
+    // members or stores moved apart.
+    const std::size_t n = item->AnimData ? AnimDataBytes(item->AnimData) : 0;
+    for (std::size_t at = 0; at < n; at += 16) {
+      std::snprintf(name, sizeof name, "ground%d.b%zu", uid, at);
+      WorldHasher h;
+      for (std::size_t i = at; i < n && i < at + 16; ++i) h.U8(item->AnimData[i]);
+      part(name, h.Value(), context);
+    }
   }
   if (!NetRunning()) return;
   one("transients", [&](WorldHasher& h) { TransientsPart(h, persons); });
