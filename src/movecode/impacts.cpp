@@ -1003,8 +1003,11 @@ void PlayerCollisions(TransientManager& m) {
 }
 
 void NetworkPartDamage(TransientManager& m, AirItem& a, World& world, int level, int p) {
-  // A frame's damage, applied alike on every machine: its effects are shared.
-  const SharedLaunches shared;
+  // A frame's damage: the shooter's machine judged the hit and made its
+  // effects at once, as its own, and does not apply the frame's damage again;
+  // so here too what it sets off is this machine's own, and the shared
+  // transients and their looks stay as they are on the shooter's machine.
+  const OwnLaunches own;
   PartHitEffect(m, a, p, level, world);
   SetPartDamage(m, a, world, p, level, p >= PART_FIRST_INTERNAL, true, false, false);
   if (level != 3) return;

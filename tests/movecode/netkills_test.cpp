@@ -618,6 +618,20 @@ TEST_F(NetKillsTest, WrecksAndExplosionsOfTheSenderLaunchTheirEffects) {
   EXPECT_EQ(Newest().kind, 12);
 }
 
+// A frame's part damage from another player's shot: the shooter made its
+// effects as its own, so here they are this machine's own too.
+TEST_F(NetKillsTest, AFramesPartDamageSetsOffOnlyThisMachinesOwnEffects) {
+  ThreePlayers();
+  for (const int part : {PART_TAIL, PART_MOTOR, PART_LEFT_INNER_PANEL}) {
+    SetUpAgain();
+    const std::int32_t before = TransientPopulation, ownBefore = Transients.ownLiveCount;
+    NetworkPartDamage(Transients, *second, world, 3, part);
+    EXPECT_EQ(PartLevel(*second, part), 3) << part;
+    EXPECT_GT(Transients.ownLiveCount, ownBefore) << part;
+    EXPECT_EQ(TransientPopulation, before) << part;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Revival.
 
