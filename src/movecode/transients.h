@@ -2,9 +2,9 @@
 // The manager launches them onto the transient list and into the world's
 // sectors, kills them when their life ends (and the shortest-lived beyond
 // 128 alive at the end of every step) and frees the killed ones once per
-// drawn frame. Every visual
-// effect of the simulation and of the frame's animation goes through the
-// launches here; their motion and impacts live beside them.
+// drawn frame. Every visual effect of the simulation and of the frame's
+// animation goes through the launches here; their motion and impacts live
+// beside them.
 //
 // In a multiplayer game every machine steps the world alike, but not every
 // transient is alike on every machine: the own aircraft's shots and bombs
