@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 #include "3d/animdata.h"
 #include "3d/items.h"
@@ -23,6 +24,7 @@ struct Block {
   std::uint8_t* data;
   std::size_t size;
   explicit Block(std::uint8_t* d) : data(d), size(AnimDataBytes(d)) {}
+  Block(std::uint8_t* d, std::size_t n) : data(d), size(n) {}
   bool Has(std::size_t at, std::size_t n = 1) const { return data && at + n <= size; }
   std::uint8_t B(std::size_t at) const { return Has(at) ? data[at] : 0; }
   std::uint16_t W(std::size_t at) const {
@@ -47,9 +49,12 @@ struct Block {
 };
 
 // The frame counters the drawing steps in an item's animation data (0 to 3,
-// a byte at 1 or 2). In a multiplayer game they are this machine's view of
-// the item and are kept apart: the world every machine steps alike must not
-// change with what one machine's eye happens to see.
+// a byte at 1 or 2, an exploded aircraft's at 94). In a multiplayer game
+// they are this machine's view of the item and are kept apart: the world
+// every machine steps alike must not change with what one machine's eye
+// happens to see. (The exploded aircraft's counter shares its byte with the
+// smoke bit, which a shared smoke trail lives by.)
+constexpr std::size_t kWreckCounter = 94;
 std::unordered_map<const Item*, std::array<std::uint8_t, 3>> drawnCounters;
 
 std::uint8_t StepDrawnCounter(const Item& item, const Block& own, std::size_t at) {
@@ -58,11 +63,17 @@ std::uint8_t StepDrawnCounter(const Item& item, const Block& own, std::size_t at
     return own.B(at);
   }
   const auto [it, fresh] = drawnCounters.try_emplace(&item);
-  if (fresh) it->second = {0, own.B(1), own.B(2)};
-  std::uint8_t& v = it->second[at];
+  if (fresh) it->second = {static_cast<std::uint8_t>(own.B(kWreckCounter) & 3), own.B(1), own.B(2)};
+  std::uint8_t& v = it->second[at == kWreckCounter ? 0 : at];
   v = static_cast<std::uint8_t>((v + 1) & 3);
   return v;
 }
+
+// What the sinking set-up writes of its item (its flag at 1, its countdown
+// at 6, its frame at 8): in a multiplayer game this machine's view too, run
+// on a copy of the item's bytes with this machine's own of those.
+constexpr std::size_t kSinkingBytes[] = {1, 6, 7, 8};
+std::unordered_map<const Item*, std::array<std::uint8_t, 9>> drawnSinking;
 
 bool Destroyed(const ShapeInterpreter& in) { return in.anim[0] == 0xFF; }
 
@@ -103,8 +114,12 @@ void AircraftSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
   const bool paused = scene && scene->paused;
   if (node.shape == 149) {
     if (!paused) {
-      d.SetB(94, static_cast<std::uint8_t>((d.B(94) + 1) & 3));
-      in.anim[8] = d.B(94);
+      if (Session.multiplayer && node.item) {
+        in.anim[8] = StepDrawnCounter(*node.item, d, kWreckCounter);
+      } else {
+        d.SetB(kWreckCounter, static_cast<std::uint8_t>((d.B(kWreckCounter) + 1) & 3));
+        in.anim[8] = d.B(kWreckCounter);
+      }
     }
     return;
   }
@@ -137,6 +152,25 @@ void AircraftSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
     AgeTrailList(in, slot);
     PushTrailPoint(in, slot, *node.item);
   }
+}
+
+void SinkingSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d);
+
+void SinkingSetUpSeen(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
+  if (!Session.multiplayer || !node.item || !d.data) {
+    SinkingSetUp(in, node, d);
+    return;
+  }
+  std::vector<std::uint8_t> seen(d.data, d.data + d.size);
+  const auto [it, fresh] = drawnSinking.try_emplace(node.item);
+  for (const std::size_t at : kSinkingBytes) {
+    if (at >= seen.size()) continue;
+    if (fresh) it->second[at] = seen[at];
+    seen[at] = it->second[at];
+  }
+  SinkingSetUp(in, node, Block(seen.data(), seen.size()));
+  for (const std::size_t at : kSinkingBytes)
+    if (at < seen.size()) it->second[at] = seen[at];
 }
 
 void SinkingSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
@@ -294,7 +328,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
       }
       break;
     case 8:
-      if (!paused) SinkingSetUp(in, node, own);
+      if (!paused) SinkingSetUpSeen(in, node, own);
       break;
     case 9: {
       TurnBy(in, in.scene ? in.scene->windHeading : 0);
@@ -366,4 +400,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
   }
 }
 
-void ForgetDrawnCounters() { drawnCounters.clear(); }
+void ForgetDrawnCounters() {
+  drawnCounters.clear();
+  drawnSinking.clear();
+}

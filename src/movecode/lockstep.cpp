@@ -302,23 +302,28 @@ void BuildAndSend(lockwire::LagFlag lag) {
 
 namespace {
 
-// The own aircraft's part damage, movecode, status byte, destroyed flag and
-// shape as every other machine's copy of it holds them. The own flight breaks
-// its own wings by overspeed or load, and at its crash or its collision marks
-// itself destroyed, takes its damage from the wreck's shape, becomes a wreck
-// and falls as one, and nothing goes out for any of it: the other machines'
-// copies keep their wings, status, shape and movecode, and change them only
-// by the kill messages their frames bring (a collision's message destroys
-// the copy of an aircraft that is not yet a wreck). So from the frames' decoding to the end of the shared stages
-// the record shows the shared values (the sighting passes over a badly
-// damaged observer and never sees a destroyed one, a wingman follows a
-// leader on his leg only); what the frames and the stages change, the own
-// flight takes over afterwards, but for the movecode: the frames' changes
-// of it (a kill message's) the own flight takes over, while what the
-// stages make of it (the sighting's reactions, which the computer's pilots
-// also have to the players' copies) stays in the shared copy. Taken over,
-// a reaction flew a player in his climb back as a computer pilot, released
-// with no message to the others.
+// The own aircraft's part damage, movecode, status byte, destroyed flag,
+// shape and smoke as every other machine's copy of it holds them. The own
+// flight breaks its own wings by overspeed or load, and at its crash or its
+// collision marks itself destroyed, takes its damage from the wreck's shape,
+// ends its smoke (the smoke bit and the trail number of its animation data),
+// becomes a wreck and falls as one, and nothing goes out for any of it: the
+// other machines' copies keep their wings, status, shape, smoke and
+// movecode, and change them only by the kill messages their frames bring (a
+// collision's message destroys the copy of an aircraft that is not yet a
+// wreck). A shared smoke trail lives while its aircraft's smoke bit stands:
+// on the crashed player's machine it ended at the crash, elsewhere it smoked
+// on (seen in a run of eight: one machine without the trail and its puffs).
+// So from the frames' decoding to the end of the shared stages the record
+// shows the shared values (the sighting passes over a badly damaged observer
+// and never sees a destroyed one, a wingman follows a leader on his leg
+// only); what the frames and the stages change, the own flight takes over
+// afterwards, but for the movecode: the frames' changes of it (a kill
+// message's) the own flight takes over, while what the stages make of it
+// (the sighting's reactions, which the computer's pilots also have to the
+// players' copies) stays in the shared copy. Taken over, a reaction flew a
+// player in his climb back as a computer pilot, released with no message to
+// the others.
 struct OwnShared {
   const AirItem* aircraft = nullptr;  // whose values these are
   std::uint32_t damage = 0;
@@ -326,12 +331,17 @@ struct OwnShared {
   std::uint8_t status = 0;
   std::uint16_t destroyed = 0;  // ITEM_DESTROYED or 0
   std::int16_t shape = 0;
+  std::uint8_t trail = 0;           // the smoke-trail number
+  std::uint8_t smoke = 0;           // the smoke bit (AIR_SMOKE_FLAG) or 0
+  bool down = false;                // counted down by the others, as their frames left him
   std::uint8_t stagesMovecode = 0;  // as the frames left it, entering the stages
-  std::uint32_t localDamage = 0;  // the own flight's, while the shared ones show
+  std::uint32_t localDamage = 0;    // the own flight's, while the shared ones show
   std::uint8_t localMovecode = 0;
   std::uint8_t localStatus = 0;
   std::uint16_t localDestroyed = 0;
   std::int16_t localShape = 0;
+  std::uint8_t localTrail = 0;
+  std::uint8_t localSmoke = 0;
   bool shown = false;
 };
 OwnShared ownShared;
@@ -339,9 +349,18 @@ OwnShared ownShared;
 AirItem* OwnSharedAircraft() {
   AirItem* own = TheFlightModel.aircraft;
   if (!own || own == &ThePersons.playerWorkCopy || !own->AnimData ||
-      AnimDataBytes(own->AnimData) < AIR_PART_DAMAGE + 4)
+      AnimDataBytes(own->AnimData) <= static_cast<std::size_t>(std::max(AIR_PART_DAMAGE + 3, AIR_SMOKE_FLAG_BYTE)))
     return nullptr;
   return own;
+}
+
+std::uint8_t SmokeBit(const AirItem& a) {
+  return static_cast<std::uint8_t>(a.AnimData[AIR_SMOKE_FLAG_BYTE] & AIR_SMOKE_FLAG);
+}
+void SetSmoke(AirItem& a, std::uint8_t trail, std::uint8_t smoke) {
+  a.AnimData[AIR_TRAIL_NUMBER] = trail;
+  a.AnimData[AIR_SMOKE_FLAG_BYTE] =
+      static_cast<std::uint8_t>((a.AnimData[AIR_SMOKE_FLAG_BYTE] & ~AIR_SMOKE_FLAG) | smoke);
 }
 
 void ShowSharedState() {
@@ -356,17 +375,23 @@ void ShowSharedState() {
     ownShared.status = own->statusByte;
     ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
     ownShared.shape = own->shape;
+    ownShared.trail = own->AnimData[AIR_TRAIL_NUMBER];
+    ownShared.smoke = SmokeBit(*own);
+    ownShared.down = false;
   }
   ownShared.localDamage = PartDamageWord(*own);
   ownShared.localMovecode = own->movecode;
   ownShared.localStatus = own->statusByte;
   ownShared.localDestroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
   ownShared.localShape = own->shape;
+  ownShared.localTrail = own->AnimData[AIR_TRAIL_NUMBER];
+  ownShared.localSmoke = SmokeBit(*own);
   WriteDamageWord(*own, ownShared.damage);
   own->movecode = ownShared.movecode;
   own->statusByte = ownShared.status;
   own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | ownShared.destroyed);
   own->shape = ownShared.shape;
+  SetSmoke(*own, ownShared.trail, ownShared.smoke);
   ownShared.stagesMovecode = own->movecode;
   ownShared.shown = true;
 }
@@ -398,16 +423,23 @@ void ShowOwnState() {
       TakeOverChanges<std::uint8_t>(ownShared.localStatus, ownShared.status, own->statusByte, 0xFF);
   const auto destroyed = TakeOverChanges<std::uint16_t>(ownShared.localDestroyed, ownShared.destroyed,
                                                         own->uidWord & ITEM_DESTROYED, ITEM_DESTROYED);
+  const std::uint8_t trail =
+      TakeOverChanges<std::uint8_t>(ownShared.localTrail, ownShared.trail, own->AnimData[AIR_TRAIL_NUMBER], 0xFF);
+  const std::uint8_t smoke =
+      TakeOverChanges<std::uint8_t>(ownShared.localSmoke, ownShared.smoke, SmokeBit(*own), AIR_SMOKE_FLAG);
   ownShared.damage = after;
   ownShared.movecode = own->movecode;
   ownShared.status = own->statusByte;
   ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
   ownShared.shape = own->shape;
+  ownShared.trail = own->AnimData[AIR_TRAIL_NUMBER];
+  ownShared.smoke = SmokeBit(*own);
   WriteDamageWord(*own, local);
   own->movecode = movecode;
   own->statusByte = status;
   own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | destroyed);
   own->shape = shape;
+  SetSmoke(*own, trail, smoke);
 }
 
 // The frames are decoded: what they left of the movecode is theirs.
@@ -416,29 +448,23 @@ void FramesDone() {
   if (ownShared.shown && own == ownShared.aircraft) ownShared.stagesMovecode = own->movecode;
 }
 
-// The own revival and return to play as every other machine applies them to
-// its copy when the frame brings them (kill messages 9 and 7: the respawn
-// movecode, route following, the damage repaired, the status cleared, the
-// aircraft no longer destroyed and in the player's shape again). The own flight did it all
-// when it sent them: only the shared values change.
-void OwnRevivalShared(int type) {
+// The own losses, revival and return to play as every other machine applies
+// them to its copy when the frame brings them (the wreck's shape, the smoke
+// ended, the damage repaired, the status cleared, the respawn movecode and
+// route following). The own flight did its own part when it sent them: only
+// the shared values change.
+void OwnKillShared(int type) {
   AirItem* own = OwnSharedAircraft();
   if (!own || !ownShared.shown || own != ownShared.aircraft) return;
-  constexpr int kRevived = 9, kBackInPlay = 7;
-  if (type == kRevived && (ownShared.movecode & 0x3F) == MC_RESPAWN) return;
-  if (type != kRevived && type != kBackInPlay) return;
-  own->SetMoveCode(type == kRevived ? MC_RESPAWN : 0);
-  WriteDamageWord(*own, 0);
-  own->statusByte = static_cast<std::uint8_t>(own->statusByte & 0x80);
-  own->uidWord = static_cast<std::uint16_t>(own->uidWord & ~ITEM_DESTROYED);
-  if (const int n = NetPlayerOfUid(own->UID()); n != 0 && Net.playerShape[n - 1] != 0)
-    own->shape = static_cast<std::int16_t>(Net.playerShape[n - 1]);
+  OwnKillOnSharedCopy(*own, type, ownShared.down);
   ownShared.movecode = own->movecode;
   ownShared.stagesMovecode = own->movecode;
-  ownShared.damage = 0;
+  ownShared.damage = PartDamageWord(*own);
   ownShared.status = own->statusByte;
-  ownShared.destroyed = 0;
+  ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
   ownShared.shape = own->shape;
+  ownShared.trail = own->AnimData[AIR_TRAIL_NUMBER];
+  ownShared.smoke = SmokeBit(*own);
 }
 
 }  // namespace
@@ -466,7 +492,7 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
       if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL))
         ApplyKillMessage(n, event - EVENT_KILL, o.values.data);
       else if (event >= EVENT_KILL)
-        OwnRevivalShared(event - EVENT_KILL);
+        OwnKillShared(event - EVENT_KILL);
       return;
     }
     case SlotKind::Move:
@@ -1198,6 +1224,10 @@ void NetResetSharedScratch() {
 }
 
 bool NetSharedStagesActive() { return sharedStages; }
+
+void NetOwnSharedDown() {
+  if (ownShared.shown) ownShared.down = true;
+}
 
 void NetStartMissionTime(std::uint32_t missionTime) { Net.missionTimeStart = missionTime; }
 

@@ -300,6 +300,7 @@ void SendKillMessage(AirItem& aircraft, int endState, int deathType, Item* other
 void QueueNetEvent(Item& victim, std::uint16_t killerUid, int type) {
   if (!Multiplayer()) return;
   const int v = NetPlayerOfUid(victim.UID());
+  if (v != 0 && v == NetOwnNumber()) NetOwnSharedDown();
   if (v == 0 || Down(v)) return;
   Net.downMask |= Bit(v);
   SessionPlayer& vp = Session.players[v - 1];
@@ -345,15 +346,69 @@ void QueueNetEvent(CommsSession&, Item& item, int killerUid, int type) {
   QueueNetEvent(item, static_cast<std::uint16_t>(killerUid), type);
 }
 
-void KillEffect(AirItem& a, int type) {
+namespace {
+
+// What a loss changes of the aircraft itself, alike on every machine's copy.
+void LostState(AirItem& a, int type) {
   ResetAircraftAnim(&a);
   ClearAircraftStateBit(a);
-  if (type == kDeathDestroyedAgain && a.shape == SHAPE_EXPLODED_WRECK) {
-    a.shape = SHAPE_BURNT_OUT;
-    AircraftExplosion(a);
-  } else {
-    Explosion(a);
-    a.shape = SHAPE_EXPLODED_WRECK;
+  const bool again = type == kDeathDestroyedAgain && a.shape == SHAPE_EXPLODED_WRECK;
+  a.shape = again ? SHAPE_BURNT_OUT : SHAPE_EXPLODED_WRECK;
+}
+
+// What a repair changes of the aircraft itself, alike on every machine's copy.
+void RepairedState(AirItem& a) {
+  if (a.AnimData && AnimDataBytes(a.AnimData) >= AIR_PART_DAMAGE + 4)
+    for (int i = 0; i < 4; ++i) a.AnimData[AIR_PART_DAMAGE + i] = 0;
+  ClearAircraftStateBit(a);
+  ResetAircraftAnim(&a);
+  const int n = NetPlayerOfUid(a.UID());
+  if (n != 0 && Net.playerShape[n - 1] != 0) a.shape = Net.playerShape[n - 1];
+  a.uidWord = static_cast<std::uint16_t>(a.uidWord & ~ITEM_DESTROYED);
+  a.pilotKilled = 0;
+  a.statusByte = static_cast<std::uint8_t>(a.statusByte & 0x80);
+  if (a.AnimData && AnimDataBytes(a.AnimData) > 0)
+    a.AnimData[0] = static_cast<std::uint8_t>(a.AnimData[0] & ~kStateBits);
+}
+
+}  // namespace
+
+void KillEffect(AirItem& a, int type) {
+  // An exploded wreck burns out and throws its wreckage; an aircraft blows up
+  // before it turns into the wreck.
+  const bool again = type == kDeathDestroyedAgain && a.shape == SHAPE_EXPLODED_WRECK;
+  if (!again) Explosion(a);
+  LostState(a, type);
+  if (again) AircraftExplosion(a);
+}
+
+void OwnKillOnSharedCopy(AirItem& a, int type, bool& down) {
+  switch (type) {
+    case kDeathDestroyed:
+    case kDeathDestroyedAgain:
+      if (down) break;
+      down = true;
+      LostState(a, type);
+      break;
+    case kDeathCrash:
+      down = true;
+      break;
+    case kDeathBackInPlay:
+      a.SetMoveCode(0);
+      RepairedState(a);
+      down = !down;
+      break;
+    case kDeathRevived:
+      if (a.MoveCode() == MC_RESPAWN) break;
+      a.SetMoveCode(MC_RESPAWN);
+      RepairedState(a);
+      break;
+    case kDeathWreck:
+    case kDeathBurningWreck:
+      a.shape = kShapeDownedWreck;
+      break;
+    default:
+      break;
   }
 }
 
@@ -386,10 +441,6 @@ void RepairAircraft(Item& item) {
   if (item.ClassCode() != ICC_AIR) FATAL_MSG(kNetKillsPath, "Repair ac not aircraftsize");
   AirItem& a = static_cast<AirItem&>(item);
   const bool own = IsOwn(&a);
-  if (a.AnimData && AnimDataBytes(a.AnimData) >= AIR_PART_DAMAGE + 4)
-    for (int i = 0; i < 4; ++i) a.AnimData[AIR_PART_DAMAGE + i] = 0;
-  ClearAircraftStateBit(a);
-  ResetAircraftAnim(&a);
   if (own) {
     ReplenishStores(a);
     Transients.burstTime = 0;
@@ -398,13 +449,7 @@ void RepairAircraft(Item& item) {
   if (Net.wreckOnRevive == 0 || Net.wreckOnRevive == 1)
     WreckTransient(a, Net.wreckOnRevive == 0 ? kShortWreck : kLongWreck);
   Net.wreckOnRevive = kWreckNone;
-  const int n = NetPlayerOfUid(a.UID());
-  if (n != 0 && Net.playerShape[n - 1] != 0) a.shape = Net.playerShape[n - 1];
-  a.uidWord = static_cast<std::uint16_t>(a.uidWord & ~ITEM_DESTROYED);
-  a.pilotKilled = 0;
-  a.statusByte = static_cast<std::uint8_t>(a.statusByte & 0x80);
-  if (a.AnimData && AnimDataBytes(a.AnimData) > 0)
-    a.AnimData[0] = static_cast<std::uint8_t>(a.AnimData[0] & ~kStateBits);
+  RepairedState(a);
   for (std::uint8_t& tint : GameView.SceneTint) tint = 0;
   Net.pendingObject = NetCollisionObject{};
   Net.lock.collisionPending = false;

@@ -219,6 +219,10 @@ void NetSharedStagesBegin();
 void NetSharedStagesEnd();
 bool NetSharedStagesActive();
 void NetResetSharedScratch();
+// A frame's message counted the own player down (shot down, in a
+// collision), as every other machine counts him with it: his own losses
+// that follow change his shared state as they change the others' copies.
+void NetOwnSharedDown();
 // The movement accumulation of the own aircraft (add, or take away).
 void AccumulateMovement(AirItem& aircraft, bool add);
 // Dead reckoning of an aircraft the network drives: velocity from heading,
@@ -237,6 +241,12 @@ void NetSendKill(Item* victim, int endState, int type, Item* killer, int value);
 // Records a death in the players' counters (and the sides' in a team match).
 void QueueNetEvent(Item& victim, std::uint16_t killerUid, int type);
 void KillEffect(AirItem& aircraft, int type);
+// What the own machine's kill message of `type` changes of its aircraft on
+// every other machine's copy (when the frame brings it), made to the shared
+// state of the own aircraft: its loss, its revival, its return to play. The
+// own flight did the rest when the message went out. `down`: whether the
+// others count the own player down, as their copies' messages left it.
+void OwnKillOnSharedCopy(AirItem& aircraft, int type, bool& down);
 void ReviveAircraft(AirItem& aircraft, bool broadcast);
 void ResetDownedAircraft(AirItem& aircraft);
 void RepairAircraft(Item& aircraft);

@@ -329,7 +329,7 @@ void WorldHashParts(const Persons& persons, void (*part)(const char* name, std::
     if (!item) continue;
     const std::uint8_t code = item->ClassCode();
     if (code == ICC_WAYPOINT || code == ICC_AIR || code == ICC_BFITEM || code == ICC_TRANSIENT) continue;
-    char name[32];
+    char name[48];
     std::snprintf(name, sizeof name, "ground%d", uid);
     one(name, [&](WorldHasher& h) { GroundItem(h, *item); });
     // And its animation data 16 bytes at a time, to tell which of its

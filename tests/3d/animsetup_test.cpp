@@ -1,4 +1,5 @@
 // The animation set-up by shape type and the smoke-trail lists.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -278,31 +279,40 @@ TEST_F(AnimSetupTest, SharedCounterOfTypeSixteen) {
 }
 
 // The frame counters the drawing steps in an item (a running vehicle's
-// type 12, a burning one's type 15, shape 145 of type 16): a game of one
-// keeps them in the item; a multiplayer game keeps them apart, so that what
-// one machine's eye sees leaves the shared world alone, and the frames run
-// on just the same.
+// type 12, a burning one's type 15, shape 145 of type 16, an exploded
+// aircraft's at byte 94 beside its smoke bit, a sinking item's flag,
+// countdown and frame): a game of one keeps them in the item; a multiplayer
+// game keeps them apart, so that what one machine's eye sees leaves the
+// shared world alone, and the frames run on just the same.
 TEST_F(AnimSetupTest, AMultiplayerGamesDrawingStepsItsFrameCountersApartFromTheItem) {
+  constexpr std::uint8_t kSmoke = 0x04;
   const struct {
     int shape, type;
     std::uint8_t flags;  // byte 0: 0x18 destroyed
-  } cases[] = {{1, 12, 0}, {1, 15, 0x18}, {145, 16, 0}};
+    std::vector<int> frames;
+  } cases[] = {{1, 12, 0, {1, 2, 3, 0, 1}},
+               {1, 15, 0x18, {1, 2, 3, 0, 1}},
+               {145, 16, 0, {1, 2, 3, 0, 1}},
+               {149, 1, 0, {1, 2, 3, 0, 1}},
+               {150, 8, 0x18, {1, 2, 3, 4, 5}}};
   for (const auto& c : cases) {
     for (const bool multiplayer : {false, true}) {
       Session.multiplayer = multiplayer ? 1 : 0;
       ForgetDrawnCounters();
       Type(c.shape, c.type);
       FreeAnimData(item.AnimData);
-      item.AnimData = AllocAnimData(16);
+      item.AnimData = AllocAnimData(120);
       item.AnimData[0] = c.flags;
+      item.AnimData[94] = kSmoke;
+      const std::vector<std::uint8_t> before(item.AnimData, item.AnimData + 120);
       std::vector<int> frames;
       for (int i = 0; i < 5; ++i) {
         Setup(c.shape);
         frames.push_back(ShapeInterp.anim[8]);
       }
-      EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 0, 1})) << c.type << ' ' << multiplayer;
-      const bool untouched = item.AnimData[1] == 0 && item.AnimData[2] == 0;
-      EXPECT_EQ(untouched, multiplayer) << c.type;
+      EXPECT_EQ(frames, c.frames) << c.shape << ' ' << c.type << ' ' << multiplayer;
+      const bool untouched = std::equal(before.begin(), before.end(), item.AnimData);
+      EXPECT_EQ(untouched, multiplayer) << c.shape << ' ' << c.type;
     }
   }
   Session.multiplayer = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -816,6 +817,109 @@ TEST_F(SharedEffectsTest, WhatTheFramesLaunchAtTheOwnAircraftStartsFromItsShared
   EXPECT_TRUE(mine->own);
   EXPECT_EQ(mine->X, own->X);
   EXPECT_EQ(mine->Heading, own->Heading);
+}
+
+// The own aircraft's state as the shared stages see it, and the other
+// player's copy beside it: what this machine's frames made of each.
+struct CopyState {
+  std::uint16_t shape;
+  std::uint32_t damage;
+  std::uint8_t status, movecode, trail, smoke;
+  std::uint16_t destroyed;
+  bool operator==(const CopyState&) const = default;
+};
+CopyState StateOf(const AirItem& a) {
+  return {a.shape,
+          PartDamageWord(a),
+          a.statusByte,
+          static_cast<std::uint8_t>(a.movecode & 0x3F),
+          a.AnimData[AIR_TRAIL_NUMBER],
+          static_cast<std::uint8_t>(a.AnimData[AIR_SMOKE_FLAG_BYTE] & AIR_SMOKE_FLAG),
+          static_cast<std::uint16_t>(a.uidWord & ITEM_DESTROYED)};
+}
+void PrintTo(const CopyState& c, std::ostream* os) {
+  *os << "shape " << c.shape << " damage " << c.damage << " status " << int{c.status} << " movecode " << int{c.movecode}
+      << " trail " << int{c.trail} << " smoke " << int{c.smoke} << " destroyed " << c.destroyed;
+}
+CopyState ownInStages, otherInStages, ownInFlight;
+
+// A shared smoke trail lives while its aircraft's smoke bit stands. The own
+// flight's crash ends its own smoke (as the wreck's shape, its destroyed
+// flag) at once and sends its loss; every other machine changes its copy
+// only by the loss's message when its frame comes. So the own machine's
+// shared stages see the own aircraft as the others' copies are: smoking on
+// after the crash, and changed by its own losses, revival and return to
+// play when their frames come, exactly as the same messages change another
+// player's copy here. (Seen in a run of eight: the crashed player's machine
+// alone had lost his smoke trail and its puffs.)
+TEST_F(SharedEffectsTest, TheOwnAircraftsSharedStateChangesByItsOwnMessagesAsEveryCopyDoes) {
+  Exchanging();
+  NetResetSharedScratch();
+  for (AirItem* a : {own, other}) {
+    MakeAircraftAnimData(*a);
+    a->shape = 60;
+    a->AnimData[AIR_TRAIL_NUMBER] = 3;
+    a->AnimData[AIR_PART_DAMAGE] = 1u << 4;
+  }
+  // A hit's trail smokes from both, launched by the shared stages.
+  NetSharedStagesBegin();
+  ASSERT_NE(LaunchSmokeTrail(Transients, *own, world), nullptr);
+  ASSERT_NE(LaunchSmokeTrail(Transients, *other, world), nullptr);
+  NetSharedStagesEnd();
+  const auto smoking = [](const AirItem* a) {
+    for (const TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
+      if (t->MoveCode() == 27 && t->other == a) return true;
+    return false;
+  };
+  Net.playerShape[0] = Net.playerShape[1] = 60;
+  SetSimStageWatcher([](SimStage stage) {
+    if (stage == SIM_MOBILES) {
+      ownInStages = StateOf(*TheFlightModel.aircraft);
+      otherInStages = StateOf(*NetAircraftOf(2));
+    } else if (stage == SIM_PLAYER_FLIGHT) {
+      ownInFlight = StateOf(*TheFlightModel.aircraft);
+    }
+  });
+  const auto step = [&](int event) {
+    wire.frames.push_back(
+        Frame(Net.lock.sequence, Slot(static_cast<std::uint8_t>(event)), Slot(static_cast<std::uint8_t>(event))));
+    Step();
+  };
+  step(255);
+  EXPECT_EQ(ownInStages, otherInStages);
+
+  // The own flight crashes: its smoke ends, it becomes a wreck.
+  own->AnimData[AIR_SMOKE_FLAG_BYTE] &= static_cast<std::uint8_t>(~AIR_SMOKE_FLAG);
+  own->AnimData[AIR_TRAIL_NUMBER] = 0;
+  own->shape = SHAPE_EXPLODED_WRECK;
+  own->uidWord = static_cast<std::uint16_t>(own->uidWord | ITEM_DESTROYED);
+  const CopyState crashed = StateOf(*own);
+  step(255);
+  EXPECT_EQ(ownInStages, otherInStages) << "no message yet: smoking on in the shared stages";
+  EXPECT_EQ(ownInStages.smoke, AIR_SMOKE_FLAG);
+  EXPECT_EQ(ownInFlight, crashed) << "the own flight keeps its crash";
+  EXPECT_TRUE(smoking(own));
+  EXPECT_TRUE(smoking(other));
+
+  // Its losses (destroyed, again while down, the wreck on the ground), its
+  // revival and its return to play, and each one's message from the other
+  // player changing his copy here alike.
+  struct Case {
+    int type;
+    const char* what;
+  };
+  const Case cases[] = {
+      {4, "destroyed"}, {11, "destroyed while down"}, {12, "the wreck down"}, {14, "burning wreck"},
+      {9, "revived"},   {7, "back in play"},          {5, "crashed"},         {4, "destroyed while down"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    step(lockwire::EVENT_KILL + c.type);  // the frame after it applies it
+    step(255);
+    EXPECT_EQ(ownInStages, otherInStages);
+  }
+  EXPECT_EQ(ownInStages.shape, 60) << "a crash counts him down: the destroyed message after it changes nothing";
+  EXPECT_EQ(smoking(own), smoking(other));
+  SetSimStageWatcher(nullptr);
 }
 
 }  // namespace
