@@ -369,6 +369,11 @@ void RepairedState(AirItem& a) {
   a.statusByte = static_cast<std::uint8_t>(a.statusByte & 0x80);
   if (a.AnimData && AnimDataBytes(a.AnimData) > 0)
     a.AnimData[0] = static_cast<std::uint8_t>(a.AnimData[0] & ~kStateBits);
+  // Its smoke ends with the repair too: a revived aircraft no longer trails
+  // the smoke of its last life, and a hit in the new one can start a trail
+  // again (one is launched only while the bit is clear).
+  if (a.AnimData && AnimDataBytes(a.AnimData) > AIR_SMOKE_FLAG_BYTE)
+    a.AnimData[AIR_SMOKE_FLAG_BYTE] = static_cast<std::uint8_t>(a.AnimData[AIR_SMOKE_FLAG_BYTE] & ~AIR_SMOKE_FLAG);
 }
 
 }  // namespace

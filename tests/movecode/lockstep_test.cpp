@@ -851,7 +851,8 @@ CopyState ownInStages, otherInStages, ownInFlight;
 // after the crash, and changed by its own losses, revival and return to
 // play when their frames come, exactly as the same messages change another
 // player's copy here. (Seen in a run of eight: the crashed player's machine
-// alone had lost his smoke trail and its puffs.)
+// alone had lost his smoke trail and its puffs.) The revival ends the smoke
+// of the last life on every machine alike.
 TEST_F(SharedEffectsTest, TheOwnAircraftsSharedStateChangesByItsOwnMessagesAsEveryCopyDoes) {
   Exchanging();
   NetResetSharedScratch();
@@ -918,7 +919,11 @@ TEST_F(SharedEffectsTest, TheOwnAircraftsSharedStateChangesByItsOwnMessagesAsEve
     EXPECT_EQ(ownInStages, otherInStages);
   }
   EXPECT_EQ(ownInStages.shape, 60) << "a crash counts him down: the destroyed message after it changes nothing";
-  EXPECT_EQ(smoking(own), smoking(other));
+  // The revival repaired the smoke too: the trails of the last life ended
+  // with it, on both.
+  EXPECT_EQ(ownInStages.smoke, 0);
+  EXPECT_FALSE(smoking(own));
+  EXPECT_FALSE(smoking(other));
   SetSimStageWatcher(nullptr);
 }
 
