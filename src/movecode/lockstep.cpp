@@ -1189,6 +1189,24 @@ void PlayersAheadInTheirSectors() {
   }
 }
 
+// The own flight's mode, movecode and mission-end state, on the session log
+// each time one of them changes: what a run's log tells of a pilot who
+// stopped answering his keys.
+void LogOwnFlight() {
+  static std::uint32_t last = 0xFFFFFFFF;
+  const AirItem* own = TheFlightModel.aircraft;
+  const std::uint32_t now = (static_cast<std::uint32_t>(TheFlightModel.mode & 0xFF) << 16) |
+                            (static_cast<std::uint32_t>(own ? own->movecode & 0x3F : 0xFF) << 8) |
+                            static_cast<std::uint8_t>(MissionEndState);
+  if (now == last) return;
+  last = now;
+  char line[80];
+  std::snprintf(line, sizeof line, "own %u mode=%d movecode=%d end=%d", static_cast<unsigned>(Net.stepsSimulated),
+                static_cast<int>(TheFlightModel.mode), own ? own->movecode & 0x3F : -1,
+                static_cast<int>(MissionEndState));
+  NetKillLogLine(line);
+}
+
 void RestoreSharedScratch() {
   MoveTarget = sharedMoveTarget;
   SimEffects = sharedEffects;
@@ -1340,6 +1358,7 @@ void LockStepPoll() {
   Clock.missionTime = Net.missionTimeStart + Net.stepsSimulated * Clock.stepLength;
   SimulateFrame();
   ShowOwnState();
+  LogOwnFlight();
   // The battlefield's events follow the steps, alike on every machine.
   if (World* world = SimulatedWorld()) {
     const SharedLaunches shared;

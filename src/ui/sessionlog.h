@@ -28,6 +28,10 @@
 //                              a frame made this machine apply player N's
 //                              kill message T (its three data bytes) after
 //                              STEP steps of the flight
+//   own STEP mode=M movecode=C end=E
+//                              after STEP steps the own flight's mode, its
+//                              aircraft's movecode (low six bits) or the
+//                              mission-end state changed to these
 // Names, chat lines and results are other players' text: every byte that is
 // not printable ASCII, and the blank, ':', ',', '|' and '\', is written as
 // \xHH, so such a text is one word and cannot make a line of its own.
