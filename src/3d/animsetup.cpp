@@ -57,12 +57,13 @@ struct Block {
 constexpr std::size_t kWreckCounter = 94;
 std::unordered_map<const Item*, std::array<std::uint8_t, 3>> drawnCounters;
 
-std::uint8_t StepDrawnCounter(const Item& item, const Block& own, std::size_t at) {
-  if (!Session.multiplayer) {
+// `item` null: a node of no item, whose data are stepped as they are.
+std::uint8_t StepDrawnCounter(const Item* item, const Block& own, std::size_t at) {
+  if (!Session.multiplayer || !item) {
     own.SetB(at, static_cast<std::uint8_t>((own.B(at) + 1) & 3));
     return own.B(at);
   }
-  const auto [it, fresh] = drawnCounters.try_emplace(&item);
+  const auto [it, fresh] = drawnCounters.try_emplace(item);
   if (fresh) it->second = {static_cast<std::uint8_t>(own.B(kWreckCounter) & 3), own.B(1), own.B(2)};
   std::uint8_t& v = it->second[at == kWreckCounter ? 0 : at];
   v = static_cast<std::uint8_t>((v + 1) & 3);
@@ -113,14 +114,7 @@ void AircraftSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
   const ShapeScene* scene = in.scene;
   const bool paused = scene && scene->paused;
   if (node.shape == 149) {
-    if (!paused) {
-      if (Session.multiplayer && node.item) {
-        in.anim[8] = StepDrawnCounter(*node.item, d, kWreckCounter);
-      } else {
-        d.SetB(kWreckCounter, static_cast<std::uint8_t>((d.B(kWreckCounter) + 1) & 3));
-        in.anim[8] = d.B(kWreckCounter);
-      }
-    }
+    if (!paused) in.anim[8] = StepDrawnCounter(node.item, d, kWreckCounter);
     return;
   }
   const bool own = (scene && scene->player && node.item == scene->player) || in.type5Mark;
@@ -154,25 +148,6 @@ void AircraftSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
   }
 }
 
-void SinkingSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d);
-
-void SinkingSetUpSeen(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
-  if (!Session.multiplayer || !node.item || !d.data) {
-    SinkingSetUp(in, node, d);
-    return;
-  }
-  std::vector<std::uint8_t> seen(d.data, d.data + d.size);
-  const auto [it, fresh] = drawnSinking.try_emplace(node.item);
-  for (const std::size_t at : kSinkingBytes) {
-    if (at >= seen.size()) continue;
-    if (fresh) it->second[at] = seen[at];
-    seen[at] = it->second[at];
-  }
-  SinkingSetUp(in, node, Block(seen.data(), seen.size()));
-  for (const std::size_t at : kSinkingBytes)
-    if (at < seen.size()) it->second[at] = seen[at];
-}
-
 void SinkingSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
   Item* item = node.item;
   if (!item) return;
@@ -203,6 +178,23 @@ void SinkingSetUp(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
     Launch(in, AnimLaunch::Explosion, *item, 0);
     Sink(in, *item, item->Y, SHAPE_FOR_LOAD_ZERO);
   }
+}
+
+void SinkingSetUpSeen(ShapeInterpreter& in, ShapeNode& node, const Block& d) {
+  if (!Session.multiplayer || !node.item || !d.data) {
+    SinkingSetUp(in, node, d);
+    return;
+  }
+  std::vector<std::uint8_t> seen(d.data, d.data + d.size);
+  const auto [it, fresh] = drawnSinking.try_emplace(node.item);
+  for (const std::size_t at : kSinkingBytes) {
+    if (at >= seen.size()) continue;
+    if (fresh) it->second[at] = seen[at];
+    seen[at] = it->second[at];
+  }
+  SinkingSetUp(in, node, Block(seen.data(), seen.size()));
+  for (const std::size_t at : kSinkingBytes)
+    if (at < seen.size()) it->second[at] = seen[at];
 }
 
 void CentreInView(ShapeInterpreter& in, const ShapeNode& node) {
@@ -350,7 +342,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
     case 12:
       if (!paused) {
         if (!Session.multiplayer) own.SetB(2, 0);  // the word's high byte
-        in.anim[8] = item ? StepDrawnCounter(*item, own, 1) : 0;
+        in.anim[8] = StepDrawnCounter(item, own, 1);
       }
       break;
     case 13:
@@ -366,7 +358,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
     case 15:
       if (!paused && item) {
         if (Destroyed(in)) {
-          in.anim[8] = StepDrawnCounter(*item, own, 2);
+          in.anim[8] = StepDrawnCounter(item, own, 2);
           Sample(in, *item, 29764, 96, 8);
         } else {
           std::int32_t pos[3];
@@ -380,7 +372,7 @@ void SetUpAnimation(ShapeInterpreter& in, ShapeNode& node) {
       if (!paused) {
         if (node.shape == 145) {
           if (item) {
-            in.anim[8] = StepDrawnCounter(*item, Block(item->AnimData), 1);
+            in.anim[8] = StepDrawnCounter(item, Block(item->AnimData), 1);
           }
         } else {
           in.anim[25] = Destroyed(in) ? 3 : static_cast<std::uint8_t>(in.anim[25] >= 2 ? 0 : in.anim[25] + 1);

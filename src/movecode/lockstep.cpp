@@ -324,43 +324,57 @@ namespace {
 // players' copies) stays in the shared copy. Taken over, a reaction flew a
 // player in his climb back as a computer pilot, released with no message to
 // the others.
-struct OwnShared {
-  const AirItem* aircraft = nullptr;  // whose values these are
+// The values of the own aircraft that its own flight and every machine's
+// copy of it keep apart.
+struct AircraftValues {
   std::uint32_t damage = 0;
   std::uint8_t movecode = 0;
   std::uint8_t status = 0;
   std::uint16_t destroyed = 0;  // ITEM_DESTROYED or 0
   std::int16_t shape = 0;
-  std::uint8_t trail = 0;           // the smoke-trail number
-  std::uint8_t smoke = 0;           // the smoke bit (AIR_SMOKE_FLAG) or 0
-  bool down = false;                // counted down by the others, as their frames left him
-  std::uint8_t stagesMovecode = 0;  // as the frames left it, entering the stages
-  std::uint32_t localDamage = 0;    // the own flight's, while the shared ones show
-  std::uint8_t localMovecode = 0;
-  std::uint8_t localStatus = 0;
-  std::uint16_t localDestroyed = 0;
-  std::int16_t localShape = 0;
-  std::uint8_t localTrail = 0;
-  std::uint8_t localSmoke = 0;
+  std::uint8_t trail = 0;  // the smoke-trail number
+  std::uint8_t smoke = 0;  // the smoke bit (AIR_SMOKE_FLAG) or 0
+};
+
+struct OwnShared {
+  const AirItem* aircraft = nullptr;  // whose values these are
+  AircraftValues shared;              // as every other machine's copy has them
+  AircraftValues local;               // the own flight's, while the shared ones show
+  bool down = false;                  // counted down by the others, as their frames left him
+  std::uint8_t stagesMovecode = 0;    // as the frames left it, entering the stages
   bool shown = false;
 };
 OwnShared ownShared;
 
 AirItem* OwnSharedAircraft() {
   AirItem* own = TheFlightModel.aircraft;
-  if (!own || own == &ThePersons.playerWorkCopy || !own->AnimData ||
-      AnimDataBytes(own->AnimData) <= static_cast<std::size_t>(std::max(AIR_PART_DAMAGE + 3, AIR_SMOKE_FLAG_BYTE)))
+  constexpr std::size_t kBytes = std::max(AIR_PART_DAMAGE + 4, AIR_SMOKE_FLAG_BYTE + 1);
+  if (!own || own == &ThePersons.playerWorkCopy || !own->AnimData || AnimDataBytes(own->AnimData) < kBytes)
     return nullptr;
   return own;
 }
 
-std::uint8_t SmokeBit(const AirItem& a) {
-  return static_cast<std::uint8_t>(a.AnimData[AIR_SMOKE_FLAG_BYTE] & AIR_SMOKE_FLAG);
+AircraftValues ValuesOf(const AirItem& a) {
+  AircraftValues v;
+  v.damage = PartDamageWord(a);
+  v.movecode = a.movecode;
+  v.status = a.statusByte;
+  v.destroyed = static_cast<std::uint16_t>(a.uidWord & ITEM_DESTROYED);
+  v.shape = a.shape;
+  v.trail = a.AnimData[AIR_TRAIL_NUMBER];
+  v.smoke = static_cast<std::uint8_t>(a.AnimData[AIR_SMOKE_FLAG_BYTE] & AIR_SMOKE_FLAG);
+  return v;
 }
-void SetSmoke(AirItem& a, std::uint8_t trail, std::uint8_t smoke) {
-  a.AnimData[AIR_TRAIL_NUMBER] = trail;
+
+void Show(AirItem& a, const AircraftValues& v) {
+  WriteDamageWord(a, v.damage);
+  a.movecode = v.movecode;
+  a.statusByte = v.status;
+  a.uidWord = static_cast<std::uint16_t>((a.uidWord & ~ITEM_DESTROYED) | v.destroyed);
+  a.shape = v.shape;
+  a.AnimData[AIR_TRAIL_NUMBER] = v.trail;
   a.AnimData[AIR_SMOKE_FLAG_BYTE] =
-      static_cast<std::uint8_t>((a.AnimData[AIR_SMOKE_FLAG_BYTE] & ~AIR_SMOKE_FLAG) | smoke);
+      static_cast<std::uint8_t>((a.AnimData[AIR_SMOKE_FLAG_BYTE] & ~AIR_SMOKE_FLAG) | v.smoke);
 }
 
 void ShowSharedState() {
@@ -370,28 +384,11 @@ void ShowSharedState() {
   // An aircraft not seen before starts as it is.
   if (ownShared.aircraft != own) {
     ownShared.aircraft = own;
-    ownShared.damage = PartDamageWord(*own);
-    ownShared.movecode = own->movecode;
-    ownShared.status = own->statusByte;
-    ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
-    ownShared.shape = own->shape;
-    ownShared.trail = own->AnimData[AIR_TRAIL_NUMBER];
-    ownShared.smoke = SmokeBit(*own);
+    ownShared.shared = ValuesOf(*own);
     ownShared.down = false;
   }
-  ownShared.localDamage = PartDamageWord(*own);
-  ownShared.localMovecode = own->movecode;
-  ownShared.localStatus = own->statusByte;
-  ownShared.localDestroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
-  ownShared.localShape = own->shape;
-  ownShared.localTrail = own->AnimData[AIR_TRAIL_NUMBER];
-  ownShared.localSmoke = SmokeBit(*own);
-  WriteDamageWord(*own, ownShared.damage);
-  own->movecode = ownShared.movecode;
-  own->statusByte = ownShared.status;
-  own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | ownShared.destroyed);
-  own->shape = ownShared.shape;
-  SetSmoke(*own, ownShared.trail, ownShared.smoke);
+  ownShared.local = ValuesOf(*own);
+  Show(*own, ownShared.shared);
   ownShared.stagesMovecode = own->movecode;
   ownShared.shown = true;
 }
@@ -409,37 +406,23 @@ void ShowOwnState() {
   ownShared.shown = false;
   AirItem* own = OwnSharedAircraft();
   if (!own || own != ownShared.aircraft) return;
+  const AircraftValues& before = ownShared.shared;
+  const AircraftValues after = ValuesOf(*own);
+  const AircraftValues& local = ownShared.local;
+  AircraftValues flown = local;
   // The damage word changes a part (two bits) at a time.
-  const std::uint32_t after = PartDamageWord(*own);
-  std::uint32_t local = ownShared.localDamage;
   for (int bit = 0; bit < 32; bit += 2) {
     const std::uint32_t part = 3u << bit;
-    if ((after & part) != (ownShared.damage & part)) local = (local & ~part) | (after & part);
+    if ((after.damage & part) != (before.damage & part)) flown.damage = (flown.damage & ~part) | (after.damage & part);
   }
-  std::uint8_t movecode = ownShared.localMovecode;
-  if (ownShared.stagesMovecode != ownShared.movecode) movecode = ownShared.stagesMovecode;
-  const std::int16_t shape = own->shape != ownShared.shape ? own->shape : ownShared.localShape;
-  const std::uint8_t status =
-      TakeOverChanges<std::uint8_t>(ownShared.localStatus, ownShared.status, own->statusByte, 0xFF);
-  const auto destroyed = TakeOverChanges<std::uint16_t>(ownShared.localDestroyed, ownShared.destroyed,
-                                                        own->uidWord & ITEM_DESTROYED, ITEM_DESTROYED);
-  const std::uint8_t trail =
-      TakeOverChanges<std::uint8_t>(ownShared.localTrail, ownShared.trail, own->AnimData[AIR_TRAIL_NUMBER], 0xFF);
-  const std::uint8_t smoke =
-      TakeOverChanges<std::uint8_t>(ownShared.localSmoke, ownShared.smoke, SmokeBit(*own), AIR_SMOKE_FLAG);
-  ownShared.damage = after;
-  ownShared.movecode = own->movecode;
-  ownShared.status = own->statusByte;
-  ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
-  ownShared.shape = own->shape;
-  ownShared.trail = own->AnimData[AIR_TRAIL_NUMBER];
-  ownShared.smoke = SmokeBit(*own);
-  WriteDamageWord(*own, local);
-  own->movecode = movecode;
-  own->statusByte = status;
-  own->uidWord = static_cast<std::uint16_t>((own->uidWord & ~ITEM_DESTROYED) | destroyed);
-  own->shape = shape;
-  SetSmoke(*own, trail, smoke);
+  if (ownShared.stagesMovecode != before.movecode) flown.movecode = ownShared.stagesMovecode;
+  if (after.shape != before.shape) flown.shape = after.shape;
+  flown.status = TakeOverChanges<std::uint8_t>(local.status, before.status, after.status, 0xFF);
+  flown.destroyed = TakeOverChanges<std::uint16_t>(local.destroyed, before.destroyed, after.destroyed, ITEM_DESTROYED);
+  flown.trail = TakeOverChanges<std::uint8_t>(local.trail, before.trail, after.trail, 0xFF);
+  flown.smoke = TakeOverChanges<std::uint8_t>(local.smoke, before.smoke, after.smoke, AIR_SMOKE_FLAG);
+  ownShared.shared = after;
+  Show(*own, flown);
 }
 
 // The frames are decoded: what they left of the movecode is theirs.
@@ -457,14 +440,8 @@ void OwnKillShared(int type) {
   AirItem* own = OwnSharedAircraft();
   if (!own || !ownShared.shown || own != ownShared.aircraft) return;
   OwnKillOnSharedCopy(*own, type, ownShared.down);
-  ownShared.movecode = own->movecode;
+  ownShared.shared = ValuesOf(*own);
   ownShared.stagesMovecode = own->movecode;
-  ownShared.damage = PartDamageWord(*own);
-  ownShared.status = own->statusByte;
-  ownShared.destroyed = static_cast<std::uint16_t>(own->uidWord & ITEM_DESTROYED);
-  ownShared.shape = own->shape;
-  ownShared.trail = own->AnimData[AIR_TRAIL_NUMBER];
-  ownShared.smoke = SmokeBit(*own);
 }
 
 }  // namespace
@@ -1192,8 +1169,9 @@ void PlayersAheadInTheirSectors() {
 // The own flight's mode, movecode and mission-end state, on the session log
 // each time one of them changes: what a run's log tells of a pilot who
 // stopped answering his keys.
+std::uint32_t lastOwnFlight = 0xFFFFFFFF;  // as last logged; a new lock step logs afresh
 void LogOwnFlight() {
-  static std::uint32_t last = 0xFFFFFFFF;
+  std::uint32_t& last = lastOwnFlight;
   const AirItem* own = TheFlightModel.aircraft;
   const std::uint32_t now = (static_cast<std::uint32_t>(TheFlightModel.mode & 0xFF) << 16) |
                             (static_cast<std::uint32_t>(own ? own->movecode & 0x3F : 0xFF) << 8) |
@@ -1239,6 +1217,7 @@ void NetResetSharedScratch() {
   sharedMoveTarget = MoveTargetRecord{};
   sharedEffects = LocalRandom{};
   ownShared = OwnShared{};
+  lastOwnFlight = 0xFFFFFFFF;
 }
 
 bool NetSharedStagesActive() { return sharedStages; }

@@ -448,7 +448,12 @@ void PurgeTransients(TransientManager& m, World& world) {
 
 int CountTransients(const TransientItem* head) {
   int n = 0;
-  for (; head; head = head->transientLink) n += head->own || head->MoveCode() == TRANSIENT_DEAD ? 0 : 1;
+  // A game of one counts the whole list, the killed ones waiting for the
+  // frame's purge too. A multiplayer game counts its shared live ones: the
+  // own ones are each machine's, and the killed ones go with each machine's
+  // drawn frames.
+  for (; head; head = head->transientLink)
+    n += !Session.multiplayer || (!head->own && head->MoveCode() != TRANSIENT_DEAD) ? 1 : 0;
   return n;
 }
 

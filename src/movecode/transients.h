@@ -85,8 +85,8 @@ void CullTransients(TransientManager& m);
 // Once per drawn frame, after the drawing (whose walks run steps and hold
 // transients meanwhile): the cull, then every killed transient freed.
 void PurgeTransients(TransientManager& m, World& world);
-// The live transients on the list from head; in a multiplayer game the
-// shared ones alone.
+// The transients on the list from head; in a multiplayer game the shared
+// live ones alone.
 int CountTransients(const TransientItem* head);
 
 // Whether a transient launched now is the machine's own (only ever in a

@@ -161,6 +161,7 @@ TEST_F(TransientTest, ASecondKillCountsNothingAndTheTransientIsFreedOnce) {
   EXPECT_EQ(m.killList, &a) << "oldest first";
   EXPECT_EQ(m.liveCount, 0) << "counted at the first kill only";
   EXPECT_EQ(TransientPopulation, 0);
+  EXPECT_EQ(CountTransients(ThePersons.transientList), 2) << "a game of one counts them until the purge";
   PurgeTransients(m, world);  // a double free would end the sanitised run here
   EXPECT_EQ(ThePersons.transientList, nullptr);
   EXPECT_EQ(SectorHead(world, 0), nullptr);

@@ -316,7 +316,11 @@ TEST_F(TransMoveTest, AMarkerWithoutShotsLeftFiresNothing) {
   Step(marker);
   EXPECT_TRUE(Dead(marker));
   EXPECT_EQ(listed(), before) << "nothing launched";
-  EXPECT_EQ(CountTransients(ThePersons.transientList), before - 1) << "the marker alone went";
+  EXPECT_EQ(CountTransients(ThePersons.transientList), before)
+      << "a game of one counts the killed marker until the frame's purge";
+  Session.multiplayer = 1;
+  EXPECT_EQ(CountTransients(ThePersons.transientList), before - 1) << "a multiplayer game counts the live ones";
+  Session.multiplayer = 0;
 }
 
 TEST_F(TransMoveTest, AMarkerChainOf3FiresThreeBulletsAMarkerLifeApart) {
