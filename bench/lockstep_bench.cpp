@@ -615,6 +615,9 @@ bool JoinGame(benchmark::State& state, int aircraft, GameStart& start) {
   ThePersons.playerWorkCopy.AnimData = nullptr;
   ThePersons.playerWork = &ThePersons.playerWorkCopy;
   ResetSharedPhysicsModel();
+  // The handshake that is skipped here starts the shared stages' scratch
+  // afresh: the last run's would set this one apart.
+  NetResetSharedScratch();
   // The game's steps go on from the warm-up's.
   Net.stepsSimulated = Clock.gameTime / Clock.stepLength;
   NetStartMissionTime(Clock.missionTime - Net.stepsSimulated * Clock.stepLength);

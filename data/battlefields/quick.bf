@@ -115,6 +115,8 @@ BattleField {
 // drives down the road to the front behind the enemy's lines; a battery of
 // the enemy's anti-aircraft guns (two light guns and a machine gun) stands
 // beside the road, and the player's route goes down to strafe the column.
+// The player's flight carries four bombs an aircraft (80 N each) on its
+// rack, for B to drop on the column.
 ItemGroup quickflak2 = {
 	SimpleItem { Shape SHAPE_LIGHTAA_2, Posn { Abs { X 42723040, Y -10, Z 16858640 } } },
 	SimpleItem { Shape SHAPE_MGAA_2, Posn { Abs { X 42768040, Y -10, Z 16863640 } } },
@@ -123,7 +125,7 @@ ItemGroup quickflak2 = {
 BattleField {
 	FileName qf7a3c.bf,
 	Title {The supply column},
-	Comment {Strafe the lorries on the road; the flak guards it.},
+	Comment {Strafe and bomb the lorries on the road; the flak guards it.},
 	ItemGroup quickfield2,
 	ItemGroup quickflak2,
 	GroundGroup {
@@ -145,7 +147,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		Duty DUTY_STRAFE,
-		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickhome2 }
+		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickhome2, Bombs 4 }
 	},
 	Event quickclock30
 },
@@ -385,6 +387,8 @@ BattleField {
 // drives down the road to the front behind the enemy's lines; a battery of
 // the enemy's anti-aircraft guns (two light guns and a machine gun) stands
 // beside the road, and the player's route goes down to strafe the column.
+// The player's flight carries four bombs an aircraft (80 N each) on its
+// rack, for B to drop on the column.
 ItemGroup quickflak1 = {
 	SimpleItem { Shape SHAPE_LIGHTAA_2, Posn { Abs { X 42223040, Y -10, Z 16858640 } } },
 	SimpleItem { Shape SHAPE_MGAA_2, Posn { Abs { X 42268040, Y -10, Z 16863640 } } },
@@ -393,7 +397,7 @@ ItemGroup quickflak1 = {
 BattleField {
 	FileName qf7a44.bf,
 	Title {The supply column},
-	Comment {Strafe the lorries on the road; the flak guards it.},
+	Comment {Strafe and bomb the lorries on the road; the flak guards it.},
 	ItemGroup quickfield1,
 	ItemGroup quickflak1,
 	GroundGroup {
@@ -415,7 +419,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		Duty DUTY_STRAFE,
-		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickhome1 }
+		AirItem { Side NAT_ALLIED, Skill SKILL_AVERAGE, Character CHAR_STEADY, Home quickhome1, Bombs 4 }
 	},
 	Event quickclock30
 },

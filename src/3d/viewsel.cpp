@@ -337,8 +337,12 @@ void ResetView(View& v, Item* item) {
   v.target = nullptr;
   v.playerItem = item;
   // The camera follows the new item (or none): a crash view leaves the
-  // setup below early, and its wreck goes with the world it lay in.
+  // setup below early, and its wreck goes with the world it lay in. A new
+  // aircraft of the same flight (a revival) may come while the crash view
+  // still runs; with none the flight is over, and its crash view must not
+  // keep the next flight out of the cockpit.
   v.viewedItem = item;
+  if (!item) v.crashFlags &= static_cast<std::uint8_t>(~CRASH_ACTIVE);
   SetupViewMode(v, 1);
   if (item) {
     EyeFromItem(v, *item, true);
@@ -521,7 +525,17 @@ void ToggleTo(View& v, int mode) {
 
 }  // namespace
 
-void InsideToggle(View& v) { InOrOutToggle(v, 1); }
+// The inside key always gives the own cockpit looking ahead. The padlock's
+// target is let go but kept in mind, so that the padlock key takes it up
+// again; a running impact view ends, as it would bring its saved view back.
+void InsideToggle(View& v) {
+  v.current.ViewTarg = 0;
+  v.target = nullptr;
+  v.padlock = 0;
+  v.impactPoint = nullptr;
+  v.impactCountdown = 0;
+  ToggleTo(v, 1);
+}
 void OutsideToggle(View& v) { InOrOutToggle(v, 3); }
 void SatelliteToggle(View& v) { ToggleTo(v, v.current.ViewMode == 5 ? 6 : 5); }
 void ChaseToggle(View& v) { ToggleTo(v, v.current.ViewMode == 7 ? 8 : 7); }

@@ -270,7 +270,7 @@ bool InViewPyramid(const View& view, const ItemPos& item);
 void SetupViewMode(View& view, int mode);  // the set-up of a view mode, 0-9
 
 // The mode toggles of the key table B.
-void InsideToggle(View& view);
+void InsideToggle(View& view);  // the own cockpit, whatever the view or its target
 void OutsideToggle(View& view);
 void SatelliteToggle(View& view);
 void ChaseToggle(View& view);

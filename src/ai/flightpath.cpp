@@ -53,6 +53,10 @@ constexpr std::int32_t kGroundAimHeight = 45720;
 constexpr std::int32_t kGroundClear = 15240;
 constexpr std::int32_t kGroundTooClose = 9144;
 constexpr std::int32_t kPreyFloor = 21336;
+// Beyond the close lead of the pursuit, the far lead: its range, and its
+// most time ahead (tenths of a second).
+constexpr std::int32_t kLeadPursuitRange = 13000;
+constexpr std::int64_t kLeadMost = 200;
 
 PursuitGroundFn groundSource = nullptr;
 GunStoreFn storeSource = nullptr;
@@ -226,6 +230,19 @@ void PitchHold(AirItem& a, std::uint16_t pitch) {
 }
 
 void PursuitControls(AirItem& a, std::int16_t d) {
+  // Climbing after a target above, the nose rises no further than the
+  // type's climb, and less as the speed falls below its climbing speed: a
+  // pursuer hanging at the stall on its propeller never closes.
+  if (d > 0 && a.type) {
+    const AircraftType& t = *a.type;
+    std::int32_t most = t.climbPitch;
+    if (a.speed < t.climbSpeed && t.climbSpeed > t.slowSpeed)
+      most = most * (a.speed - t.slowSpeed) / (t.climbSpeed - t.slowSpeed);
+    if (Signed16(MoveTarget.targetPitch) > most) {
+      MoveTarget.targetPitch = Angle(most);
+      d = static_cast<std::int16_t>(most - Signed16(a.fmPitch));
+    }
+  }
   const std::uint16_t targetPitch = MoveTarget.targetPitch;
   if (Abs16(a.aoa) > ManoeuvreAoALimit) {
     // Beyond the angle of attack the pursuit accepts: no more pull.
@@ -262,8 +279,21 @@ void PursuitControls(AirItem& a, std::int16_t d) {
 
 void Pursue(AirItem& a, std::int32_t limit) {
   if (!a.target) return;
-  const std::int32_t p[3] = {a.target->X, a.target->Y, a.target->Z};
+  std::int32_t p[3] = {a.target->X, a.target->Y, a.target->Z};
   MeasureTo(a, *a.target);
+  if (MoveTarget.targetRange > kLeadPursuitRange) {
+    // Far off, the pursuit heads for where the target will be when it gets
+    // there (at most 20 seconds on): chasing a turning target's tail never
+    // closes.
+    if (const MobileItem* m = AsMobile(a.target)) {
+      std::int64_t f = MoveTarget.targetRange / (a.speed > 100 ? a.speed : 100);
+      if (f > kLeadMost) f = kLeadMost;
+      p[0] = static_cast<std::int32_t>(p[0] + f * m->velocityX);
+      p[1] = static_cast<std::int32_t>(p[1] + f * m->velocityY);
+      p[2] = static_cast<std::int32_t>(p[2] + f * m->velocityZ);
+      RangeBearingToPoint(a, p[0], p[1], p[2]);
+    }
+  }
   PursuePoint(a, limit, p);
 }
 

@@ -32,6 +32,10 @@ namespace {
 
 constexpr std::uint16_t kAoALimit = 2548;
 
+// A weapon store's kind byte, and the kind of a bomb rack.
+constexpr int kStoreKind = 4;
+constexpr int kBombRack = 16;
+
 // Heights and ranges of the rules, in cm.
 constexpr std::int32_t kFullFlightHeight = 30480;
 constexpr std::int32_t kDisengageRange = 250000;
@@ -136,10 +140,13 @@ bool AngleWithin(std::uint16_t difference, std::uint16_t w) {
 
 void Music(std::uint16_t music) { Sound.ChangeMusic(static_cast<FileNum>(music), kMusicVolume, kMusicFade); }
 
+// Out of ammunition: a gun store without rounds. Bomb racks do not count:
+// every choice empties them first, so an emptied rack would send every
+// fighter that carried bombs (or an empty rack) out of every fight.
 bool LauncherEmpty(AirItem& a) {
   for (int n = 0; n < LAUNCHER_STORES; ++n) {
     const std::uint8_t* store = launcherSource(a, n);
-    if (store && StoreRounds(store) == 0) return true;
+    if (store && (store[kStoreKind] & 0xF0) != kBombRack && StoreRounds(store) == 0) return true;
   }
   return false;
 }

@@ -203,16 +203,20 @@ std::uint8_t PilotSkill(std::int32_t skill) {
   return static_cast<std::uint8_t>(v < 0 ? 0 : v > 15 ? 15 : v);
 }
 
-// The fuel left after the flight from home to where the aircraft starts.
-void FuelFromHome(AirItem& a, const AirItem& groupLeader) {
+// The fuel left after the flight from home to `start`, where the aircraft
+// begins. An aircraft after the group's first has no place of its own yet (it
+// takes its formation place later, from the group leader), so its caller
+// measures it from the group leader: from the record's zero position it would
+// have crossed the whole map and started with an empty, even negative, tank.
+void FuelFromHome(AirItem& a, const AirItem& groupLeader, const ItemPos& start) {
   const AircraftType& t = *a.type;
   std::int64_t fuel = t.fuelCapacity;
-  if (Loaded(a.home) && !(groupLeader.home && IsUnresolved(groupLeader.home)) && !PositionPending(a) &&
+  if (Loaded(a.home) && !(groupLeader.home && IsUnresolved(groupLeader.home)) && !PositionPending(start) &&
       t.cruiseSpeed != 0) {
     std::int32_t range = 0;
     std::uint16_t heading = 0, pitch = 0;
-    Maths.RangeHeadingPitch(Difference(a.home->X, a.X), Difference(a.home->Y, a.Y), Difference(a.home->Z, a.Z), range,
-                            heading, pitch);
+    Maths.RangeHeadingPitch(Difference(a.home->X, start.X), Difference(a.home->Y, start.Y),
+                            Difference(a.home->Z, start.Z), range, heading, pitch);
     const std::int64_t time = static_cast<std::int64_t>(range) * 10 / t.cruiseSpeed;
     if (time < 1440000) fuel -= time * t.cruiseFuelFlow;
   }
@@ -469,7 +473,7 @@ void CreateAirGroup(Persons& persons, AirGroupDesc& desc) {
       GroundAttitude(*a);
     }
     if (a->Pitch == PITCH_PENDING) SetAttitudeFromFormation(persons, *a);
-    FuelFromHome(*a, *groupLeader);
+    FuelFromHome(*a, *groupLeader, isFirst ? static_cast<const ItemPos&>(*a) : *groupLeader);
     Markings(*a, kind, flight, position, Read(desc.damage, w), Read(desc.bombs, w));
     if (!isFirst) PlaceAircraftInFormation(persons, *a);
     GroupTally(persons, *a, desc, count, isFirst);
@@ -505,4 +509,3 @@ void PairGroupTargets(Persons&, AirItem& l) {
   }
   if (l.attacker && !IsUnresolved(l.attacker)) PickGroupTargets(*l.attacker, l);
 }
-

@@ -129,6 +129,15 @@ void SunFromTimeOfDay(GameClock& clock, std::int32_t sunrise, std::int32_t sunse
   Maths.RangeHeadingPitch(clock.sunX, clock.sunY, clock.sunZ, range, clock.sunHeading, clock.sunPitch);
 }
 
+void ClockRestartSteps(GameClock& clock) {
+  clock.last = clock.now.load(std::memory_order_relaxed);
+  clock.accumulator = 0;
+  clock.stepPosition = 0;
+  clock.stepGap = 0;
+  clock.frameDelta = 0;
+  clock.frameGap = 0;
+}
+
 void ClockReset(GameClock& clock) {
   clock.last = 0;
   clock.now.store(0, std::memory_order_relaxed);

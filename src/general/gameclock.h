@@ -54,6 +54,9 @@ bool ClockTryStep(GameClock& clock);
 // Milliseconds by which real time runs ahead of the simulation's previous
 // position; 0 while paused.
 std::int32_t ClockLag(const GameClock& clock);
+// The steps start afresh from now: a step is due at once, and no phase of
+// the steps or frames before (a load's, the last flight's) is carried on.
+void ClockRestartSteps(GameClock& clock);
 // Once per UI frame, after the present. The result is unused by callers.
 bool ClockFrameStep(GameClock& clock);
 

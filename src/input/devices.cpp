@@ -6,6 +6,8 @@
 
 #include "files/plugin.h"
 #include "general/gameclock.h"
+#include "general/recordio.h"
+#include "general/settings.h"
 #include "graphics/pointer.h"
 #include "graphics/wrapper.h"
 #include "input/analpub.h"
@@ -86,27 +88,82 @@ void CloseAtExit() {
 }  // namespace
 
 namespace {
-// Until the player assigns the device of slot 0, it drives the pointer, so
-// that the menus work with a stick alone: it serves the pointer axes,
-// centred where it rests now and spanning the same range on either side.
-// The settings file, once written, carries the assignment like any other.
-void AssignPointerByDefault(ControlRecord& c) {
+// The uses of the manager's own assignment of slot 0 while the player has
+// not assigned it (0 once he has): its stick axes get a dead band round the
+// centre.
+AxisUsesField defaultAssignment = 0;
+const ControlRecord* defaultRecord = nullptr;
+
+// The raw counts of a stick read through the joystick service (its
+// positions divided by four).
+constexpr SWord kTopCount = 16383;
+// Of the full deflection, how much round the centre reads as the centre
+// while the stick is uncalibrated: a stick at rest never settles exactly
+// where it rested when the game started.
+constexpr std::int32_t kDeadBand = 1024;
+
+// The axes of the first stick the standard device would read (it tries ids
+// 0 and 1): bit 0 a Z axis (a throttle), bit 1 an R axis (a rudder).
+unsigned StickExtraAxes() {
+  for (joy::UINT id = 0; id < 2; ++id) {
+    joy::JOYCAPSA caps{};
+    if (joy::joyGetDevCapsA(id, &caps, sizeof caps) != joy::JOYERR_NOERROR) continue;
+    return ((caps.wCaps & joy::JOYCAPS_HASZ) ? 1u : 0u) | ((caps.wCaps & joy::JOYCAPS_HASR) ? 2u : 0u);
+  }
+  return 0;
+}
+
+// The scale words of an axis spanning min..max about its centre, as the
+// extremes step computes them.
+void ScaleToRange(Axis& a, SWord min, SWord max) {
+  a.min = min;
+  a.max = max;
+  a.scale[1] = static_cast<SWord>(a.max > a.centre ? ((a.max - a.centre) >> 1) + 1 : 0);
+  a.scale[0] = static_cast<SWord>(a.centre > a.min ? ((a.centre - a.min) >> 1) + 1 : 0);
+}
+
+// Until the player assigns the device of slot 0, a plugged-in stick flies
+// the aircraft and drives the pointer in the menus: it serves the aileron
+// and the elevator (and the rudder and throttle when it has those axes),
+// and the pointer follows it. Each stick axis is centred where it rests now
+// and spans the stick's whole travel; the throttle is closed at the high
+// end of its travel (pulled back) and open at the low end. The settings
+// file, once written, carries the assignment like any other, and the
+// settings' option set shows it on the device sheet.
+void AssignStickByDefault(ControlRecord& c) {
   DeviceSlot& s = c.slots[0];
-  if (s.activeaxes != 0 || !DeviceBound(s)) return;
+  if (s.activeaxes != 0 || !DeviceBound(s) || s.devfile != DEVFILE_STANDARD) return;
   const std::int32_t current = c.currentdevice;
-  SetDeviceOption(c, 0, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y));
+  const unsigned extra = StickExtraAxes();
+  AxisUsesField uses = UsesBit(AU_AILERON) | UsesBit(AU_ELEVATOR) | UsesBit(AU_UI_X) | UsesBit(AU_UI_Y);
+  if (extra & 2u) uses |= UsesBit(AU_RUDDER);
+  if (extra & 1u) uses |= UsesBit(AU_THROTTLE);
+  SetDeviceOption(c, 0, uses);
   if (PreCalibrate(c, 0) > 0) {
     SWord positions[4];
     CalibrateCentre(c, 0, positions);
-    for (int u : {AU_UI_X, AU_UI_Y}) {
+    for (int u : {AU_AILERON, AU_ELEVATOR, AU_RUDDER, AU_THROTTLE}) {
+      if (!UsesHas(uses, u)) continue;
       Axis& a = c.axes[u];
       if (a.status != AE_CORRECT) continue;  // no signal: the axis stays still
-      a.min = 0;
-      a.max = static_cast<SWord>(std::min<std::int32_t>(2 * a.centre, 32767));
-      a.scale[0] = a.scale[1] = static_cast<SWord>((a.centre >> 1) + 1);
+      if (u == AU_THROTTLE) a.centre = kTopCount;
+      ScaleToRange(a, 0, kTopCount);
+      a.position = 0;
     }
   }
   c.currentdevice = current;
+  Put32At(Settings.screenBytes, 0, uses);
+  defaultAssignment = uses;
+  defaultRecord = &c;
+}
+
+// The dead band of the uncalibrated stick: positions within it read as the
+// centre, and the rest of the travel is stretched to keep the full deflection.
+SWord DeadBand(SWord v) {
+  const std::int32_t m = v < 0 ? -std::int32_t{v} : v;
+  if (m <= kDeadBand) return 0;
+  const std::int32_t out = static_cast<std::int32_t>((std::int64_t{m} - kDeadBand) * 32767 / (32767 - kDeadBand));
+  return static_cast<SWord>(v < 0 ? -out : out);
 }
 }  // namespace
 
@@ -120,7 +177,7 @@ void StartInputDevices(ControlRecord& c) {
   for (DeviceSlot& s : c.slots)
     if (s.operations == nullptr) s.operations = StubTable();
   c.slots[0].devfile = DEVFILE_STANDARD;
-  if (LoadInputDevices(c)) AssignPointerByDefault(c);
+  if (LoadInputDevices(c)) AssignStickByDefault(c);
   if (started == nullptr) std::atexit(CloseAtExit);
   started = &c;
 }
@@ -159,6 +216,7 @@ bool CloseInputDevices(ControlRecord& c) {
 }
 
 void SetDeviceOption(ControlRecord& c, int slot, AxisUsesField value) {
+  if (slot == 0 && &c == defaultRecord) defaultAssignment = 0;
   if (ValidSlot(slot)) c.slots[slot].activeaxes = value;
 }
 AxisUsesField GetDeviceOption(const ControlRecord& c, int slot) {
@@ -237,10 +295,18 @@ int Poll(ControlRecord& c, AxisUsesField wanted, SWord* out, bool* fire) {
     served |= m;
     if (s.operations->ReadPosition(s, WorkArea(), c.axes, m, &KeyTests) && fire != nullptr) *fire = true;
   }
+  // The stick axes of slot 0's own assignment (as long as the slot still
+  // serves it) are read through the dead band.
+  const DeviceSlot& first = c.slots[0];
+  const AxisUsesField banded =
+      defaultAssignment != 0 && first.activeaxes == defaultAssignment && &c == defaultRecord
+          ? first.activeaxes & (UsesBit(AU_AILERON) | UsesBit(AU_ELEVATOR) | UsesBit(AU_RUDDER))
+          : 0;
   int n = 0;
   for (int i = 0; i < AXIS_COUNT; ++i)
     if (UsesHas(wanted, i)) {
-      const SWord v = c.axes[i].position;
+      SWord v = c.axes[i].position;
+      if (UsesHas(banded, i)) v = DeadBand(v);
       out[n++] = UsesHas(served, i) ? v : AXIS_NOVALUE;
     }
   return n;
@@ -267,7 +333,9 @@ void UpdatePointerFromDevices(int value) {
   Poll(Controls, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y), v, &p.fire);
   ScreenXY* pos = MousePosition();
   std::int32_t x = pos->x, y = pos->y;
-  if (v[0] != AXIS_NOVALUE) {
+  // In flight the pointer has nothing to point at: a device read here only
+  // for its buttons (which it reports as key actions) leaves it where it is.
+  if (v[0] != AXIS_NOVALUE && !KeyTests.ModeIs3D) {
     x += v[0];
     if (v[1] != AXIS_NOVALUE) y += v[1];
   }

@@ -53,7 +53,8 @@ int PollDevices(ControlRecord& c, AxisUsesField wanted, SWord* out);
 
 // Called by the input dispatch (twice a frame), the present's waits and the
 // flight: once per clock hundredth, moves the pointer by the devices' axes 4
-// and 5, kept inside the screen.
+// and 5, kept inside the screen. While the flight's keys are in use (the key
+// map in 3-D mode) the devices are read but the pointer stays.
 void UpdatePointerFromDevices(int value);
 // Whether a device read at the last pointer poll had its fire held (one of
 // its first four buttons): the menus take it as the left mouse button.

@@ -17,6 +17,14 @@ namespace {
 // poster on another thread could not interleave with the reader.
 std::mutex ringGuard;
 
+// What the mouse messages moved since it was last taken, in logical units,
+// and the pixel of the last message.
+struct MouseMotion {
+  bool seen = false;
+  std::int32_t lastX = 0, lastY = 0;
+  std::int32_t x = 0, y = 0;
+} mouseMotion;
+
 constexpr std::uint8_t SCAN_CTRL = 0x1D;
 constexpr std::uint8_t SCAN_SHIFTL = 0x2A;
 constexpr std::uint8_t SCAN_SHIFTR = 0x36;
@@ -118,6 +126,12 @@ bool ReadInputEvent(keytests&, UIKeyEvent& out) {
 }
 
 ScreenXY* MousePosition() { return &keytests::hitqueueui->pointer; }
+
+void TakeMouseMotion(std::int32_t& dx, std::int32_t& dy) {
+  dx = mouseMotion.x;
+  dy = mouseMotion.y;
+  mouseMotion.x = mouseMotion.y = 0;
+}
 
 bool PostInputEvent(keytests&, UIKeyNoMouse key) {
   HitQueueUI& q = *keytests::hitqueueui;
@@ -248,6 +262,15 @@ void keytests::MouseMessage(os::UINT message, os::WPARAM, os::LPARAM lParam) {
     };
     hitqueueui->pointer.x = clamp16(px * units[0]);
     hitqueueui->pointer.y = clamp16(py * units[1]);
+    // The mouse's own movement, apart from the pointer that the program and
+    // the devices move too: pixels from the last message, in the units of now.
+    if (mouseMotion.seen) {
+      mouseMotion.x += (px - mouseMotion.lastX) * units[0];
+      mouseMotion.y += (py - mouseMotion.lastY) * units[1];
+    }
+    mouseMotion.seen = true;
+    mouseMotion.lastX = px;
+    mouseMotion.lastY = py;
   }
   if (ModeIs3D) return;
   UIKeyNoMouse key;

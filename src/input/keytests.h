@@ -166,6 +166,10 @@ void LoadKeyMap(keytests& kt, FileNum file);
 void SetKeyMapEntries(keytests& kt, const KeyMapping* entries, std::size_t count);
 bool ReadInputEvent(keytests& kt, UIKeyEvent& out);
 ScreenXY* MousePosition();
+// The mouse's own movement since the last take, in logical units: what the
+// window's mouse messages moved, not what else moved the pointer (a device's
+// axes, the pointer put on a focus or back in the middle). Taking clears it.
+void TakeMouseMotion(std::int32_t& dx, std::int32_t& dy);
 bool PostInputEvent(keytests& kt, UIKeyNoMouse key);
 bool KeyPressedOrHeld(keytests& kt, KeyVal3D action);
 bool KeyPressed(keytests& kt, KeyVal3D action);

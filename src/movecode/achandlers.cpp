@@ -429,8 +429,9 @@ void GroundRollOn(AirItem& a, World& world) {
   };
   toward(a.Roll, slopeRoll);
   toward(a.Pitch, slopePitch);
-  if (a.speed > 0) a.speed = static_cast<std::int16_t>(a.speed - Dt());
-  if (a.throttle > 0) a.throttle = static_cast<std::int16_t>(a.throttle - Dt());
+  // Both run down to 0, not past it: a throttle of -2 % is no setting.
+  if (a.speed > 0) a.speed = static_cast<std::int16_t>(std::max(a.speed - Dt(), 0));
+  if (a.throttle > 0) a.throttle = static_cast<std::int16_t>(std::max(a.throttle - Dt(), 0));
   a.Y -= Dt();
   VelocityFromHeading(a);
   Tail(a);
@@ -667,7 +668,9 @@ void EscortAttackOn(AirItem& a, World& world) {
   std::int32_t range = MoveTarget.targetRange;
   const bool far = range > kNear;
   if (range < kEngageRange || (range < kEngageTargetsUs && ta && ta->target && SameAirGroup(ta->target, &a)) ||
-      a.Y > a.type->combatCeiling) {
+      a.Y > a.type->combatCeiling || (!far && ta && ta->speed > a.speed)) {
+    // (The last: a run-in at its climbing speed never catches a faster
+    // target within reach; it fights it on full power instead.)
     EngageGroup(a);
   }
   bool aligned = true;

@@ -67,6 +67,7 @@ constexpr std::int32_t kRouteHintSpeed = 300;
 constexpr std::int32_t kEscortReach = 50000;
 constexpr std::int32_t kCombatReach = 10000;
 constexpr std::int32_t kRouteSlack = 50000;
+constexpr std::uint8_t kLastAttackAction = 13;
 constexpr std::int32_t kRegroupRange = 400000;
 constexpr std::int16_t kVanishedY = -50;
 
@@ -235,12 +236,27 @@ std::int32_t* WaypointPositionAt(WaypointItem* w, int depth) {
   return SetPoint(x, y, z);
 }
 
+// An attack waypoint (actions 8 to 13) that hands the player's flight back
+// to him while the automatic flight flies it: arriving there restores the
+// stick and real time.
+bool HandsBackAtAttack(const AirItem& item) {
+  const WaypointItem* w = CurrentWaypoint(item);
+  return w && w->action >= WPA_BOMB && w->action <= kLastAttackAction && TheFlightModel.mode == FLIGHT_AUTOMATIC &&
+         InPlayerGroup(&item);
+}
+
 // Flying for the item's own waypoint: measure it, climb, speed and turn toward
 // it, then arrive or wait on the move timer while far.
 void FlyOwnRoute(AirItem& item) {
   if (CountDownMoveTimer(item) == 0) {
     CurrentWaypointTarget(item);
     if (item.MoveCode() == MC_HALTED) return;
+    // An attack waypoint often lies on its target (a balloon, a hangar):
+    // arriving within the speed rule would hand the player his aircraft
+    // inside it, and the first step in real time is a collision. The
+    // automatic flight arrives where the player's own flying would (the
+    // route check's radius), short of the target.
+    if (HandsBackAtAttack(item)) MoveTarget.arrivalRange += kRouteSlack;
     const std::int32_t ty = MoveTarget.targetY;
     RangeBearingToPoint(item, MoveTarget.targetX, ty, MoveTarget.targetZ);
     const bool far = MoveTarget.targetRange > kNear;

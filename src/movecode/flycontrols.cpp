@@ -47,6 +47,10 @@ PointerFlightFn pointerSource = nullptr;
 // Whether the pointer's button holds the fire key down, so that its release
 // lets go of the key only when the button pressed it.
 bool pointerFiring = false;
+// Whether the pointer has been moved off the centre since it became the
+// source. Until it has, the keys fly alone (with their trim): a player who
+// never touches the mouse is a keyboard pilot, not one holding a centred stick.
+bool pointerEngaged = false;
 
 void PointerFire(bool down) {
   if (down == pointerFiring) return;
@@ -69,6 +73,9 @@ void PointerControls(FlightModel& model, AirItem& a, const SWord* axes) {
     PointerFire(false);
     return;
   }
+  PointerFire(p.leftButton);
+  if (p.x != 0 || p.y != 0) pointerEngaged = true;
+  if (!pointerEngaged) return;
   if (model.leftKeyStep == 0 && model.rightKeyStep == 0) {
     model.keyboardStick = 0;
     a.aileron = PointerDeflection(p.x);
@@ -78,7 +85,6 @@ void PointerControls(FlightModel& model, AirItem& a, const SWord* axes) {
     model.keyboardStick = 0;
     a.elevator = PointerDeflection(-p.y);
   }
-  PointerFire(p.leftButton);
 }
 
 void CopyRow(std::int16_t (&to)[STEPS], const std::int16_t (&from)[STEPS]) {
@@ -145,6 +151,7 @@ void SetControlAxisSource(AxisPollFn fn) { axisSource = fn ? fn : DeviceAxes; }
 void SetPointerFlightSource(PointerFlightFn fn) {
   PointerFire(false);
   pointerSource = fn;
+  pointerEngaged = false;
 }
 
 void PlayerControlStep(FlightModel& model, AirItem& a) {

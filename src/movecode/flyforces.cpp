@@ -18,6 +18,7 @@
 #include "hardware/miles.h"
 #include "movecode/flyground.h"
 #include "movecode/flymodel.h"
+#include "movecode/impacts.h"
 #include "movecode/moveprim.h"
 
 const std::uint16_t FlightDeflectionTable[10] = {0, 15, 30, 50, 80, 100, 120, 140, 160, 190};
@@ -39,10 +40,9 @@ constexpr std::uint32_t REALISM_NO_STALL_LIMIT = 1u << 6;
 constexpr std::uint32_t OPTION_EXTRA_LOAD = (1u << 0) | (1u << 5);
 constexpr std::uint32_t OPTION_KEEP_ARM = 1u << 11;
 
-// Part bit positions in the damage word.
-constexpr int PART_LEFT_INNER = 0, PART_LEFT_OUTER = 2;
-constexpr int PART_RIGHT_INNER = 4, PART_RIGHT_OUTER = 6;
-constexpr int PART_TAIL = 8;
+// Wing panels' bit positions in the damage word.
+constexpr int PART_LEFT_INNER = PART_LEFT_INNER_PANEL, PART_LEFT_OUTER = PART_LEFT_OUTER_PANEL;
+constexpr int PART_RIGHT_INNER = PART_RIGHT_INNER_PANEL, PART_RIGHT_OUTER = PART_RIGHT_OUTER_PANEL;
 constexpr std::uint32_t PART_DESTROYED = 3;
 
 constexpr std::int32_t kTopHeight = 2200000;  // 22 km
@@ -58,6 +58,7 @@ constexpr std::int32_t kTailMinSpeed = 179;
 constexpr std::int32_t kCoefficientLimit = 140;
 constexpr std::int32_t kYawLimit = 4000;
 constexpr std::int32_t kBankStep = 50;
+constexpr std::int32_t kWindmillThrottle = 20;
 
 constexpr std::uint16_t SAMPLE_LOAD_CREAK = 29755;
 constexpr std::uint16_t SAMPLE_LOAD_STRAIN = 29781;  // and the one after it
@@ -117,13 +118,9 @@ bool PartDestroyed(const AirItem& a, int bit) { return PartLevel(a, bit) == PART
 int PanelsDestroyed(const AirItem& a, int inner, int outer) {
   return (PartDestroyed(a, inner) ? 1 : 0) + (PartDestroyed(a, outer) ? 1 : 0);
 }
-// Writes level 3 into a part's two bits of the damage word.
-void DestroyPart(AirItem& a, int bit) {
-  if (!a.AnimData || AnimDataBytes(a.AnimData) < AIR_PART_DAMAGE + 4) return;
-  const std::uint32_t w = PartDamageWord(a) | (PART_DESTROYED << bit);
-  std::uint8_t* p = a.AnimData + AIR_PART_DAMAGE;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((w >> (8 * i)) & 0xFF);
-}
+// The flight's own blows to the model's aircraft go through the damage
+// routine: debris, the break, the loss and the network's damage entry.
+void DestroyPart(AirItem& a, int bit) { FlightPartDamage(a, bit, static_cast<int>(PART_DESTROYED), true); }
 
 // A wing half's lift or drag with its destroyed panels taken off: each
 // panel takes the given part of the undamaged value, two leave nothing.
@@ -131,6 +128,9 @@ std::int32_t Damaged(std::int32_t undamaged, int panels, std::int32_t num, std::
   if (panels <= 0) return undamaged;
   if (panels >= 2) return 0;
   return Narrow32(undamaged - static_cast<std::int64_t>(undamaged) * num / den);
+}
+std::int32_t DamagedLift(std::int32_t undamaged, int panels) {
+  return panels > 0 ? std::max(Damaged(undamaged, panels, 3, 4), 0) : undamaged;
 }
 
 // An induced angle squeezed above 3 degrees and held to 10, sign kept.
@@ -208,6 +208,28 @@ std::int64_t FullElevatorMoment(FlightModel& model, AirItem& a) {
   const AircraftType& t = *a.type;
   const std::int64_t c = TailCoefficient(model, a, 32767);
   return c * model.dynamicPressure * t.tailArea / 10000 * t.tailLiftFactor / 100 / 100 * t.tailArm / 100;
+}
+
+// On the ground with its tail on the skid, the aircraft's weight that the
+// wing does not yet carry holds the tail down: a moment that would lift the
+// tail must first overcome that load on the skid (the centre of gravity lies
+// behind the main wheels). Without it nothing but the stops of the ground
+// attitude would stand against the wing's and tailplane's nose-down moment,
+// and the tail would leap up at a walking pace, so that neither a held-back
+// stick nor the type's lift-off speed could be had. A stick pushed forward
+// is the pilot lifting the tail himself (a heavy type must, to gather speed
+// against the drag of the skid): then nothing holds it.
+constexpr std::int32_t kSkidLoadArm = 100;  // cm: the arm of the weight behind the main wheels
+constexpr std::int32_t kOneDegree = 182;
+std::int64_t TailSkidHold(const FlightModel& model, const AirItem& a, std::int64_t moment) {
+  if (moment >= 0 || a.elevator > 0 || !OnTheGround(model, a)) return moment;
+  // On the ground the path follows the slope: the attitude above it tells
+  // whether the tail is down.
+  const std::int32_t above = Wrap16(static_cast<std::int32_t>(a.Pitch) - a.fmPitch);
+  if (above < static_cast<std::int32_t>(a.type->tailDownAngle) - kOneDegree) return moment;
+  const std::int64_t load = std::max<std::int64_t>(static_cast<std::int64_t>(a.weight) - model.lift, 0);
+  const std::int64_t hold = load * kSkidLoadArm / 100;
+  return moment + hold > 0 ? 0 : moment + hold;
 }
 
 // Rate change from a moment over an inertia in one step.
@@ -407,8 +429,9 @@ void WingForces(FlightModel& model, AirItem& a) {
   if (slip > 0) left = SlipShadow(left, slip);
 
   // Each destroyed panel takes three quarters of its half's undamaged lift.
-  model.leftLift = Damaged(left, PanelsDestroyed(a, PART_LEFT_INNER, PART_LEFT_OUTER), 3, 4);
-  model.rightLift = Damaged(right, PanelsDestroyed(a, PART_RIGHT_INNER, PART_RIGHT_OUTER), 3, 4);
+  // A half with a panel gone gives no negative lift.
+  model.leftLift = DamagedLift(left, PanelsDestroyed(a, PART_LEFT_INNER, PART_LEFT_OUTER));
+  model.rightLift = DamagedLift(right, PanelsDestroyed(a, PART_RIGHT_INNER, PART_RIGHT_OUTER));
   model.lift = Narrow32(static_cast<std::int64_t>(model.rightLift) + model.leftLift);
 }
 
@@ -578,17 +601,32 @@ void ComputeTrim(FlightModel& model, AirItem& a) {
   const AircraftType& t = *a.type;
   if (model.keyboardStick) a.cgArm = t.liftArm;
   std::int64_t d = ForceMoment(model, a, 0);
-  std::int64_t trim = -d - static_cast<std::int64_t>(a.pitchRate) * t.pitchInertia / 10 / Dt();
-  trim = Clamp(trim, -32767, 32767);
   std::int64_t limit = FullElevatorMoment(model, a);
   if (limit < 0) limit = -limit;
-  if (trim > limit) trim = limit;
-  if (trim < -limit) trim = -limit;
-  model.trimMoment = static_cast<std::int32_t>(trim);
+  const auto held = [&](std::int64_t trim) {
+    trim = Clamp(trim, -32767, 32767);
+    return static_cast<std::int32_t>(trim > limit ? limit : trim < -limit ? -limit : trim);
+  };
+  model.trimMoment = held(-d - static_cast<std::int64_t>(a.pitchRate) * t.pitchInertia / 10 / Dt());
+  model.trimSteady = held(-d);
 }
 
 void KeyboardTrim(FlightModel& model, AirItem& a) {
   const std::int32_t s = Stall(a);
+  // The trim found in a step also stops the pitch rate of that step; a
+  // step that finds none keeps only the balance (a turn, a key held, the
+  // power moving). Kept whole, the stop of the last rate became a lasting
+  // moment: a release while the nose was falling left a nose-up trim in the
+  // next turn, one while it rose a nose-down trim that a keyboard's elevator
+  // could not hold.
+  {
+    // Held no stronger than full forward elevator gives at this speed, as
+    // when it was found: a trim kept from a fast glide would otherwise
+    // outweigh the elevator once the aircraft has slowed.
+    std::int64_t limit = FullElevatorMoment(model, a);
+    if (limit < 0) limit = -limit;
+    model.trimMoment = static_cast<std::int32_t>(std::clamp<std::int64_t>(model.trimSteady, -limit, limit));
+  }
   if (Airborne(model, a)) {
     if (std::abs(a.elevator) < 2 && S16(a.rightWingAngle) < s - kStallMargin &&
         S16(a.leftWingAngle) < s - kStallMargin && Abs32(S16(a.Roll)) < kTenDegrees && a.aileron == 0 &&
@@ -601,7 +639,7 @@ void KeyboardTrim(FlightModel& model, AirItem& a) {
       a.trimThrottle = a.throttle;
     }
   }
-  if (S16(a.rightWingAngle) >= s - kStallMargin) model.trimMoment = 0;
+  if (S16(a.rightWingAngle) >= s - kStallMargin) model.trimMoment = model.trimSteady = 0;
 }
 
 void PitchRateStep(FlightModel& model, AirItem& a) {
@@ -613,6 +651,7 @@ void PitchRateStep(FlightModel& model, AirItem& a) {
   }
   std::int64_t m = ForceMoment(model, a, model.trimMoment);
   if (S16(a.aoa) > Stall(a)) m += Fix15(-std::abs(a.yawRate), Trig(S16(a.Pitch)).s) / 4;
+  m = TailSkidHold(model, a, m);
   const std::int32_t delta = RateDelta(m, t.pitchInertia);
   std::int32_t rate = a.pitchRate;
   if ((RealismFor(model, a) & REALISM_GYRO) && IsModelAircraft(model, a)) rate -= GyroTerm(a, a.yawRate);
@@ -739,7 +778,16 @@ void PathStep(FlightModel& model, AirItem& a) {
   }
 
   std::int64_t drag = model.drag;
-  if ((realism & REALISM_EASY) && a.throttle < 20) drag *= 2;
+  if (realism & REALISM_EASY) {
+    if (a.throttle < 20) drag *= 2;
+  } else if (a.throttle < kWindmillThrottle) {
+    // The propeller of a throttled-back engine windmills and brakes: up to
+    // half as much again as the airframe's drag with the throttle closed,
+    // nothing from a fifth of the power up. Without it the engine at idle
+    // gave no drag at all, and an aircraft glided one in fourteen and
+    // floated on and on over the field.
+    drag += drag * (kWindmillThrottle - a.throttle) / (2 * kWindmillThrottle);
+  }
   std::int64_t d = static_cast<std::int64_t>(Fix15(model.thrust, al.c)) - Fix15(a.weight, path.s) - drag;
   const std::int32_t top = t.maxLevelSpeed;
   if (d > 0 && a.speed > top) {
@@ -831,10 +879,14 @@ void FlightForces(FlightModel& model, AirItem& a) {
   }
   BodySideForce(model, a);
   Drag(model, a);
-  if (model.keyboardStick)
+  if (model.keyboardStick) {
     KeyboardTrim(model, a);
-  else
+  } else {
+    // Another aircraft evaluated in the model leaves the player's keyboard
+    // trim alone: its balance is there again at the player's next step.
     model.trimMoment = 0;
+    if (IsModelAircraft(model, a)) model.trimSteady = 0;
+  }
   PitchRateStep(model, a);
   YawRateStep(model, a);
   RollRateStep(model, a);

@@ -9,6 +9,7 @@
 #include "3d/shapes.h"
 #include "3d/viewsel.h"
 #include "ai/messages.h"
+#include "ai/reactions.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
 #include "bfields/uidtable.h"
@@ -68,11 +69,11 @@ std::int32_t StepDisplacement(std::int16_t last, std::int16_t now) {
 }
 
 std::uint32_t PartLevel(const AirItem& a, int bit) { return (PartDamageWord(a) >> bit) & 3; }
-// Raises a part's two-bit level to at least the given one.
-void DamagePart(AirItem& a, int bit, std::uint32_t level) {
-  if (PartLevel(a, bit) >= level) return;
-  const std::uint32_t w = (PartDamageWord(a) & ~(3u << bit)) | (level << bit);
-  WriteDamageWord(a, w);
+// Raises a part's two-bit level to at least the given one, through the
+// damage routine (the model's own aircraft's blows go out to the other
+// machines of a multiplayer game).
+void DamagePart(const FlightModel& model, AirItem& a, int bit, std::uint32_t level) {
+  FlightPartDamage(a, bit, static_cast<int>(level), model.aircraft == &a);
 }
 
 void Claim(std::int8_t code) { AddToTally(NewScoreTally(ThePersons), 0, code); }
@@ -144,6 +145,8 @@ void Rolling(FlightModel& model, AirItem& a, std::uint16_t slopePitch, std::uint
   const std::int32_t tailDown = Signed16(static_cast<std::uint16_t>(slopePitch + a.type->tailDownAngle));
   const std::int32_t raised = Signed16(a.Pitch) + 8 * Dt();
   a.Pitch = static_cast<std::uint16_t>(raised < tailDown ? raised : tailDown);
+  // Nor does the nose go below the slope: the aircraft stands on its wheels.
+  if (Signed16(static_cast<std::uint16_t>(a.Pitch - slopePitch)) < 0) a.Pitch = slopePitch;
   a.fmPitch = slopePitch;
 }
 
@@ -155,8 +158,8 @@ void OnWheels(FlightModel& model, AirItem& a, std::uint16_t slopePitch, std::uin
     a.speed = OTHER_TOUCHDOWN_SPEED;
   if (a.speed > TOUCHDOWN_CRASH_SPEED && (RealismFor(model, a) & REALISM_GROUND_CRASHES)) {
     ReportLoss(model, a, kDeathGround);
-    DamagePart(a, PART_ENGINE, kPartDestroyed);
-    DamagePart(a, PART_UNDERCARRIAGE, kPartDestroyed);
+    DamagePart(model, a, PART_ENGINE, kPartDestroyed);
+    DamagePart(model, a, PART_UNDERCARRIAGE, kPartDestroyed);
     a.SetMoveCode(kMovecodeGroundRoll);
     if (!own) return;
     SetViewEffect(kViewEffectCrashLanding);
@@ -178,7 +181,7 @@ void OnWheels(FlightModel& model, AirItem& a, std::uint16_t slopePitch, std::uin
     return;
   }
   ReportLoss(model, a, kDeathGround);
-  DamagePart(a, PART_UNDERCARRIAGE, kPartDestroyed);
+  DamagePart(model, a, PART_UNDERCARRIAGE, kPartDestroyed);
   a.SetMoveCode(kMovecodeGroundRoll);
 }
 
@@ -188,7 +191,7 @@ void Wingtip(FlightModel& model, AirItem& a, int kind, std::uint16_t slopePitch,
   const std::int32_t h = own ? Signed16(static_cast<std::uint16_t>(a.Roll - slopeRoll)) : 0x4000;
   if (std::abs(h) >= WINGTIP_TEAR) {
     ReportLoss(model, a, kDeathGround);
-    DamagePart(a, part, kPartDestroyed);
+    DamagePart(model, a, part, kPartDestroyed);
     a.SetMoveCode(kMovecodeTumble);
     if (!own) return;
     SetViewEffect(kViewEffectBump);
@@ -198,7 +201,7 @@ void Wingtip(FlightModel& model, AirItem& a, int kind, std::uint16_t slopePitch,
     LandingSiteFlags(model, a);
     return;
   }
-  DamagePart(a, part, kPartDamaged);
+  DamagePart(model, a, part, kPartDamaged);
   const std::int32_t swing = std::abs(h) / 32;
   a.yawRate = ClampRate(kind == 2 ? a.yawRate - swing : a.yawRate + swing);
   GroundAttitude(model, a, slopeRoll, slopePitch);
@@ -211,6 +214,8 @@ void NoseIn(FlightModel& model, AirItem& a, std::uint16_t slopePitch, std::uint1
     const std::uint8_t damage = static_cast<std::uint8_t>(sources.shapeDamage(a.shape) & kDamageFromShapeMask);
     a.statusByte = static_cast<std::uint8_t>((a.statusByte & ~kDamageFromShapeMask) | damage);
     a.uidWord = static_cast<std::uint16_t>(a.uidWord | ITEM_DESTROYED);
+    // The wreck leaves its flight: the wingmen stop following it.
+    AircraftLost(a);
   }
   WriteDamageWord(a, PartDamageWord(a) | AIR_PART_DAMAGE_ALL);
   ResetAircraftAnim(&a);
@@ -307,8 +312,20 @@ void PlayerGroundContact(FlightModel& model, AirItem& a) {
 
 void GroundAttitude(FlightModel&, AirItem& a, std::uint16_t slopeRoll, std::uint16_t slopePitch) {
   if (Signed16(a.fmPitch) < 0) a.fmPitch = slopePitch;
-  const std::uint16_t tailDown = static_cast<std::uint16_t>(slopePitch + a.type->tailDownAngle);
-  if (Signed16(a.Pitch) < 0 || a.Pitch > tailDown) a.Pitch = tailDown;
+  // On its wheels the aircraft's attitude lies between the tail up (level
+  // with the slope, on the main wheels) and the tail down on its skid. At
+  // either stop the ground takes the rotation into it: a nose that dropped
+  // below the slope rests there, tail up, rather than leaping back onto the
+  // skid, and the rate that carried it there ends, so the roll does not
+  // see-saw between the two stops.
+  const std::int32_t above = Signed16(static_cast<std::uint16_t>(a.Pitch - slopePitch));
+  if (above < 0) {
+    a.Pitch = slopePitch;
+    if (a.pitchRate < 0) a.pitchRate = 0;
+  } else if (above > static_cast<std::int32_t>(a.type->tailDownAngle)) {
+    a.Pitch = static_cast<std::uint16_t>(slopePitch + a.type->tailDownAngle);
+    if (a.pitchRate > 0) a.pitchRate = 0;
+  }
   const std::int32_t e = Signed16(static_cast<std::uint16_t>(a.Roll - slopeRoll));
   if (std::abs(e) <= Dt())
     a.Roll = slopeRoll;

@@ -16,8 +16,10 @@
 #include "general/settings.h"
 #include "hardware/miles.h"
 #include "movecode/automove.h"
+#include "movecode/flightlog.h"
 #include "movecode/flycontrols.h"
 #include "movecode/flyforces.h"
+#include "movecode/flyground.h"
 #include "movecode/handlers.h"
 #include "movecode/movelist.h"
 #include "movecode/moveprim.h"
@@ -56,6 +58,12 @@ constexpr std::int32_t BUFFET_BAND_NARROW = 183;
 // The stiffness is recomputed when the dynamic pressure moves this far.
 constexpr std::int32_t STIFFNESS_PRESSURE_STEP = 40;
 constexpr std::uint8_t STIFFNESS_DUE = 3;
+
+// The movecode of an aircraft the battlefield stands on the ground at rest.
+constexpr std::uint8_t MOVECODE_TAKEOFF = 4;
+
+// The lowest nose the automatic flight hands back: five degrees down.
+constexpr std::int32_t HANDBACK_LOWEST_PITCH = 910;
 
 std::int32_t LandscapeUnder(const Item& item, std::uint16_t pitch, std::uint16_t roll) {
   return GroundHeightUnderItem(item, pitch, roll);
@@ -158,6 +166,20 @@ void FlyManual(FlightModel& model) {
   }
 }
 
+// The automatic flight moves the aircraft by its angles alone: it banks up to
+// 75 degrees in its turns and noses down toward a lower waypoint. The physics
+// taken up in such an attitude, with the stick in the middle, spirals into
+// the ground before the player has found his bearings. So the player gets
+// the aircraft with its wings level and its nose no lower than a gentle
+// descent; the rates and the flight path follow from these angles when it is
+// bound. The map covered the view all through the automatic flight, so the
+// change is not seen. On the ground the wheels hold the attitude.
+void LevelForHandBack(AirItem& a) {
+  if (a.OnGround()) return;
+  a.Roll = 0;
+  if (Signed16(a.Pitch) < -HANDBACK_LOWEST_PITCH) a.Pitch = static_cast<std::uint16_t>(-HANDBACK_LOWEST_PITCH);
+}
+
 }  // namespace
 
 void FlightModelInit(FlightModel& model) {
@@ -187,11 +209,17 @@ void ToggleFlightMode(FlightModel& model, int request) {
     wanted = request;
   else
     return;
+  if (wanted == FLIGHT_MANUAL && model.mode == FLIGHT_AUTOMATIC && model.aircraft) LevelForHandBack(*model.aircraft);
   SetFlightMode(model, model.aircraft, wanted == FLIGHT_MANUAL);
 }
 
 void BindAircraft(FlightModel& model, AirItem& a) {
   ResetFlightState(model, a);
+  // An aircraft standing ready for take-off is on its wheels: its first step
+  // stands it on the terrain as the flight finds it, rather than dropping it
+  // from the height the battlefield's placement gave.
+  if (a.MoveCode() == MOVECODE_TAKEOFF && a.speed == 0)
+    a.contact = static_cast<std::uint8_t>(a.contact | AIR_ON_GROUND);
   a.moveTimer = 0;
   a.buffetTimer = 0;
   a.phase = static_cast<std::uint8_t>(a.phase & 0xF0);
@@ -203,6 +231,7 @@ void ResetFlightState(FlightModel& model, AirItem& a) {
   a.trimThrottle = a.throttle;
   a.trimHold = 0;
   model.trimMoment = 0;
+  model.trimSteady = 0;
   model.restCheckTime = 0;
   a.pitchRate = a.rollRate = a.yawRate = 0;
   a.contact = static_cast<std::uint8_t>(a.contact & 0x7F);
@@ -268,6 +297,7 @@ void ManualFlightStep(FlightModel& model) {
     Relink(ModelWorld(model), a, sector);
     StoreWingWords(a.rightWingAngle, a.leftWingAngle);
     if (!Session.multiplayer) PlayerRouteCheck(a);
+    FlightLogStep(model);
     return;
   }
   if (Session.multiplayer) {
@@ -282,6 +312,7 @@ void ManualFlightStep(FlightModel& model) {
     AccumulateMovement(Session, a, true);
   }
   StoreWingWords(a.aoa, a.aoa);
+  FlightLogStep(model);
 }
 
 namespace {

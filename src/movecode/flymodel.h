@@ -33,6 +33,7 @@ struct FlightModel {
   std::int16_t sinRoll, cosRoll;
   std::int32_t drag;
   std::int32_t trimMoment;
+  std::int32_t trimSteady;  // the keyboard trim without its one-step stop of the pitch rate
   std::int32_t bodyDrag;
   std::int32_t tailDrag, finDrag, tailLift, finForce;
   std::int32_t rightLift, leftLift, rightDrag, leftDrag;

@@ -143,6 +143,14 @@ bool AllGone(const Item& item) {
 std::uint8_t* Launcher(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   return sources.launcher ? sources.launcher(item, n, x, y, z) : FindWeaponLauncher(item, n, x, y, z);
 }
+// Weapon launcher n when it is a gun. A bomb rack's store counts bombs, which
+// only the bomb key lets go: the fire key neither shoots them as rounds nor
+// counts them as ammunition.
+constexpr int kStoreKind = 4;
+std::uint8_t* Gun(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
+  std::uint8_t* store = Launcher(item, n, x, y, z);
+  return store && (store[kStoreKind] & 0xF0) == (LAUNCHER_BOMB_RACK & 0xF0) ? nullptr : store;
+}
 std::int32_t GroundUnder(const Item& item) {
   return sources.groundHeight ? sources.groundHeight(item) : ItemGroundHeight(item);
 }
@@ -685,9 +693,11 @@ void HitAircraft(TransientManager& m, AirItem& a, World& world, bool allParts, I
   }
 }
 
-void SetPartDamage(TransientManager& m, AirItem& a, World& world, int p, int level, bool internal, bool keepMovecode,
-                   bool randomDebris, bool fromPlayer) {
-  const HitScope scope(m, &world);
+namespace {
+// The damage routine, in the given world or (null) in none to launch into.
+void PartDamage(TransientManager& m, AirItem& a, World* world, int p, int level, bool internal, bool keepMovecode,
+                bool randomDebris, bool fromPlayer) {
+  const HitScope scope(m, world);
   if (!a.AnimData || AnimDataBytes(a.AnimData) < AIR_PART_DAMAGE + 4 || p == PART_NONE) return;
   if (PartLevel(a, p) == level) return;
   if (fromPlayer) AddDamageEntry(Session, a, level, p);
@@ -703,10 +713,21 @@ void SetPartDamage(TransientManager& m, AirItem& a, World& world, int p, int lev
   EffectPartDebris(a, p, randomDebris);
   if (p < 12) PlayUnlessPlaying(SAMPLE_BREAK, a);
   if (p == PART_LEFT_INNER_PANEL)
-    SetPartDamage(m, a, world, PART_LEFT_OUTER_PANEL, 3, internal, keepMovecode, randomDebris, false);
+    PartDamage(m, a, world, PART_LEFT_OUTER_PANEL, 3, internal, keepMovecode, randomDebris, false);
   if (p == PART_RIGHT_INNER_PANEL)
-    SetPartDamage(m, a, world, PART_RIGHT_OUTER_PANEL, 3, internal, keepMovecode, randomDebris, false);
+    PartDamage(m, a, world, PART_RIGHT_OUTER_PANEL, 3, internal, keepMovecode, randomDebris, false);
   if (!keepMovecode && p != PART_GEAR) a.SetMoveCode(MC_CRIPPLED);
+}
+}  // namespace
+
+void SetPartDamage(TransientManager& m, AirItem& a, World& world, int p, int level, bool internal, bool keepMovecode,
+                   bool randomDebris, bool fromPlayer) {
+  PartDamage(m, a, &world, p, level, internal, keepMovecode, randomDebris, fromPlayer);
+}
+
+void FlightPartDamage(AirItem& a, int part, int level, bool fromPlayer) {
+  if (!a.AnimData || AnimDataBytes(a.AnimData) < AIR_PART_DAMAGE + 4 || PartLevel(a, part) >= level) return;
+  PartDamage(Transients, a, MoveWorld, part, level, false, true, false, fromPlayer);
 }
 
 void PartHitEffect(TransientManager& m, AirItem& a, int p, int level, World& world) {
@@ -876,7 +897,7 @@ void PlayerWeapons(TransientManager& m, AirItem* a, World& world) {
   if (KeyPressed(KeyTests, SHOOT)) {
     std::uint32_t rounds = 0;
     for (int i = 0; i < LAUNCHER_STORES; ++i) {
-      std::uint8_t* store = Launcher(*a, i, x, y, z);
+      std::uint8_t* store = Gun(*a, i, x, y, z);
       if (!store) continue;
       if (StoreWord(store, STORE_ARMED) == 0) {
         Sound.PlaySampleAt(SAMPLE_ARM, a, 42);
@@ -914,7 +935,7 @@ void PlayerWeapons(TransientManager& m, AirItem* a, World& world) {
       t = static_cast<std::int16_t>(g.gunInterval);
       const bool useUp = (Settings.optionFlags & kOptionAmmunitionUsed) != 0 || !IsPlayer(a);
       for (int i = 0; i < LAUNCHER_STORES; ++i) {
-        std::uint8_t* store = Launcher(*a, i, x, y, z);
+        std::uint8_t* store = Gun(*a, i, x, y, z);
         if (!store) continue;
         const std::uint16_t left = StoreWord(store, STORE_ROUND_COUNT);
         if (left != 0) {

@@ -69,6 +69,12 @@ void HitAircraft(TransientManager& m, AirItem& a, World& world, bool allParts, I
 void SetPartDamage(TransientManager& m, AirItem& a, World& world, int part, int level, bool internal, bool keepMovecode,
                    bool randomDebris, bool fromPlayer);
 void PartHitEffect(TransientManager& m, AirItem& a, int part, int level, World& world);
+// Damage the flight itself does (a wing torn off by the load or the speed,
+// the ground's blows): raised to at least `level` through the damage routine,
+// so that the debris flies, the break sounds, the aircraft is lost and, for
+// the model's own aircraft (fromPlayer), the other machines of a multiplayer
+// game hear of it. The caller sets the movecode that follows.
+void FlightPartDamage(AirItem& a, int part, int level, bool fromPlayer);
 // position null: at the item.
 void DestroyAircraft(TransientManager& m, Item& item, World& world, int member, const std::int32_t* position,
                      bool explode);

@@ -34,6 +34,11 @@ void Stage(SimStage stage) {
 void SetSimulatedWorld(World* world) {
   simWorld = world;
   stepsOfFlight = 0;
+  // The 3-D world's share (the frame's launches, the view's region-edge push)
+  // asks for the flight's world through the link.
+  SimLinkHooks hooks = CurrentSimLinkHooks();
+  hooks.currentWorld = SimulatedWorld;
+  SetSimLinkHooks(hooks);
 }
 void SetWorldHashLog(std::FILE* log, int every) {
   hashLog = log;

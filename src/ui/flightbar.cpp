@@ -107,12 +107,18 @@ PanelStart StartOf(int slot) {
 // ---------------------------------------------------------------------------
 // Where the values come from.
 
+constexpr int kRackKind = 16;  // a bomb rack's launcher kind
+
 std::int32_t LandscapeGround(std::int32_t x, std::int32_t y, std::int32_t z) { return PointGroundHeight(x, y, z); }
 int FirstLauncherRoundsOf(Item& item) { return FirstLauncherRounds(item); }
+// The bombs of the first rack among the weapon launchers: the guns come
+// first in an aircraft's list, so the rack is seldom launcher 0.
 int FirstRackRounds(Item& item) {
-  std::int32_t x = 0, y = 0, z = 0;
-  const std::uint8_t* store = FindWeaponLauncher(item, 0, x, y, z, 16);
-  return store != nullptr ? StoreRounds(store) : 0;
+  for (int n = 0; n < LAUNCHER_STORES; ++n) {
+    std::int32_t x = 0, y = 0, z = 0;
+    if (const std::uint8_t* store = FindWeaponLauncher(item, n, x, y, z, kRackKind)) return StoreRounds(store);
+  }
+  return 0;
 }
 BarSources sources{LandscapeGround, FirstLauncherRoundsOf, FirstRackRounds};
 

@@ -10,6 +10,7 @@
 #include "general/gamestate.h"
 #include "general/maths.h"
 #include "graphics/pointer.h"
+#include "input/keytests.h"
 #include "movecode/flymodel.h"
 #include "movecode/simframe.h"
 #include "movecode/transients.h"
@@ -305,6 +306,16 @@ void DrawCloseIconSelected(Sheet* sheet, SheetItem* item) {
 }
 void ClickClose(Sheet* sheet, SheetItem*) { CloseMap(*MapOf(sheet)); }
 
+// The keys that close the map besides its control: Esc, and the map key
+// that opened it (a player shuts the map as he opened it): M either map, T
+// the live map of the accelerated flight, which its closing hands back.
+void CancelClose(Sheet* sheet, std::int32_t) { CloseMap(*MapOf(sheet)); }
+void LetterClose(Sheet* sheet, std::int32_t) {
+  FlightMapSheet& m = *MapOf(sheet);
+  const std::uint16_t c = KeyTests.lastkeyasciicode;
+  if (c == 'm' || c == 'M' || (m.live && (c == 't' || c == 'T'))) CloseMap(m);
+}
+
 void ScaleTicks(Sheet* sheet, SheetItem* item, bool upper) {
   const std::int32_t mid = item->y + item->height / 2;
   const std::int32_t top = upper ? mid : item->y, bottom = upper ? item->y + item->height - 1 : mid;
@@ -370,6 +381,19 @@ void AddModeItems(FlightMapSheet& m) {
 }
 
 }  // namespace
+
+const MapArea& FlightMapArea(std::int16_t mapWord, const AirItem* player) {
+  const MapArea& mission = MissionMapArea(mapWord);
+  if (player == nullptr) return mission;
+  auto holds = [&](const MapArea& a) {
+    const std::int32_t x = MapFromWorld(player->X, a.originX, a.scale);
+    const std::int32_t y = MapFromWorld(player->Z, a.originZ, a.scale);
+    return x >= 0 && x <= a.width && y >= 0 && y <= a.height;
+  };
+  if (holds(mission)) return mission;
+  const MapArea& other = &mission == &MAP_AREA1 ? MAP_AREA2 : MAP_AREA1;
+  return holds(other) ? other : mission;
+}
 
 int FlightMapSector(std::uint16_t heading) { return static_cast<std::uint16_t>(heading + kSectorBias) / 8192; }
 
@@ -482,6 +506,9 @@ Sheet* MakeFlightMapSheet(ScreenXY position, WindowNode* parent, const std::uint
   }
   m->bufferIndex = 0;
   m->live = live != nullptr && *live == 0;
+  CopyEventTable(m, 0);
+  SetEventHandler(m, HOTKEY_CANCEL, CancelClose, 0);
+  SetEventHandler(m, HOTKEY_ASCIICODE, LetterClose, 0);
   m->smallArea = GameMode == 3;
 
   m->backgroundItem = Add(m, PLACE_DRAWN, 0, 0, static_cast<std::int16_t>(kScreenW),
@@ -502,7 +529,7 @@ Sheet* MakeFlightMapSheet(ScreenXY position, WindowNode* parent, const std::uint
     m->area = &MAP_SMALLAREA;
     m->background = MAP_SMALLAREA.picture;
   } else {
-    const MapArea& area = MissionMapArea(MissionRec.I16(MR_MAPWORD));
+    const MapArea& area = FlightMapArea(MissionRec.I16(MR_MAPWORD), Player());
     p.originX = area.originX;
     p.originZ = area.originZ;
     // The marker walk projects through the shared scale.

@@ -52,6 +52,10 @@ struct FlightMapSheet : Sheet {
   bool hasOwnWindow = false;
 };
 
+// The area the map shows: the mission's, unless the player lies outside it
+// and inside the other one (a battlefield laid out over the other area):
+// a map that cannot show the own aircraft is of no use in flight.
+const MapArea& FlightMapArea(std::int16_t mapWord, const AirItem* player);
 // The heading sector (0 to 7) of a heading from the player: 0 holds the
 // headings round 0, which point up the map.
 int FlightMapSector(std::uint16_t heading);

@@ -35,6 +35,7 @@
 #include "hardware/miles.h"
 #include "input/devices.h"
 #include "input/keytests.h"
+#include "movecode/flightstate.h"
 #include "movecode/assess.h"
 #include "movecode/flymodel.h"
 #include "movecode/impacts.h"
@@ -83,7 +84,13 @@ void StreamAroundEye() {
 // The ground under the aircraft must be there for its first step (the
 // heights come with the tiles the frame decodes): an aircraft standing on
 // the field would otherwise fall through it before the first frame.
-void GroundUnderAircraft(LandStream& ls, const AirItem& a) { PrefetchTiles(LANDSCAP, ls, a.X, a.Z, false); }
+// The cache answers only near the eye, which the first frame places: until
+// then it stands at the aircraft.
+void GroundUnderAircraft(LandStream& ls, const AirItem& a) {
+  LANDSCAP.eyeX = a.X;
+  LANDSCAP.eyeZ = a.Z;
+  PrefetchTiles(LANDSCAP, ls, a.X, a.Z, false);
+}
 
 // The stream built afresh round the player's aircraft (after the display
 // mode changed, or the aircraft moved far).
@@ -117,6 +124,10 @@ void EndFlight(Sheet* sheet) { LaunchSheet(sheet, ChooseScreenAfterFlight); }
 void EndFlightItem(Sheet* sheet, SheetItem*) { EndFlight(sheet); }
 
 void RestoreFlightDisplay(FlightScreen& f) {
+  // The mouse pointed and clicked on the sheet: the stick is given back in
+  // the middle, not where those movements would have pushed it, before the
+  // stream's rebuild may run a step.
+  CentreMouseFlight();
   if (Screen != nullptr) {
     const ScreenMode chosen = ChosenFlightMode();
     if (!IsMenuMode(chosen)) {
@@ -371,6 +382,9 @@ Sheet* NewFlightScreen() {
   if (f == nullptr) return nullptr;
   if (f->window == nullptr) f->window = Screen;
   currentFlight = f;
+  // Nothing of the last flight is carried into this one: the load below
+  // already draws random numbers and binds the flight model.
+  StartFlightState();
   WorldInit(f->world);
 
   MissionEndState = 0;
@@ -467,6 +481,10 @@ Sheet* NewFlightScreen() {
   processloop();
   DrainDueSteps();
   Clock.gameTime = 0;
+  // The flight's steps keep time from here, whatever the load's frames (or
+  // the last flight's) left of the step's phase: the same inputs then give
+  // the same steps in every flight of a run.
+  ClockRestartSteps(Clock);
   // The handshake of a multiplayer start took as long as the slowest
   // machine: every machine starts the mission's time afresh after it.
   if (Session.multiplayer) {

@@ -12,13 +12,12 @@ struct ViewRect {
 
 ViewRect view;
 bool buttonDown = false;
-// The stick is moved by the mouse's movements from where the flight found
-// it, not by where the pointer is: the click that started the flight, the
-// release that follows it or the desktop pointer's place never deflect it.
-// Its offset from the centre is in logical units, held within full
-// deflection (a quarter of the view) so that a move back always tells.
-bool seen = false;
-ScreenXY last{};
+// The stick is moved by the mouse's own movements, not by where the pointer
+// is: the click that started the flight, the pointer put on a focus or back
+// in the middle, a device's pointer axes and the desktop pointer's place
+// never deflect it. Its offset from the centre is in logical units, held
+// within full deflection (a quarter of the view) so that a move back always
+// tells.
 std::int32_t stickX = 0, stickY = 0;
 
 // The given view, else the screen's logical rectangle, else the full
@@ -40,28 +39,29 @@ std::int32_t Fraction(std::int32_t offset, std::int32_t extent) {
 }  // namespace
 
 bool ReadMouseFlight(PointerFlightInput& out) {
-  const ScreenXY* pointer = MousePosition();
-  if (pointer == nullptr) return false;
+  if (MousePosition() == nullptr) return false;
   const ViewRect v = CurrentView();
-  if (!seen) {
-    seen = true;
-    last = *pointer;
-  }
-  stickX = Clamp(stickX + (pointer->x - last.x), v.width / 4);
-  stickY = Clamp(stickY + (pointer->y - last.y), v.height / 4);
-  last = *pointer;
+  std::int32_t dx = 0, dy = 0;
+  TakeMouseMotion(dx, dy);
+  stickX = Clamp(stickX + dx, v.width / 4);
+  stickY = Clamp(stickY + dy, v.height / 4);
   out.x = Fraction(stickX, v.width);
   out.y = Fraction(stickY, v.height);
   out.leftButton = buttonDown;
   return true;
 }
 
+void CentreMouseFlight() {
+  std::int32_t dx = 0, dy = 0;
+  TakeMouseMotion(dx, dy);
+  stickX = stickY = 0;
+}
+
 void StartMouseFlight() {
   view = ViewRect{};
   buttonDown = false;
   // The flight starts with the stick in the middle, wherever the pointer is.
-  seen = false;
-  stickX = stickY = 0;
+  CentreMouseFlight();
   SetPointerFlightSource(ReadMouseFlight);
 }
 

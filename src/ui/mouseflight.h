@@ -13,6 +13,10 @@
 // a quarter of the view's width or height from the centre is full
 // deflection (the whole screen's until a view is given).
 void StartMouseFlight();
+// The stick back in the middle, forgetting what the mouse moved meanwhile:
+// the flight given back after a sheet over it, where the mouse pointed and
+// clicked.
+void CentreMouseFlight();
 // At the end of a flight: the pointer leaves the controls.
 void StopMouseFlight();
 // The 3-D view's rectangle in the screen's logical units; an empty one

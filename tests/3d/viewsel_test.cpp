@@ -175,6 +175,85 @@ TEST_F(ViewTest, ModeTogglesGoWhereTheirTableSays) {
   }
 }
 
+// The inside key gives the own cockpit looking ahead from wherever the view
+// is, a padlock's target dropped (and kept for the padlock key) and a
+// running impact view ended, so that nothing brings the last view back.
+TEST_F(ViewTest, TheInsideKeyAlwaysGivesTheOwnCockpit) {
+  struct Case {
+    const char* what;
+    void (*before)(AirItem* enemy);
+    bool padlockAgain;  // the padlock key afterwards takes the enemy up again
+  };
+  const Case cases[] = {
+      {"the padlock on an enemy", [](AirItem*) { Press(PADLOCKTOG); }, true},
+      {"the outside padlock",
+       [](AirItem*) {
+         SetView(GameView, Wanted(0, 3));
+         Press(PADLOCKTOG);
+       },
+       true},
+      {"the padlock gone out of the cockpit (option 16)",
+       [](AirItem*) {
+         Settings.optionBits32 = 1u << 16;
+         Press(PADLOCKTOG);
+       },
+       true},
+      {"the reverse padlock",
+       [](AirItem* enemy) {
+         GameView.target = enemy;
+         GameView.current.ViewTarg = 1;
+         SetupViewMode(GameView, 4);
+       },
+       false},
+      {"the satellite view", [](AirItem*) { SetView(GameView, Wanted(0, 5)); }, false},
+      {"an impact view over the padlock",
+       [](AirItem* enemy) {
+         ViewSpec padlock = Wanted(0, 1);
+         padlock.options = 1;  // impact view on
+         SetView(GameView, padlock);
+         Press(PADLOCKTOG);
+         UpdateCamera(GameView);
+         SetImpactView(GameView, *enemy);
+         GameView.impactPoint->shape = 0;  // no shape files here
+         Clock.frameDelta = 0;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnterView();
+    Fly();
+    // Behind and above the player: out of the cockpit's reach.
+    AirItem* enemy = Aircraft(2, player->X, player->Y + 3000, player->Z - 20000);
+    UpdateCamera(GameView);
+    c.before(enemy);
+    UpdateCamera(GameView);
+    ASSERT_TRUE(GameView.current.ViewMode != 1 || GameView.target != nullptr);
+    Press(INSIDETOG);
+    UpdateCamera(GameView);
+    EXPECT_EQ(GameView.current.changeCode, VCC_VIEWCHANGED);
+    // The frames after it, the impact view's time run out among them.
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      EXPECT_EQ(GameView.current.ViewMode, 1);
+      EXPECT_EQ(GameView.current.ViewTarg, 0);
+      EXPECT_EQ(GameView.target, nullptr);
+      EXPECT_EQ(GameView.viewedItem, player);
+      EXPECT_EQ(GameView.camera, CockpitCamera);
+      EXPECT_TRUE(InCockpit(GameView));
+      EXPECT_EQ(GameView.padlock, 0);
+      Clock.frameDelta = 1000;
+      UpdateCamera(GameView);
+    }
+    if (c.padlockAgain) {
+      Press(PADLOCKTOG);
+      UpdateCamera(GameView);
+      EXPECT_EQ(GameView.target, enemy);
+      EXPECT_EQ(GameView.current.ViewTarg, 1);
+    }
+  }
+}
+
 TEST_F(ViewTest, ClearTargetFallsBackToThePlainForm) {
   const int expected[10] = {1, 1, 3, 3, 3, 5, 6, 7, 8, 9};
   for (int mode = 0; mode <= 9; ++mode) {

@@ -18,6 +18,9 @@ std::uint8_t* NoLauncher(Item&, int) { return nullptr; }
 // One gun store (launcher 1) whose rounds the test sets.
 std::uint8_t gunStore[WEAPON_STORE_SIZE] = {};
 std::uint8_t* OneGun(Item&, int n) { return n == 1 ? gunStore : nullptr; }
+// A gun (launcher 0) and a bomb rack (launcher 2, store kind 16).
+std::uint8_t rackStore[WEAPON_STORE_SIZE] = {};
+std::uint8_t* GunAndRack(Item&, int n) { return n == 0 ? gunStore : (n == 2 ? rackStore : nullptr); }
 void SetRounds(std::uint8_t* store, int rounds) {
   store[9] = static_cast<std::uint8_t>(rounds);
   store[10] = static_cast<std::uint8_t>(rounds >> 8);
@@ -328,6 +331,29 @@ TEST_F(ChoiceTest, MustDisengageTests) {
   SetRounds(gunStore, 1);
   EXPECT_FALSE(MustDisengage(*a));
   SetRounds(gunStore, 0);
+  EXPECT_TRUE(MustDisengage(*a));
+}
+
+// Each choice drops the bombs first, so an empty rack is what every fighter
+// that carried bombs has: it must not read as out of ammunition, or such a
+// pilot leaves every fight at its first choice.
+TEST_F(ChoiceTest, AnEmptyBombRackIsNotOutOfAmmunition) {
+  Abeam(20000);
+  SetManoeuvreLauncherSource(GunAndRack);
+  rackStore[4] = 16;
+  SetRounds(rackStore, 0);
+  SetRounds(gunStore, 500);
+  EXPECT_FALSE(MustDisengage(*a));
+  a->skillByte = 4;  // a pilot that would dive for home if it disengaged
+  ChooseManoeuvre(*a);
+  EXPECT_NE(a->ManoeuvreKind(), MANOEUVRE_DIVEFORHOME);
+  EXPECT_EQ(a->target, t);
+  // The guns empty: now it goes.
+  SetRounds(gunStore, 0);
+  EXPECT_TRUE(MustDisengage(*a));
+  // A store of another kind without rounds still counts.
+  SetRounds(gunStore, 500);
+  rackStore[4] = 0;
   EXPECT_TRUE(MustDisengage(*a));
 }
 

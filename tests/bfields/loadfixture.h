@@ -181,6 +181,25 @@ class BFLoadTest : public BFWorldTest {
     CloseWorld();
   }
 
+  // A squadron of two flights of two, pilot n with markings 10n + 0 to 5;
+  // the player the pilot at that roster index (none past the roster).
+  static void Squadron(std::uint16_t playerPilot = 0) {
+    MissionRec.Set16(MR_FLIGHTSIZES, 2);
+    MissionRec.Set16(MR_FLIGHTSIZES + 2, 2);
+    MissionRec.Set16(MR_FLIGHTSTRIDE, 4);
+    MissionRec.Set16(MR_FORMATION, 1);
+    MissionRec.Set16(MR_FLIGHTFORMATIONS, 1);
+    MissionRec.Set16(MR_FLIGHTFORMATIONS + 2, 1);
+    MissionRec.Set16(MR_FLIGHTCOUNT, 2);
+    MissionRec.Set16(MR_PLAYERPILOT, playerPilot);
+    for (int p = 0; p < ROSTER_PILOTS; ++p) {
+      std::uint8_t* pilot = MissionRec.Pilot(MR_WORKROSTER, p);
+      pilot[2] = 8;
+      pilot[5] = 100;
+      for (int k = 0; k < 6; ++k) pilot[14 + k] = static_cast<std::uint8_t>(10 * p + k);
+    }
+  }
+
   // Every item in the sectors and the table, each once.
   std::vector<Item*> Items() const {
     std::vector<Item*> out;

@@ -53,24 +53,6 @@ class RoundTripTest : public BFLoadTest {
   }
   void TearDown() override { CloseLoad(); }
 
-  // A squadron of two flights of two, pilot n with markings 10n + 0 to 5.
-  static void Squadron() {
-    MissionRec.Set16(MR_FLIGHTSIZES, 2);
-    MissionRec.Set16(MR_FLIGHTSIZES + 2, 2);
-    MissionRec.Set16(MR_FLIGHTSTRIDE, 4);
-    MissionRec.Set16(MR_FORMATION, 1);
-    MissionRec.Set16(MR_FLIGHTFORMATIONS, 1);
-    MissionRec.Set16(MR_FLIGHTFORMATIONS + 2, 1);
-    MissionRec.Set16(MR_FLIGHTCOUNT, 2);
-    MissionRec.Set16(MR_PLAYERPILOT, 0);
-    for (int p = 0; p < ROSTER_PILOTS; ++p) {
-      std::uint8_t* pilot = MissionRec.Pilot(MR_WORKROSTER, p);
-      pilot[2] = 8;
-      pilot[5] = 100;
-      for (int k = 0; k < 6; ++k) pilot[14 + k] = static_cast<std::uint8_t>(10 * p + k);
-    }
-  }
-
   // Compiles a construct script with our compiler; the bytes of its a.bf.
   std::vector<std::uint8_t> Compile(const std::string& script) {
     std::vector<std::uint8_t> bytes;

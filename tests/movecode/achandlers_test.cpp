@@ -367,11 +367,15 @@ TEST_F(AircraftHandlerTest, GroundRollStops) {
     player = &a;
     a.shape = c.shape;
     a.speed = 30;
+    a.throttle = 7;  // not a multiple of the step: it must stop at 0
     int steps = 0;
     while (a.MoveCode() == MC_GROUND_ROLL && steps < 100) {
       GroundRollStep(a, world);
       ++steps;
+      EXPECT_GE(a.throttle, 0);
     }
+    EXPECT_EQ(a.throttle, 0);
+    EXPECT_EQ(a.speed, 0);
     EXPECT_EQ(steps, 10) << c.shape;
     EXPECT_EQ(launched.puffs, 9) << c.shape;
     EXPECT_EQ(launched.fires, c.fires) << c.shape;

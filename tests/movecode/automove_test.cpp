@@ -683,4 +683,56 @@ TEST_F(RouteTest, ThePlayersGroupGetsItsControlsBackAndHearsOfItsObjective) {
   for (AirItem* a : f) EXPECT_EQ(a->waypoint, nullptr);
 }
 
+// The attack waypoint of a balloon attack lies on the balloon itself. The
+// automatic flight (accelerated) hands the player his aircraft back at the
+// waypoint, and collisions are tested again from that step: it must arrive
+// short of the balloon, not at the speed rule's few metres from its middle.
+// Flown by hand, or by a group that is not the player's, the waypoint is
+// reached as before.
+TEST_F(RouteTest, TheAutomaticFlightHandsTheAttackBackShortOfItsTarget) {
+  ScoreTally tally{};
+  tally.priority = TALLY_PLAYER_GROUP;
+  constexpr std::int32_t kBalloonZ = 400000;
+  Waypoint(0, 300000, 0);
+  Waypoint(0, 300000, kBalloonZ, WPA_GROUND_ATTACK);  // no target: on the balloon
+  Waypoint(0, 300000, 2 * kBalloonZ, WPA_END_ROUTE);
+  struct Case {
+    const char* what;
+    bool playersGroup;
+    std::uint8_t mode;
+    bool handedBackShort;
+  };
+  const Case cases[] = {
+      {"the player's aircraft on the automatic flight", true, FLIGHT_AUTOMATIC, true},
+      {"a group not the player's", false, FLIGHT_AUTOMATIC, false},
+      {"the player's group while he flies by hand", true, FLIGHT_MANUAL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AirItem& a = Aircraft(0, 300000, 0);
+    a.waypoint = route[1].get();
+    a.fuel = 100000000;
+    a.speed = a.horizontalSpeed = static_cast<std::int16_t>(a.type->cruiseSpeed);
+    a.tally = c.playersGroup ? &tally : nullptr;
+    AirItem& other = Aircraft(0, 0, -900000);
+    player = c.playersGroup ? &a : &other;
+    TheFlightModel.aircraft = player;
+    TheFlightModel.mode = c.mode;
+    Clock.fixedStep = c.mode == FLIGHT_AUTOMATIC ? 1 : 0;
+    std::int32_t at = -1;
+    for (int s = 0; s < 20000 && at < 0; ++s) {
+      WaypointStep(a, world, false);
+      if (a.MoveCode() == MC_GROUND_ATTACK) at = Distance(a, 0, 300000, kBalloonZ);
+    }
+    ASSERT_GE(at, 0) << "the attack never began";
+    if (c.handedBackShort) {
+      EXPECT_GT(at, 15000);  // well clear of the balloon, and beyond the guns' reach
+      EXPECT_EQ(TheFlightModel.mode, FLIGHT_MANUAL);
+      EXPECT_EQ(Clock.fixedStep, 0);
+    } else {
+      EXPECT_LT(at, 1000);
+    }
+  }
+}
+
 }  // namespace

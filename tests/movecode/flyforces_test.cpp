@@ -1,15 +1,29 @@
 // The forces, moments and integration of a physics step.
 #include "movecode/flyforces.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "3d/items.h"
+#include "movecode/impacts.h"
 #include "movecode/simfixture.h"
 
 namespace {
 
 class ForcesTest : public SimTest {
  protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    // Wings the load breaks go through the damage routine, which marks the
+    // aircraft lost from its shape: no shapes here.
+    ImpactSources none{};
+    none.header = [](int) -> const ShapeHeader* { return nullptr; };
+    SetImpactSources(none);
+  }
+  void TearDown() override {
+    SetImpactSources({});
+    SimTest::TearDown();
+  }
   // An aircraft of a type in level flight at a height and speed (dm/s),
   // with a damage word, flown by the AI unless the test binds it.
   AirItem& Flying(int type, std::int32_t y, std::int16_t speed) {
@@ -241,6 +255,18 @@ TEST_F(ForcesTest, EachDestroyedPanelTakesThreeQuartersOfItsHalfsLift) {
   SetPart(a, 0, 2);
   WingForces(model, a);
   EXPECT_EQ(model.leftLift, left);
+  // Pushed into negative lift, a half with a panel gone gives none; the
+  // whole half still pulls down.
+  a.AnimData[AIR_PART_DAMAGE] = 0;
+  a.aoa = static_cast<std::uint16_t>(-1500);
+  WingForces(model, a);
+  ASSERT_LT(model.leftLift, 0);
+  ASSERT_LT(model.rightLift, 0);
+  const std::int32_t whole = model.rightLift;
+  SetPart(a, 0, 3);
+  WingForces(model, a);
+  EXPECT_EQ(model.leftLift, 0);
+  EXPECT_EQ(model.rightLift, whole);
 }
 
 TEST_F(ForcesTest, EachDestroyedPanelTakesHalfOfItsHalfsDrag) {
@@ -447,11 +473,15 @@ TEST_F(ForcesTest, KeyboardTrimHoldsThePitchOnceTheThrottleSettles) {
                  a.type->tailArea / 10000 * a.type->tailLiftFactor / 100 / 100 * a.type->tailArm / 100);
   EXPECT_LE(std::llabs(model.trimMoment), limit);
 
-  // A new throttle setting waits two seconds before the next trim.
-  model.trimMoment = 0;
+  // A new throttle setting waits two seconds before the next trim; the
+  // trim found is held meanwhile, without the stop of the rate the nose
+  // had when it was found.
+  const std::int32_t steady = model.trimSteady;
+  a.pitchRate = 400;
   a.throttle = 60;
+  model.lift = 9000;
   KeyboardTrim(model, a);
-  EXPECT_EQ(model.trimMoment, 0);
+  EXPECT_EQ(model.trimMoment, std::clamp<std::int64_t>(steady, -limit, limit));
   EXPECT_EQ(a.trimHold, 200);
   EXPECT_EQ(a.trimThrottle, 60);
   KeyboardTrim(model, a);
@@ -462,6 +492,44 @@ TEST_F(ForcesTest, KeyboardTrimHoldsThePitchOnceTheThrottleSettles) {
   a.rightWingAngle = static_cast<std::uint16_t>(a.type->stallAngle - 364);
   KeyboardTrim(model, a);
   EXPECT_EQ(model.trimMoment, 0);
+}
+
+// Rolling on the ground tail-down, the weight the wing does not carry holds
+// the tail on its skid against a nose-down moment; pushed forward, the
+// stick lifts it; once the tail is up, or in the air, nothing holds it.
+TEST_F(ForcesTest, TheSkidHoldsTheTailDownUntilTheStickLiftsIt) {
+  const struct {
+    const char* name;
+    bool onGround, tailDown;
+    std::int16_t elevator;
+    bool held;
+  } cases[] = {
+      {"rolling tail-down, stick central", true, true, 0, true},
+      {"rolling tail-down, stick back", true, true, -8000, true},
+      {"rolling tail-down, stick forward", true, true, 8000, false},
+      {"rolling with the tail up", true, false, 0, false},
+      {"in the air", false, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AirItem& a = Flying(0, 0, 120);
+    model = FlightModel{};
+    model.keyboardStick = 1;
+    model.groundLevel = c.onGround ? 0 : -1000;
+    AtmosphereAt(model, a);
+    a.fmPitch = 0;
+    a.Pitch = static_cast<std::uint16_t>(c.tailDown ? a.type->tailDownAngle : 0);
+    a.elevator = c.elevator;
+    model.lift = a.weight / 4;
+    model.tailLift = 300;  // a gentle nose-down moment from the tail
+    a.pitchRate = 0;
+    PitchRateStep(model, a);
+    if (c.held) {
+      EXPECT_EQ(a.pitchRate, 0);
+    } else {
+      EXPECT_LT(a.pitchRate, 0);
+    }
+  }
 }
 
 TEST_F(ForcesTest, PitchRateOfAParkedAircraftAndTheLiftArm) {

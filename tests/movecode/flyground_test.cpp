@@ -8,7 +8,9 @@
 #include "ai/messages.h"
 #include "general/gamestate.h"
 #include "movecode/flyforces.h"
+#include "movecode/impacts.h"
 #include "movecode/simfixture.h"
+#include "movecode/movelist.h"
 
 namespace {
 
@@ -42,6 +44,10 @@ class GroundContactTest : public SimTest {
     SimTest::SetUp();
     fake = FakeGround{};
     SetFlightGroundSources({FakeContact, FakeSettle, FakeHeight, FakeShapeDamage});
+    // The damage routine marks a lost aircraft from its shape: no shapes here.
+    ImpactSources none{};
+    none.header = [](int) -> const ShapeHeader* { return nullptr; };
+    SetImpactSources(none);
     // An outside view far from the aircraft: the crash view only marks itself.
     GameView = View{};
     GameView.rig = &GameView.rigs[RIG_CRASH];
@@ -54,6 +60,7 @@ class GroundContactTest : public SimTest {
   }
   void TearDown() override {
     SetFlightGroundSources({});
+    SetImpactSources({});
     GameView = View{};
     SimTest::TearDown();
   }
@@ -230,6 +237,59 @@ TEST_F(GroundContactTest, ANoseInWrecksTheAircraft) {
   EXPECT_EQ(b.shape, SHAPE_WRECK_AIRCRAFT);
   EXPECT_EQ(b.MoveCode(), 1);
   EXPECT_EQ(MissionEndState, 0);
+}
+
+TEST_F(GroundContactTest, ATornWingOrANoseInLosesTheAircraftToItsFlight) {
+  Settings.realismFlags = kCrashes;
+  // Another aircraft's wing torn off on the ground goes through the damage
+  // routine: the aircraft is lost, not only its damage word written.
+  fake.kind = 2;
+  AirItem& torn = Other(200);
+  Step(torn);
+  EXPECT_EQ(Part(torn, PART_LEFT_WING), 3u);
+  EXPECT_NE(torn.uidWord & ITEM_DESTROYED, 0);
+  // A leader nosing in leaves his flight: who followed him follows the next.
+  fake.kind = 4;
+  AirItem& lead = Other(300);
+  AirItem& second = Other(300);
+  AirItem& third = Other(300);
+  for (AirItem* x : {&third, &second, &lead}) LinkAircraft(*x);
+  lead.next = &second;
+  second.leader = third.leader = &lead;
+  Step(lead);
+  EXPECT_NE(lead.uidWord & ITEM_DESTROYED, 0);
+  EXPECT_EQ(third.leader, &second);
+  EXPECT_EQ(second.leader, nullptr);
+}
+
+// On its wheels the attitude lies between the tail up (level with the
+// slope) and the tail down on its skid; at either stop the rotation into it
+// ends, so that a roll never see-saws from one stop to the other.
+TEST_F(GroundContactTest, TheGroundAttitudeRestsAtItsStopsWithoutASeeSaw) {
+  const std::uint16_t slope = 300;
+  AirItem& a = Other(200);
+  const std::int32_t tail = a.type->tailDownAngle;
+  const struct {
+    std::int32_t above;  // the pitch above the slope
+    std::int16_t rate;
+    std::int32_t wantAbove;
+    std::int16_t wantRate;
+  } cases[] = {
+      {-900, -200, 0, 0},          // the nose below the slope: tail up, the drop ended
+      {-900, 150, 0, 150},         // already rising again: the rate goes on
+      {tail + 500, 200, tail, 0},  // past the skid: resting on it
+      {tail + 500, -100, tail, -100},
+      {tail / 2, -300, tail / 2, -300},  // between the stops: free
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.above);
+    a.Pitch = static_cast<std::uint16_t>(slope + c.above);
+    a.pitchRate = c.rate;
+    a.fmPitch = slope;
+    GroundAttitude(TheFlightModel, a, 0, slope);
+    EXPECT_EQ(static_cast<std::int16_t>(a.Pitch - slope), c.wantAbove);
+    EXPECT_EQ(a.pitchRate, c.wantRate);
+  }
 }
 
 TEST_F(GroundContactTest, AnotherAircraftLosesItsWheelsOnAnyTouchdown) {

@@ -189,7 +189,9 @@ struct ManualFlight {
         if (takeOffDamping)
           Stick(HoldRoll(a, 0), Clamp(HoldPitch(a, 1274) + a.pitchRate * takeOffDamping, -30000, 30000), 0, 100);
         else
-          Stick(HoldRoll(a, 0), a.speed > t.slowSpeed ? HoldPitch(a, 1274) : 0, 0, 100);
+          // The stick forward from a third of the flying speed lifts the
+          // tail off its skid, as a pilot does to let the run gather speed.
+          Stick(HoldRoll(a, 0), a.speed > t.slowSpeed / 3 ? HoldPitch(a, 1274) : 0, 0, 100);
         if (!a.OnGround() && height > 300) {
           liftOff = true;
           Next();

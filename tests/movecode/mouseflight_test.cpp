@@ -39,13 +39,19 @@ class MouseFlightTest : public ControlsSimTest {
 
 TEST_F(MouseFlightTest, TheOffsetFromTheCentreIsTheStick) {
   AirItem& a = Aircraft(0, 100000, 0);
+  // Until the mouse first moves the keys fly, with their trim: a player who
+  // never touches it is a keyboard pilot, not one holding a centred stick.
+  TheFlightModel.keyboardStick = 1;
+  a.aileron = a.elevator = 123;
+  Frame(a);
+  EXPECT_EQ(TheFlightModel.keyboardStick, 1);
   struct Case {
     std::int32_t x, y;  // fractions of the view, 32768 the whole
     std::int16_t aileron, elevator;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},                     // the centre
       {8192, 0, 32767, 0},              // a quarter of the width right: full right
+      {0, 0, 0, 0},                     // back to the centre
       {-8192, 0, -32767, 0},            // and left
       {0, -8192, 0, 32767},             // a quarter of the height up: stick full forward
       {0, 8192, 0, -32767},             // down: full back
@@ -62,7 +68,7 @@ TEST_F(MouseFlightTest, TheOffsetFromTheCentreIsTheStick) {
     EXPECT_EQ(a.elevator, c.elevator) << c.x << ", " << c.y;
     EXPECT_EQ(TheFlightModel.keyboardStick, 0);
   }
-  EXPECT_EQ(pointerReads, 8);  // once a frame
+  EXPECT_EQ(pointerReads, 9);  // once a frame
 }
 
 TEST_F(MouseFlightTest, ABoundStickAxisOrAHeldKeyWins) {

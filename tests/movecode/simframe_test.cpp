@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "3d/viewsel.h"
 #include "ai/knownac.h"
+#include "movecode/flightstate.h"
 #include "movecode/simframe.h"
 #include "movecode/netplay.h"
 #include "movecode/simfixture.h"
@@ -218,6 +220,86 @@ TEST_F(SimFrameTest, AStepRunsItsStagesInOrder) {
       {SIM_MOBILES, ICC_AIR}, {SIM_MOBILES, ICC_BFITEM}, {SIM_TRANSIENTS, ICC_TRANSIENT}};
   EXPECT_EQ(moved, expected);
   EXPECT_EQ(MoveWorld, &world);
+}
+
+// What one flight leaves in the shared records is gone when the next starts:
+// the generators, the flight model, the transient counts and the view's crash
+// and hidden modes, which would keep the next flight out of the cockpit.
+TEST(FlightStart, StartFlightStateLeavesNothingOfTheLastFlight) {
+  Maths.ResetRandom();
+  std::uint16_t fresh[4];
+  for (std::uint16_t& r : fresh) r = Maths.RandomNext();
+  const LocalRandom freshEffects{};
+
+  for (int i = 0; i < 37; ++i) Maths.RandomNext();
+  SimEffects.Next();
+  TheFlightModel.groundLevel = 1234;
+  TheFlightModel.stepRemainder = 2;
+  TheFlightModel.sensitivity = 0;
+  TheFlightModel.keyboardStick = 1;
+  Transients.liveCount = 5;
+  Transients.smokeTrails = 6;
+  Transients.gunJammed = 1;
+  Transients.burstTime = 300;
+  TransientPopulation = 9;
+  GameView.crashFlags = CRASH_ACTIVE | SHAKE_HEAVY;
+  GameView.crashState = 2;
+  GameView.hiddenMode = 1;
+  GameView.sequenceState = 7;
+  GameView.current.ViewMode = 3;
+  GameView.camera = OrbitCamera;
+  GameView.inCockpit = 0;
+  ViewRequest.smoothing = 2;
+  ViewRequest.minDistance = 900;
+
+  StartFlightState();
+
+  for (std::uint16_t r : fresh) EXPECT_EQ(Maths.RandomNext(), r);
+  EXPECT_EQ(SimEffects.state, freshEffects.state);
+  EXPECT_EQ(TheFlightModel.aircraft, nullptr);
+  EXPECT_EQ(TheFlightModel.groundLevel, 0);
+  EXPECT_EQ(TheFlightModel.stepRemainder, 0);
+  EXPECT_EQ(TheFlightModel.keyboardStick, 0);
+  EXPECT_EQ(TheFlightModel.sensitivity, 2);
+  EXPECT_NE(TheFlightModel.densityTable, nullptr);
+  EXPECT_EQ(Transients.liveCount, 0);
+  EXPECT_EQ(Transients.smokeTrails, 0);
+  EXPECT_EQ(Transients.gunJammed, 0);
+  EXPECT_EQ(Transients.burstTime, 0u);
+  EXPECT_EQ(TransientPopulation, 0);
+  EXPECT_EQ(GameView.crashFlags, 0);
+  EXPECT_EQ(GameView.crashState, 0);
+  EXPECT_EQ(GameView.hiddenMode, 0);
+  EXPECT_EQ(GameView.sequenceState, 0);
+  EXPECT_EQ(GameView.current.ViewMode, 1);
+  EXPECT_EQ(GameView.camera, CockpitCamera);
+  EXPECT_EQ(GameView.inCockpit, 1);
+  EXPECT_EQ(ViewRequest.smoothing, 0);
+  EXPECT_EQ(ViewRequest.minDistance, 0);
+}
+
+// The view that ends a flight after a crash follows nothing; the next
+// aircraft it is given is flown from the cockpit. A revival within the
+// flight (an item given while the crash view runs) keeps the crash view, as
+// the multiplayer revival clears it itself first.
+TEST(FlightStart, TheCrashViewEndsWithTheFlight) {
+  Item aircraft{};
+  aircraft.Y = 100000;  // in the air: no ground is looked up
+  GameView.crashFlags = 0;
+  ResetView(GameView, &aircraft);
+  // The crash view as SetCrashView leaves it, without the camera step.
+  SetupViewMode(GameView, 3);
+  GameView.crashFlags |= CRASH_ACTIVE;
+  GameView.crashState = 2;
+  ASSERT_FALSE(InCockpit(GameView));
+  ResetView(GameView, &aircraft);
+  EXPECT_FALSE(InCockpit(GameView)) << "a revival while the crash view runs";
+  ResetView(GameView, nullptr);
+  ResetView(GameView, &aircraft);
+  EXPECT_TRUE(InCockpit(GameView));
+  EXPECT_EQ(GameView.camera, CockpitCamera);
+  EXPECT_EQ(GameView.crashFlags & CRASH_ACTIVE, 0);
+  ResetView(GameView, nullptr);
 }
 
 }  // namespace

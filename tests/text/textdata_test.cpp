@@ -61,7 +61,8 @@ TEST_F(TextDataTest, SwitchingBetweenTwoPagesReadsEachOnce) {
 TEST_F(TextDataTest, TheLocaleFileHoldsTheEditionsNumbers) {
   FileBlock locale(TEXTFILE_LOCALE);
   ASSERT_TRUE(locale.IsOpen());
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(locale.Bytes()), locale.Size()), "3048 161 0\r\n");
+  // Feet from centimetres, miles an hour from decimetres a second.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(locale.Bytes()), locale.Size()), "3048 447 0\r\n");
 }
 
 TEST_F(TextDataTest, EverySampleFontDrawsLatin1) {

@@ -103,12 +103,10 @@ class ControlsSheetTest : public DeviceDataTest {
     s.buttons = 8;
     s.pov = pov;
     stick_ = joy::headless::Plug(s);
-    // A stick with forces: without them the plug-in warns on every stick.
-    ff::headless::SetStick(0, ff::STICKSTATUS_FORCES);
     InitDeviceSlots(Controls);
     Controls.slots[0].devfile = DEVFILE_STANDARD;
     ASSERT_TRUE(LoadInputDevices(Controls));
-    ASSERT_EQ(Controls.slots[0].devicename, JOYSTIC_SPARE_1);
+    ASSERT_EQ(Controls.slots[0].devicename, JOYSTICK_DEVICE_NAME);
     parent_ = new Sheet;
     parent_->childClosed = [](Sheet*, Sheet*) { ++childClosedCalls; };
     AttachChildSheet(nullptr, parent_, screen);
@@ -203,7 +201,7 @@ TEST_F(ControlsSheetTest, AWholeGroupCentredSweptTestedAndCommitted) {
   // The title names the device, and the centre prompts stand in slot order
   // (the elevator has none), 800 apart, then the fire line.
   ASSERT_FALSE(printed.empty());
-  EXPECT_EQ(printed[0].text, "Setting up the " + TextOf(JOYSTIC_SPARE_1));
+  EXPECT_EQ(printed[0].text, "Setting up the " + TextOf(JOYSTICK_DEVICE_NAME));
   EXPECT_EQ(printed[0].font, 26120);
   EXPECT_EQ(printed[0].colour, 0);
   EXPECT_EQ(MessageLines(), (std::vector<std::string>{At(JOYSTICK_X_CENTER, 2040), At(RUDDER_CENTER, 2840),
@@ -590,6 +588,60 @@ TEST_F(ControlsSheetTest, MarkersAreDrawnWhereTheLivePositionsPutThem) {
   int drawn = 0;
   for (const Picture& p : pictures) drawn += p.file == CALIBRATIONMARKER_PICTURE;
   EXPECT_EQ(drawn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The square marker's corner as the last frame drew it (pixels), or -1, -1.
+std::pair<int, int> SquareMarker() {
+  std::pair<int, int> at{-1, -1};
+  for (const Picture& p : pictures)
+    if (p.file == CALIBRATIONMARKER_PICTURE && p.y < 15520 / 40) at = {p.x, p.y};
+  return at;
+}
+
+// A plain stick, without forces, on the standard device: the markers follow
+// it through the extremes and the test, and once swept it is judged good.
+TEST_F(ControlsSheetTest, TheMarkersFollowTheStickAndAGoodStickWithoutForcesPasses) {
+  ControlsSheet* cs = Open(Bits({0, 1}));
+  ASSERT_NE(cs, nullptr);
+  Axes(kMid, kMid, kMid, kMid);
+  Press();
+  Frame();
+  ASSERT_EQ(cs->state, CALIB_EXTREME);
+  pictures.clear();
+  Frame();
+  const std::pair<int, int> centre = SquareMarker();
+  // Swept to each corner, the marker goes to that corner of its field.
+  struct Corner {
+    std::uint32_t x, y;
+    int dx, dy;  // the side the marker moves to
+  };
+  for (const Corner& c : {Corner{kLow, kLow, -1, -1}, Corner{kHigh, kHigh, 1, 1}, Corner{kLow, kHigh, -1, 1}}) {
+    Axes(c.x, c.y, kMid, kMid);
+    pictures.clear();
+    Frame();
+    const std::pair<int, int> at = SquareMarker();
+    EXPECT_EQ(at.first < centre.first ? -1 : at.first > centre.first ? 1 : 0, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(at.second < centre.second ? -1 : at.second > centre.second ? 1 : 0, c.dy) << c.x << "," << c.y;
+  }
+  Axes(kMid, kMid, kMid, kMid);
+  Frame();
+  Press();
+  // No forces on the standard device is no fault: straight on to the test.
+  EXPECT_EQ(cs->child, nullptr) << "a good stick was judged";
+  EXPECT_EQ(Controls.axes[AU_AILERON].status, AE_CORRECT);
+  Frame();
+  ASSERT_EQ(cs->state, CALIB_TEST);
+  // In the test the marker follows the stick again, on every fourth read.
+  Axes(kHigh, kMid, kMid, kMid);
+  for (int i = 0; i < 4; ++i) Frame();
+  pictures.clear();
+  Frame();
+  EXPECT_EQ(cs->positions[0], 32767);
+  EXPECT_EQ(SquareMarker().first, centre.first + 2439 / 40) << "not against the right edge of its field";
 }
 
 }  // namespace

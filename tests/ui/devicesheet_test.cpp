@@ -56,7 +56,9 @@ constexpr AxisUsesField Bits(std::initializer_list<int> bits) {
   return f;
 }
 
-constexpr std::uint16_t kStickCode = JOYSTIC_SPARE_1;  // what the stick of slot 0 reports
+// What the standard device of slot 0 reports: the plain joystick.
+constexpr std::uint16_t kStickCode = JOYSTICK_DEVICE_NAME;
+constexpr std::uint16_t kForceCode = JOYSTIC_SPARE_1;
 constexpr std::uint16_t kPadCode = JOYSTIC_SPARE_0;
 
 class DeviceSheetTest : public DeviceDataTest {
@@ -308,7 +310,7 @@ TEST_F(DeviceSheetTest, ADeviceThatDoesNotStartPutsTheOldPluginBack) {
   DeviceSheet* d = Open({0, 0}, {25600, 19200});
   SetDeviceOptionSet(SettingsWorkCopy, Bits({0, 1}));
   const SettingsRecord live = Settings;
-  ChooseInPopup(d, kStickCode);
+  ChooseInPopup(d, kForceCode);
   ClickItem(d->child, 2);
   ClickItem(d, 2);
   EXPECT_EQ(result_, DEVICESHEET_DONE);
@@ -325,18 +327,91 @@ TEST_F(DeviceSheetTest, ADeviceThatDoesNotStartPutsTheOldPluginBack) {
   EXPECT_EQ(printed[0].text, "That device could not be started. The one in use before is kept.");
 }
 
+// From another device the pop-up leads back to the plain joystick: its own
+// file binds the stick library as the plain joystick, which calibrates
+// without the force-feedback stick's warning and flies: the aileron follows
+// the stick.
+TEST_F(DeviceSheetTest, TheJoystickCanBeChosenBackAfterAnotherDevice) {
+  // What the parent does on result 3: the option set into slot 0, then the
+  // calibration (centre, both extremes) as the controls screen runs it.
+  auto calibrate = [&] {
+    SetDeviceOption(Controls, 0, DeviceOptionSet(SettingsWorkCopy));
+    ASSERT_GT(PreCalibrate(Controls, 0), 0);
+    SWord positions[4];
+    joy::headless::SetAxes(stick_, 32767, 32767, 32767, 32767);
+    CalibrateCentre(Controls, 0, positions);
+    joy::headless::SetAxes(stick_, 0, 0, 32767, 32767);
+    CalibrateExtreme(Controls, 0, positions);
+    joy::headless::SetAxes(stick_, 65535, 65535, 32767, 32767);
+    CalibrateExtreme(Controls, 0, positions);
+    joy::headless::SetAxes(stick_, 32767, 32767, 32767, 32767);
+    CalibrateCentre(Controls, 0, positions);
+  };
+  // The aileron as the flight reads it, the stick at `x` (a full read comes
+  // every fourth read).
+  auto aileron = [&](std::uint32_t x) {
+    joy::headless::SetAxes(stick_, x, 32767, 32767, 32767);
+    SWord v[1] = {AXIS_NOVALUE};
+    for (int i = 0; i < 4; ++i) PollDevices(Controls, Bits({AU_AILERON}), v);
+    return static_cast<int>(v[0]);
+  };
+
+  // Away to the force-feedback stick, which has no forces here and says so.
+  DeviceSheet* d = Open();
+  SetDeviceOptionSet(SettingsWorkCopy, Bits({0, 1}));
+  ClickItem(ChooseInPopup(d, kForceCode), 2);
+  ClickItem(d, 2);
+  ASSERT_EQ(result_, DEVICESHEET_CALIBRATE);
+  ASSERT_EQ(Controls.slots[0].devfile, DEVICE_FILE_BASE + kForceCode);
+  EXPECT_EQ(Controls.slots[0].devicename, kForceCode);
+  calibrate();
+  EXPECT_EQ(Controls.axes[AU_AILERON].status, AE_LOW | AE_WARNING);
+
+  // And back: the joystick's row is there, and its file is bound.
+  d = Open();
+  ClickItem(d, 7);
+  ASSERT_NE(d->child, nullptr);
+  ASSERT_FALSE(Rows(d->child).empty());
+  EXPECT_EQ(Rows(d->child).front(), (std::pair<int, int>{kStickCode, 2600}));
+  ClickItem(d->child, 1);
+  ClickItem(ChooseInPopup(d, kStickCode), 2);
+  EXPECT_EQ(d->chosenCode, kStickCode);
+  ClickItem(d, 2);
+  EXPECT_FALSE(IsOpen(d));
+  EXPECT_EQ(result_, DEVICESHEET_CALIBRATE);
+  const DeviceSlot& s = Controls.slots[0];
+  EXPECT_EQ(s.devfile, DEVICE_FILE_BASE + kStickCode);
+  EXPECT_EQ(s.devicename, kStickCode);
+  EXPECT_TRUE(DeviceBound(s));
+  calibrate();
+  EXPECT_EQ(Controls.axes[AU_AILERON].status, AE_CORRECT);
+  EXPECT_EQ(aileron(32767), 0);
+  EXPECT_GT(aileron(65535), 30000);
+  EXPECT_LT(aileron(0), -30000);
+}
+
 TEST_F(DeviceSheetTest, ThePopupOffersInstalledDevicesOnly) {
   DeviceSheet* d = Open();
   ClickItem(d, 7);
   Sheet* p = d->child;
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->background, 26627);
-  EXPECT_EQ(Rows(p), (std::vector<std::pair<int, int>>{{34, 2600}, {35, 3560}, {36, 4520}}));
-  // Each row names its device and marks the chosen one.
-  std::vector<std::string> rows;
-  for (const Printed& r : printed)
-    if (r.x == 2000) rows.push_back(r.text);
-  EXPECT_EQ(rows, (std::vector<std::string>{"  Game port pad", "* Force-feedback stick", "  Game port stick"}));
+  EXPECT_EQ(Rows(p), (std::vector<std::pair<int, int>>{{33, 2600}, {34, 3560}, {35, 4520}, {36, 5480}}));
+  // Each row names its device and marks the chosen one: the standard file
+  // is the plain joystick, until another row is clicked.
+  auto shown = [&] {
+    std::vector<std::string> rows;
+    for (const Printed& r : printed)
+      if (r.x == 2000) rows.push_back(r.text);
+    return rows;
+  };
+  EXPECT_EQ(shown(),
+            (std::vector<std::string>{"* Joystick", "  Game port pad", "  Force-feedback stick", "  Game port stick"}));
+  printed.clear();
+  Click(p, Items(p)[5]);
+  Frame();
+  EXPECT_EQ(shown(),
+            (std::vector<std::string>{"  Joystick", "  Game port pad", "* Force-feedback stick", "  Game port stick"}));
   ClickItem(p, 1);
 }
 
@@ -428,7 +503,7 @@ TEST_F(DeviceSheetTest, TheTwoLayouts) {
   std::vector<std::string> texts;
   for (const Printed& p : printed) texts.push_back(p.text);
   ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts.front(), "Force-feedback stick");
+  EXPECT_EQ(texts.front(), "Joystick");
   EXPECT_EQ(texts.back(), "Change device");
 }
 

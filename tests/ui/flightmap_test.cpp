@@ -105,6 +105,33 @@ TEST(FlightMapSectors, HeadingsRoundEachSectorBoundary) {
   for (const Case& c : cases) EXPECT_EQ(FlightMapSector(c.heading), c.sector) << c.heading;
 }
 
+TEST(FlightMapAreas, TheMapShowsTheAreaThatHoldsTheOwnAircraft) {
+  // World centimetres of a point inside each area and outside both.
+  auto at = [](const MapArea& a, std::int32_t mx, std::int32_t my) {
+    AirItem p{};
+    p.X = (a.originX + static_cast<std::int32_t>(std::int64_t{mx} * 11884 / a.scale)) * 100;
+    p.Z = (a.originZ + static_cast<std::int32_t>(std::int64_t{my} * 11884 / a.scale)) * 100;
+    return p;
+  };
+  const AirItem inFirst = at(MAP_AREA1, 20000, 20000), inSecond = at(MAP_AREA2, 25605, 27236);
+  AirItem nowhere{};
+  nowhere.X = nowhere.Z = 2000000000;
+  struct Case {
+    const char* what;
+    std::int16_t mapWord;
+    const AirItem* player;
+    const MapArea* shown;
+  } cases[] = {
+      {"the mission's own area", 1, &inFirst, &MAP_AREA1},
+      {"the second area's mission over it", 2, &inSecond, &MAP_AREA2},
+      {"a first-area mission flown over the second", 1, &inSecond, &MAP_AREA2},
+      {"a second-area mission flown over the first", 2, &inFirst, &MAP_AREA1},
+      {"outside both: the mission's", 1, &nowhere, &MAP_AREA1},
+      {"no aircraft: the mission's", 2, nullptr, &MAP_AREA2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(&FlightMapArea(c.mapWord, c.player), c.shown) << c.what;
+}
+
 TEST(FlightMapClock, HoursAndMinutesOfTheMissionTime) {
   struct Case {
     std::uint32_t seconds;

@@ -106,14 +106,21 @@ struct QuickFlightPath {
   }
 };
 
-TEST(FlightShot, ScrambleFliesTheThreeDViewAndTheExitKeyComesBack) {
-  std::string why;
-  if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
+// Every flight starts the game on the X display with the menu's and the
+// quick-flight lists' pictures at hand.
+class FlightShot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(menu.Load(menuscreen::MenuPicture()));
+    ASSERT_TRUE(quick.Load(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "QUICK.LBM"));
+    ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
+  }
   Picture menu, quick;
-  ASSERT_TRUE(menu.Load(menuscreen::MenuPicture()));
-  ASSERT_TRUE(quick.Load(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "QUICK.LBM"));
-  ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
+};
 
+TEST_F(FlightShot, ScrambleFliesTheThreeDViewAndTheExitKeyComesBack) {
   Screenshot inFlight;
   QuickFlightPath path;
   path.Play(
@@ -173,14 +180,7 @@ std::map<std::uint32_t, int> Colours(const WideShot& s, int x0, int y0, int x1, 
 // key twice takes it from one row to three, the pause key puts its message
 // in the message row. The view below the bar is a 3-D scene, and the bar's
 // rows are the bar: a background colour of their own with text on it.
-TEST(FlightShot, AnEightHundredWideFlightShowsTheViewUnderThreeBarRows) {
-  std::string why;
-  if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
-  Picture menu, quick;
-  ASSERT_TRUE(menu.Load(menuscreen::MenuPicture()));
-  ASSERT_TRUE(quick.Load(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "FRONT" / "QUICK.LBM"));
-  ASSERT_TRUE(menuscreen::StartGame(&why)) << why;
-
+TEST_F(FlightShot, AnEightHundredWideFlightShowsTheViewUnderThreeBarRows) {
   WideShot inFlight;
   QuickFlightPath path;
   path.Play(
@@ -237,6 +237,49 @@ TEST(FlightShot, AnEightHundredWideFlightShowsTheViewUnderThreeBarRows) {
   }
   EXPECT_EQ(background[1], background[0]);
   EXPECT_EQ(background[2], background[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the screen below the bar's row that differ between two shots.
+int Differing(const Screenshot& a, const Screenshot& b) {
+  int n = 0;
+  for (int y = 20; y < 480; y += 2)
+    for (int x = 0; x < 640; x += 2) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+// M in flight opens the in-flight map over the view (kept in the build tree
+// as flightmapshot.ppm), M again closes it, and the flight goes on under the
+// 3-D view until the exit key.
+TEST_F(FlightShot, MOpensTheInFlightMapAndMAgainGivesTheFlightBack) {
+  Screenshot before, map, after, later;
+  QuickFlightPath path;
+  path.Play(
+      menu, quick, [] {},
+      [&] {
+        std::this_thread::sleep_for(2s);
+        before.Take();
+        PushKey(SDL_SCANCODE_M, SDLK_m);
+        std::this_thread::sleep_for(1500ms);
+        map.Take();
+        PushKey(SDL_SCANCODE_M, SDLK_m);
+        std::this_thread::sleep_for(1500ms);
+        after.Take();
+        std::this_thread::sleep_for(1s);
+        later.Take();
+      });
+  path.Expect();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(map.rgb.size(), 640u * 480u);
+  SavePPM(map, fs::current_path() / "flightmapshot.ppm");
+  const int pixels = 230 * 320;
+  EXPECT_GT(Differing(before, map), pixels / 2) << "M showed no map over the view";
+  EXPECT_GT(Differing(map, after), pixels / 2) << "M again left the map up";
+  // The flight goes on: the view changes from one second to the next.
+  EXPECT_GT(Differing(after, later), 0) << "the view stood still after the map closed";
 }
 
 }  // namespace

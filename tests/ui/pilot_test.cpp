@@ -30,10 +30,10 @@ constexpr int kCountdownSteps = 167;
 // centre line behind the start, glide down to it, flare and roll to rest.
 
 enum CircuitPhase { ROLL, CLIMB, DOWNWIND, FINAL, DESCENT, FLARE, ROLL_OUT, AT_REST };
-constexpr std::int32_t kCircuitHeight = 6000;     // cm above the field
-constexpr std::int32_t kDownwindEnd = -110000;    // cm behind the start
-constexpr std::int32_t kTouchdownAlong = -50000;  // cm past the start: the glide's aim, short of the start
-constexpr std::int32_t kCircuitBank = 7000;       // some 38 degrees
+constexpr std::int32_t kCircuitHeight = 6000;   // cm above the field
+constexpr std::int32_t kDownwindEnd = -110000;  // cm behind the start
+constexpr std::int32_t kTouchdownAlong = 0;     // cm past the start: the glide's aim, the start itself
+constexpr std::int32_t kCircuitBank = 7000;     // some 38 degrees
 
 void Circuit(Flight& r, const AirItem& a) {
   const AircraftType& t = *a.type;
@@ -116,62 +116,6 @@ void StraightAndLevel(Flight& r, const AirItem& a) {
     Stick(r, HoldRoll(a, BankFor(a, r.startHeading, 2730)), HoldPitch(a, PitchForHeight(r, a, 0)));
 }
 
-// ---------------------------------------------------------------------------
-// Onto the nearest enemy, and fire while the nose is on him: from afar to
-// where he will be, less 300 m along his course; close in straight at him,
-// the pedals and a light bank laying the guns on, the power off so as not to
-// overrun him. Once he is hit the pilot stops firing and, a little later,
-// leaves by the exit key.
-
-enum AttackPhase { ATTACK_START, ATTACK, HIT_HIM };
-constexpr int kStepsAfterTheHit = 100;
-
-void Attack(Flight& r, const AirItem& a) {
-  if (r.phase == ATTACK_START) {
-    r.Press(kFullThrottle);
-    r.Phase(ATTACK, "attack");
-  }
-  if (r.phase == ATTACK && r.enemyHit) r.Phase(HIT_HIM, "hit him");
-  const AirItem* e = NearestEnemy(a);
-  if (r.phase == HIT_HIM || e == nullptr) {
-    r.fireWanted = false;
-    Stick(r, HoldRoll(a, 0), HoldPitch(a, 0));
-    if (r.inPhase > kStepsAfterTheHit) r.leave = true;
-    return;
-  }
-  std::int32_t range = 0;
-  std::uint16_t bearing = 0, pitch = 0;
-  Maths.RangeHeadingPitch(e->X - a.X, e->Y - a.Y, e->Z - a.Z, range, bearing, pitch);
-  const std::int32_t off = S16(static_cast<std::uint16_t>(bearing - a.Heading));
-  const std::int32_t up = S16(static_cast<std::uint16_t>(pitch - a.Pitch));
-  std::int32_t aimX = e->X, aimZ = e->Z;
-  if (range > 50000) {
-    const std::int64_t t = std::min<std::int64_t>(range / std::max<std::int32_t>(a.speed * 10, 1000), 60);
-    std::int16_t sn, cs;
-    Maths.SinCosFine(e->Heading, sn, cs);
-    aimX += static_cast<std::int32_t>(e->velocityX * 10 * t) - 30000 * sn / 32768;
-    aimZ += static_cast<std::int32_t>(e->velocityZ * 10 * t) - 30000 * cs / 32768;
-  }
-  if (range < 50000 && r.aux[1] == 0) {
-    r.Press(kTenPercent);
-    r.aux[1] = 1;
-  } else if (range > 80000 && r.aux[1] == 1) {
-    r.Press(kFullThrottle);
-    r.aux[1] = 0;
-  }
-  std::int32_t aimRange = 0;
-  std::uint16_t aimBearing = 0, aimPitch = 0;
-  Maths.RangeHeadingPitch(aimX - a.X, e->Y - a.Y, aimZ - a.Z, aimRange, aimBearing, aimPitch);
-  // The nose rides above the flight path: close in, the pitch error is
-  // integrated out.
-  if (range < 60000) r.aux[0] = Clamp(r.aux[0] + up, -400000, 400000);
-  const std::int32_t want = Clamp(S16(aimPitch), -5000, 2500) + r.aux[0] / 64;
-  // The pedals are shaped to their cube: small errors need a firm foot.
-  const std::int32_t rudder = range < 80000 ? Clamp(off * 64, -30000, 30000) : 0;
-  const std::int32_t bank = range < 80000 ? Clamp(off * 6, -7000, 7000) : BankFor(a, aimBearing, 7000);
-  Stick(r, HoldRoll(a, bank), HoldPitch(a, want), rudder);
-  r.fireWanted = range < 50000 && std::abs(off) < 900 && std::abs(up) < 900;
-}
 
 // ---------------------------------------------------------------------------
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "3d/simlink.h"
+#include "childrun.h"
 #include "ai/messages.h"
 #include "bfields/bfglobalvars.h"
 #include "bfields/persons.h"
@@ -119,7 +120,13 @@ struct Options {
   // The flight's display mode, chosen at the menu as the preferences do
   // (width 0: the settings' own).
   std::int16_t flightWidth = 0, flightDepth = 8;
+  // A keyboard pilot: no stick is plugged in, and the pilot flies by the
+  // control keys alone (HoldKeys), as a player without a joystick does.
+  bool keyboard = false;
 };
+
+// The control keys a keyboard pilot holds: the arrows and the pedals.
+enum ControlKey { KEY_BACK, KEY_FORWARD, KEY_LEFT, KEY_RIGHT, KEY_RUDDER_LEFT, KEY_RUDDER_RIGHT, CONTROL_KEYS };
 
 struct Flight {
   Options opt;
@@ -127,6 +134,7 @@ struct Flight {
   // The frame function's state.
   int frame = 0;
   int clickFrame = -1;  // the frame of the last press, released on the next
+  int clickX = 0, clickY = 0;
   bool calibrated = false;
   bool clickedScramble = false, clickedAircraft = false, clickedMission = false, clickedQuit = false;
   bool inFlight = false, flightOver = false;
@@ -141,6 +149,8 @@ struct Flight {
   Key keyHeld{};
   int keyFramesLeft = 0;
   bool fireWanted = false, fireHeld = false;
+  // The control keys the pilot wants held, and those held now.
+  bool keyWanted[CONTROL_KEYS] = {}, keyDown[CONTROL_KEYS] = {};
   // The pilot's stick demands: aileron, elevator (back negative, nose up).
   std::int32_t aileron = 0, elevator = 0, rudder = 0;
   // The pilot's own state.
@@ -199,6 +209,14 @@ inline void Stick(Flight& r, std::int32_t aileron, std::int32_t elevator, std::i
   joy::headless::SetAxes(r.stick, static_cast<std::uint32_t>(32767 + r.aileron),
                          static_cast<std::uint32_t>(32767 - r.elevator), kCentre,
                          static_cast<std::uint32_t>(32767 + r.rudder));
+}
+
+// A keyboard pilot's hands: which control keys to hold from now on (the
+// frame function presses and releases them as the wishes change).
+inline void HoldKeys(Flight& r, bool back, bool forward, bool left, bool right, bool rudderLeft = false,
+                     bool rudderRight = false) {
+  const bool want[CONTROL_KEYS] = {back, forward, left, right, rudderLeft, rudderRight};
+  for (int i = 0; i < CONTROL_KEYS; ++i) r.keyWanted[i] = want[i];
 }
 
 // The holds: each answers a control demand from the aircraft's state now.
@@ -373,19 +391,34 @@ inline void FlightKeysOfFrame(Flight& r) {
     PostKey(kFire, !r.fireWanted);
     r.fireHeld = r.fireWanted;
   }
+  // The arrows (extended keys) and the pedals, Z and X.
+  static constexpr Key kControlKeys[CONTROL_KEYS] = {{0x28, 0x150}, {0x26, 0x148}, {0x25, 0x14B},
+                                                     {0x27, 0x14D}, {0x5A, 0x2C},  {0x58, 0x2D}};
+  for (int i = 0; i < CONTROL_KEYS; ++i) {
+    if (r.keyWanted[i] == r.keyDown[i]) continue;
+    PostKey(kControlKeys[i], !r.keyWanted[i]);
+    r.keyDown[i] = r.keyWanted[i];
+  }
 }
 
 inline void Click(Flight& r, int x, int y) {
   os::headless::Post(os::WM_MOUSEMOVE, 0, At(x, y));
   os::headless::Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, At(x, y));
   r.clickFrame = r.frame;
+  r.clickX = x;
+  r.clickY = y;
 }
 
 inline bool PilotFrame() {
   Flight& r = *current;
   const int f = r.frame;
   if (r.clickFrame >= 0 && f > r.clickFrame) {
-    os::headless::Post(os::WM_LBUTTONUP, 0, At(kMenuX, kQuitY));
+    // A keyboard pilot lets go where he clicked: a mouse that moves as the
+    // flight begins would take the stick.
+    if (r.opt.keyboard)
+      os::headless::Post(os::WM_LBUTTONUP, 0, At(r.clickX, r.clickY));
+    else
+      os::headless::Post(os::WM_LBUTTONUP, 0, At(kMenuX, kQuitY));
     r.clickFrame = -1;
   }
   Sheet* root = Launch.root;
@@ -407,7 +440,7 @@ inline bool PilotFrame() {
     r.log.push_back("end " + std::to_string(r.steps) + " state " + std::to_string(MissionEndState));
   }
   if (dynamic_cast<MainMenuSheet*>(root) != nullptr && r.clickFrame < 0) {
-    if (!r.calibrated) CalibrateStick(r);
+    if (!r.calibrated && !r.opt.keyboard) CalibrateStick(r);
     if (r.flightOver) {
       r.backAtMenu = true;
       if (!r.clickedQuit) {
@@ -467,10 +500,12 @@ inline void FlyHere(Flight& r) {
   ResetShellForTests();
   ClockReset(Clock);
   joy::headless::Reset();
-  joy::internal::Stick stick;
-  stick.axes = 4;
-  stick.buttons = 8;
-  r.stick = joy::headless::Plug(stick);
+  if (!r.opt.keyboard) {
+    joy::internal::Stick stick;
+    stick.axes = 4;
+    stick.buttons = 8;
+    r.stick = joy::headless::Plug(stick);
+  }
   current = &r;
   SetSimStageWatcher(StageWatcher);
   SetFrameFunction(PilotFrame);
@@ -526,40 +561,15 @@ inline bool Deserialise(const std::string& text, Flight& r) {
 // starts from the program's state at load, whatever flew before it (a flight
 // leaves the shared generator, the views and the tables as it ended them).
 inline void Fly(Flight& r) {
-  // Each run starts from a fresh user directory: no settings of the last.
-  const std::string user = os::UserDataDir();
-  if (user.find("skyduelhome") != std::string::npos) {
-    std::error_code ec;
-    fs::remove_all(user, ec);
-  }
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    FlyHere(r);
-    const std::string text = Serialise(r);
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    close(fds[1]);
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  close(fds[1]);
   std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the flight's process ended abnormally (status " << status << ")";
+  const bool ok = RunInChild(
+      [&r] {
+        FlyHere(r);
+        return Serialise(r);
+      },
+      text, status);
+  ASSERT_TRUE(ok) << "the flight's process ended abnormally (status " << status << ")";
   ASSERT_TRUE(Deserialise(text, r)) << "the flight's report could not be read";
 }
 
@@ -610,6 +620,63 @@ inline std::string CheckHashes(const std::string& name, const std::string& title
   const std::string actual = goldentable::OutputPath((actualName.empty() ? name : actualName) + ".hash");
   goldentable::WriteTable(actual, title, table);
   return (read ? differs + " of " : "no table at ") + path + " (SKYDUEL_REGENERATE_GOLDEN=1 makes it); got " + actual;
+}
+
+// ---------------------------------------------------------------------------
+// Onto the nearest enemy, and fire while the nose is on him: from afar to
+// where he will be, less 300 m along his course; close in straight at him,
+// the pedals and a light bank laying the guns on, the power off so as not to
+// overrun him. Once he is hit the pilot stops firing and, a little later,
+// leaves by the exit key.
+
+enum AttackPhase { ATTACK_START, ATTACK, HIT_HIM };
+inline constexpr int kStepsAfterTheHit = 100;
+
+inline void Attack(Flight& r, const AirItem& a) {
+  if (r.phase == ATTACK_START) {
+    r.Press(kFullThrottle);
+    r.Phase(ATTACK, "attack");
+  }
+  if (r.phase == ATTACK && r.enemyHit) r.Phase(HIT_HIM, "hit him");
+  const AirItem* e = NearestEnemy(a);
+  if (r.phase == HIT_HIM || e == nullptr) {
+    r.fireWanted = false;
+    Stick(r, HoldRoll(a, 0), HoldPitch(a, 0));
+    if (r.inPhase > kStepsAfterTheHit) r.leave = true;
+    return;
+  }
+  std::int32_t range = 0;
+  std::uint16_t bearing = 0, pitch = 0;
+  Maths.RangeHeadingPitch(e->X - a.X, e->Y - a.Y, e->Z - a.Z, range, bearing, pitch);
+  const std::int32_t off = S16(static_cast<std::uint16_t>(bearing - a.Heading));
+  const std::int32_t up = S16(static_cast<std::uint16_t>(pitch - a.Pitch));
+  std::int32_t aimX = e->X, aimZ = e->Z;
+  if (range > 50000) {
+    const std::int64_t t = std::min<std::int64_t>(range / std::max<std::int32_t>(a.speed * 10, 1000), 60);
+    std::int16_t sn, cs;
+    Maths.SinCosFine(e->Heading, sn, cs);
+    aimX += static_cast<std::int32_t>(e->velocityX * 10 * t) - 30000 * sn / 32768;
+    aimZ += static_cast<std::int32_t>(e->velocityZ * 10 * t) - 30000 * cs / 32768;
+  }
+  if (range < 50000 && r.aux[1] == 0) {
+    r.Press(kTenPercent);
+    r.aux[1] = 1;
+  } else if (range > 80000 && r.aux[1] == 1) {
+    r.Press(kFullThrottle);
+    r.aux[1] = 0;
+  }
+  std::int32_t aimRange = 0;
+  std::uint16_t aimBearing = 0, aimPitch = 0;
+  Maths.RangeHeadingPitch(aimX - a.X, e->Y - a.Y, aimZ - a.Z, aimRange, aimBearing, aimPitch);
+  // The nose rides above the flight path: close in, the pitch error is
+  // integrated out.
+  if (range < 60000) r.aux[0] = Clamp(r.aux[0] + up, -400000, 400000);
+  const std::int32_t want = Clamp(S16(aimPitch), -5000, 2500) + r.aux[0] / 64;
+  // The pedals are shaped to their cube: small errors need a firm foot.
+  const std::int32_t rudder = range < 80000 ? Clamp(off * 64, -30000, 30000) : 0;
+  const std::int32_t bank = range < 80000 ? Clamp(off * 6, -7000, 7000) : BankFor(a, aimBearing, 7000);
+  Stick(r, HoldRoll(a, bank), HoldPitch(a, want), rudder);
+  r.fireWanted = range < 50000 && std::abs(off) < 900 && std::abs(up) < 900;
 }
 
 }  // namespace pilotkit

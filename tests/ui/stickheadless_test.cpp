@@ -112,8 +112,10 @@ TEST(StickHeadless, TheStickAloneMovesThePointerEveryFrameAndFireClicks) {
   // Fire skipped the intro at once.
   ASSERT_GE(play.menuFrame, 0) << "the menu never showed";
   EXPECT_LE(play.menuFrame, play.introFire + 4);
-  // Unassigned, the stick drives the pointer.
-  EXPECT_EQ(served, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y));
+  // Unassigned, the stick drives the pointer and the aircraft's controls
+  // (its four axes: the stick, the rudder on R and the throttle on Z).
+  EXPECT_EQ(served, UsesBit(AU_UI_X) | UsesBit(AU_UI_Y) | UsesBit(AU_AILERON) | UsesBit(AU_ELEVATOR) |
+                        UsesBit(AU_RUDDER) | UsesBit(AU_THROTTLE));
   // The stick is read on every frame; held a little left, the pointer moves
   // left on every frame once a full read took the position (one read in
   // four reads the axes), by the same step each time.

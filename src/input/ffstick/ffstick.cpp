@@ -2,6 +2,7 @@
 // with forces played through the force-feedback service when the stick has
 // them. Positions are read fully on every fourth read (the calls between read
 // only the buttons and the hat); the calibration reads always read fully.
+// The same library is the plain joystick when bound as the standard device.
 #include "input/plugdevice.h"
 #include "input/stickcalib.h"
 #include "platform/forcefeedback.h"
@@ -9,8 +10,11 @@
 
 namespace {
 
-constexpr UWord JOYSTIC_SPARE_1 = 35;  // this device's name
+constexpr UWord JOYSTICK_DEVICE_NAME = 33;  // the plain joystick's name
+constexpr UWord JOYSTIC_SPARE_1 = 35;       // the force-feedback stick's name
 constexpr UWord JOYSTIC_SPARE_10 = 44;
+// The plain joystick's own file: a device's file is 0xC8EA + its code.
+constexpr UWord DEVFILE_JOYSTICK = 0xC8EA + JOYSTICK_DEVICE_NAME;
 
 const ButtonKeyBlock kKeys = {
     {'K', 'E', 'Y', 'S'},
@@ -102,10 +106,17 @@ bool HasPov() { return (JoyCaps.wCaps & joy::JOYCAPS_HASPOV) != 0; }
 ULong PovAngle() { return JoyInfoEx.dwPOV; }
 void FullReadNext() { srcount = 1; }
 
-void AfterExtreme(DeviceSlot&, Axis* axes, const AxisUsesField& uses) {
+// Bound as the standard device (the file slot 0 starts with) or from the
+// plain joystick's own file (the device sheet's way back to it), the library
+// is the plain joystick that every stick is read by: it plays forces when a
+// force-feedback stick answers, but a stick without forces is no fault of
+// it. Chosen as the force-feedback stick, it says when the forces are missing.
+bool PlainStick(const DeviceSlot& dev) { return dev.devfile == DEVFILE_STANDARD || dev.devfile == DEVFILE_JOYSTICK; }
+
+void AfterExtreme(DeviceSlot& dev, Axis* axes, const AxisUsesField& uses) {
   if (IForceOK || !UsesHas(uses, AU_AILERON) || axes[AU_AILERON].status != AE_CORRECT) return;
   if (port != kNoPort) CheckForces();
-  if (!IForceOK) {
+  if (!IForceOK && !PlainStick(dev)) {
     // Tell the player the stick has no forces.
     axes[AU_AILERON].axisname = JOYSTIC_SPARE_1;
     axes[AU_AILERON].minname = JOYSTIC_SPARE_10;
@@ -123,7 +134,7 @@ Bool Initialise(DeviceSlot& dev, UByte*, Axis*) {
     ++port;
   }
   if (port < kNoPort) CheckForces();
-  dev.devicename = JOYSTIC_SPARE_1;
+  dev.devicename = PlainStick(dev) ? JOYSTICK_DEVICE_NAME : JOYSTIC_SPARE_1;
   JoyInfoEx.dwSize = JoyInfoExbut.dwSize = sizeof(joy::JOYINFOEX);
   JoyInfoEx.dwFlags = 0x4CF;
   JoyInfoExbut.dwFlags = 0xC0;
