@@ -16,6 +16,6 @@ cmake --build --preset release -j "$jobs"
 # The simulation's tests, the golden flights, the dogfight and the scripted pilots'
 # whole flights among them, run in the optimised build too: their tables must be the same.
 cmake -S . -B build/release-golden -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYDUEL_TESTS=ON -DSKYDUEL_BENCH=OFF
-cmake --build build/release-golden -j "$jobs" --target movecode_tests soak_tests pilot_tests pilotcheck_tests airstart_tests aifight_tests flightstate_tests
+cmake --build build/release-golden -j "$jobs" --target movecode_tests soak_tests pilot_tests pilotcheck_tests airstart_tests aifight_tests bombs_tests maparea_tests flightstate_tests
 (cd build/release-golden && HOME="$PWD/testhome" XDG_DATA_HOME="$PWD/testhome/data" \
   XDG_RUNTIME_DIR="$PWD/testhome/run" ctest -j "$jobs" -L 'movecode|dogfight|pilot|pilotcheck' --output-on-failure)
