@@ -727,6 +727,14 @@ void SetPartDamage(TransientManager& m, AirItem& a, World& world, int p, int lev
 
 void FlightPartDamage(AirItem& a, int part, int level, bool fromPlayer) {
   if (!a.AnimData || AnimDataBytes(a.AnimData) < AIR_PART_DAMAGE + 4 || PartLevel(a, part) >= level) return;
+  if (Session.multiplayer) {
+    // The flight of a player's aircraft runs on his machine alone: what
+    // follows from the damage (debris, the loss) is the shared world's, so
+    // it comes to every machine alike with the damage entry, not from here.
+    if (fromPlayer) AddDamageEntry(Session, a, level, part);
+    SetPartLevel(a, part, level);
+    return;
+  }
   PartDamage(Transients, a, MoveWorld, part, level, false, true, false, fromPlayer);
 }
 

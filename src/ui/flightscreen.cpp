@@ -85,10 +85,13 @@ void StreamAroundEye() {
 // heights come with the tiles the frame decodes): an aircraft standing on
 // the field would otherwise fall through it before the first frame.
 // The cache answers only near the eye, which the first frame places: until
-// then it stands at the aircraft.
+// then it stands at the aircraft. (The machines of a multiplayer game read
+// the blocks' own heights, whatever their eyes: each starts alike.)
 void GroundUnderAircraft(LandStream& ls, const AirItem& a) {
-  LANDSCAP.eyeX = a.X;
-  LANDSCAP.eyeZ = a.Z;
+  if (!Session.multiplayer) {
+    LANDSCAP.eyeX = a.X;
+    LANDSCAP.eyeZ = a.Z;
+  }
   PrefetchTiles(LANDSCAP, ls, a.X, a.Z, false);
 }
 
@@ -483,8 +486,9 @@ Sheet* NewFlightScreen() {
   Clock.gameTime = 0;
   // The flight's steps keep time from here, whatever the load's frames (or
   // the last flight's) left of the step's phase: the same inputs then give
-  // the same steps in every flight of a run.
-  ClockRestartSteps(Clock);
+  // the same steps in every flight of a run. (A multiplayer flight's steps
+  // keep the lock step's time.)
+  if (!Session.multiplayer) ClockRestartSteps(Clock);
   // The handshake of a multiplayer start took as long as the slowest
   // machine: every machine starts the mission's time afresh after it.
   if (Session.multiplayer) {
