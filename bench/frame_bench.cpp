@@ -72,24 +72,39 @@ void ReportStages(benchmark::State& state) {
     state.counters[names[i]] = 100.0 * static_cast<double>(Scene.stageNanos[i]) / static_cast<double>(total);
 }
 
-void RunFrames(benchmark::State& state, sample::Eye eye, bool flying) {
+// The weather word and the eye's height the frames are drawn with: the
+// scene's own (weather 1, the clouds at 333 332, the eye on its path at about
+// 30 000), or a flight at a given height under or over the low clouds of
+// weather 0 (166 666), where the cloud layer fills much of the frame.
+struct Sky {
+  std::uint16_t weather = 1;
+  std::int32_t eyeY = 0;  // 0: the path's own
+};
+
+void RunFrames(benchmark::State& state, sample::Eye eye, bool flying, Sky sky = {}) {
   sample::Scene* scene = OpenScene();
   if (scene == nullptr) {
     state.SkipWithError("the sample scene did not open (is the sample data set built?)");
     return;
   }
   scene->SetEye(eye);
+  scene->SetWeather(sky.weather);
   scene->FlyTo(0);
+  if (sky.eyeY != 0) scene->Player()->Y = sky.eyeY;
   scene->Frame();  // the palette and the shapes' first use out of the way
   for (std::uint64_t& n : Scene.stageNanos) n = 0;
   Scene.timing = true;
   int step = 0;
   for (auto _ : state) {
-    if (flying) scene->FlyTo(++step);
+    if (flying) {
+      scene->FlyTo(++step);
+      if (sky.eyeY != 0) scene->Player()->Y = sky.eyeY;
+    }
     scene->Frame();
     benchmark::ClobberMemory();
   }
   Scene.timing = false;
+  scene->SetWeather(1);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   ReportStages(state);
 }
@@ -121,6 +136,10 @@ void BM_FrameStillOutside(benchmark::State& state) { RunFrames(state, sample::Ey
 void BM_FrameStillCockpit(benchmark::State& state) { RunFrames(state, sample::Eye::Cockpit, false); }
 void BM_FrameFlyingOutside(benchmark::State& state) { RunFrames(state, sample::Eye::Outside, true); }
 void BM_FrameFlyingCockpit(benchmark::State& state) { RunFrames(state, sample::Eye::Cockpit, true); }
+// Flying just under the low clouds (their faces shaded by the fog, textured)
+// and over them in the cockpit.
+void BM_FrameUnderCloud(benchmark::State& state) { RunFrames(state, sample::Eye::Cockpit, true, Sky{0, 150000}); }
+void BM_FrameOverCloud(benchmark::State& state) { RunFrames(state, sample::Eye::Cockpit, true, Sky{0, 185000}); }
 void BM_FrameFleetOutside(benchmark::State& state) {
   if (sample::Scene* scene = OpenScene()) AddFleet(*scene);
   RunFrames(state, sample::Eye::Outside, false);
@@ -155,6 +174,8 @@ BENCHMARK(BM_FrameStillOutside);
 BENCHMARK(BM_FrameStillCockpit);
 BENCHMARK(BM_FrameFlyingOutside);
 BENCHMARK(BM_FrameFlyingCockpit);
+BENCHMARK(BM_FrameUnderCloud);
+BENCHMARK(BM_FrameOverCloud);
 BENCHMARK(BM_FrameFleetOutside);  // last: the fleet stays in the scene
 
 }  // namespace

@@ -40,7 +40,19 @@ struct Frame {
   }
 };
 
-enum Treatment { Plain, Remap, Translucent, Textured, TexturedKey, ShadedTexture, TexturedRow };
+// The dithered shades last: a colour's ramp (the cockpit's and the cloud's
+// faces) and a texture raised within its ramps (the fogged cloud).
+enum Treatment {
+  Plain,
+  Remap,
+  Translucent,
+  Textured,
+  TexturedKey,
+  ShadedTexture,
+  TexturedRow,
+  ShadeDither,
+  TextureDither
+};
 
 void SpanState(Treatment t, const Frame& f) {
   Spans = ::SpanState{};
@@ -68,6 +80,8 @@ void Spans_(benchmark::State& state) {
   SetSpanParams(37, 6, 6, f.texture.data() + 1);
   const int kind = t == TexturedKey     ? SpanTextureKey
                    : t == ShadedTexture ? SpanShadedTexture
+                   : t == ShadeDither   ? SpanShadeDither
+                   : t == TextureDither ? SpanShadedTextureDither
                    : t >= Textured      ? SpanTexture
                                         : SpanSolid;
   // The routine drawn with, or (table 0) its one-sample-at-a-time reference.
@@ -92,6 +106,41 @@ void Spans_(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.pixels.size()));
+}
+
+// Short spans, as the near cloud's subdivided triangles draw them: each row
+// of the frame cut into spans of `len` samples of `width` bytes, each walking
+// its own stretch of the image diagonally, through the plain texture routine
+// (table 1) or its one-sample reference (table 0).
+void ShortSpans(benchmark::State& state) {
+  Frame f(640, 480);
+  const int len = static_cast<int>(state.range(0)), width = static_cast<int>(state.range(1));
+  SpanState(Plain, f);
+  Spans.width = static_cast<std::int16_t>(width);
+  SetSpanParams(37, 6, 6, f.texture.data() + 1);
+  const int group = width == 1 ? 0 : (width == 2 ? 1 : 2);
+  const SpanRoutine routine =
+      state.range(2) == 0 ? SpanRoutinesScalar[group][SpanTexture] : SelectSpanRoutine(SpanTexture);
+  const int shift = width == 1 ? 16 : (width == 2 ? 17 : 18);
+  const int spans = f.width / (len * width);
+  SpanEdge l, r;
+  for (auto _ : state) {
+    std::uint8_t* row = f.pixels.data();
+    for (int y = 0; y < f.height; ++y, row += f.width) {
+      l.row = y;
+      for (int k = 0; k < spans; ++k) {
+        l.sx = (k * len) << shift;
+        r.sx = ((k + 1) * len - 1) << shift;
+        l.u = (k * 5 + y) << 15;
+        r.u = l.u + (len << 15) + 0x3A71;
+        l.v = (y * 3 + k) << 14;
+        r.v = l.v + (len << 14) + 0x1F3;
+        routine(row, l, r);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.height) * spans * len);
 }
 
 // The textured span's texel fetch alone, by form (0 scalar, 1 SSE2, 2 AVX2
@@ -156,8 +205,10 @@ BENCHMARK(Spans_)
     ->Name("Spans")
     ->ArgNames({"w", "h", "kind", "table"})
     ->ArgsProduct({{640}, {480}, {Plain, Remap, Translucent}, {1}})
-    ->ArgsProduct({{640}, {480}, {Textured, TexturedKey, ShadedTexture, TexturedRow}, {0, 1}})
+    ->ArgsProduct(
+        {{640}, {480}, {Textured, TexturedKey, ShadedTexture, TexturedRow, ShadeDither, TextureDither}, {0, 1}})
     ->ArgsProduct({{1024}, {768}, {Plain, Remap, Translucent}, {1}})
     ->ArgsProduct({{1024}, {768}, {Textured}, {0, 1}});
+BENCHMARK(ShortSpans)->ArgNames({"len", "width", "table"})->ArgsProduct({{8, 16, 32, 64}, {1, 2, 4}, {0, 1}});
 BENCHMARK(Fetch)->ArgNames({"w", "h", "form"})->ArgsProduct({{640}, {480}, {0, 1, 2, 3}});
 BENCHMARK(Polygons)->ArgNames({"size", "textured"})->ArgsProduct({{4, 8, 48, 480}, {0, 1}});

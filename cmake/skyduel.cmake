@@ -29,6 +29,13 @@ function(skyduel_library name)
   skyduel_deps(A_DEPS ${A_DEPS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${SKYDUEL_WARNINGS})
+  # Under the sanitizers the game's own libraries are optimised a little: the tests spend their
+  # time in them (whole flights flown by scripted pilots), -O1 runs them two to three times as
+  # fast, and the sanitizers still see every access. The tests themselves stay at -O0, which
+  # compiles them faster.
+  if(SKYDUEL_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
@@ -38,7 +45,7 @@ function(skyduel_library name)
 endfunction()
 
 function(skyduel_test name)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;COST" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   skyduel_deps(A_DEPS ${A_DEPS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
@@ -46,8 +53,13 @@ function(skyduel_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} skyduel_testmain)
   # Where the built programs are, for tests that run them.
   target_compile_definitions(${name} PRIVATE SKYDUEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}")
+  # COST: a program of long tests (whole flights) says so, and ctest starts its tests first,
+  # so that they do not run alone at the end of a run on a machine of few cores.
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT SKYDUEL_HEADLESS=1
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT SKYDUEL_HEADLESS=1 COST ${A_COST}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

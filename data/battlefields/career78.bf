@@ -9,18 +9,35 @@
 Level 120,
 // The home aerodrome of these missions; the named hangar is the flights' home.
 ItemGroup career78field = {
-	SimpleItem career78home = { Shape SHAPE_HANGAR, Posn { Abs { X 43243040, Y -10, Z 17150000 } } },
+	SimpleItem career78home = { UIDBand BandAtC40, Shape SHAPE_HANGAR, Posn { Abs { X 43243040, Y -10, Z 17150000 } } },
 	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 43248040, Y -10, Z 17150000 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 43246040, Y -10, Z 17156000 } } },
 	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 43252040, Y -10, Z 17159000 } }, Heading ANGLE_270 },
 	SimpleItem { Shape SHAPE_LIGHTAA_2, Posn { Abs { X 43233040, Y -10, Z 17142000 } } }
+},
+// What the route map shows of the sector round the home aerodrome, one item
+// of each of its categories (the identifier bands of src/H/uidbands.h): the
+// enemy's aerodrome and what lies behind his lines to the south, our own
+// railhead, depots, dump, headquarters and armour to the north. The
+// missions also carry the region's villages (sector.bf) for their names.
+ItemGroup career78marks = {
+	SimpleItem { UIDBand HomeBand, Shape SHAPE_AERODROME, Posn { Abs { X 42443040, Y -10, Z 15600000 } } },
+	SimpleItem { UIDBand RandomTargetBand, Shape SHAPE_DEPOT, Posn { Abs { X 41743040, Y -10, Z 15850000 } } },
+	SimpleItem { UIDBand RaidTargetBand, Shape SHAPE_DEPOT, Posn { Abs { X 43043040, Y -10, Z 15500000 } } },
+	SimpleItem { UIDBand MapSpecialBand, Shape SHAPE_LORRY, Posn { Abs { X 41843040, Y -10, Z 16100000 } } },
+	SimpleItem { UIDBand BandAtF00, Shape SHAPE_LORRY, Posn { Abs { X 42243040, Y -10, Z 16700000 } } },
+	SimpleItem { UIDBand BandAtC80, Shape SHAPE_DEPOT, Posn { Abs { X 41643040, Y -10, Z 17400000 } } },
+	SimpleItem { UIDBand BandAtD00, Shape SHAPE_DEPOT, Posn { Abs { X 42743040, Y -10, Z 17300000 } } },
+	SimpleItem { UIDBand BandAtD80, Shape SHAPE_BRIDGE, Posn { Abs { X 41043040, Y -10, Z 16900000 } } },
+	SimpleItem { UIDBand BandAtD40, Shape SHAPE_DEPOT, Posn { Abs { X 40843040, Y -10, Z 17500000 } } },
+	SimpleItem { UIDBand BandAtDC0, Shape SHAPE_TENT, Posn { Abs { X 42043040, Y -10, Z 17600000 } } }
 },
 // 0x7801: line patrol.
 BattleField {
 	FileName c7801.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42493040, Y 60960, Z 17050000 } },
 		Route {
@@ -50,7 +67,7 @@ BattleField {
 	FileName c7802.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43543040, Y 60960, Z 17050000 } },
 		Route {
@@ -91,7 +108,7 @@ BattleField {
 	FileName c7803.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42943040, Y 60960, Z 17050000 } },
 		Route {
@@ -121,7 +138,7 @@ BattleField {
 	FileName c7804.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43993040, Y 60960, Z 17050000 } },
 		Route {
@@ -162,7 +179,7 @@ BattleField {
 	FileName c7805.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43393040, Y 60960, Z 17050000 } },
 		Route {
@@ -192,7 +209,7 @@ BattleField {
 	FileName c7806.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42793040, Y 60960, Z 17050000 } },
 		Route {
@@ -233,7 +250,7 @@ BattleField {
 	FileName c7807.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43843040, Y 60960, Z 17050000 } },
 		Route {
@@ -263,7 +280,7 @@ BattleField {
 	FileName c7808.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43243040, Y 60960, Z 17050000 } },
 		Route {
@@ -304,7 +321,7 @@ BattleField {
 	FileName c7809.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42643040, Y 60960, Z 17050000 } },
 		Route {
@@ -334,7 +351,7 @@ BattleField {
 	FileName c780a.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43693040, Y 60960, Z 17050000 } },
 		Route {
@@ -375,7 +392,7 @@ BattleField {
 	FileName c780b.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43093040, Y 60960, Z 17050000 } },
 		Route {
@@ -405,7 +422,7 @@ BattleField {
 	FileName c780c.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42493040, Y 60960, Z 17050000 } },
 		Route {
@@ -446,7 +463,7 @@ BattleField {
 	FileName c780d.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43543040, Y 60960, Z 17050000 } },
 		Route {
@@ -476,7 +493,7 @@ BattleField {
 	FileName c780e.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42943040, Y 60960, Z 17050000 } },
 		Route {
@@ -517,7 +534,7 @@ BattleField {
 	FileName c780f.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career78field,
+	ItemGroup career78field, ItemGroup career78marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43993040, Y 60960, Z 17050000 } },
 		Route {

@@ -9,11 +9,28 @@
 Level 121,
 // The home aerodrome of these missions; the named hangar is the flights' home.
 ItemGroup career79field = {
-	SimpleItem career79home = { Shape SHAPE_HANGAR, Posn { Abs { X 42143040, Y -10, Z 15550000 } } },
+	SimpleItem career79home = { UIDBand HomeBand, Shape SHAPE_HANGAR, Posn { Abs { X 42143040, Y -10, Z 15550000 } } },
 	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 42148040, Y -10, Z 15550000 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 42146040, Y -10, Z 15556000 } } },
 	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 42152040, Y -10, Z 15559000 } }, Heading ANGLE_270 },
 	SimpleItem { Shape SHAPE_LIGHTAA_1, Posn { Abs { X 42133040, Y -10, Z 15542000 } } }
+},
+// What the route map shows of the sector round the home aerodrome, one item
+// of each of its categories (the identifier bands of src/H/uidbands.h): the
+// enemy's aerodrome and what lies behind his lines to the north, our own
+// railhead, depots, dump, headquarters and armour to the south. The
+// missions also carry the region's villages (sector.bf) for their names.
+ItemGroup career79marks = {
+	SimpleItem { UIDBand BandAtC40, Shape SHAPE_AERODROME, Posn { Abs { X 42443040, Y -10, Z 17000000 } } },
+	SimpleItem { UIDBand RandomTargetBand, Shape SHAPE_DEPOT, Posn { Abs { X 41743040, Y -10, Z 16850000 } } },
+	SimpleItem { UIDBand RaidTargetBand, Shape SHAPE_DEPOT, Posn { Abs { X 43043040, Y -10, Z 17100000 } } },
+	SimpleItem { UIDBand MapSpecialBand, Shape SHAPE_LORRY, Posn { Abs { X 41843040, Y -10, Z 16600000 } } },
+	SimpleItem { UIDBand BandAtF00, Shape SHAPE_LORRY, Posn { Abs { X 42243040, Y -10, Z 16300000 } } },
+	SimpleItem { UIDBand BandAtC80, Shape SHAPE_DEPOT, Posn { Abs { X 41643040, Y -10, Z 15000000 } } },
+	SimpleItem { UIDBand BandAtD00, Shape SHAPE_DEPOT, Posn { Abs { X 42743040, Y -10, Z 15400000 } } },
+	SimpleItem { UIDBand BandAtD80, Shape SHAPE_BRIDGE, Posn { Abs { X 41043040, Y -10, Z 15800000 } } },
+	SimpleItem { UIDBand BandAtD40, Shape SHAPE_DEPOT, Posn { Abs { X 40843040, Y -10, Z 15300000 } } },
+	SimpleItem { UIDBand BandAtDC0, Shape SHAPE_TENT, Posn { Abs { X 42043040, Y -10, Z 15200000 } } }
 },
 BattleField { FileName f79001.bf },  BattleField { FileName f79002.bf },  BattleField { FileName f79003.bf },
 BattleField { FileName f79004.bf },  BattleField { FileName f79005.bf },  BattleField { FileName f79006.bf },
@@ -37,7 +54,7 @@ BattleField {
 	FileName c7932.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41393040, Y 60960, Z 15650000 } },
 		Route {
@@ -67,7 +84,7 @@ BattleField {
 	FileName c7933.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42443040, Y 60960, Z 15650000 } },
 		Route {
@@ -97,7 +114,7 @@ BattleField {
 	FileName c7934.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41843040, Y 60960, Z 15650000 } },
 		Route {
@@ -138,7 +155,7 @@ BattleField {
 	FileName c7935.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42893040, Y 60960, Z 15650000 } },
 		Route {
@@ -171,7 +188,7 @@ BattleField {
 	FileName c7936.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42293040, Y 60960, Z 15650000 } },
 		Route {
@@ -201,7 +218,7 @@ BattleField {
 	FileName c7937.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41693040, Y 60960, Z 15650000 } },
 		Route {
@@ -242,7 +259,7 @@ BattleField {
 	FileName c7938.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42743040, Y 60960, Z 15650000 } },
 		Route {
@@ -277,7 +294,7 @@ BattleField {
 	FileName c7939.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42143040, Y 60960, Z 15650000 } },
 		Route {
@@ -307,7 +324,7 @@ BattleField {
 	FileName c793a.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41543040, Y 60960, Z 15650000 } },
 		Route {
@@ -348,7 +365,7 @@ BattleField {
 	FileName c793b.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42593040, Y 60960, Z 15650000 } },
 		Route {
@@ -381,7 +398,7 @@ BattleField {
 	FileName c793c.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41993040, Y 60960, Z 15650000 } },
 		Route {
@@ -411,7 +428,7 @@ BattleField {
 	FileName c793d.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41393040, Y 60960, Z 15650000 } },
 		Route {
@@ -452,7 +469,7 @@ BattleField {
 	FileName c793e.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42443040, Y 60960, Z 15650000 } },
 		Route {
@@ -487,7 +504,7 @@ BattleField {
 	FileName c793f.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41843040, Y 60960, Z 15650000 } },
 		Route {
@@ -517,7 +534,7 @@ BattleField {
 	FileName c7940.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42893040, Y 60960, Z 15650000 } },
 		Route {
@@ -558,7 +575,7 @@ BattleField {
 	FileName c7941.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42293040, Y 60960, Z 15650000 } },
 		Route {
@@ -591,7 +608,7 @@ BattleField {
 	FileName c7942.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41693040, Y 60960, Z 15650000 } },
 		Route {
@@ -621,7 +638,7 @@ BattleField {
 	FileName c7943.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42743040, Y 60960, Z 15650000 } },
 		Route {
@@ -662,7 +679,7 @@ BattleField {
 	FileName c7944.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42143040, Y 60960, Z 15650000 } },
 		Route {
@@ -697,7 +714,7 @@ BattleField {
 	FileName c7945.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41543040, Y 60960, Z 15650000 } },
 		Route {
@@ -727,7 +744,7 @@ BattleField {
 	FileName c7946.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42593040, Y 60960, Z 15650000 } },
 		Route {
@@ -768,7 +785,7 @@ BattleField {
 	FileName c7947.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41993040, Y 60960, Z 15650000 } },
 		Route {
@@ -801,7 +818,7 @@ BattleField {
 	FileName c7948.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41393040, Y 60960, Z 15650000 } },
 		Route {
@@ -831,7 +848,7 @@ BattleField {
 	FileName c7949.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42443040, Y 60960, Z 15650000 } },
 		Route {
@@ -872,7 +889,7 @@ BattleField {
 	FileName c794a.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41843040, Y 60960, Z 15650000 } },
 		Route {
@@ -907,7 +924,7 @@ BattleField {
 	FileName c794b.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42893040, Y 60960, Z 15650000 } },
 		Route {
@@ -937,7 +954,7 @@ BattleField {
 	FileName c794c.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42293040, Y 60960, Z 15650000 } },
 		Route {
@@ -978,7 +995,7 @@ BattleField {
 	FileName c794d.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41693040, Y 60960, Z 15650000 } },
 		Route {
@@ -1011,7 +1028,7 @@ BattleField {
 	FileName c794e.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42743040, Y 60960, Z 15650000 } },
 		Route {
@@ -1041,7 +1058,7 @@ BattleField {
 	FileName c794f.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42143040, Y 60960, Z 15650000 } },
 		Route {
@@ -1082,7 +1099,7 @@ BattleField {
 	FileName c7950.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41543040, Y 60960, Z 15650000 } },
 		Route {
@@ -1117,7 +1134,7 @@ BattleField {
 	FileName c7951.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42593040, Y 60960, Z 15650000 } },
 		Route {
@@ -1147,7 +1164,7 @@ BattleField {
 	FileName c7952.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41993040, Y 60960, Z 15650000 } },
 		Route {
@@ -1188,7 +1205,7 @@ BattleField {
 	FileName c7953.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41393040, Y 60960, Z 15650000 } },
 		Route {
@@ -1221,7 +1238,7 @@ BattleField {
 	FileName c7954.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42443040, Y 60960, Z 15650000 } },
 		Route {
@@ -1251,7 +1268,7 @@ BattleField {
 	FileName c7955.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41843040, Y 60960, Z 15650000 } },
 		Route {
@@ -1292,7 +1309,7 @@ BattleField {
 	FileName c7956.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42893040, Y 60960, Z 15650000 } },
 		Route {
@@ -1327,7 +1344,7 @@ BattleField {
 	FileName c7957.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42293040, Y 60960, Z 15650000 } },
 		Route {
@@ -1357,7 +1374,7 @@ BattleField {
 	FileName c7958.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41693040, Y 60960, Z 15650000 } },
 		Route {
@@ -1398,7 +1415,7 @@ BattleField {
 	FileName c7959.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42743040, Y 60960, Z 15650000 } },
 		Route {
@@ -1431,7 +1448,7 @@ BattleField {
 	FileName c795a.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42143040, Y 60960, Z 15650000 } },
 		Route {
@@ -1461,7 +1478,7 @@ BattleField {
 	FileName c795b.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41543040, Y 60960, Z 15650000 } },
 		Route {
@@ -1502,7 +1519,7 @@ BattleField {
 	FileName c795c.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42593040, Y 60960, Z 15650000 } },
 		Route {
@@ -1537,7 +1554,7 @@ BattleField {
 	FileName c795d.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41993040, Y 60960, Z 15650000 } },
 		Route {
@@ -1567,7 +1584,7 @@ BattleField {
 	FileName c795e.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41393040, Y 60960, Z 15650000 } },
 		Route {
@@ -1608,7 +1625,7 @@ BattleField {
 	FileName c795f.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42443040, Y 60960, Z 15650000 } },
 		Route {
@@ -1641,7 +1658,7 @@ BattleField {
 	FileName c7960.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41843040, Y 60960, Z 15650000 } },
 		Route {
@@ -1671,7 +1688,7 @@ BattleField {
 	FileName c7961.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42893040, Y 60960, Z 15650000 } },
 		Route {
@@ -1712,7 +1729,7 @@ BattleField {
 	FileName c7962.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42293040, Y 60960, Z 15650000 } },
 		Route {
@@ -1747,7 +1764,7 @@ BattleField {
 	FileName c7963.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41693040, Y 60960, Z 15650000 } },
 		Route {
@@ -1777,7 +1794,7 @@ BattleField {
 	FileName c7964.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42743040, Y 60960, Z 15650000 } },
 		Route {
@@ -1818,7 +1835,7 @@ BattleField {
 	FileName c7965.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42143040, Y 60960, Z 15650000 } },
 		Route {
@@ -1851,7 +1868,7 @@ BattleField {
 	FileName c7966.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41543040, Y 60960, Z 15650000 } },
 		Route {
@@ -1881,7 +1898,7 @@ BattleField {
 	FileName c7967.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42593040, Y 60960, Z 15650000 } },
 		Route {
@@ -1922,7 +1939,7 @@ BattleField {
 	FileName c7968.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41993040, Y 60960, Z 15650000 } },
 		Route {
@@ -1957,7 +1974,7 @@ BattleField {
 	FileName c7969.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41393040, Y 60960, Z 15650000 } },
 		Route {
@@ -1987,7 +2004,7 @@ BattleField {
 	FileName c796a.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42443040, Y 60960, Z 15650000 } },
 		Route {
@@ -2028,7 +2045,7 @@ BattleField {
 	FileName c796b.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41843040, Y 60960, Z 15650000 } },
 		Route {
@@ -2061,7 +2078,7 @@ BattleField {
 	FileName c796c.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42893040, Y 60960, Z 15650000 } },
 		Route {
@@ -2091,7 +2108,7 @@ BattleField {
 	FileName c796d.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42293040, Y 60960, Z 15650000 } },
 		Route {
@@ -2132,7 +2149,7 @@ BattleField {
 	FileName c796e.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career79field,
+	ItemGroup career79field, ItemGroup career79marks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 41693040, Y 60960, Z 15650000 } },
 		Route {

@@ -6,18 +6,35 @@ Event careerclock = { Start { Mins 30 }, Setval { MissionEndState, END_TIMEUP },
 Level 122,
 // The home aerodrome of these missions; the named hangar is the flights' home.
 ItemGroup career7afield = {
-	SimpleItem career7ahome = { Shape SHAPE_HANGAR, Posn { Abs { X 42943040, Y -10, Z 17150000 } } },
+	SimpleItem career7ahome = { UIDBand HomeBand, Shape SHAPE_HANGAR, Posn { Abs { X 42943040, Y -10, Z 17150000 } } },
 	SimpleItem { Shape SHAPE_HANGAR, Posn { Abs { X 42948040, Y -10, Z 17150000 } } },
 	SimpleItem { Shape SHAPE_TENT, Posn { Abs { X 42946040, Y -10, Z 17156000 } } },
 	SimpleItem { Shape SHAPE_WINDSOCK, Posn { Abs { X 42952040, Y -10, Z 17159000 } }, Heading ANGLE_270 },
 	SimpleItem { Shape SHAPE_LIGHTAA_2, Posn { Abs { X 42933040, Y -10, Z 17142000 } } }
+},
+// What the route map shows of the sector round the home aerodrome, one item
+// of each of its categories (the identifier bands of src/H/uidbands.h): the
+// enemy's aerodrome and what lies behind his lines to the south, our own
+// railhead, depots, dump, headquarters and armour to the north. The
+// missions also carry the region's villages (sector.bf) for their names.
+ItemGroup career7amarks = {
+	SimpleItem { UIDBand BandAtC40, Shape SHAPE_AERODROME, Posn { Abs { X 42143040, Y -10, Z 15600000 } } },
+	SimpleItem { UIDBand RandomTargetBand, Shape SHAPE_DEPOT, Posn { Abs { X 41443040, Y -10, Z 15850000 } } },
+	SimpleItem { UIDBand RaidTargetBand, Shape SHAPE_DEPOT, Posn { Abs { X 42743040, Y -10, Z 15500000 } } },
+	SimpleItem { UIDBand MapSpecialBand, Shape SHAPE_LORRY, Posn { Abs { X 41543040, Y -10, Z 16100000 } } },
+	SimpleItem { UIDBand BandAtF00, Shape SHAPE_LORRY, Posn { Abs { X 41943040, Y -10, Z 16700000 } } },
+	SimpleItem { UIDBand BandAtC80, Shape SHAPE_DEPOT, Posn { Abs { X 41343040, Y -10, Z 17400000 } } },
+	SimpleItem { UIDBand BandAtD00, Shape SHAPE_DEPOT, Posn { Abs { X 42443040, Y -10, Z 17300000 } } },
+	SimpleItem { UIDBand BandAtD80, Shape SHAPE_BRIDGE, Posn { Abs { X 40743040, Y -10, Z 16900000 } } },
+	SimpleItem { UIDBand BandAtD40, Shape SHAPE_DEPOT, Posn { Abs { X 40543040, Y -10, Z 17500000 } } },
+	SimpleItem { UIDBand BandAtDC0, Shape SHAPE_TENT, Posn { Abs { X 41743040, Y -10, Z 17600000 } } }
 },
 // 0x7A01: line patrol.
 BattleField {
 	FileName c7a01.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42193040, Y 60960, Z 17050000 } },
 		Route {
@@ -47,7 +64,7 @@ BattleField {
 	FileName c7a02.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43243040, Y 60960, Z 17050000 } },
 		Route {
@@ -88,7 +105,7 @@ BattleField {
 	FileName c7a03.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42643040, Y 60960, Z 17050000 } },
 		Route {
@@ -113,7 +130,7 @@ BattleField {
 	FileName c7a04.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43693040, Y 60960, Z 17050000 } },
 		Route {
@@ -143,7 +160,7 @@ BattleField {
 	FileName c7a05.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43093040, Y 60960, Z 17050000 } },
 		Route {
@@ -184,7 +201,7 @@ BattleField {
 	FileName c7a06.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42493040, Y 60960, Z 17050000 } },
 		Route {
@@ -217,7 +234,7 @@ BattleField {
 	FileName c7a07.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43543040, Y 60960, Z 17050000 } },
 		Route {
@@ -247,7 +264,7 @@ BattleField {
 	FileName c7a08.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42943040, Y 60960, Z 17050000 } },
 		Route {
@@ -288,7 +305,7 @@ BattleField {
 	FileName c7a09.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42343040, Y 60960, Z 17050000 } },
 		Route {
@@ -313,7 +330,7 @@ BattleField {
 	FileName c7a0a.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43393040, Y 60960, Z 17050000 } },
 		Route {
@@ -343,7 +360,7 @@ BattleField {
 	FileName c7a0b.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42793040, Y 60960, Z 17050000 } },
 		Route {
@@ -384,7 +401,7 @@ BattleField {
 	FileName c7a0c.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42193040, Y 60960, Z 17050000 } },
 		Route {
@@ -417,7 +434,7 @@ BattleField {
 	FileName c7a0d.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43243040, Y 60960, Z 17050000 } },
 		Route {
@@ -447,7 +464,7 @@ BattleField {
 	FileName c7a0e.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42643040, Y 60960, Z 17050000 } },
 		Route {
@@ -488,7 +505,7 @@ BattleField {
 	FileName c7a0f.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43693040, Y 60960, Z 17050000 } },
 		Route {
@@ -513,7 +530,7 @@ BattleField {
 	FileName c7a10.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43093040, Y 60960, Z 17050000 } },
 		Route {
@@ -543,7 +560,7 @@ BattleField {
 	FileName c7a11.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42493040, Y 60960, Z 17050000 } },
 		Route {
@@ -584,7 +601,7 @@ BattleField {
 	FileName c7a12.bf,
 	Title {Ground attack},
 	Comment {Strafe the column on the road behind the enemy lines.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43543040, Y 60960, Z 17050000 } },
 		Route {
@@ -617,7 +634,7 @@ BattleField {
 	FileName c7a13.bf,
 	Title {Line patrol},
 	Comment {Patrol the lines and drive off the enemy scouts that cross them.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42943040, Y 60960, Z 17050000 } },
 		Route {
@@ -647,7 +664,7 @@ BattleField {
 	FileName c7a14.bf,
 	Title {Escort},
 	Comment {Take our two-seaters over the lines and bring them back.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42343040, Y 60960, Z 17050000 } },
 		Route {
@@ -688,7 +705,7 @@ BattleField {
 	FileName c7a15.bf,
 	Title {Balloon attack},
 	Comment {Bring down the observation balloon behind the enemy lines; its guns are ready.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 43393040, Y 60960, Z 17050000 } },
 		Route {
@@ -713,7 +730,7 @@ BattleField {
 	FileName c7a16.bf,
 	Title {Interception},
 	Comment {Enemy two-seaters are crossing to our side: catch them before they get home.},
-	ItemGroup career7afield,
+	ItemGroup career7afield, ItemGroup career7amarks, ItemGroup landplaces,
 	AirGroup {
 		Posn { Abs { X 42793040, Y 60960, Z 17050000 } },
 		Route {

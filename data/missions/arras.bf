@@ -7,7 +7,7 @@ BattleField {
 	Title {Spring over Arras},
 	Comment {April 1917. The squadron's scouts cover the spotters over the Scarpe while the army attacks.},
 	Comment {The squadron moves up to the field by the river. New pilots are on their way from England.},
-	Family {0 0 0 0 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {544924800 32400 2 2 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_NIEUPORT17 },
 	ItemGroup alliedfield,
 	ItemGroup centralfield,
@@ -31,6 +31,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 3,
+		NumInForm 3,
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_AVERAGE, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_AVERAGE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_HALBERSTADT, Skill SKILL_NOVICE, Character CHAR_CAUTIOUS, MoveCode MOVE_ENGAGEONSIGHT }

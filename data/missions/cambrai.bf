@@ -5,7 +5,7 @@ BattleField {
 	FileName lowlevel.bf,
 	Title {Low over the wire},
 	Comment {The tanks go forward in the fog. Strafe the column on the road behind the enemy's lines and come home.},
-	Family {0 0 0 0 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {564364800 32400 2 2 @ D 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_CAMEL },
 	ItemGroup alliedfield,
 	ItemGroup centralfield,
@@ -28,6 +28,7 @@ BattleField {
 			WayPoint { Posn { Abs { X 41543040, Y 0, Z 15828640 } }, Action WP_ENDROUTE }
 		},
 		Formation FORM_LINEASTERN,
+		NumInForm 3,
 		GroundItem { Side NAT_CENTRAL, Type VT_LORRY, Shape SHAPE_LORRY, MoveCode MOVE_VEHICLE, Vel 100 },
 		GroundItem { Side NAT_CENTRAL, Type VT_LORRY, Shape SHAPE_LORRY, MoveCode MOVE_VEHICLE, Vel 100 },
 		GroundItem { Side NAT_CENTRAL, Type VT_STAFFCAR, Shape SHAPE_STAFFCAR, MoveCode MOVE_VEHICLE, Vel 100 }

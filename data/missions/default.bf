@@ -5,7 +5,7 @@ BattleField {
 	FileName patrol.bf,
 	Title {Morning patrol},
 	Comment {A patrol of two along the lines at five thousand feet. Two enemy scouts are about.},
-	Family {0 0 0 0 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {546825600 28800 2 2 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_CAMEL },
 	ItemGroup alliedfield,
 	ItemGroup centralfield,
@@ -29,6 +29,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 2,
+		NumInForm 2,
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_AVERAGE, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROS, Skill SKILL_NOVICE, Character CHAR_CAUTIOUS }
 	},
@@ -39,7 +40,7 @@ BattleField {
 	FileName escort.bf,
 	Title {Escort for the spotters},
 	Comment {Two two-seaters photograph the enemy's trenches; keep the scouts off them until they turn for home.},
-	Family {0 0 0 0 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {546825600 36000 2 2 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_SE5A },
 	ItemGroup alliedfield,
 	ItemGroup centralfield,
@@ -62,6 +63,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 2,
+		NumInForm 2,
 		AirItem { Side NAT_ALLIED, Type PT_RE8, Skill SKILL_NOVICE, Character CHAR_CAUTIOUS, MoveCode MOVE_WAYPOINT },
 		AirItem { Side NAT_ALLIED, Type PT_RE8, Skill SKILL_NOVICE, Character CHAR_CAUTIOUS, MoveCode MOVE_WAYPOINT }
 	},
@@ -73,6 +75,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 3,
+		NumInForm 3,
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_AVERAGE, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_NOVICE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_PFALZDIII, Skill SKILL_NOVICE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT }

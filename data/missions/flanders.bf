@@ -6,7 +6,7 @@ BattleField {
 	Title {Summer over Flanders},
 	Comment {July 1917. The squadron defends the sky over the salient against the enemy's spotters and their escorts.},
 	Comment {The squadron's new scouts have arrived at the field. The enemy's guns have been firing for a week.},
-	Family {0 0 0 0 A @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {552096000 36000 2 2 A @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_ALBATROSDIII },
 	ItemGroup centralfield,
 	ItemGroup alliedfield,
@@ -30,6 +30,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 3,
+		NumInForm 3,
 		AirItem { Side NAT_ALLIED, Type PT_RE8, Skill SKILL_NOVICE, Character CHAR_CAUTIOUS, MoveCode MOVE_WAYPOINT },
 		AirItem { Side NAT_ALLIED, Type PT_SE5A, Skill SKILL_AVERAGE, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_ALLIED, Type PT_SE5A, Skill SKILL_AVERAGE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT }

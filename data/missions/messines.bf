@@ -6,7 +6,7 @@ BattleField {
 	FileName balloons.bf,
 	Title {Balloon busting},
 	Comment {The enemy's observation line stands behind the ridge. Go in low past the guns and come home before the scouts climb.},
-	Family {0 0 0 0 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {550022400 50400 2 2 @ D 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_NIEUPORT17 },
 	ItemGroup alliedfield,
 	ItemGroup centralfield,
@@ -35,6 +35,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 2,
+		NumInForm 2,
 		AirItem { Side NAT_CENTRAL, Type PT_HALBERSTADT, Skill SKILL_AVERAGE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_NOVICE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT }
 	},
@@ -44,7 +45,7 @@ BattleField {
 BattleField {
 	FileName dawn.bf,
 	Comment {A dawn flight over the ridge before the mines go up. Keep clear of the ground.},
-	Family {0 0 0 0 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
+	Family {550022400 18000 1 1 @ @ 0 0 0 0 0 0 0 0 0 0 0 0 0},
 	Setval { PlayerAircraftType, PT_TRIPLANE },
 	ItemGroup alliedfield,
 	AirGroup {
@@ -65,6 +66,7 @@ BattleField {
 		},
 		Formation FORM_FLATV,
 		NumInWing 2,
+		NumInForm 2,
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_AVERAGE, Character CHAR_AGGRESSIVE, MoveCode MOVE_ENGAGEONSIGHT },
 		AirItem { Side NAT_CENTRAL, Type PT_ALBATROSDIII, Skill SKILL_NOVICE, Character CHAR_STEADY, MoveCode MOVE_ENGAGEONSIGHT }
 	},

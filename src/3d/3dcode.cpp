@@ -79,7 +79,7 @@ void LendShapeScene(Scene3D& scene) {
   s.windStrength = MissionRec.I16(MR_WINDSPEED);
   s.fixedStep = static_cast<std::int32_t>(Clock.stepLength);
   s.player = PlayerAircraft();
-  s.viewHeading = scene.cockpitHeading;
+  s.viewHeading = scene.eyeHeading;
   s.hooks = frameHooks.animHooks;
   if (scene.drawTree) scene.drawTree->scene = &s;
 }

@@ -629,7 +629,9 @@ void SmokeTrail(ShapeInterpreter& in, const std::uint8_t*& ip, int) {
 
 // ---- cockpit instruments ---------------------------------------------------
 
-// Instruments draw only while the view looks within 80 degrees of the nose.
+// Instruments draw only while the view looks within 80 degrees of the nose:
+// the eye's heading is kept negated, so adding the aircraft's own heading
+// leaves the look's angle from the nose, whatever the course.
 bool InstrumentsVisible(const ShapeInterpreter& in) {
   const Item* player = in.scene->player;
   std::uint16_t h = 0, p = 0, r = 0;

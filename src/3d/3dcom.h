@@ -76,9 +76,11 @@ struct ShapeScene {
   bool cockpitView = false;
   std::uint16_t windHeading = 0;
   std::int16_t windStrength = 0;
-  std::int32_t fixedStep = 1;     // the game clock's fixed step
-  Item* player = nullptr;         // the player's aircraft, or null
-  std::uint16_t viewHeading = 0;  // the view's heading from the nose
+  std::int32_t fixedStep = 1;  // the game clock's fixed step
+  Item* player = nullptr;      // the player's aircraft, or null
+  // The eye's heading as the View keeps it (the world heading negated): with
+  // the player's heading added it is where the view looks from the nose.
+  std::uint16_t viewHeading = 0;
   const AnimHooks* hooks = nullptr;
   std::uint8_t hitBoxEnlargement = 0;  // the settings' value: boxes x 1.5 at 1, x 2 at 2
 };

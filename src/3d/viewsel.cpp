@@ -691,8 +691,12 @@ void ViewKeys(View& v) {
     else if (v.current.targetChanged) {
       code = VCC_TARGETCHANGED;
       v.current.targetChanged = 0;
-    } else
+    } else if (actedA)
       code = VCC_SAMETARGET;
+    else
+      // A view key that leaves the view as it was (the cockpit key in the
+      // cockpit) set it up afresh; "the same target" answers target keys only.
+      code = VCC_VIEWCHANGED;
     v.current.changeCode = code;
   }
 

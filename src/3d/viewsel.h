@@ -210,6 +210,11 @@ struct View : MobileItem {  // the eye item, class code 9 once constructed
   // to skip smoothing.
   std::uint16_t padlockLastH, padlockLastP;
   std::uint8_t skipSmoothing;
+
+  // The developer's debug flag: while set, the information bar shows the
+  // viewed item's UID, map square and position in place of its panels.
+  // Nothing in the game sets it (0 from the start).
+  std::uint8_t debugFlag;
 };
 
 extern View GameView;

@@ -299,7 +299,10 @@ void SelectMessageTarget(View& v) {
       return;
     }
   }
+  // No message names an item: the bar says there is no target, as the other
+  // searches that find none do.
   v.messageItem = nullptr;
+  v.noTarget = 1;
   ClearTarget(v);
 }
 

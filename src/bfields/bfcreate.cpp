@@ -16,6 +16,7 @@
 #include "bfields/bfposn.h"
 #include "bfields/bfreader.h"
 #include "bfields/persons.h"
+#include "bfields/uidbands.h"
 #include "bfields/uidtable.h"
 #include "general/gamestate.h"
 #include "general/maths.h"
@@ -51,6 +52,9 @@ void LinkRoute(Persons& persons, MobileItem& m, std::uint16_t route) {
 
 std::uint8_t RandomMarking() { return static_cast<std::uint8_t>(Maths.RandomNext() >> 13); }
 
+// Whether a file's UIDband value is the start of a band that hands out UIDs.
+bool IsBandStart(std::int32_t b);
+
 // The UID a new item takes: the given one unless another item holds it, a
 // fresh one of the given band, else of the kind's own band.
 std::uint16_t ChooseUID(Persons& persons, const BFValue& setUID, const BFValue& band, std::uint16_t defaultBand,
@@ -60,7 +64,32 @@ std::uint16_t ChooseUID(Persons& persons, const BFValue& setUID, const BFValue& 
     return UIDForNewItem(persons, static_cast<std::uint16_t>(given & 0xFFF));
   }
   const std::int32_t b = Read(band, w);
-  return AllocateBandUID(persons, static_cast<std::uint16_t>(Set(b) ? b : defaultBand));
+  if (!Set(b)) return AllocateBandUID(persons, defaultBand);
+  // A band the table lacks would hand out no UID, and so never run out: a
+  // large group would go on making items under none.
+  if (!IsBandStart(b)) BFLoadFatal(BF_LINE_UID_BAND);
+  return AllocateBandUID(persons, static_cast<std::uint16_t>(b));
+}
+
+bool IsBandStart(std::int32_t b) {
+  if (b < 0 || b > UID_NONE) return false;
+  for (int i = 0; i < UID_BANDS; ++i)
+    if (UIDBandStarts[i] == b) return true;
+  return false;
+}
+
+// The items a group makes: none below 0, refused past BF_GROUP_MOST.
+std::int32_t CheckedCount(std::int32_t count) {
+  if (Set(count) && count > BF_GROUP_MOST) BFLoadFatal(BF_LINE_GROUP_COUNT);
+  return count;
+}
+
+// An aircraft field takes an aircraft only: the item a file names there,
+// now or when it is loaded later, is refused when it is of another kind (the
+// flight and the target choice read it as an aircraft).
+void StoreAircraft(void* field, Item* item) {
+  if (item != UNRESOLVED_LINK && item->ClassCode() != ICC_AIR) BFLoadFatal(BF_LINE_ATTACKER);
+  *static_cast<AirItem**>(field) = reinterpret_cast<AirItem*>(item);
 }
 
 void FirstItemOfFile(std::uint16_t uid) {
@@ -281,7 +310,7 @@ void CreateSimpleItem(Persons& persons, SimpleItemDesc& desc) {
 void CreateGroundGroup(Persons& persons, GroundGroupDesc& desc) {
   if (persons.previewOnly) return;
   const std::int32_t inform = Read(desc.inform);
-  const std::int32_t count = Set(inform) ? inform : 1;
+  const std::int32_t count = CheckedCount(Set(inform) ? inform : 1);
   MobileItem* head = nullptr;
   if (Set(Read(desc.leader))) head = &NamedItem<MobileItem>(Read(desc.leader), ICC_BFITEM, BF_LINE_LEAD_TRUCK);
   MobileItem* previous = head;
@@ -355,7 +384,7 @@ void CreateAirGroup(Persons& persons, AirGroupDesc& desc) {
   }
   const std::int32_t wing = Read(desc.inwing);
   if (Set(wing) && wing > MAX_WING_SIZE) BFLoadFatal(BF_LINE_WING_SIZE);
-  const std::int32_t count = Set(wing) ? Read(desc.inform) : BF_UNSET;
+  const std::int32_t count = CheckedCount(Set(wing) ? Read(desc.inform) : BF_UNSET);
   const std::uint8_t kind = PaintKind(desc, count);
   persons.paintKind = kind;
 
@@ -456,7 +485,8 @@ void CreateAirGroup(Persons& persons, AirGroupDesc& desc) {
     const std::int32_t target = Read(desc.target, w);
     if (Set(target)) LinkToUID(persons, a->target, static_cast<std::uint16_t>(target));
     const std::int32_t attacker = Read(desc.attacker, w);
-    if (Set(attacker) && !isFirst) LinkToUID(persons, a->attacker, static_cast<std::uint16_t>(attacker));
+    if (Set(attacker) && !isFirst)
+      LinkFieldToUID(persons, &a->attacker, StoreAircraft, static_cast<std::uint16_t>(attacker));
     const std::int32_t home = Read(desc.home, w);
     if (Set(home))
       LinkToUID(persons, a->home, static_cast<std::uint16_t>(home));

@@ -23,6 +23,11 @@ inline constexpr int BF_LINE_TYPE_RANGE = 2110;       // a type outside the airc
 inline constexpr int BF_LINE_SHAPE_RANGE = 2111;      // a shape outside the shape table
 inline constexpr int BF_LINE_FORMATION_RANGE = 2112;  // a formation outside 0 to 13
 inline constexpr int BF_LINE_WING_SIZE = 2113;        // a wing size past the places of a flight
+inline constexpr int BF_LINE_GROUP_COUNT = 2114;      // a group of more items than there are UIDs
+inline constexpr int BF_LINE_UID_BAND = 2115;         // a UIDband that is no band's start
+inline constexpr int BF_LINE_ATTACKER = 2116;         // an Attacker that is no aircraft
+// The most items one group may make: each takes a UID of its own.
+inline constexpr std::int32_t BF_GROUP_MOST = 4095;
 
 // Default UID bands of the items a description does not give one.
 inline constexpr std::uint16_t BAND_SIMPLE_ITEM = 2560;

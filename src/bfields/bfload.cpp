@@ -22,6 +22,7 @@
 #include "general/commsession.h"
 #include "general/gameclock.h"
 #include "general/gamestate.h"
+#include "general/maths.h"
 #include "general/recordio.h"
 #include "general/winerror.h"
 #include "movecode/flymodel.h"
@@ -148,7 +149,7 @@ std::set<Item*> LoadedItems(Persons& persons, World& world) {
 
 }  // namespace
 
-void BFMissionFatal(int line) { FatalError(Error, BF_MISSION_FATAL, line); }
+void BFMissionFatal(int line) { BFRefuse(BF_MISSION_FATAL, line); }
 
 std::size_t EncodeBattlefieldBroadcast(const BattlefieldBroadcast& message, std::uint8_t* out) {
   const int count = message.count < 0                         ? 0
@@ -278,6 +279,52 @@ void LoadBattlefieldForUI(std::uint16_t file) {
     ReadBattlefieldFile(ThePersons, nullptr, file);
   }
   BattlefieldDescriptionFile = file;
+}
+
+bool PreviewBattlefieldBytes(std::uint16_t file, const std::uint8_t* data, std::size_t size) {
+  ClearPreviewTexts();
+  try {
+    const BFRefusalScope refusals;
+    const PreviewHold preview(ThePersons);
+    ReadBattlefieldBytes(ThePersons, nullptr, data, size);
+  } catch (const BFRefusal&) {
+    ClearPreviewTexts();
+    return false;
+  }
+  BattlefieldDescriptionFile = file;
+  return true;
+}
+
+bool BattlefieldLoads(const std::uint8_t* data, std::size_t size) {
+  // What a load changes that outlives it: the shared generator (random
+  // markings and values) and the globals its set-values write.
+  const RandomTable random = Maths.GetRandomTable();
+  const std::uint16_t drawn = Maths.count;
+  std::uint32_t globals[BFIELDGLOBALS] = {};
+  for (int i = 0; i < BFIELDGLOBALS; ++i)
+    if (BFieldGlobalTable[i].address) globals[i] = *static_cast<const std::uint32_t*>(BFieldGlobalTable[i].address);
+
+  auto world = std::make_unique<World>();
+  WorldInit(*world);
+  bool loads = true;
+  try {
+    const BFRefusalScope refusals;
+    ResetBattlefieldLoader(ThePersons);
+    ReadBattlefieldBytes(ThePersons, world.get(), data, size);
+    loads = !HasUnresolvedRefs(ThePersons);
+  } catch (const BFRefusal&) {
+    loads = false;
+  }
+  FreeBattlefieldLoad(ThePersons, *world);
+  DeleteAllItems(*world);
+  WorldDone(*world);
+  ResetBattlefieldLoader(ThePersons);
+
+  for (int i = 0; i < BFIELDGLOBALS; ++i)
+    if (BFieldGlobalTable[i].address) *static_cast<std::uint32_t*>(BFieldGlobalTable[i].address) = globals[i];
+  Maths.SetRandomTable(random);
+  Maths.count = drawn;
+  return loads;
 }
 
 void FreeBattlefieldLoad(Persons& persons, World& world) {

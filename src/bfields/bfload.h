@@ -67,6 +67,20 @@ void LoadBattlefieldForUI(std::uint16_t file);
 // The file the last preview load read, for the mission-choice screens.
 extern std::uint16_t BattlefieldDescriptionFile;
 
+// Files the player chose (a mission group's battlefields, a campaign's) are
+// checked before the loader meets them, so that a damaged one is refused and
+// the game goes on. Neither check ever ends the program for a refusal of the
+// loader.
+//
+// The texts of the file for the screens, as LoadBattlefieldForUI; false, with
+// every text emptied, when the loader refuses the file.
+bool PreviewBattlefieldBytes(std::uint16_t file, const std::uint8_t* data, std::size_t size);
+// The whole file loaded as a flight would load it, into a world of its own
+// that is freed again: false when the loader refuses it or references stay
+// unresolved. The shared random numbers and the battlefield globals are left
+// as they were, so that the flight after it is the one it would have been.
+bool BattlefieldLoads(const std::uint8_t* data, std::size_t size);
+
 // The next file of the mission (with the broadcast in a multiplayer game);
 // updates the state word.
 std::uint16_t NextBattlefieldNumber(Persons& persons, std::uint16_t& state);

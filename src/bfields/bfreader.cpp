@@ -566,7 +566,7 @@ WaypointItem* WaypointOf(std::uint16_t uid) {
 // ---------------------------------------------------------------------------
 // The cursor.
 
-void BFLoadFatal(int line) { FatalError(Error, BF_LOADER_FATAL, line); }
+void BFLoadFatal(int line) { BFRefuse(BF_LOADER_FATAL, line); }
 
 bool BFReaderPreview() { return previewLoad; }
 

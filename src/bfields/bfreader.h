@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "bfields/bfexpr.h"
+#include "bfields/bfrefusal.h"
 
 class FileBlock;
 struct Item;

@@ -1,8 +1,8 @@
 // The UID table and the band cursors.
 #include "bfields/uidtable.h"
 
+#include "bfields/bfrefusal.h"
 #include "bfields/uidbands.h"
-#include "general/winerror.h"
 
 Item* UIDTable[UIDTABLE_SIZE] = {};
 
@@ -51,7 +51,7 @@ std::uint16_t AllocateBandUID(Persons&, std::uint16_t bandStart) {
   // The closing 0xFFFF counts as -1, so the last band can hand out nothing.
   const std::int16_t nextStart = static_cast<std::int16_t>(UIDBandStarts[band + 1]);
   if (static_cast<std::int16_t>(bandCursor[band]) >= nextStart)
-    FatalError(Error, "C:bfields\\persons3%i ", kBandOverlapLine);
+    BFRefuse("C:bfields\\persons3%i ", kBandOverlapLine);  // "UIDband table overlap!"
   return uid;
 }
 

@@ -154,6 +154,11 @@ constexpr int UsableFlightStride(int pilots) { return pilots < 1 ? 1 : pilots > 
 inline constexpr int MR_WORKROSTER = 2141;     // 24 x PilotRecord
 inline constexpr int MR_OBJECTIVEUIDS = 2621;  // 5 x 16-bit: main, sub, waypoints 1 to 3
 inline constexpr int MR_SETUPVARIANT = 2621;
+// The flight's grading figures (signed 32-bit each): the steps of computer
+// pilots in the simplified fight and the sum of their target ranges / 256.
+// They sit after the 12 bytes of the set-up variant; saved games keep them.
+inline constexpr int MR_GRADECOUNT = 2633;
+inline constexpr int MR_GRADESUM = 2637;
 inline constexpr int MR_CAREERPOSITION = 2641;   // 16-bit: index into the mode's mission table
 inline constexpr int MR_VARIANTSELECTOR = 2643;  // 16-bit
 inline constexpr int MR_VARIANT = 2645;          // 16-bit: variant 0 to 2 (game mode 0)
@@ -250,6 +255,15 @@ inline constexpr std::uint16_t MOVIE_NONE = 51202;
 // The game-state globals.
 extern std::uint8_t PageLeftFlag;  // set by the marker map of game mode 3; cleared by SetupMission
 extern MissionRecord MissionRec;
+
+// One range of a computer pilot to its target into the grading figures:
+// 1 more step, and the range / 256 (signed, truncating) onto the sum. The
+// simulation counts them, below the mission set-up, so the record's own
+// header holds it.
+inline void CountGradingRange(MissionRecord& record, std::int32_t range) {
+  record.Set32(MR_GRADECOUNT, record.U32(MR_GRADECOUNT) + 1u);
+  record.Set32(MR_GRADESUM, record.U32(MR_GRADESUM) + static_cast<std::uint32_t>(range / 256));
+}
 extern MissionRecord CommittedMissionRec;  // the copy the front end takes at commit
 inline constexpr int CAMPAIGNNAME_SIZE = 12;
 inline constexpr int CAMPAIGNNAME_SAVED = 10;  // a saved game keeps this much of it

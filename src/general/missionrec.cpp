@@ -272,6 +272,9 @@ void SetupMission(MissionRecord& r, const MissionEntry& e, std::uint8_t gameMode
   const std::uint32_t ref = MissionEntryRef(&e);
   r.Set32(MR_ENTRY, ref);
   r.Set32(MR_ENTRY2, ref);
+  // Each mission is graded on its own flight.
+  r.Set32(MR_GRADECOUNT, 0);
+  r.Set32(MR_GRADESUM, 0);
 
   // Wind: the components point along the heading the wind blows to.
   r.Set16(MR_WINDSPEED, e.windSpeed);

@@ -13,6 +13,7 @@
 namespace {
 
 bool (*campaignLoader)(const char*) = nullptr;
+SavedRecordCheck recordCheck = nullptr;
 
 bool SavedMode(std::uint8_t mode) { return mode <= GM_CAREER3 || mode == GM_CAMPAIGN8 || mode == GM_CAMPAIGN9; }
 
@@ -67,6 +68,8 @@ bool Parse(const std::uint8_t* bytes, std::size_t size, ParsedGame& g) {
 }  // namespace
 
 void SetCampaignLoader(bool (*loadCampaignFile)(const char*)) { campaignLoader = loadCampaignFile; }
+
+void SetSavedRecordCheck(SavedRecordCheck check) { recordCheck = check; }
 
 bool PlainCampaignName(const char* name) {
   if (name[0] == '\0' || std::strstr(name, "..")) return false;
@@ -148,6 +151,13 @@ LoadResult LoadSavedGameBytes(const std::uint8_t* bytes, std::size_t size, Missi
       GameMode = GM_REFUSED;
       return LoadResult::Refused;
     }
+  }
+  // After the campaign's load: its pilots' names are texts that load makes.
+  if (recordCheck != nullptr && !recordCheck(g.mode, g.body)) {
+    GameMode = GM_REFUSED;
+    return LoadResult::Refused;
+  }
+  if (g.mode > GM_FILEFLIGHT) {
     std::memset(CampaignName, 0, sizeof CampaignName);
     std::memcpy(CampaignName, g.campaign, CAMPAIGNNAME_SAVED);
   }

@@ -67,6 +67,15 @@ LoadResult LoadSavedGame(std::FILE* in, MissionRecord& record);
 // empty nor holding separators, a drive, control characters or "..".
 bool PlainCampaignName(const char* name);
 
+// A check of the record's fields that name the game's own files and texts
+// (the screens register one that asks the file manager and the text system,
+// which this layer cannot): given the mode and the record's bytes from
+// MR_SAVEDFROM on, false refuses the file like any other fault. It runs after
+// a campaign game's campaign was loaded, before anything else changes. Unset,
+// nothing more is checked.
+using SavedRecordCheck = bool (*)(std::uint8_t mode, const std::uint8_t* body);
+void SetSavedRecordCheck(SavedRecordCheck check);
+
 // Loads the campaign file of that name, setting CampaignValue; false when it
 // cannot be loaded. The campaign screens register it; unset, no campaign loads.
 void SetCampaignLoader(bool (*loadCampaignFile)(const char* name));

@@ -23,6 +23,8 @@ constexpr std::uint32_t OPTION_START_PAUSED = 0x20000;
 constexpr std::uint32_t OPTION_KEPT = 0x400 | 0x4000 | 0x40000;
 constexpr std::uint16_t REALISM_FORCED_ON = 0x80;
 constexpr std::uint16_t REALISM_KEPT = 0x4;
+// The mark that a text field being typed holds at its cursor.
+constexpr char kCursorMark = '\x7F';
 
 // Copies at most `max` characters of a text up to its first NUL into a field
 // of `size` bytes and zeros the rest of the field.
@@ -30,18 +32,20 @@ void PutText(std::uint8_t* field, std::size_t size, const char* text, std::size_
   std::memset(field, 0, size);
   if (text == nullptr) return;
   if (max > size - 1) max = size - 1;
+  // The text entry's cursor mark is the typing line's, never the text's.
   std::size_t n = 0;
-  while (n < max && text[n] != '\0') ++n;
-  std::memcpy(field, text, n);
+  for (std::size_t i = 0; i < max && text[i] != '\0'; ++i)
+    if (text[i] != kCursorMark) field[n++] = static_cast<std::uint8_t>(text[i]);
 }
 
 // Takes a received text field: at most `max` characters, the rest zeros.
 void GetText(char* field, std::size_t size, const std::uint8_t* from, std::size_t max) {
   std::memset(field, 0, size);
   if (max > size - 1) max = size - 1;
-  std::size_t n = 0;
-  while (n < max && from[n] != 0) ++n;
-  std::memcpy(field, from, n);
+  // Another player's text is shown on every machine: a control character
+  // (a line break, an escape, the cursor mark) is shown as '?'.
+  for (std::size_t n = 0; n < max && from[n] != 0; ++n)
+    field[n] = from[n] < 0x20 || from[n] == 0x7F ? '?' : static_cast<char>(from[n]);
 }
 
 MessageBytes Header(std::uint32_t id, std::uint32_t senderId, std::uint32_t number, std::uint32_t argument) {
@@ -97,7 +101,16 @@ SessionApplied ApplyLeave(CommsSession& s, SessionPumpState& pump, std::uint32_t
   }
   const std::uint32_t owner = SessionNumberOwner(s, number);
   if (number == 1 || (!fromHost && owner != senderId)) return Effect(SessionEffect::REFUSED);
-  if (owner == 0 && s.players[number - 1].state == PLAYER_EMPTY) return Effect(SessionEffect::REFUSED);
+  // The host speaks for every number, one that never announced itself too
+  // (a joiner that took a number and vanished): the rows after it move up as
+  // the host's did, or the numbering would differ from then on. With no one
+  // after it there is nothing to move.
+  if (owner == 0 && s.players[number - 1].state == PLAYER_EMPTY) {
+    bool later = false;
+    for (std::uint32_t k = number + 1; k <= SESSION_MAXPLAYERS; ++k)
+      later = later || SessionNumberOwner(s, k) != 0 || s.players[k - 1].state != PLAYER_EMPTY;
+    if (!fromHost || !later) return Effect(SessionEffect::REFUSED);
+  }
   RemoveSessionPlayer(s, number, pump.changeMask);
   return Effect(SessionEffect::PLAYER_LEFT, number, owner);
 }

@@ -46,6 +46,15 @@ SpanRoutine SelectWindowSpan(WindowNode& window, int kind);
 
 void SetColour(WindowNode& window, std::uint8_t colour);
 void SetColourRange(WindowNode& window, std::uint8_t colour, int range);
+
+// The shade fonts draw every glyph pixel at this step up from the window
+// colour (the data kit renders them so), at either depth.
+inline constexpr int SHADE_FONT_INK = 15;
+// The window colour under which a shade font's glyphs come out in exactly
+// the palette colour ink: for a screen whose text must be one colour (black
+// digits on a white label), not the top of the run of colours above it.
+constexpr std::uint8_t ShadeFontColourFor(std::uint8_t ink) { return static_cast<std::uint8_t>(ink - SHADE_FONT_INK); }
+
 void SetTextureImagePtr(WindowNode& window, const std::uint8_t* image);
 // Image map n of the image-map cache as the texture; the 3-D code registers
 // where the maps come from (without it the texture stays as it is).

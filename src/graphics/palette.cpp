@@ -38,28 +38,19 @@ void PaletteToHiColour(WindowNode& window) {
   for (int i = 0; i < 256; ++i) HiColour.entries[i] = Pack565(p->rgb[i * 3], p->rgb[i * 3 + 1], p->rgb[i * 3 + 2]);
 }
 
+// A shaded glyph's value v stands for the palette colour v steps up the run
+// from the window colour, in 16-bit windows as in 8-bit ones: the fonts' steps
+// are palette steps. (Read through a ramp from black, the fonts' small values
+// came out all but black.)
 void ColourRampToHiColour(WindowNode& window) {
   const std::int32_t c = window.colour;
   if (window.bytesPerPixel <= 1 || HiColour.tag == c) return;
   const Palette* p = window.paletteSlot != nullptr ? *window.paletteSlot : nullptr;
   if (p == nullptr) return;
   HiColour.tag = c;
-  const std::int32_t sr = p->rgb[c * 3] >> 2;
-  const std::int32_t sg = p->rgb[c * 3 + 1] >> 1;
-  const std::int32_t sb = p->rgb[c * 3 + 2] >> 2;
-  auto pack = [](std::int32_t r, std::int32_t g, std::int32_t b) {
-    return static_cast<std::uint16_t>(r << 11 | g << 5 | b);
-  };
-  // From black up to nearly the colour; shade 0 is the colour itself.
-  for (std::int32_t i = 0; i < 128; ++i) HiColour.entries[i] = pack((i * sr) >> 8, (i * sg) >> 8, (i * sb) >> 8);
-  HiColour.entries[0] = HiColour.entries[127];
-  // From white down to near the colour.
-  std::int32_t r = 0x1FFF, g = 0x3FFF, b = 0x1FFF;
-  for (std::int32_t i = 255; i >= 128; --i) {
-    HiColour.entries[i] = pack(r >> 8, g >> 8, b >> 8);
-    r += sr - 63;
-    g += sg - 127;
-    b += sb - 63;
+  for (std::int32_t v = 0; v < 256; ++v) {
+    const std::int32_t i = (c + v) & 0xFF;
+    HiColour.entries[v] = Pack565(p->rgb[i * 3], p->rgb[i * 3 + 1], p->rgb[i * 3 + 2]);
   }
 }
 

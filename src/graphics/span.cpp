@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
-#include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include "graphics/spansimd.h"
 #include "hardware/frameaddr.h"
@@ -99,9 +100,10 @@ struct WalkStart {
   std::uint16_t seed = 0;
 };
 
-// False when there is nothing to draw.
+// False when there is nothing to draw. Kept inline: called, its result goes
+// back through memory and the callers' wide loads of it stall.
 template <int W, Walk K>
-inline bool StartWalk(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, WalkStart& w) {
+[[gnu::always_inline]] inline bool StartWalk(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, WalkStart& w) {
   if (!Samples<W>(row, l, r, w.p, w.n)) return false;
   if constexpr (K.uv) {
     if (Spans.texture == nullptr) return false;
@@ -110,11 +112,12 @@ inline bool StartWalk(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, W
   w.v = static_cast<std::uint32_t>(l.v);
   if constexpr (K.uv) {
     w.du = static_cast<std::uint32_t>(Step(l.u, r.u, w.n));
-    w.dv = static_cast<std::uint32_t>(Step(l.v, r.v, w.n));
+    bool held = false;
     if constexpr (K.holdV) {
       const std::int64_t across = static_cast<std::int64_t>(r.v) - l.v;
-      if (across >= -0x10066 && across <= 0x10066) w.dv = 0;
+      held = across >= -0x10066 && across <= 0x10066;
     }
+    w.dv = held ? 0 : static_cast<std::uint32_t>(Step(l.v, r.v, w.n));
   }
   w.s = l.shade;
   if constexpr (K.shade) {
@@ -177,11 +180,174 @@ inline void WalkSpanScalar(std::uint8_t* row, const SpanEdge& l, const SpanEdge&
 // Texels a block of the wide walk.
 constexpr std::int32_t kBlock = 128;
 
+// Every seed's successors laid out in a row: NextSeed splits the 65536
+// seeds into a few cycles, each stored in order and followed by its first
+// kBlock + 8 seeds again (round and round for a short cycle), so that the
+// kBlock + 8 seeds after any seed are one run of memory. Made on first use
+// (about 390 kB); a walk then reads its seeds instead of making each from
+// the one before.
+struct SeedOrbit {
+  std::vector<std::uint16_t> seeds;
+  std::vector<std::uint32_t> at;  // where each seed stands in its cycle's first pass
+
+  SeedOrbit() : at(65536, UINT32_MAX) {
+    seeds.reserve(65536 + 16 * (kBlock + 8));
+    for (std::uint32_t first = 0; first < 65536; ++first) {
+      if (at[first] != UINT32_MAX) continue;
+      const std::size_t base = seeds.size();
+      std::uint16_t x = static_cast<std::uint16_t>(first);
+      do {
+        at[x] = static_cast<std::uint32_t>(seeds.size());
+        seeds.push_back(x);
+        x = NextSeed(x);
+      } while (x != first);
+      const std::size_t length = seeds.size() - base;
+      for (std::size_t k = 0; k < kBlock + 8; ++k) seeds.push_back(seeds[base + k % length]);
+    }
+  }
+  // The seed and (at least) the kBlock + 8 after it.
+  const std::uint16_t* From(std::uint16_t seed) const { return seeds.data() + at[seed]; }
+};
+
+const SeedOrbit& Orbit() {
+  static const SeedOrbit orbit;
+  return orbit;
+}
+
+// The dithered levels of m samples (m <= kBlock) from the walk's shade and
+// seed, as NextLevel gives them one by one; the walk moves past them (with
+// levels written up to the next multiple of eight). (shade + seed) >> 16 is
+// the shade's whole part plus the carry out of its fraction and the seed,
+// which cannot leave 32 bits; eight levels at a time.
+inline void DitherLevels(WalkStart& w, std::int32_t m, std::uint8_t* levels) {
+  const std::uint16_t* seeds = Orbit().From(w.seed);
+  w.seed = seeds[m];
+  const std::uint32_t s0 = static_cast<std::uint32_t>(w.s), ds = static_cast<std::uint32_t>(w.ds);
+  __m128i s = _mm_setr_epi32(static_cast<int>(s0), static_cast<int>(s0 + ds), static_cast<int>(s0 + 2 * ds),
+                             static_cast<int>(s0 + 3 * ds));
+  const __m128i step = _mm_set1_epi32(static_cast<int>(4 * ds)), low = _mm_set1_epi32(0xFFFF);
+  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(15);
+  for (std::int32_t i = 0; i < m; i += 8) {
+    const __m128i seed8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seeds + i));
+    __m128i level[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i seed4 = h == 0 ? _mm_unpacklo_epi16(seed8, zero) : _mm_unpackhi_epi16(seed8, zero);
+      const __m128i carry = _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(s, low), seed4), 16);
+      level[h] = _mm_add_epi32(_mm_srai_epi32(s, 16), carry);
+      s = _mm_add_epi32(s, step);
+    }
+    // Levels of -32768 .. 32768 saturate into 16 bits and are kept to 15;
+    // the bytes' unsigned saturation takes those below 0 to 0.
+    const __m128i words = _mm_min_epi16(_mm_packs_epi32(level[0], level[1]), top);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(levels + i), _mm_packus_epi16(words, words));
+  }
+  w.s = static_cast<std::int32_t>(s0 + static_cast<std::uint32_t>(m) * ds);
+}
+
+// The dithered shade walks (with or without a texture), a block of levels at
+// a time: `write` gets the sample's address, its texel and its level.
+template <int W, Walk K, typename F>
+inline void WalkDitheredWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
+  WalkStart w;
+  if (!StartWalk<W, K>(row, l, r, w)) return;
+  TexelWalk t{};
+  if constexpr (K.uv) t = TexelsOf(w);
+  alignas(16) std::uint8_t texels[kBlock];
+  alignas(16) std::uint8_t levels[kBlock + 8];
+  while (w.n > 0) {
+    const std::int32_t m = std::min(w.n, kBlock);
+    if constexpr (K.uv) FetchCurrentTexels(t, m, texels);
+    DitherLevels(w, m, levels);
+    for (std::int32_t i = 0; i < m; ++i, w.p += W) write(w.p, K.uv ? texels[i] : std::uint8_t{0}, levels[i]);
+    if constexpr (K.uv) Advance(t, m);
+    w.n -= m;
+  }
+}
+
+__attribute__((target("ssse3"))) void LookUpLevelsSsse3(const std::uint8_t* ramp, const std::uint8_t* levels,
+                                                        std::int32_t m, std::uint8_t* out) {
+  const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp));
+  for (std::int32_t i = 0; i < m; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_shuffle_epi8(table, _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i))));
+}
+
+void LookUpLevelsScalar(const std::uint8_t* ramp, const std::uint8_t* levels, std::int32_t m, std::uint8_t* out) {
+  for (std::int32_t i = 0; i < m; ++i) out[i] = ramp[levels[i]];
+}
+
+// out[i] = ramp[levels[i]] for i < m, and past m to the next multiple of 16.
+using LevelLookUp = void (*)(const std::uint8_t*, const std::uint8_t*, std::int32_t, std::uint8_t*);
+const LevelLookUp LookUpLevels = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") ? &LookUpLevelsSsse3 : &LookUpLevelsScalar;
+}();
+
+template <int W, bool Key>
+inline void PutTexels(const std::uint8_t* t, std::int32_t m, std::uint8_t* p);
+
+// The dithered shade of one colour: its 16-entry ramp looked up sixteen
+// levels at a time, the samples put sixteen at a time.
+template <int W>
+void ShadeDitherSpanWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, const std::uint8_t* ramp) {
+  constexpr Walk kShade{.shade = true, .dither = true};
+  WalkStart w;
+  if (!StartWalk<W, kShade>(row, l, r, w)) return;
+  alignas(16) std::uint8_t levels[kBlock + 16] = {};
+  alignas(16) std::uint8_t colours[kBlock + 16];
+  while (w.n > 0) {
+    const std::int32_t m = std::min(w.n, kBlock);
+    DitherLevels(w, m, levels);
+    LookUpLevels(ramp, levels, m, colours);
+    PutTexels<W, false>(colours, m, w.p);
+    w.p += m * W;
+    w.n -= m;
+  }
+}
+
+// The dithered shade over a texture: each texel raised by its level within
+// its own ramp of table A. The look-ups go one by one (4096 entries), their
+// indices made and the samples put sixteen at a time.
+template <int W>
+void ShadedTextureDitherSpanWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, const std::uint8_t* a) {
+  constexpr Walk kWalk{.uv = true, .shade = true, .dither = true, .holdShade = true};
+  WalkStart w;
+  if (!StartWalk<W, kWalk>(row, l, r, w)) return;
+  TexelWalk t = TexelsOf(w);
+  alignas(16) std::uint8_t texels[kBlock + 16] = {};
+  alignas(16) std::uint8_t levels[kBlock + 16] = {};
+  alignas(16) std::uint16_t index[kBlock + 16];
+  alignas(16) std::uint8_t colours[kBlock + 16];
+  const __m128i zero = _mm_setzero_si128();
+  while (w.n > 0) {
+    const std::int32_t m = std::min(w.n, kBlock);
+    FetchCurrentTexels(t, m, texels);
+    DitherLevels(w, m, levels);
+    for (std::int32_t i = 0; i < m; i += 16) {
+      const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + i));
+      const __m128i lv = _mm_load_si128(reinterpret_cast<const __m128i*>(levels + i));
+      // texel * 16 + level, in words
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + i),
+                      _mm_or_si128(_mm_slli_epi16(_mm_unpacklo_epi8(tx, zero), 4), _mm_unpacklo_epi8(lv, zero)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + i + 8),
+                      _mm_or_si128(_mm_slli_epi16(_mm_unpackhi_epi8(tx, zero), 4), _mm_unpackhi_epi8(lv, zero)));
+    }
+    for (std::int32_t i = 0; i < m; ++i) colours[i] = a[index[i]];
+    PutTexels<W, false>(colours, m, w.p);
+    Advance(t, m);
+    w.p += m * W;
+    w.n -= m;
+  }
+}
+
 // The same samples with the texels fetched a block at a time by the wide
-// fetch, then written one by one.
+// fetch (and a dithered walk's levels made a block at a time), then written
+// one by one.
 template <int W, Walk K, typename F>
 inline void WalkSpanWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r, F write) {
-  if constexpr (!K.uv) {
+  if constexpr (K.shade && K.dither) {
+    WalkDitheredWide<W, K>(row, l, r, write);
+  } else if constexpr (!K.uv) {
     WalkSpanScalar<W, K>(row, l, r, write);
   } else {
     WalkStart w;
@@ -251,7 +417,12 @@ void TextureSpanWide(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
   if (!StartWalk<W, K>(row, l, r, w)) return;
   TexelWalk t = TexelsOf(w);
   if constexpr (W == 1 && !Key) {
-    FetchCurrentTexels(t, w.n, w.p);
+    // Short spans inline: the call and its saved registers cost them more
+    // than their texels (the fetch takes an odd shift to its scalar form).
+    if (w.n < spansimd::SHORT_WALK && static_cast<unsigned>(t.vShift) <= 31)
+      spansimd::FetchShort(t, w.n, w.p);
+    else
+      FetchCurrentTexels(t, w.n, w.p);
   } else {
     std::uint8_t texels[kBlock];
     while (w.n > 0) {
@@ -308,8 +479,12 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
         Put<W>(p, W == 1 ? shaded : RemapTable[shaded]);
       });
     } else if constexpr (K == SpanShadeDither || R == Row::Translucent) {
-      WalkSpan<Wide, W, kShade>(
-          row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
+      if constexpr (Wide) {
+        ShadeDitherSpanWide<W>(row, l, r, a + c);
+      } else {
+        WalkSpan<Wide, W, kShade>(
+            row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
+      }
     } else {
       WalkSpan<Wide, W, Walk{.shade = true}>(
           row, l, r, [a, c](std::uint8_t* p, std::uint8_t, std::uint32_t level) { Put<W>(p, a[c + level]); });
@@ -349,8 +524,12 @@ void SpanFill(std::uint8_t* row, const SpanEdge& l, const SpanEdge& r) {
             Put<W>(p, RemapTable[(t & 0xF0) + std::min<std::uint32_t>(15, (t & 0x0Fu) + level)]);
           });
     } else if constexpr (K == SpanShadedTextureDither || R == Row::Translucent) {
-      WalkSpan<Wide, W, Walk{.uv = true, .shade = true, .dither = true, .holdShade = true}>(
-          row, l, r, [a](std::uint8_t* p, std::uint8_t t, std::uint32_t level) { Put<W>(p, a[t * 16u + level]); });
+      if constexpr (Wide) {
+        ShadedTextureDitherSpanWide<W>(row, l, r, a);
+      } else {
+        WalkSpan<Wide, W, Walk{.uv = true, .shade = true, .dither = true, .holdShade = true}>(
+            row, l, r, [a](std::uint8_t* p, std::uint8_t t, std::uint32_t level) { Put<W>(p, a[t * 16u + level]); });
+      }
     } else {
       // Only the sample widths hold a shade that changes by less than a level.
       WalkSpan<Wide, W, Walk{.uv = true, .shade = true, .holdShade = W != 1}>(

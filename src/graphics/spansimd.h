@@ -89,11 +89,33 @@ struct Sse2Walk {
   }
 };
 
+// Walks shorter than this (most of a near cloud's spans) cost less one
+// texel at a time: setting up the vector lanes and moving each index out of
+// them costs more than the few indices the lanes would share.
+inline constexpr int SHORT_WALK = 16;
+
+inline void FetchShort(const TexelWalk& w, int n, std::uint8_t* out) {
+  // Copies: the stores into `out` could otherwise change the walk.
+  std::uint32_t u = w.u, v = w.v;
+  const std::uint32_t du = w.du, dv = w.dv, uMask = w.uMask, vMask = w.vMask;
+  const int vShift = w.vShift;
+  const std::uint8_t* texture = w.texture;
+  for (int i = 0; i < n; ++i) {
+    out[i] = texture[((u & uMask) >> 16) + ((v & vMask) >> vShift)];
+    u += du;
+    v += dv;
+  }
+}
+
 }  // namespace spansimd
 
 inline void FetchTexelsSse2(const TexelWalk& w, int n, std::uint8_t* out) {
   if (w.vShift < 0 || w.vShift > 31) {
     FetchTexelsScalar(w, n, out);
+    return;
+  }
+  if (n < spansimd::SHORT_WALK) {
+    spansimd::FetchShort(w, n, out);
     return;
   }
   // Eight indices formed at once, then one load a texel; the last block's

@@ -264,9 +264,13 @@ void CutSingleLine(WindowNode& window, const char* text, int W, int S, int escap
 
 }  // namespace
 
-void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos, LogicalPoint size,
-                      std::uint16_t flags, const char* text, TextSource source) {
-  const bool outside = source == TextSource::Outside;
+namespace {
+
+// The line step and the space width the flags give in the window's font.
+struct Spacing {
+  int step = 0, space = 0, top = 0;
+};
+Spacing SpacingOf(const WindowNode& window, std::uint16_t flags) {
   std::int16_t S = 0, top = 0, height = 0;
   GetFontSize(window, &S, &top, &height);
   int step = height;
@@ -300,6 +304,25 @@ void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos
     default:
       break;
   }
+  return {step, space, top};
+}
+
+}  // namespace
+
+int ParagraphHeight(WindowNode& window, std::int32_t width, std::uint16_t flags, const char* text, TextSource source) {
+  const Spacing sp = SpacingOf(window, flags);
+  const int m = flags & 15;
+  const int w = std::max(0, width - 64 * m);
+  if (w == 0 || text == nullptr) return 64 * m;
+  const int escape = (flags & LAYOUT_NO_ESCAPES) != 0 ? -1 : '\\';
+  return WrapTextLines(lineTable, window, text, w, sp.space, escape, source) * sp.step + 64 * m;
+}
+
+void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint pos, LogicalPoint size,
+                      std::uint16_t flags, const char* text, TextSource source) {
+  const bool outside = source == TextSource::Outside;
+  const Spacing spacing = SpacingOf(window, flags);
+  const int step = spacing.step, space = spacing.space, top = spacing.top;
   const int escape = (flags & LAYOUT_NO_ESCAPES) != 0 ? -1 : '\\';
   const int m = flags & 15;
   pos.x += 32 * m;
@@ -414,6 +437,15 @@ void PrintSnip0(LogicalPoint& result, WindowNode& window, LogicalPoint position,
   if (block == nullptr || block->kind != TK_SNIP0)
     FATAL_MSG(LAYOUT_PATH, "Input to print was not actually Snip0! (%04X)", ref);
   JustifyTextInBox(result, window, position, size, flags, TextElement(TEXTSYSTEM, block, ref));
+}
+
+int ParagraphHeight(WindowNode& window, std::int32_t width, std::uint16_t flags, TextRef ref) {
+  // Found as PrintTextRef finds it: a built text on its page, else a
+  // program text's element.
+  if (OnResidentPage(ref)) return ParagraphHeight(window, width, flags, TextOfRef(TEXTSYSTEM, ref), SourceOfText(ref));
+  TextBlock* block = GetTextBlock(TEXTSYSTEM, ref);
+  if (block == nullptr || block->kind != TK_SNIP0) return 0;
+  return ParagraphHeight(window, width, flags, TextElement(TEXTSYSTEM, block, ref));
 }
 
 void PrintTextRef(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,

@@ -38,6 +38,13 @@ int WrapTextLines(LineRecord* lines, WindowNode& window, const char* text, int w
                   TextSource source = TextSource::Program);
 void JustifyTextInBox(LogicalPoint& result, WindowNode& window, LogicalPoint position, LogicalPoint size,
                       std::uint16_t flags, const char* text, TextSource source = TextSource::Program);
+// The height (logical units) a text takes laid out as a paragraph in a box of
+// the width with the flags, in the window's current font: its lines times the
+// line step, and the margins. A screen that places one text under or over
+// another asks it before it prints.
+int ParagraphHeight(WindowNode& window, std::int32_t width, std::uint16_t flags, const char* text,
+                    TextSource source = TextSource::Program);
+int ParagraphHeight(WindowNode& window, std::int32_t width, std::uint16_t flags, TextRef ref);
 
 // Texts by reference, laid out as JustifyTextInBox does. PrintBuiltText (and
 // PrintText) take a text on a resident page (a built text) and free it when

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "general/settings.h"
 #include "general/winerror.h"
 #include "hardware/screenrec.h"
 #include "hardware/frameaddr.h"
@@ -519,6 +520,11 @@ std::int16_t DriverChoiceCount(ScreenRecord& s) {
 void MinimiseDisplay(ScreenRecord& s) {
   CloseDirectDraw(s);
   ScreenReleaseHook(s);
+}
+
+ScreenMode RestoreModeAfterMinimise(bool worldRunning) {
+  if (!worldRunning) return ScreenMode{640, 8, -1};
+  return ScreenMode{Settings.displayWidth, static_cast<std::int16_t>(Settings.displayDepth), Settings.displayDriver};
 }
 
 bool RestoreDisplay(ScreenRecord& s, os::HWND window, ScreenMode restoreMode, void (*redraw)()) {

@@ -122,6 +122,9 @@ void BuildModeList(ScreenRecord& s);
 // then sets the remembered mode; false when InitScreenMode failed (the caller
 // ends in its own fatal error, before anything is redrawn).
 void MinimiseDisplay(ScreenRecord& s);
+// The mode a restore comes back to: the settings' mode while the 3-D world
+// runs (a flight keeps its depth), else the menus' 640 x 8 on driver -1.
+ScreenMode RestoreModeAfterMinimise(bool worldRunning);
 bool RestoreDisplay(ScreenRecord& s, os::HWND window, ScreenMode restoreMode, void (*redraw)());
 
 // The polygon object keeps a buffer of column limits sized for the mode; a

@@ -104,7 +104,10 @@ void SoundObject::ChangeMusic(FileNum sound, std::int32_t volume, std::int32_t f
   LoadSequence(sound);
   volume = Clamp127(volume);
   MusicSlot& m = music[slot];
-  if (m.kind == 1) return;
+  // A number the data set has no file for plays nothing and leaves the music
+  // that plays alone: a piece asked for would otherwise fade everything out
+  // and release it, with nothing to take its place.
+  if (m.kind == 1 || !m.file.IsOpen()) return;
   if (m.kind == 0 && musicStarted == 0) StartMusicLayers(127);
   AudioLock guard;
   bool changed = false;

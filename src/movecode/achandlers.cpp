@@ -29,8 +29,6 @@
 #include "movecode/stepmath.h"
 #include "movecode/transients.h"
 
-CombatStatistics SimpleCombatStats{};
-
 namespace {
 
 // Shapes of a wreck: burning, and burnt out.
@@ -355,10 +353,8 @@ void CombatOn(AirItem& a, World& world) {
   const Item* t = a.target;
   RangeBearingToPoint(a, t->X, t->Y, t->Z);
   const std::int32_t range = MoveTarget.targetRange;
-  if (!IsPlayer(a)) {
-    ++SimpleCombatStats.steps;
-    SimpleCombatStats.rangeSum += static_cast<std::uint32_t>(range / 256);
-  }
+  // The steps and target ranges of the simplified fight grade the mission.
+  if (!IsPlayer(a)) CountGradingRange(MissionRec, range);
   if (a.ManoeuvreKind() == MANOEUVRE_SELECT) {
     BindAircraft(TheFlightModel, a);
     SetThrottle(a, 80);

@@ -53,14 +53,6 @@ std::int32_t* InterceptPoint(AirItem& item);
 // generator; the character bits stay.
 void ChooseRandomManoeuvre(AirItem& item);
 
-// What the simplified fight adds up over a mission for aircraft other than
-// the player's: their steps, and their target ranges / 256.
-struct CombatStatistics {
-  std::uint32_t steps;
-  std::uint32_t rangeSum;
-};
-extern CombatStatistics SimpleCombatStats;
-
 // What the handlers read of the world and how they release weapons; tests
 // put their own here. A null member restores the game's.
 struct AircraftHandlerSources {

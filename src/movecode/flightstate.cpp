@@ -44,7 +44,6 @@ void StartFlightState() {
   SimEffects = LocalRandom{};
   MoveTarget = MoveTargetRecord{};
   MoveWorld = nullptr;
-  SimpleCombatStats = CombatStatistics{};
   KnownAC.cursor = 0;
 
   FlightModel model{};

@@ -177,11 +177,16 @@ std::int32_t* FormationSlotPosition(AirItem& a, int number) {
       MoveTarget.targetBearing = static_cast<std::uint16_t>(Draw(18) * 3641);
       break;
     }
-    case 10:  // a ring facing out, centred one distance toward -Z
+    case 10:
+      // A ring facing out, centred one distance toward -Z: each slot at its
+      // angle round the centre, as on the ring below, and heading away from
+      // it, as the leader at the ring's top does. (Mirrored in Z and turned
+      // about, the slot at 180 degrees stood 1 cm from the leader and the
+      // two collided at the start.)
       x += Fix15(e.distance, sine);
       y += e.height;
-      z += -e.distance - Fix15(e.distance, cosine);
-      MoveTarget.targetBearing = static_cast<std::uint16_t>(angle + 0x8000);
+      z += -e.distance + Fix15(e.distance, cosine);
+      MoveTarget.targetBearing = angle;
       break;
     case 11:  // a ring
       x += Fix15(e.distance, sine);

@@ -138,7 +138,7 @@ std::uint8_t* Member(const Item& item, int n, std::uint16_t& shape, std::int32_t
   return sources.member ? sources.member(item, n, shape, pos) : MemberPosition(item, n, shape, pos);
 }
 bool AllGone(const Item& item) {
-  return (sources.allMembersDestroyed ? sources.allMembersDestroyed(item) : AllGone(item)) != 0;
+  return (sources.allMembersDestroyed ? sources.allMembersDestroyed(item) : AllMembersDestroyed(item)) != 0;
 }
 std::uint8_t* Launcher(Item& item, int n, std::int32_t& x, std::int32_t& y, std::int32_t& z) {
   return sources.launcher ? sources.launcher(item, n, x, y, z) : FindWeaponLauncher(item, n, x, y, z);

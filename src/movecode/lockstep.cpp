@@ -18,6 +18,7 @@
 #include "general/gamestate.h"
 #include "general/maths.h"
 #include "general/winerror.h"
+#include "hardware/miles.h"
 #include "movecode/achandlers.h"
 #include "movecode/flymodel.h"
 #include "movecode/handlers.h"
@@ -194,6 +195,8 @@ void MakeUpDraws() {
 // Why this machine's game ended, on its log (a player's run, and the runs of
 // the tests, tell one end from another by it).
 void EndGameFor(const char* why) {
+  if (Net.ended) return;
+  Net.ended = true;
   std::fprintf(stderr, "the multiplayer game ends at step %u: %s\n", static_cast<unsigned>(Net.stepsSimulated), why);
   EndMultiplayerGame();
 }
@@ -304,15 +307,17 @@ namespace {
 
 // The own aircraft's part damage, movecode, status byte, destroyed flag,
 // shape and smoke as every other machine's copy of it holds them. The own
-// flight breaks its own wings by overspeed or load, and at its crash or its
-// collision marks itself destroyed, takes its damage from the wreck's shape,
+// flight breaks its own wings by overspeed or load at once, and the damage
+// goes out as its damage entry: every copy, the shared state here too, takes
+// it when the frame brings it back. At its crash or its collision the own
+// flight marks itself destroyed, takes its damage from the wreck's shape,
 // ends its smoke (the smoke bit and the trail number of its animation data),
-// becomes a wreck and falls as one, and nothing goes out for any of it: the
-// other machines' copies keep their wings, status, shape, smoke and
-// movecode, and change them only by the kill messages their frames bring (a
-// collision's message destroys the copy of an aircraft that is not yet a
-// wreck). A shared smoke trail lives while its aircraft's smoke bit stands:
-// on the crashed player's machine it ended at the crash, elsewhere it smoked
+// becomes a wreck and falls as one, and nothing goes out for any of that: the
+// other machines' copies keep their status, shape, smoke and movecode, and
+// change them only by the kill messages their frames bring (a collision's
+// message destroys the copy of an aircraft that is not yet a wreck). A shared
+// smoke trail lives while its aircraft's smoke bit stands: on the crashed
+// player's machine it ended at the crash, elsewhere it smoked
 // on (seen in a run of eight: one machine without the trail and its puffs).
 // So from the frames' decoding to the end of the shared stages the record
 // shows the shared values (the sighting passes over a badly damaged observer
@@ -341,6 +346,7 @@ struct OwnShared {
   AircraftValues shared;              // as every other machine's copy has them
   AircraftValues local;               // the own flight's, while the shared ones show
   bool down = false;                  // counted down by the others, as their frames left him
+  bool collided = false;              // a frame's collision message named it
   std::uint8_t stagesMovecode = 0;    // as the frames left it, entering the stages
   bool shown = false;
 };
@@ -401,6 +407,33 @@ Word TakeOverChanges(Word local, Word before, Word after, Word bits) {
   return static_cast<Word>((local & ~changed) | (after & changed));
 }
 
+constexpr std::uint8_t kFallingWreck = 7;         // the movecode of a falling wreck
+constexpr std::uint32_t kStructureLost = 0x3FFF;  // parts 0-12 at level 3
+
+bool WreckShape(std::int16_t shape) {
+  return shape == SHAPE_EXPLODED_WRECK || shape == SHAPE_BURNT_OUT || shape == SHAPE_WRECK_AIRCRAFT;
+}
+
+// Another player's collision message named the own aircraft: its own flight
+// becomes a falling wreck, as the collision made of every copy, unless it is
+// down already (falling, burnt out or climbing back after its own crash).
+// The takeover above misses it when the shared copy was a wreck before the
+// message or already had the falling wreck's movecode: the flight was
+// locked but flew on by its route, never crashed and never sent its loss.
+void CollidedFlight(const AircraftValues& local, AircraftValues& flown) {
+  TheFlightModel.mode = FLIGHT_LOCKED;
+  const int code = local.movecode & 0x3F;
+  if (code == kFallingWreck || code == MC_RESPAWN || local.shape == SHAPE_BURNT_OUT) return;
+  flown.movecode = static_cast<std::uint8_t>((local.movecode & 0xC0) | kFallingWreck);
+  if (!WreckShape(flown.shape)) flown.shape = static_cast<std::int16_t>(SHAPE_EXPLODED_WRECK);
+  flown.destroyed = ITEM_DESTROYED;
+  flown.smoke = 0;
+  flown.trail = 0;
+  // Every structural part lost, as the collision's destruction leaves them.
+  flown.damage |= kStructureLost;
+  Sound.StopEngineSound();
+}
+
 void ShowOwnState() {
   if (!ownShared.shown) return;
   ownShared.shown = false;
@@ -422,6 +455,10 @@ void ShowOwnState() {
   flown.trail = TakeOverChanges<std::uint8_t>(local.trail, before.trail, after.trail, 0xFF);
   flown.smoke = TakeOverChanges<std::uint8_t>(local.smoke, before.smoke, after.smoke, AIR_SMOKE_FLAG);
   ownShared.shared = after;
+  if (ownShared.collided) {
+    ownShared.collided = false;
+    CollidedFlight(local, flown);
+  }
   Show(*own, flown);
 }
 
@@ -457,6 +494,18 @@ std::uint32_t AircraftMask() {
 
 bool IsHitMessage(int type) { return type == 1 || type == 50; }
 
+// A slot's damage entry (event 128): the aircraft of the player in slot
+// `damageSlot` (-1 none) takes it.
+void ApplyFrameDamage(const NetControls& v, int damageSlot) {
+  const int target = damageSlot >= 0 ? NumberOfSlot(damageSlot) : 0;
+  AirItem* victim = target ? NetAircraftOf(target) : nullptr;
+  const int level = v.data[1], part = v.data[2];
+  World* world = SimulatedWorld();
+  // A level or part no aircraft has is a peer's invention: ignored.
+  if (victim && world && level >= 1 && level <= 3 && part <= 20 && part % 2 == 0)
+    NetworkPartDamage(Transients, *victim, *world, level, part);
+}
+
 void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
   AirItem* a = NetAircraftOf(n);
   if (!a) return;
@@ -466,7 +515,14 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
       MoveBy(ThePersons.playerWorkCopy, o.values);
       // The own hits every machine applies with this frame, this one too.
       const std::uint8_t event = o.values.event;
-      if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL))
+      // So is the own damage entry (a wing the own flight broke): every
+      // other machine damages its copy with this frame, and this one its
+      // shared state, or the shared stages would see a whole aircraft here
+      // and a broken one there (the gunners let go of it on one machine
+      // alone).
+      if (lockwire::EventClass(event) == 2)
+        ApplyFrameDamage(o.values, o.values.data[0] < lockwire::FRAME_SLOTS ? o.values.data[0] : -1);
+      else if (event >= EVENT_KILL && IsHitMessage(event - EVENT_KILL))
         ApplyKillMessage(n, event - EVENT_KILL, o.values.data);
       else if (event >= EVENT_KILL)
         OwnKillShared(event - EVENT_KILL);
@@ -508,17 +564,10 @@ void ApplyOutcome(int n, const lockwire::SlotOutcome& o) {
       }
       return;
     }
-    case SlotKind::Damage: {
+    case SlotKind::Damage:
       ApplyMovement(*a, o.values);
-      const int target = o.damageSlot >= 0 ? NumberOfSlot(o.damageSlot) : 0;
-      AirItem* victim = target ? NetAircraftOf(target) : nullptr;
-      const int level = o.values.data[1], part = o.values.data[2];
-      World* world = SimulatedWorld();
-      // A level or part no aircraft has is a peer's invention: ignored.
-      if (victim && world && level >= 1 && level <= 3 && part <= 20 && part % 2 == 0)
-        NetworkPartDamage(Transients, *victim, *world, level, part);
+      ApplyFrameDamage(o.values, o.damageSlot);
       return;
-    }
     case SlotKind::Kill:
       ApplyMovement(*a, o.values);
       ApplyKillMessage(n, o.killType, o.values.data);
@@ -608,6 +657,7 @@ void StartLockStepOfMission() {
   for (NetCollisionRecord& r : Net.records) r = NetCollisionRecord{};
   Net.stepsSimulated = 0;
   Net.stepInPeriod = 0;
+  Net.ended = false;
   ResetSharedPhysicsModel();
   NetResetSharedScratch();
   if (Session.host && !Lobby()) {
@@ -1224,6 +1274,10 @@ bool NetSharedStagesActive() { return sharedStages; }
 
 void NetOwnSharedDown() {
   if (ownShared.shown) ownShared.down = true;
+}
+
+void NetOwnSharedCollided() {
+  if (ownShared.shown) ownShared.collided = true;
 }
 
 void NetStartMissionTime(std::uint32_t missionTime) { Net.missionTimeStart = missionTime; }

@@ -222,7 +222,10 @@ void ApplyCollision(int sender, AirItem& a, const std::uint8_t data[3]) {
   QueueNetEvent(a, 0, kDeathCollision);
   QueueNetEvent(*other, 0, kDeathCollision);
   NetCollision(Transients, a, *other);
-  if (mine) Net.reviveTime = Clock.gameTime + kReviveDelay;
+  if (mine) {
+    NetOwnSharedCollided();
+    Net.reviveTime = Clock.gameTime + kReviveDelay;
+  }
 }
 
 void ApplyShotDown(AirItem& a, int sender, const std::uint8_t data[3]) {

@@ -142,6 +142,9 @@ struct NetPlay {
   std::uint32_t missionTimeStart = 0;
   std::uint8_t stepInPeriod = 0;
   bool leaveSent = false;
+  // The game ended on this machine (a lost line, the frames full): told once,
+  // however many polls come before the flight has left.
+  bool ended = false;
   // Hits found on this machine while a network hit is applied are the
   // frame's own: nothing goes out for them.
   bool applyingNetHit = false;
@@ -223,6 +226,10 @@ void NetResetSharedScratch();
 // collision), as every other machine counts him with it: his own losses
 // that follow change his shared state as they change the others' copies.
 void NetOwnSharedDown();
+// Another player's collision message named the own aircraft: after the
+// shared stages its own flight falls as a wreck, whatever its shared copy
+// already was.
+void NetOwnSharedCollided();
 // The movement accumulation of the own aircraft (add, or take away).
 void AccumulateMovement(AirItem& aircraft, bool add);
 // Dead reckoning of an aircraft the network drives: velocity from heading,

@@ -346,8 +346,10 @@ enum class Width { kScalar, kSse2, kAvx2 };
 // False for formats whose channels the wide loops do not take (wider than a
 // byte in the target, or than a texel word in the texture): those rows take the reference.
 bool WideEligible(const Pipeline& pipe);
-void Sse2Row(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float at[kAttributes]);
-void Avx2Row(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float at[kAttributes]);
+// Rows first .. last of a set-up triangle (those it has), with what its rows
+// share made once; the AVX2 form draws rows of four pixels or fewer four lanes wide.
+void Sse2Rows(const Pipeline& pipe, const TriangleSetup& t, int first, int last);
+void Avx2Rows(const Pipeline& pipe, const TriangleSetup& t, int first, int last);
 bool HasAvx2();
 
 }  // namespace d3d::raster::detail

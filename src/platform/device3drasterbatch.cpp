@@ -31,18 +31,21 @@ constexpr std::size_t kRowsForPool = 256;
 constexpr std::size_t kSetUpRun = 64;
 constexpr std::size_t kTrianglesForPool = 256;
 
-using RowFunction = void (*)(const Pipeline&, const TriangleSetup&, int, int, int, const float*);
+// Rows first .. last of a set-up triangle.
+using RowsFunction = void (*)(const Pipeline&, const TriangleSetup&, int, int);
 
-void ReferenceRow(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float* at) {
-  float steps[kAttributes];
-  std::memcpy(steps, at, sizeof steps);
-  ScalarRow(pipe, t, y, xs, xe, steps);
+void ReferenceRows(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
+  for (int y = first; y <= last; ++y) {
+    int xs, xe;
+    float at[kAttributes];
+    if (RowSpan(t, pipe.target, y, &xs, &xe, at)) ScalarRow(pipe, t, y, xs, xe, at);
+  }
 }
 
-RowFunction RowFor(Path path, const Pipeline& pipe) {
-  if (path == Path::kReference || !WideEligible(pipe)) return &ReferenceRow;
-  if (path == Path::kSse2 || !HasAvx2()) return &Sse2Row;
-  return &Avx2Row;
+RowsFunction RowsFor(Path path, const Pipeline& pipe) {
+  if (path == Path::kReference || !WideEligible(pipe)) return &ReferenceRows;
+  if (path == Path::kSse2 || !HasAvx2()) return &Sse2Rows;
+  return &Avx2Rows;
 }
 
 }  // namespace
@@ -84,7 +87,7 @@ struct Batch::Impl {
   bool begun = false;
   std::deque<State> states;  // stable addresses: pipelines refer to them
   std::deque<Pipeline> pipelines;
-  std::vector<RowFunction> rows;  // each pipeline's row loop
+  std::vector<RowsFunction> rows;  // each pipeline's row loop
   std::vector<Pending> pending;
   std::vector<Item> items;
   std::vector<std::uint8_t> drawn;               // per item: its set-up found rows to draw
@@ -120,7 +123,7 @@ struct Batch::Impl {
         std::memcmp(states.back().values, s.values, sizeof s.values) != 0) {
       states.push_back(s);
       pipelines.emplace_back(target, states.back());
-      rows.push_back(RowFor(path, pipelines.back()));
+      rows.push_back(RowsFor(path, pipelines.back()));
     }
     return static_cast<std::uint32_t>(pipelines.size() - 1);
   }
@@ -132,14 +135,9 @@ struct Batch::Impl {
 
   // The rows of an item from first to last (those it has).
   void DrawRows(const Item& item, int first, int last) {
-    const Pipeline& pipe = pipelines[item.pipeline];
-    const RowFunction row = rows[item.pipeline];
+    first = std::max(item.setup.yStart, first);
     last = std::min(item.setup.yEnd, last);
-    for (int y = std::max(item.setup.yStart, first); y <= last; ++y) {
-      int xs, xe;
-      float at[kAttributes];
-      if (RowSpan(item.setup, target, y, &xs, &xe, at)) row(pipe, item.setup, y, xs, xe, at);
-    }
+    if (first <= last) rows[item.pipeline](pipelines[item.pipeline], item.setup, first, last);
   }
 
   void DrawBands() {

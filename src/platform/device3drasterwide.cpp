@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include <immintrin.h>
 
@@ -11,11 +12,11 @@
 
 #define WIDE_NAMESPACE sse2
 #define WIDE_LANES 4
-#define WIDE_ENTRY Row
+#define WIDE_ROWS Rows
 #include "platform/device3drasterwide.h"
 #undef WIDE_NAMESPACE
 #undef WIDE_LANES
-#undef WIDE_ENTRY
+#undef WIDE_ROWS
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -25,11 +26,11 @@
 #endif
 #define WIDE_NAMESPACE avx2
 #define WIDE_LANES 8
-#define WIDE_ENTRY Row
+#define WIDE_ROWS Rows
 #include "platform/device3drasterwide.h"
 #undef WIDE_NAMESPACE
 #undef WIDE_LANES
-#undef WIDE_ENTRY
+#undef WIDE_ROWS
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -53,16 +54,9 @@ bool WideEligible(const Pipeline& pipe) {
   return FitsWord(f.r) && FitsWord(f.g) && FitsWord(f.b) && (!f.alpha || FitsWord(f.a));
 }
 
-void Sse2Row(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float at[kAttributes]) {
-  sse2::Row(pipe, t, y, xs, xe, at);
-}
+void Sse2Rows(const Pipeline& pipe, const TriangleSetup& t, int first, int last) { sse2::Rows(pipe, t, first, last); }
 
-void Avx2Row(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float at[kAttributes]) {
-  if (xe - xs < 4)
-    sse2::Row(pipe, t, y, xs, xe, at);  // a short row fills half a wide block at most
-  else
-    avx2::Row(pipe, t, y, xs, xe, at);
-}
+void Avx2Rows(const Pipeline& pipe, const TriangleSetup& t, int first, int last) { avx2::Rows(pipe, t, first, last); }
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");

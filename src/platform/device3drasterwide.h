@@ -1,6 +1,7 @@
 // The wide row loop of the rasteriser, written once for any number of lanes:
 // device3drasterwide.cpp includes it with WIDE_NAMESPACE, WIDE_LANES and
-// WIDE_ENTRY set, once for SSE2 (4 lanes) and once for AVX2 (8 lanes).
+// WIDE_ROWS (the entry drawing a triangle's rows) set, once for SSE2 (4
+// lanes) and once for AVX2 (8 lanes), the SSE2 one first.
 //
 // Every lane does the float operations of the reference pixel (Pipeline::Pixel
 // and Sampler::Sample) in the same order; only the texel loads are done lane
@@ -76,7 +77,8 @@ template <int Shift, int Width>
 inline VI ChannelK(VU p) {
   const VU v = (p >> Shift) & ((1u << Width) - 1);
   if constexpr (Width >= 8) return reinterpret_cast<VI>((v >> (Width - 8)) & 255u);
-  if constexpr (Width >= 4 && Width < 8) return reinterpret_cast<VI>(((v << (8 - Width)) | (v >> (2 * Width - 8))) & 255u);
+  if constexpr (Width >= 4 && Width < 8)
+    return reinterpret_cast<VI>(((v << (8 - Width)) | (v >> (2 * Width - 8))) & 255u);
   if constexpr (Width == 1) return reinterpret_cast<VI>((0u - v) & 255u);
   if constexpr (Width == 2) return reinterpret_cast<VI>(v * 0x55u);
   if constexpr (Width == 3) return WidenV(v, 3);
@@ -127,8 +129,8 @@ struct WideSampler {
   // the texels) and shifted down.
   VU Bytes(VI offset, int bytes) const {
     const VI base = MinI(offset, SplatI(static_cast<std::int32_t>(size - 4)));
-    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.texels),
-                                                 reinterpret_cast<__m256i>(base), 1);
+    const __m256i words =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.texels), reinterpret_cast<__m256i>(base), 1);
     const __m256i shift = reinterpret_cast<__m256i>((offset - base) * SplatI(8));
     const VU value = reinterpret_cast<VU>(_mm256_srlv_epi32(words, shift));
     return value & (bytes == 1 ? 0xFFu : 0xFFFFu);
@@ -157,8 +159,8 @@ struct WideSampler {
 #if WIDE_LANES == 8
       if (gatherable) {
         raw = Bytes(y * SplatI(t.pitch) + x, 1);
-        argb = reinterpret_cast<VU>(_mm256_i32gather_epi32(reinterpret_cast<const int*>(t.palette),
-                                                           reinterpret_cast<__m256i>(raw), 4));
+        argb = reinterpret_cast<VU>(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.palette), reinterpret_cast<__m256i>(raw), 4));
       } else
 #endif
       {
@@ -343,20 +345,18 @@ struct Steps {
 // The attributes of pixels 0 .. count - 1 of a block, lane i holding what the
 // reference holds at its i-th pixel: each attribute stepped by one addition a
 // pixel, in order, all eight of z .. v in one vector add. `at` moves past the
-// block. Lanes past `count` are zero. w is stepped only when `withW`.
+// block. Lanes past `count` go on stepping (they are not live: whatever they
+// hold is masked out), so that no lane waits on a test of the count. w is
+// stepped only when `withW`.
 inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kAttributes], bool withW) {
+  alignas(32) float aos[N + 1][8];
   V8 cur;
   std::memcpy(&cur, at, sizeof cur);
-  alignas(32) float aos[N][8];
-  for (int i = 0; i < N; ++i) {
-    if (i < count) {
-      std::memcpy(aos[i], &cur, sizeof cur);
-      cur += steps.first;
-    } else {
-      std::memset(aos[i], 0, sizeof aos[i]);
-    }
+  for (int i = 0; i <= N; ++i) {
+    std::memcpy(aos[i], &cur, sizeof cur);
+    cur += steps.first;
   }
-  std::memcpy(at, &cur, sizeof cur);
+  std::memcpy(at, aos[count], sizeof cur);
 #if WIDE_LANES == 8
   __m256 r[8];
   for (int i = 0; i < 8; ++i) r[i] = _mm256_load_ps(aos[i]);
@@ -386,14 +386,16 @@ inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kA
 #endif
   v[kW] = SplatF(0.0f);
   if (withW) {
-    float w = at[kW];
-    VF lanes = SplatF(0.0f);
-    for (int i = 0; i < count; ++i) {
-      lanes[i] = w;
-      w += steps.w;
-    }
-    at[kW] = w;
-    v[kW] = lanes;
+    // w's lanes past `count` are 0: a lane without a w above 0 divides nothing.
+    alignas(32) float w[N + 1];
+    w[0] = at[kW];
+    for (int i = 0; i < N; ++i) w[i + 1] = w[i] + steps.w;
+    at[kW] = w[count];
+    VF lanes;
+    std::memcpy(&lanes, w, sizeof lanes);
+    VI live;
+    for (int i = 0; i < N; ++i) live[i] = i < count ? -1 : 0;
+    v[kW] = SelF(live, lanes, SplatF(0.0f));
   }
 }
 
@@ -401,8 +403,8 @@ inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kA
 // pixel's attributes on entry and the one after the last on return.
 // `Out` is the target's layout when it is 5:6:5 or 5:5:5, else kOther.
 template <Layout Out>
-inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y,
-                  int x, int count, float at[kAttributes]) {
+inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y, int x,
+                  int count, float at[kAttributes]) {
   const bool textured = ws != nullptr;
   VF v[kAttributes];
   Spread(steps, count, at, v, textured && t.perspective);
@@ -495,29 +497,64 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
 }
 
 template <Layout Out>
-void Blocks(const Pipeline& pipe, const TriangleSetup& t, const Steps& steps, int y, int xs, int xe,
-            float at[kAttributes]) {
-  if (pipe.sampler.t != nullptr) {
-    const WideSampler ws(pipe.sampler);
-    for (int x = xs; x <= xe; x += N) Block<Out>(pipe, &ws, t, steps, y, x, std::min(N, xe - x + 1), at);
-  } else {
-    for (int x = xs; x <= xe; x += N) Block<Out>(pipe, nullptr, t, steps, y, x, std::min(N, xe - x + 1), at);
-  }
+void Blocks(const Pipeline& pipe, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y, int xs,
+            int xe, float at[kAttributes]) {
+  for (int x = xs; x <= xe; x += N) Block<Out>(pipe, ws, t, steps, y, x, std::min(N, xe - x + 1), at);
 }
+
+// What every row of one triangle shares (the steps, the target's layout and
+// the sampler), made once for its rows rather than again for each: most rows
+// of a small triangle are a few pixels.
+class RowDrawer {
+ public:
+  RowDrawer(const Pipeline& pipe, const TriangleSetup& t) : pipe_(pipe), t_(t), steps_(t), out_(LayoutOf(pipe.out)) {
+    if (pipe.sampler.t != nullptr) sampler_ = new (samplerBytes_) WideSampler(pipe.sampler);
+  }
+  RowDrawer(const RowDrawer&) = delete;
+  RowDrawer& operator=(const RowDrawer&) = delete;
+
+  // Row y from xs to xe, `atStart` the attributes at xs.
+  void Row(int y, int xs, int xe, const float atStart[kAttributes]) const {
+    float at[kAttributes];
+    std::memcpy(at, atStart, sizeof at);
+    if (out_ == Layout::k565)
+      Blocks<Layout::k565>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+    else if (out_ == Layout::k555)
+      Blocks<Layout::k555>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+    else
+      Blocks<Layout::kOther>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+  }
+
+ private:
+  const Pipeline& pipe_;
+  const TriangleSetup& t_;
+  const Steps steps_;
+  const Layout out_;
+  // The sampler lives in the drawer (it has no empty state); none untextured.
+  alignas(WideSampler) unsigned char samplerBytes_[sizeof(WideSampler)];
+  const WideSampler* sampler_ = nullptr;
+};
 
 }  // namespace
 
-void WIDE_ENTRY(const Pipeline& pipe, const TriangleSetup& t, int y, int xs, int xe, const float atStart[kAttributes]) {
-  float at[kAttributes];
-  std::memcpy(at, atStart, sizeof at);
-  const Steps steps(t);
-  const Layout out = LayoutOf(pipe.out);
-  if (out == Layout::k565)
-    Blocks<Layout::k565>(pipe, t, steps, y, xs, xe, at);
-  else if (out == Layout::k555)
-    Blocks<Layout::k555>(pipe, t, steps, y, xs, xe, at);
-  else
-    Blocks<Layout::kOther>(pipe, t, steps, y, xs, xe, at);
+void WIDE_ROWS(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
+  const RowDrawer wide(pipe, t);
+#if WIDE_LANES == 8
+  // A short row fills half a wide block at most: four lanes draw it.
+  const sse2::RowDrawer narrow(pipe, t);
+#endif
+  for (int y = first; y <= last; ++y) {
+    int xs, xe;
+    float at[kAttributes];
+    if (!RowSpan(t, pipe.target, y, &xs, &xe, at)) continue;
+#if WIDE_LANES == 8
+    if (xe - xs < 4) {
+      narrow.Row(y, xs, xe, at);
+      continue;
+    }
+#endif
+    wide.Row(y, xs, xe, at);
+  }
 }
 
 }  // namespace d3d::raster::detail::WIDE_NAMESPACE

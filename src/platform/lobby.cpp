@@ -140,6 +140,13 @@ void Client::Run() {
     int r = enet_host_service(s.host, &ev, 5);
     while (r > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        // ENet sheds unreliable packets while round trips vary: on a line
+        // with jitter its throttle falls to nothing and drops nearly every
+        // frame packet before it leaves, until the game ends for want of
+        // them. A dozen bytes an exchange shed nothing worth it: the
+        // throttle never slows (set once connected, as the connection's own
+        // greeting sets it otherwise).
+        enet_peer_throttle_configure(s.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         lobbywire::Bytes hello = lobbywire::EncodeHello(s.seat);
         ENetPacket* p = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
         if (p != nullptr && enet_peer_send(s.peer, lobbywire::kChannelReliable, p) != 0) enet_packet_destroy(p);

@@ -144,4 +144,41 @@ int FaultTap::Take(ENetHost* host) {
   return 1;
 }
 
+void PeerGate::Sweep(ENetHost* host, std::uint64_t nowMs, const std::function<bool(ENetPeer*)>& admitted,
+                     const std::function<void(ENetPeer*)>& gone) {
+  if (host == nullptr) return;
+  auto waiting = [](const ENetPeer& p) {
+    return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           p.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED || p.state == ENET_PEER_STATE_CONNECTED;
+  };
+  for (std::size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer& p = host->peers[i];
+    const bool connected = p.state == ENET_PEER_STATE_CONNECTED;
+    if (!waiting(p) || (connected && admitted(&p))) {
+      seen_.erase(i);
+      continue;
+    }
+    auto it = seen_.find(i);
+    if (it == seen_.end() || it->second.connectId != p.connectID)
+      it = seen_.insert_or_assign(i, Seen{p.connectID, nowMs}).first;
+    bool repeat = false;  // another live peer of the same source came first
+    for (std::size_t j = 0; j < host->peerCount && !repeat; ++j) {
+      const ENetPeer& o = host->peers[j];
+      if (j == i || !waiting(o) || o.address.host != p.address.host || o.address.port != p.address.port) continue;
+      const auto other = seen_.find(j);
+      repeat = other == seen_.end() || other->second.at < it->second.at || (other->second.at == it->second.at && j < i);
+    }
+    if (!repeat && nowMs - it->second.at < graceMs_) continue;
+    seen_.erase(it);
+    ++turned_;
+    if (connected) {
+      gone(&p);
+      p.data = nullptr;
+      enet_peer_disconnect_now(&p, 0);
+    } else {
+      enet_peer_reset(&p);
+    }
+  }
+}
+
 }  // namespace lobbynet

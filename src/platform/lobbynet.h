@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,32 @@ class FaultTap {
   std::uint16_t pokePort_ = 0;
   std::deque<Held> held_;
   std::uint64_t dropped_ = 0;
+};
+
+// The door of a host that others connect to. A connection that never
+// completes, or completes and does not introduce itself in time, holds one of
+// the host's few peer slots for nothing: after `graceMs` it is reset. One
+// source (address and port) holds at most one such peer, so forged connect
+// datagrams from one socket take one slot, not all of them.
+class PeerGate {
+ public:
+  explicit PeerGate(std::uint64_t graceMs) : graceMs_(graceMs) {}
+  // After each service of the host, on its thread. admitted(peer) tells a
+  // connected peer that has introduced itself; every peer the gate resets is
+  // handed to gone(peer) first when it was connected (no disconnect event
+  // follows for it), so the owner can forget it.
+  void Sweep(ENetHost* host, std::uint64_t nowMs, const std::function<bool(ENetPeer*)>& admitted,
+             const std::function<void(ENetPeer*)>& gone);
+  std::uint64_t Turned() const { return turned_; }  // peers reset so far
+
+ private:
+  struct Seen {
+    enet_uint32 connectId;
+    std::uint64_t at;
+  };
+  std::uint64_t graceMs_;
+  std::map<std::size_t, Seen> seen_;  // by the peer's index in the host
+  std::uint64_t turned_ = 0;
 };
 
 }  // namespace lobbynet

@@ -1,6 +1,8 @@
 // Network faults: the parser of SKYDUEL_NETFAULTS and the per-packet draw.
 #include "platform/netfaults.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -115,6 +117,20 @@ bool FaultLine::Admit(std::uint64_t nowMs, std::uint64_t& leaveAtMs) {
   const std::uint64_t jitterDraw = Next(state_);
   if (lossDraw < plan_.lossPercent) return false;
   leaveAtMs = nowMs + plan_.delayMs + (plan_.jitterMs != 0 ? jitterDraw % (plan_.jitterMs + 1ull) : 0);
+  return true;
+}
+
+bool RateBudget::Take(std::uint64_t nowMs) {
+  if (!started_) {
+    started_ = true;
+    at_ = nowMs;
+  }
+  if (nowMs > at_) {
+    tokens_ = std::min<double>(burst_, tokens_ + static_cast<double>(nowMs - at_) * perSecond_ / 1000.0);
+    at_ = nowMs;
+  }
+  if (tokens_ < 1.0) return false;
+  tokens_ -= 1.0;
   return true;
 }
 

@@ -59,4 +59,19 @@ class FaultLine {
   bool started_ = false;
 };
 
+// A per-sender budget of messages (a token bucket): a steady rate and a
+// burst above it. Every reader of a peer's traffic bounds it with one.
+class RateBudget {
+ public:
+  RateBudget(std::uint32_t perSecond, std::uint32_t burst) : perSecond_(perSecond), burst_(burst), tokens_(burst) {}
+  // Takes one message at the time given; false when the sender is over.
+  bool Take(std::uint64_t nowMs);
+
+ private:
+  std::uint32_t perSecond_, burst_;
+  double tokens_;
+  std::uint64_t at_ = 0;
+  bool started_ = false;
+};
+
 }  // namespace net

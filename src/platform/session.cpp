@@ -176,6 +176,12 @@ class HubInterface : public DirectPlay {
     return WaitFor([&] { return !node_->Exists(id) || node_->Lost(); }) ? DP_OK : DPERR_TIMEOUT;
   }
 
+  HRESULT SetSessionDesc(const DPSESSIONDESC2* desc, std::uint32_t) override {
+    if (desc == nullptr) return DPERR_INVALIDPARAMS;
+    if (node_ == nullptr) return DPERR_INVALIDOBJECT;
+    return node_->SetFlags(desc->dwFlags);
+  }
+
   HRESULT EnumPlayers(const GUID*, EnumPlayersCallback callback, void* context, std::uint32_t) override {
     if (callback == nullptr) return DPERR_INVALIDPARAMS;
     if (node_ == nullptr) return DPERR_INVALIDOBJECT;

@@ -67,6 +67,10 @@ inline constexpr std::uint32_t DPOPEN_CREATE = 0x2;
 // 10 s, its players destroyed, and the others get system messages for it.
 // Sessions of this service are always kept alive; the flag is recorded.
 inline constexpr std::uint32_t DPSESSION_KEEPALIVE = 0x1;
+// Join-disabled: the host takes no new machine (Open with DPOPEN_JOIN is
+// refused with DPERR_NOCONNECTION at once); the machines in it stay. The
+// enumeration answers carry the flag.
+inline constexpr std::uint32_t DPSESSION_JOINDISABLED = 0x2;
 // Send.
 inline constexpr std::uint32_t DPSEND_GUARANTEED = 0x1;
 // Receive: TOPLAYER takes only messages for the given local player (system
@@ -174,8 +178,14 @@ class DirectPlay {
   // name may be null (a nameless player). Blocks until the host answers (5 s).
   virtual HRESULT CreatePlayer(DPID* id, const DPNAME* name, void* event, const void* data, std::uint32_t dataSize,
                                std::uint32_t flags) = 0;
-  // Any player of the session, this machine's or another's.
+  // The host: any player of the session. A client: its own players only
+  // (DPERR_INVALIDPLAYER for another machine's); the host refuses a client's
+  // removal of a player that is not its own.
   virtual HRESULT DestroyPlayer(DPID id) = 0;
+  // The host: its session's flags become desc->dwFlags (DPSESSION_; the
+  // name and maximum stay). DPERR_INVALIDPARAMS on a client or for a null
+  // desc, DPERR_INVALIDOBJECT with no session open.
+  virtual HRESULT SetSessionDesc(const DPSESSIONDESC2* desc, std::uint32_t flags) = 0;
   // Every player of the session, in the order they were created.
   virtual HRESULT EnumPlayers(const GUID* instance, EnumPlayersCallback callback, void* context,
                               std::uint32_t flags) = 0;

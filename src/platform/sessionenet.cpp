@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/lobbynet.h"
 #include "platform/netfaults.h"
 #include "platform/os.h"
 #include "platform/sessionbackend.h"
@@ -36,6 +37,9 @@ constexpr std::uint32_t kPeerTimeoutMinMs = 2000;
 constexpr std::uint32_t kPeerTimeoutMaxMs = 6000;  // a silent machine goes within 10 s
 constexpr std::uint64_t kSessionForgetMs = 5000;   // an enumerated session not heard again
 constexpr std::uint64_t kAskAgainMs = 250;
+// A machine that connects says Hello at once; one that has not within this
+// is dropped, so that silent peers cannot hold the host's slots.
+constexpr std::uint64_t kHelloGraceMs = 4000;
 
 bool EnetReady() {
   static const bool ready = enet_initialize() == 0;
@@ -185,6 +189,13 @@ class EnetInterface : public DirectPlay {
     const HRESULT r = node_->Destroy(id);
     if (r != DP_OK || node_->IsHost()) return r;
     return WaitFor(lock, [&] { return !node_->Exists(id) || node_->Lost(); }) ? DP_OK : DPERR_TIMEOUT;
+  }
+
+  HRESULT SetSessionDesc(const DPSESSIONDESC2* desc, std::uint32_t) override {
+    if (desc == nullptr) return DPERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (node_ == nullptr) return DPERR_INVALIDOBJECT;
+    return node_->SetFlags(desc->dwFlags);
   }
 
   HRESULT EnumPlayers(const GUID*, EnumPlayersCallback callback, void* context, std::uint32_t) override {
@@ -440,6 +451,7 @@ class EnetInterface : public DirectPlay {
         Handle(event);
         got = enet_host_check_events(enet_, &event);
       }
+      if (node_->IsHost()) SweepDoor();
       UpdateLatency();
       changed_.notify_all();
       if (closing && (Now() >= closeDeadline || (peers_.empty() && hostPeer_ == nullptr))) break;
@@ -452,6 +464,13 @@ class EnetInterface : public DirectPlay {
     std::lock_guard<std::mutex> lock(mutex_);
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        // Plain packets go unreliable, and ENet sheds those while round
+        // trips vary: on a jittered line its throttle sinks to nothing and
+        // the lock step's frames never leave. They are a few bytes each:
+        // the throttle never slows them (both ends; the configure tells the
+        // other end too).
+        enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,
+                                     0);
         if (node_->IsHost()) {
           const MachineId m = ++lastMachine_;
           event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(m));
@@ -487,6 +506,15 @@ class EnetInterface : public DirectPlay {
       default:
         break;
     }
+  }
+
+  // Host: peers that connect and do not introduce themselves go.
+  void SweepDoor() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto machineOf = [](ENetPeer* p) { return static_cast<MachineId>(reinterpret_cast<std::uintptr_t>(p->data)); };
+    door_.Sweep(
+        enet_, Now(), [&](ENetPeer* p) { return node_->Welcomed(machineOf(p)); },
+        [&](ENetPeer* p) { peers_.erase(machineOf(p)); });
   }
 
   void UpdateLatency() {
@@ -531,6 +559,7 @@ class EnetInterface : public DirectPlay {
   ENetPeer* hostPeer_ = nullptr;
   std::map<MachineId, ENetPeer*> peers_;
   MachineId lastMachine_ = 0;
+  lobbynet::PeerGate door_{kHelloGraceMs};
 };
 
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) { return serving != nullptr ? serving->OnDatagram(host) : 0; }

@@ -3,7 +3,10 @@
 #include "platform/sessionnode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/os.h"
 
 namespace dp::internal {
 
@@ -74,35 +77,83 @@ void Node::RemovePlayer(DPID id) {
                  players_.end());
   local_.erase(std::remove(local_.begin(), local_.end(), id), local_.end());
   inbox_.erase(id);
+  plain_.erase(id);
   desc_.dwCurrentPlayers = static_cast<std::uint32_t>(players_.size());
   if (host_)
     for (MachineId m : machines_) send_(m, wire::EncodePlayerDel(id), true);
   QueueSystem(DestroyMessage(id));
 }
 
-void Node::Queue(DPID to, DPID from, const std::uint8_t* data, std::size_t size) {
+bool Node::HasRoom(DPID to, bool guaranteed) const {
+  const auto it = inbox_.find(to);
+  if (!guaranteed || it == inbox_.end() || it->second.size() < kInboxHardLimit) return true;
+  const auto plain = plain_.find(to);
+  return plain != plain_.end() && plain->second != 0;
+}
+
+bool Node::Queue(DPID to, DPID from, const std::uint8_t* data, std::size_t size, bool guaranteed) {
   std::deque<Message>& q = inbox_[to];
-  if (q.size() >= kInboxLimit) q.pop_front();
-  q.push_back({++seq_, from, std::vector<std::uint8_t>(data, data + size)});
+  if (q.size() >= kInboxLimit) {
+    // A full inbox gives up its oldest plain message, or the new one when it
+    // is plain itself; guaranteed ones stay until the hard limit.
+    std::size_t& plainCount = plain_[to];
+    if (plainCount != 0) {
+      q.erase(std::find_if(q.begin(), q.end(), [](const Message& m) { return !m.guaranteed; }));
+      --plainCount;
+    } else if (!guaranteed)
+      return true;
+    else if (q.size() >= kInboxHardLimit)
+      return false;
+  }
+  q.push_back({++seq_, from, std::vector<std::uint8_t>(data, data + size), guaranteed});
+  if (!guaranteed) ++plain_[to];
+  return true;
 }
 
 void Node::QueueSystem(const std::vector<std::uint8_t>& message) {
-  if (system_.size() >= kInboxLimit) system_.pop_front();
+  // The service's notices are few (players are bounded); the cap only keeps
+  // a receiver that never reads from growing without end.
+  if (system_.size() >= kInboxHardLimit) system_.pop_front();
   system_.push_back({++seq_, DPID_SYSMSG, message});
+}
+
+bool Node::Spend(MachineId machine) {
+  Budget& b = budgets_[machine];
+  if (b.rate.Take(now_ ? now_() : os::GetTickCount64())) return true;
+  ++floodDropped_;
+  if (!b.told) {
+    b.told = true;
+    std::fprintf(stderr, "skyduel: session: machine %u sends more than %u messages a second; the rest are dropped\n",
+                 machine, kMachineRatePerSecond);
+  }
+  return false;
+}
+
+void Node::CutOff(MachineId machine) {
+  if (!Welcomed(machine)) return;
+  std::fprintf(stderr, "skyduel: session: machine %u is cut off: a receiver's queue is full\n", machine);
+  drop_(machine);
+  OnMachineGone(machine);
+}
+
+bool Node::Welcomed(MachineId machine) const {
+  return std::find(machines_.begin(), machines_.end(), machine) != machines_.end();
 }
 
 void Node::StartJoin() { send_(kHostMachine, wire::EncodeHello(desc_.guidApplication, desc_.guidInstance), true); }
 
-void Node::Route(MachineId origin, bool guaranteed, DPID from, DPID to, const std::uint8_t* data, std::size_t size) {
+bool Node::Route(MachineId origin, bool guaranteed, DPID from, DPID to, const std::uint8_t* data, std::size_t size) {
   auto target = [from, to](const Player& p) { return to == DPID_ALLPLAYERS ? p.id != from : p.id == to; };
+  bool kept = true;
   for (const Player& p : players_)
-    if (p.machine == kHostMachine && target(p)) Queue(p.id, from, data, size);
+    if (p.machine == kHostMachine && target(p)) kept = Queue(p.id, from, data, size, guaranteed) && kept;
   (void)origin;
   for (MachineId m : machines_) {
     bool wanted = false;
     for (const Player& p : players_) wanted = wanted || (p.machine == m && target(p));
     if (wanted) send_(m, wire::EncodeData(guaranteed, from, to, data, size), guaranteed);
   }
+  return kept;
 }
 
 void Node::OnPacket(MachineId from, const std::uint8_t* data, std::size_t size) {
@@ -122,6 +173,8 @@ void Node::HostPacket(MachineId from, const wire::Packet& p) {
     std::uint8_t result = wire::kWelcomeOk;
     if (p.version != wire::kVersion || !(p.application == desc_.guidApplication) || !(p.instance == desc_.guidInstance))
       result = wire::kWelcomeWrongSession;
+    else if ((desc_.dwFlags & DPSESSION_JOINDISABLED) != 0)
+      result = wire::kWelcomeClosed;
     else if (Named() >= desc_.dwMaxPlayers || players_.size() >= kServiceMaxPlayers)
       result = wire::kWelcomeFull;
     std::vector<wire::WirePlayer> list;
@@ -135,9 +188,12 @@ void Node::HostPacket(MachineId from, const wire::Packet& p) {
     return;
   }
   if (!welcomed) return;
+  if (!Spend(from)) return;
   switch (p.kind) {
     case wire::Kind::Create: {
-      if (!Room(p.name)) {
+      const auto own = static_cast<std::uint32_t>(
+          std::count_if(players_.begin(), players_.end(), [from](const Player& pl) { return pl.machine == from; }));
+      if (!Room(p.name) || own >= kPlayersPerMachine) {
         send_(from, wire::EncodeCreateAnswer(p.tag, 0), true);
         return;
       }
@@ -146,14 +202,17 @@ void Node::HostPacket(MachineId from, const wire::Packet& p) {
       AddPlayer(id, p.name, from);
       return;
     }
-    case wire::Kind::Destroy:
-      if (Exists(p.id)) RemovePlayer(p.id);
+    case wire::Kind::Destroy: {
+      // A machine removes its own players only; the host removes the others.
+      const Player* target = Find(p.id);
+      if (target != nullptr && target->machine == from) RemovePlayer(p.id);
       return;
+    }
     case wire::Kind::Data: {
       const Player* sender = Find(p.from);
       if (sender == nullptr || sender->machine != from) return;  // only a machine's own players speak
       if (p.to != DPID_ALLPLAYERS && (!Exists(p.to) || p.to == p.from)) return;
-      Route(from, (p.flags & 1) != 0, p.from, p.to, p.payload, p.payloadSize);
+      if (!Route(from, (p.flags & 1) != 0, p.from, p.to, p.payload, p.payloadSize)) CutOff(from);
       return;
     }
     default:
@@ -200,8 +259,13 @@ void Node::ClientPacket(const wire::Packet& p) {
     case wire::Kind::Data: {
       if (!Exists(p.from)) return;
       if (p.to != DPID_ALLPLAYERS && !IsLocal(p.to)) return;
+      bool kept = true;
       for (DPID id : local_)
-        if (p.to == DPID_ALLPLAYERS ? id != p.from : id == p.to) Queue(id, p.from, p.payload, p.payloadSize);
+        if (p.to == DPID_ALLPLAYERS ? id != p.from : id == p.to)
+          kept = Queue(id, p.from, p.payload, p.payloadSize, (p.flags & 1) != 0) && kept;
+      // A guaranteed message that cannot be kept ends the session here, as
+      // a lost host would: never a silent gap.
+      if (!kept) OnHostLost();
       return;
     }
     default:
@@ -214,6 +278,7 @@ void Node::OnMachineGone(MachineId machine) {
   const auto it = std::find(machines_.begin(), machines_.end(), machine);
   if (it == machines_.end()) return;
   machines_.erase(it);
+  budgets_.erase(machine);
   std::vector<DPID> gone;
   for (const Player& p : players_)
     if (p.machine == machine) gone.push_back(p.id);
@@ -264,10 +329,18 @@ bool Node::TakeCreateAnswer(std::uint32_t tag, DPID& id) {
 HRESULT Node::Destroy(DPID id) {
   if (lost_ || joinState_ != 1) return DPERR_INVALIDOBJECT;
   if (!Exists(id)) return DPERR_INVALIDPLAYER;
+  // A client removes only its own players; the host's relay refuses the rest.
+  if (!host_ && !IsLocal(id)) return DPERR_INVALIDPLAYER;
   if (host_)
     RemovePlayer(id);
   else
     send_(kHostMachine, wire::EncodeDestroy(id), true);
+  return DP_OK;
+}
+
+HRESULT Node::SetFlags(std::uint32_t flags) {
+  if (!host_) return DPERR_INVALIDPARAMS;
+  desc_.dwFlags = flags;
   return DP_OK;
 }
 
@@ -279,6 +352,11 @@ HRESULT Node::Send(DPID from, DPID to, std::uint32_t flags, const void* data, st
   if (to != DPID_ALLPLAYERS && (!Exists(to) || to == from)) return DPERR_INVALIDPLAYER;
   const bool guaranteed = (flags & DPSEND_GUARANTEED) != 0;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (host_)
+    for (const Player& p : players_)
+      if (p.machine == kHostMachine && (to == DPID_ALLPLAYERS ? p.id != from : p.id == to) &&
+          !HasRoom(p.id, guaranteed))
+        return DPERR_BUSY;
   if (host_)
     Route(kHostMachine, guaranteed, from, to, bytes, length);
   else
@@ -324,7 +402,10 @@ HRESULT Node::Receive(DPID* from, DPID* to, std::uint32_t flags, void* data, std
   *length = copied;
   if (from != nullptr) *from = best->from;
   if (to != nullptr) *to = bestTo;
-  if ((flags & DPRECEIVE_PEEK) == 0) bestQueue->erase(best);
+  if ((flags & DPRECEIVE_PEEK) == 0) {
+    if (!best->guaranteed && bestQueue != &system_) --plain_[bestTo];
+    bestQueue->erase(best);
+  }
   return DP_OK;
 }
 

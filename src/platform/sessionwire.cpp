@@ -75,7 +75,9 @@ class Reader {
   bool Name(std::string& out) {
     std::uint8_t n = 0;
     if (!U8(n) || n > DP_MAXNAME || size_ - pos_ < n) return false;
-    if (std::memchr(data_ + pos_, 0, n) != nullptr) return false;
+    // No zero and no control character: a name is shown to players.
+    for (std::uint8_t i = 0; i < n; ++i)
+      if (data_[pos_ + i] < 0x20 || data_[pos_ + i] == 0x7F) return false;
     out.assign(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return true;
@@ -180,8 +182,8 @@ bool DecodePacket(const std::uint8_t* data, std::size_t size, Packet& out) {
       break;
     case Kind::Welcome: {
       std::uint8_t count = 0;
-      if (!r.U8(p.result) || p.result > kWelcomeWrongSession || !r.U32(p.maxPlayers) || !r.U32(p.flags) ||
-          !r.U8(count) || count > kWireMaxPlayers)
+      if (!r.U8(p.result) || p.result > kWelcomeClosed || !r.U32(p.maxPlayers) || !r.U32(p.flags) || !r.U8(count) ||
+          count > kWireMaxPlayers)
         return false;
       for (std::uint8_t i = 0; i < count; ++i) {
         WirePlayer player;

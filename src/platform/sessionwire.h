@@ -14,7 +14,8 @@
 //   Destroy      id u32                             a client asks the host
 //   Data         flags u8 (bit 0 guaranteed), from u32, to u32, payload
 //                (0..1024 bytes, the rest of the packet)
-// A name is a length byte (<= 20) and that many bytes, none zero.
+// A name is a length byte (<= 20) and that many bytes, none zero or a
+// control character (below 0x20, or 0x7F).
 //
 // Discovery datagrams (plain UDP to a host's port, answered from it):
 //   Query   magic u32 "SKYQ", version u8, application GUID
@@ -49,7 +50,8 @@ enum class Kind : std::uint8_t {
   Data = 8,
 };
 
-enum WelcomeResult : std::uint8_t { kWelcomeOk = 0, kWelcomeFull = 1, kWelcomeWrongSession = 2 };
+// Closed: the session takes nobody now (its game is under way).
+enum WelcomeResult : std::uint8_t { kWelcomeOk = 0, kWelcomeFull = 1, kWelcomeWrongSession = 2, kWelcomeClosed = 3 };
 
 struct WirePlayer {
   DPID id = 0;

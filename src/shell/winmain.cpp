@@ -1,4 +1,5 @@
 #include "shell/winmain.h"
+#include "shell/worldhooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +33,7 @@
 #include "hardware/win3d.h"
 #include "hardware/movies.h"
 #include "geom3d/imagemap.h"
+#include "3d/3dcode.h"
 #include "3d/landdraw.h"
 #include "3d/simlink.h"
 #include "input/devices.h"
@@ -324,6 +326,8 @@ void SetShellFormsHooks() {
   present.movieWait = [](ScreenRecord&, void* movie) { return MovieWait(static_cast<smk::Smack*>(movie)); };
   present.updatePointerFromDevices = UpdatePointerFromDevices;
   SetPresentHooks(present);
+  // A large picture decodes in groups of rows: the pointer moves between them.
+  SetPicturePoll(UpdatePointerFromDevices);
 }
 
 void SetFrameFunction(FrameFunction f) { frameFunction = f ? f : DefaultFrame; }
@@ -529,11 +533,12 @@ os::LRESULT WndProc(os::HWND w, os::UINT message, os::WPARAM wParam, os::LPARAM 
         if (Shell.displayLive && Screen != nullptr) {
           Shell.displayLive = 0;
           MinimiseDisplay(*Screen);
-          // The restore mode is the settings' mode while the 3-D world runs
-          // (it comes with the 3-D frame), else 640 x 8.
-          Shell.restoreWidth = 640;
-          Shell.restoreDepth = 8;
-          Shell.restoreFlag = -1;
+          // The restore mode is the settings' mode while the 3-D world runs,
+          // else the menus' 640 x 8.
+          const ScreenMode restore = RestoreModeAfterMinimise(Scene.initialised != 0);
+          Shell.restoreWidth = restore.width;
+          Shell.restoreDepth = restore.bits;
+          Shell.restoreFlag = restore.driver;
         }
         return os::DefWindowProc(w, message, wParam, lParam);
       }
@@ -705,6 +710,8 @@ int WinMain(const char* commandLine, int showCommand) {
   };
   mission.unpackDeadWorld = [] { UnpackDeadWorld(DeadWorld); };
   SetMissionSources(mission);
+  // What a mission destroyed is kept for the next by the items' UIDs.
+  InstallDeadWorldHooks();
   SetMinimiseRequest(RequestMinimise);
   SetScrambleBuilder(MakeQuickAircraftSheet);
   // The saved-game screens: the home frame's save and load pages and tabs,

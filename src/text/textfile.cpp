@@ -10,6 +10,8 @@ TextFileSource testSource = nullptr;
 
 void SetTextFileSource(TextFileSource source) { testSource = source; }
 
+bool TextFileExists(FileNum file) { return testSource ? testSource(file) != nullptr : FILEMAN.FileExists(file); }
+
 void OpenTextFile(TextFile& f, FileNum file) {
   CloseTextFile(f);
   if (testSource) {

@@ -26,3 +26,6 @@ std::uint32_t TextFileSize(const TextFile& f);
 // file). nullptr goes back to the file manager.
 using TextFileSource = const std::vector<std::uint8_t>* (*)(FileNum file);
 void SetTextFileSource(TextFileSource source);
+// Whether OpenTextFile would find the file (from the test source while one is
+// set); never fatal.
+bool TextFileExists(FileNum file);

@@ -173,6 +173,37 @@ TextRef TextListRef(TextSystem& ts, TextRef ref, int value) {
 
 TextRef TextListText(TextSystem& ts, TextRef ref, int value) { return Snip0Text(ts, TextListRef(ts, ref, value)); }
 
+bool TextRefResolves(TextSystem& ts, TextRef ref, int listValue) {
+  const int page = TextPageOf(ref);
+  TextBlock* block = ts.pages[page];
+  if (block == nullptr) {
+    // Only the page files a print or a list takes are loaded: a text without
+    // parameters, else a list. Any other page (the texts with parameters, the
+    // UID names, the sequences) cannot resolve, and loading one is checked
+    // against what the printing calls take, which may end the program. A page
+    // the data set lacks would end it in the file manager.
+    const bool takenPage =
+        listValue >= 0 ? page >= TextPageOf(TextListMIN) && page <= TextPageOf(TextListMAX) : ref <= TextSnip0MAX;
+    if (!takenPage || !TextFileExists(TextPageFile(page))) return false;
+    block = GetTextBlock(ts, ref);
+  }
+  const int e = ref & 0xFF;
+  if (listValue >= 0) {
+    if (block->kind != TK_LIST || e > block->lastelement) return false;
+    const auto* b = static_cast<const TextFileBlock*>(block);
+    if (listValue >= Read16(b->bytes + LIST_SIZE)) return false;
+    return TextRefResolves(ts, TextListIndex(ts, block, ref, listValue));
+  }
+  switch (block->kind) {
+    case TK_INDIRECT:
+      return static_cast<TextIndirectBlock*>(block)->textstarters[e] != nullptr;
+    case TK_SNIP0:
+      return block->params == 0 && e <= block->lastelement;
+    default:
+      return false;
+  }
+}
+
 TextRef UIDTextRef(TextSystem& ts, int uid) {
   TextBlock* block = GetTextBlock(ts, TEXTUID_namespage);
   if (!block) FATAL_MSG(TEXT_SRC, "UID Text block not loaded!");

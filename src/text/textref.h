@@ -89,6 +89,13 @@ TextRef TextListIndex(TextSystem& ts, TextBlock* block, TextRef ref, int value);
 TextRef TextListRef(TextSystem& ts, TextRef ref, int value);
 TextRef TextListText(TextSystem& ts, TextRef ref, int value);
 
+// Whether a TextRef from outside (a saved game) names a text that the
+// printing calls take without a fatal error: a built string that is there, or
+// a text without parameters on a page the data set has. With a list value of
+// 0 or more, ref must name a list, the value lie inside it and its entry
+// resolve so. Never fatal for a bad reference; it may load the page file.
+bool TextRefResolves(TextSystem& ts, TextRef ref, int listValue = -1);
+
 // Names of world items: the TextRef of a UID's name, 0 when it has none.
 TextRef UIDTextRef(TextSystem& ts, int uid);
 // A printable name for a UID: its name, else "(UID" + four hex digits + ")".

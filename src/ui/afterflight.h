@@ -7,11 +7,8 @@
 #include "general/gamestate.h"
 #include "ui/forms.h"
 
-// The grade accumulators the flight fills: each range measured from an item
-// other than the player's aircraft to its target point adds 1 to the count
-// and the range / 256 to the sum (signed 32-bit each).
-inline constexpr int MR_GRADECOUNT = 2633;
-inline constexpr int MR_GRADESUM = 2637;
+// The grade accumulators the flight fills are MR_GRADECOUNT and
+// MR_GRADESUM of the record (gamestate.h).
 // The squadron strength at the head of the saved flight block.
 inline constexpr int MR_SQUADRONSTRENGTH = MR_SAVEDFLIGHTBLOCK + FB_AVAILABLE;
 

@@ -1,7 +1,10 @@
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "bfields/bfload.h"
 #include "bfields/bfreader.h"
@@ -55,6 +58,19 @@ const char* SlotName(const WildEnumList& list, std::int32_t slot) {
   return list.names[slot];
 }
 
+// Names compare without case, as the file manager finds them.
+std::string RefusalKey(const char* name) {
+  std::string key(name, strnlen(name, kSlot));
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// A listed file that can be shown: its preview loads, and its whole load was
+// not refused on this sheet.
+bool Showable(const BattlefieldFileSheet* s, const char* name) {
+  return s->refused.count(RefusalKey(name)) == 0 && LoadListedBattlefield(name);
+}
+
 // The row's text after its battlefield was loaded: its title, else its file name.
 void ListedTitle(const char* name, bool loaded, char* text, std::size_t size) {
   std::memset(text, 0, size);
@@ -81,7 +97,7 @@ void DrawRow(Sheet* sheet, SheetItem* row, std::uint8_t colour, bool selected) {
   const char* name = SlotName(s->files, slot);
   if (name[0] != 0) {
     char text[BF_TITLE_SIZE];
-    ListedTitle(name, LoadListedBattlefield(name), text, sizeof text);
+    ListedTitle(name, Showable(s, name), text, sizeof text);
     PrintOutsideText(sheet, row->x, row->y, row->width, row->height, kRowFlags, text, sizeof text);
   }
   if (selected && s->description != nullptr) SheetItemMessage(sheet, 2, s->description);
@@ -97,7 +113,7 @@ void DrawDescription(Sheet* sheet, SheetItem* item) {
   SetSheetColour(sheet, 0);
   RestoreItemBackground(sheet, item);
   const char* name = SlotName(s->files, s->currentSlot);
-  if (name[0] == 0 || !LoadListedBattlefield(name) || BFPreview.comment[0] == 0) return;
+  if (name[0] == 0 || !Showable(s, name) || BFPreview.comment[0] == 0) return;
   PrintOutsideText(sheet, item->x, item->y, item->width, item->height, kParagraphFlags, BFPreview.comment,
                    sizeof BFPreview.comment);
 }
@@ -131,7 +147,11 @@ void ChooseRow(Sheet* sheet, SheetItem* row) {
   const char* listed = SlotName(s->files, static_cast<ListRow*>(row)->value + 1);
   char name[kSlot];
   CopyName(name, listed, sizeof name);
-  if (name[0] == 0 || !LoadListedBattlefield(name)) return;
+  if (name[0] == 0) return;
+  if (!Showable(s, name)) {
+    NoticeDamagedFile(sheet, name);
+    return;
+  }
   CopyName(s->files.names[0], name, kSlot);
   char title[BF_TITLE_SIZE];
   ListedTitle(name, true, title, sizeof title);
@@ -140,6 +160,15 @@ void ChooseRow(Sheet* sheet, SheetItem* row) {
 }
 
 void BackToMenu(Sheet* sheet, SheetItem*) { LaunchSheet(sheet, MakeMainMenu); }
+
+// A file whose whole load the loader refuses: nothing is chosen, and its row
+// names it as one that cannot be flown.
+void RefuseListed(BattlefieldFileSheet* s, const char* name) {
+  s->refused.insert(RefusalKey(name));
+  s->files.names[0][0] = 0;
+  s->shown[0] = 0;
+  RedrawSheetTree();
+}
 
 void AutoStart(Sheet* sheet, SheetItem* item) {
   auto* a = static_cast<AutoItem*>(item);
@@ -166,26 +195,47 @@ int ListedSlot(const WildEnumList& files, const char* name) {
 
 }  // namespace
 
-bool LoadListedBattlefield(const char* name) {
+namespace {
+
+// The most a battlefield file may hold; the compiler's files are a few KB.
+constexpr std::int32_t kMostBattlefieldBytes = 1 << 22;
+
+// The bytes of the listed battlefield `name`, whole; false when there is no
+// such file, it cannot be read or it is larger than any battlefield.
+bool ReadListedBattlefield(const char* name, FileNum& file, std::vector<std::uint8_t>& bytes) {
   if (name == nullptr || name[0] == 0 || name[0] == ' ') return false;
-  const FileNum file = FILEMAN.SetScratchFileName(FIL_CHOSENDIR, name);
+  file = FILEMAN.SetScratchFileName(FIL_CHOSENDIR, name);
   if (!FILEMAN.FileExists(file)) return false;
-  // Only a file that starts as a battlefield is read: anything else would end
-  // the program in the reader.
   std::FILE* f = FILEMAN.OpenFileForReading(file);
   if (f == nullptr) return false;
-  // Its header text, a NUL, then the first record.
-  std::uint8_t start[kHeaderLook] = {};
-  const std::size_t got = FileMan::ReadFileData(f, start, sizeof start);
+  const std::int32_t size = FileMan::FileSize(f);
+  bool whole = false;
+  if (size >= 0 && size <= kMostBattlefieldBytes) {
+    bytes.assign(static_cast<std::size_t>(size), 0);
+    whole = FileMan::ReadFileData(f, bytes.data(), bytes.size()) == bytes.size();
+  }
   FileMan::CloseFile(f);
-  const void* nul = std::memchr(start, 0, got);
-  if (nul == nullptr) return false;
-  const std::size_t first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start) + 1;
-  if (first >= got || start[first] != T_BFSAVE) return false;
-  // A battlefield without a title or news never shows another's.
-  ClearPreviewTexts();
-  LoadBattlefieldForUI(file);
-  return true;
+  return whole;
+}
+
+}  // namespace
+
+bool LoadListedBattlefield(const char* name) {
+  // The whole file goes through the checked preview: a cut or damaged file
+  // is refused here, never in the loader, whose refusals end the program.
+  FileNum file = 0;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadListedBattlefield(name, file, bytes)) {
+    ClearPreviewTexts();
+    return false;
+  }
+  return PreviewBattlefieldBytes(file, bytes.data(), bytes.size());
+}
+
+bool ListedBattlefieldLoads(const char* name) {
+  FileNum file = 0;
+  std::vector<std::uint8_t> bytes;
+  return ReadListedBattlefield(name, file, bytes) && BattlefieldLoads(bytes.data(), bytes.size());
 }
 
 BattlefieldFileSheet::~BattlefieldFileSheet() { FILEMAN.WildEnumClose(files); }
@@ -194,21 +244,39 @@ void BattlefieldFileStart(Sheet* sheet, SheetItem*) {
   auto* s = static_cast<BattlefieldFileSheet*>(sheet);
   char name[kSlot];
   CopyName(name, s->files.names[0], sizeof name);
-  if (name[0] == 0 || ListedSlot(s->files, name) == 0 || !LoadListedBattlefield(name)) {
+  if (name[0] == 0 || ListedSlot(s->files, name) == 0 || !Showable(s, name)) {
     // A command that names what cannot be flown is not tried again.
     DropMedCommand();
     return;
   }
+  // What the player had stays when the whole file proves one the flight
+  // cannot load: the file is then marked as one that cannot be flown.
+  const std::uint8_t mode = GameMode;
+  static MissionRecord record, committed;  // 2.7 KB each: kept off the stack
+  record = MissionRec;
+  committed = CommittedMissionRec;
+  MissionEntry& entry = CampaignMissionEntry();
+  const MissionEntry entryWas = entry;
   GameMode = GM_FILEFLIGHT;
   InitMissionRecord(MissionRec, *ModeTemplateTable[GM_FILEFLIGHT]);
   // The load above again, now that the record is new: the flight's battlefield.
   LoadListedBattlefield(name);
-  MissionEntry& entry = CampaignMissionEntry();
   entry.battlefield = BattlefieldDescriptionFile;
+  TakeBattlefieldParameters(entry);
   SetupMission(MissionRec, entry, GM_FILEFLIGHT);
   CommitMission();
   MissionRec.Set16(MR_PLAYERPILOT, 0);
   MissionRec.Set16(MR_PLAYERPILOTTO, 0);
+  if (!ListedBattlefieldLoads(name)) {
+    GameMode = mode;
+    MissionRec = record;
+    CommittedMissionRec = committed;
+    entry = entryWas;
+    RefuseListed(s, name);
+    NoticeDamagedFile(sheet, name);
+    DropMedCommand();
+    return;
+  }
   ClearDeadWorld(DeadWorld);
   LaunchSheet(sheet, NewFlightScreen);
 }

@@ -27,6 +27,9 @@ namespace {
 // can be, so that the TextRefs a saved game holds in its pilot records name
 // the same strings when the campaign is loaded again.
 TextRef campaignPage = 0;
+// The battlefields the loaded campaign's DIR.DIR names, slot 1 on without a
+// gap: its missions in order. 0 while no campaign has been loaded.
+int campaignFields = 0;
 
 constexpr int DIRDIR_SLOT = 16;
 constexpr int DIRDIR_NAME = 12;
@@ -44,8 +47,9 @@ bool PlainFileName(const char* name) {
 // the forms the file manager reads; false where the file manager would stop
 // the program (an empty or concatenated list, a name of more than 12
 // characters, a hand list it cannot store back) or the list does not reach
-// slot 0xFC, or a name would leave the directory.
-bool DirDirNames(const std::vector<std::uint8_t>& t, char names[3][DIRDIR_NAME + 1]) {
+// slot 0xFC, or a name would leave the directory. *fields: the battlefields
+// named from slot 1 on, up to the first gap.
+bool DirDirNames(const std::vector<std::uint8_t>& t, char names[3][DIRDIR_NAME + 1], std::vector<std::string>* fields) {
   const std::size_t n = t.size();
   if (n == 0 || t[0] == 0) return false;
   std::vector<std::string> slots;
@@ -73,6 +77,9 @@ bool DirDirNames(const std::vector<std::uint8_t>& t, char names[3][DIRDIR_NAME +
     std::memcpy(names[k], slots[kSlots[k]].data(), slots[kSlots[k]].size());
     if (!PlainFileName(names[k])) return false;
   }
+  fields->assign(1, names[0]);
+  while (fields->size() + 1 < static_cast<std::size_t>(kSlots[1]) && PlainFileName(slots[fields->size() + 1].c_str()))
+    fields->push_back(slots[fields->size() + 1].c_str());
   return true;
 }
 
@@ -103,18 +110,30 @@ bool CampaignPath(const char* name, std::string& path) {
   return true;
 }
 
+// The most a battlefield file may hold; the compiler's files are a few KB.
+constexpr std::size_t kMostBattlefieldBytes = 1 << 22;
+
 // Everything of a campaign, read and checked: false when it cannot be loaded.
-bool ReadCampaign(const char* name, std::string& path, CampaignFiles& files) {
+// `fields`: the bytes of each battlefield its DIR.DIR names, read whole.
+bool ReadCampaign(const char* name, std::string& path, CampaignFiles& files,
+                  std::vector<std::vector<std::uint8_t>>& fields) {
   if (name == nullptr || strnlen(name, CAMPAIGN_NAME_MAX + 1) > CAMPAIGN_NAME_MAX || !PlainCampaignName(name) ||
       std::strcmp(name, ".") == 0)
     return false;
   if (!CampaignPath(name, path)) return false;
   std::vector<std::uint8_t> dirDir, header, pilots;
   char names[3][DIRDIR_NAME + 1];
+  std::vector<std::string> fieldNames;
   bool whole = false;
-  if (!ReadGameFile(path + "\\DIR.DIR", DIRDIR_READMAX, dirDir, &whole) || !whole || !DirDirNames(dirDir, names))
+  if (!ReadGameFile(path + "\\DIR.DIR", DIRDIR_READMAX, dirDir, &whole) || !whole ||
+      !DirDirNames(dirDir, names, &fieldNames))
     return false;
-  if (!os::IsRegularFile((path + "\\" + names[0]).c_str())) return false;
+  fields.resize(fieldNames.size());
+  for (std::size_t i = 0; i < fieldNames.size(); ++i) {
+    const std::string field = path + "\\" + fieldNames[i];
+    if (!os::IsRegularFile(field.c_str()) || !ReadGameFile(field, kMostBattlefieldBytes, fields[i], &whole) || !whole)
+      return false;
+  }
   if (!ReadGameFile(path + "\\" + names[1], CAMPAIGNHEADER_SIZE, header)) return false;
   if (!ReadGameFile(path + "\\" + names[2], CAMPAIGN_PILOTSFILE_SIZE, pilots)) return false;
   return ParseCampaignFiles(header.data(), header.size(), pilots.data(), pilots.size(), files);
@@ -168,13 +187,23 @@ bool ParseCampaignFiles(const std::uint8_t* header, std::size_t headerSize, cons
 bool LoadCampaignFile(const char* name) {
   static CampaignFiles files;  // 5 KB: kept off the stack
   std::string path;
-  if (!ReadCampaign(name, path, files)) return false;
+  std::vector<std::vector<std::uint8_t>> fields;
+  if (!ReadCampaign(name, path, files, fields)) return false;
+  // Its battlefields are read through the checked preview, the first last so
+  // that its texts are the ones the screens show: a damaged one refuses the
+  // campaign here, never in the loader, whose refusals end the program.
+  for (std::size_t i = fields.size(); i-- > 0;) {
+    if (!PreviewBattlefieldBytes(static_cast<std::uint16_t>(CAMPAIGN_BATTLEFIELD + i), fields[i].data(),
+                                 fields[i].size()))
+      return false;
+  }
 
   // It can be loaded: from here on the state becomes this campaign's.
   std::memset(CampaignName, 0, sizeof CampaignName);
   std::memcpy(CampaignName, name, std::strlen(name));
   FILEMAN.SetDirectoryPath(CAMPAIGN_BATTLEFIELD, path.c_str());
   std::memcpy(CampaignHeader, files.header, CAMPAIGNHEADER_SIZE);
+  campaignFields = static_cast<int>(fields.size());
 
   TextSystem& ts = TEXTSYSTEM;
   // The last campaign's names go (a fresh start of the text system has freed
@@ -185,8 +214,9 @@ bool LoadCampaignFile(const char* name) {
   campaignPage = previousPage;
   campaignPage = NamesPage(ts);
 
-  LoadBattlefieldForUI(CAMPAIGN_BATTLEFIELD);
+  // The first battlefield's preview above is the campaign's.
   CampaignMissionEntry().battlefield = CAMPAIGN_BATTLEFIELD;
+  TakeBattlefieldParameters(CampaignMissionEntry());
   GameMode = BFPreview.family.e == 1 ? GM_CAMPAIGN8 : GM_CAMPAIGN9;
   // The mode's template first: the pilots below replace what it left.
   SetUpMissionForMode();
@@ -206,7 +236,13 @@ bool LoadCampaignFile(const char* name) {
 }
 
 std::uint16_t CampaignMissionFile(int position) {
-  const int last = static_cast<std::int16_t>(Get16At(CampaignHeader, CH_LENGTH)) - 1;
+  // Mission n is the campaign directory's battlefield n, up to the campaign's
+  // last mission. A campaign whose DIR.DIR names fewer battlefields than it
+  // has missions flies the last one named for the rest: a slot past them
+  // would end the program in the file manager.
+  const int length = static_cast<std::int16_t>(Get16At(CampaignHeader, CH_LENGTH));
+  int last = length - 1;
+  if (campaignFields > 0 && campaignFields < length) last = campaignFields - 1;
   const int p = position < 0 ? 0 : position > last ? (last < 0 ? 0 : last) : position;
   return static_cast<std::uint16_t>(CAMPAIGN_BATTLEFIELD + p);
 }
@@ -215,6 +251,7 @@ void LoadCampaignMissionAt(int position) {
   const std::uint16_t file = CampaignMissionFile(position);
   LoadBattlefieldForUI(file);
   CampaignMissionEntry().battlefield = file;
+  TakeBattlefieldParameters(CampaignMissionEntry());
 }
 
 TextRef CampaignTextPage() { return campaignPage; }

@@ -88,12 +88,15 @@ bool ParseCampaignFiles(const std::uint8_t* header, std::size_t headerSize, cons
 // are set. False when the campaign cannot be loaded for any reason (a name
 // that is not a plain name of at most 9 characters, a missing directory or
 // file, a DIR.DIR that does not reach slot 0xFC, a short file, length word 0,
-// a start rank outside 0 to 4); then nothing of the above has changed and the
-// program goes on.
+// a start rank outside 0 to 4, a battlefield of its DIR.DIR that the loader
+// refuses); then nothing of the above has changed (the screens' battlefield
+// texts are emptied) and the program goes on.
 bool LoadCampaignFile(const char* name);
 // The battlefield of the loaded campaign's mission at a career position:
-// its file 0x7C01 + position, a position past the campaign's missions taking
-// its last (a damaged saved game never names a file the campaign lacks).
+// its file 0x7C01 + position, a position past the campaign's missions or
+// past the battlefields its DIR.DIR names (slot 1 on, up to the first gap)
+// taking the last of them: neither a damaged saved game nor a campaign of
+// fewer battlefields than missions names a file the campaign lacks.
 std::uint16_t CampaignMissionFile(int position);
 // The loaded campaign's mission at the position made the one to fly: its
 // battlefield loaded for the screens and given to the campaign's entry. A

@@ -16,6 +16,7 @@
 #include "text/textrefs.h"
 #include "ui/mainmenu.h"
 #include "ui/sessionsheet.h"
+#include "ui/sessiontext.h"
 
 SessionScreenNames SessionNames;
 
@@ -52,8 +53,8 @@ void PrintName(Sheet* sheet, std::int32_t x, std::int32_t y, std::int32_t w, std
   char copy[PROVIDER_NAME_BYTES] = {};
   const std::size_t n = strnlen(name, std::min(size, sizeof copy) - 1);
   std::memcpy(copy, name, n);
-  if (copy[0] == 0) return;
-  PrintBox(sheet, x, y, w, h, flags, TypedText(TEXTSYSTEM, copy), colour);
+  if (copy[0] == 0 || sheet->window == nullptr) return;
+  PrintPeerText(*sheet->window, x, y, w, h, flags, copy, CONNECTSHEETS_FONT, colour);
 }
 
 std::uint8_t ColourFor(Sheet* sheet, bool selected) {
@@ -296,8 +297,9 @@ void DrawEnteredName(Sheet* sheet, SheetItem* item) {
   auto* f = static_cast<TextField*>(item);
   RestoreItemBackground(sheet, item);
   if (f->text == nullptr || f->text[0] == 0) return;
-  PrintBox(sheet, item->x, item->y, item->width, item->height, kParagraphFlags, TypedText(TEXTSYSTEM, f->text),
-           kSelectedColour);
+  if (sheet->window == nullptr) return;
+  PrintPeerText(*sheet->window, item->x, item->y, item->width, item->height, kParagraphFlags, f->text,
+                CONNECTSHEETS_FONT, kSelectedColour);
 }
 
 // The OK and cancel buttons show the picture; selected, the plain look, or

@@ -8,6 +8,7 @@
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
+#include "ui/uitools.h"
 
 namespace {
 
@@ -166,6 +167,27 @@ bool OpenResultPopup(ControlsSheet* cs, UITextRef heading) {
   cs->childClosed = CalibrationPopupClosed;
   SheetItemMessage(cs, 4);
   PointerToFocusRequest = 1;
+  return true;
+}
+
+// The notice that the device is out of use after a refused calibration;
+// the sheet closes when it has been read. False when none could be shown.
+void OutOfUseNoticeClosed(Sheet* self, Sheet*) {
+  self->childClosed = nullptr;
+  CloseSheet(self, 7);
+}
+bool TellDeviceOutOfUse(ControlsSheet* cs) {
+  TextSystem& ts = TEXTSYSTEM;
+  const UITextRef text =
+      AllocPermText(ts, SnipN1(ts, TEXT_JOY_NOTUSED, NameText(Controls.slots[0].devicename)), cs->textPage);
+  Sheet* notice = MakeNoticeSheet(cs->window, text);
+  if (notice == nullptr) return false;
+  const bool taken = cs->child == nullptr ? ChildSheet(cs, notice) : NextChildSheet(cs, notice);
+  if (!taken) {
+    delete notice;
+    return false;
+  }
+  cs->childClosed = OutOfUseNoticeClosed;
   return true;
 }
 
@@ -448,15 +470,16 @@ void CalibrationPopupClosed(Sheet* self, Sheet* child) {
   // Another child of the sheet (a notice) leaves the pop-up's handler in place.
   if (child != cs->popup) return;
   cs->popup = nullptr;
-  // The handler goes first: a refused group closes the sheet at once.
+  // The handler goes first: a refused group closes the sheet, after its notice.
   cs->childClosed = nullptr;
   if (cs->popupResult == 1) {
     cs->state = CALIB_CENTRE_START;  // the same group again
   } else if (cs->state == CALIB_ERRORS) {
-    // The device is taken out of use; the settings stay as they were.
+    // The device is taken out of use; the settings stay as they were. The
+    // player is told so before the sheet goes.
     SetDeviceOptionSet(SettingsWorkCopy, 0);
     SetDeviceOption(Controls, 0, 0);
-    CloseSheet(cs, 7);
+    if (!TellDeviceOutOfUse(cs)) CloseSheet(cs, 7);
   } else {
     cs->state = CALIB_TEST_START;
   }

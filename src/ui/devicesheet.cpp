@@ -9,6 +9,7 @@
 #include "general/controls.h"
 #include "input/analpub.h"
 #include "input/devices.h"
+#include "platform/joystick.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
@@ -181,6 +182,21 @@ bool RebindSlotZero(FileNum file) {
   return false;
 }
 
+// A notice over the device sheet, laid out on the whole screen: the parent's
+// window, not the panel's own. `closed` runs when it has been read; false
+// when none could be opened.
+bool ShowNotice(DeviceSheet* d, UITextRef text, SheetHandler closed) {
+  WindowNode* window = d->parent != nullptr && d->parent->window != nullptr ? d->parent->window : d->window;
+  Sheet* notice = MakeNoticeSheet(window, text);
+  d->childClosed = closed;
+  if (notice == nullptr || !ChildSheet(d, notice)) {
+    delete notice;
+    d->childClosed = nullptr;
+    return false;
+  }
+  return true;
+}
+
 // The notice of a device that could not be bound: the sheet closes when the
 // player has read it.
 void FailureNoticeClosed(Sheet* self, Sheet*) {
@@ -189,24 +205,48 @@ void FailureNoticeClosed(Sheet* self, Sheet*) {
 }
 void ShowBindFailure(DeviceSheet* d) {
   Answer(d, DEVICESHEET_DONE);
-  // The notice is laid out on the whole screen: the parent's window, not
-  // the panel's own.
-  WindowNode* window = d->parent != nullptr && d->parent->window != nullptr ? d->parent->window : d->window;
-  Sheet* notice = MakeNoticeSheet(window, TEXT_JOY_DRIVER_FAILED);
-  d->childClosed = FailureNoticeClosed;
-  if (notice == nullptr || !ChildSheet(d, notice)) {
-    delete notice;
-    d->childClosed = nullptr;
-    CloseSheet(d, 0);
+  if (!ShowNotice(d, TEXT_JOY_DRIVER_FAILED, FailureNoticeClosed)) CloseSheet(d, 0);
+}
+
+// Whether a joystick answers on either id the stick plug-in looks at (the
+// emulated game port is driven by one too).
+bool AJoystickAnswers() {
+  for (joy::UINT id = 0; id < 2; ++id) {
+    joy::JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = joy::JOY_RETURNBUTTONS;
+    if (joy::joyGetPosEx(id, &info) == joy::JOYERR_NOERROR) return true;
   }
+  return false;
+}
+
+// The notice that no joystick is connected: the sheet stays open with the
+// player's choices when it is read, so that he can turn the stick off or
+// cancel; nothing is committed and nothing calibrated.
+void NoJoystickNoticeClosed(Sheet* self, Sheet*) {
+  self->childClosed = nullptr;
+  SheetItemMessage(self, 5);
+}
+void ShowNoJoystick(DeviceSheet* d) {
+  TextSystem& ts = TEXTSYSTEM;
+  ShowNotice(d, AllocPermText(ts, SnipN1(ts, TEXT_JOY_NOSTICK, Snip0Text(ts, d->chosenCode)), d->textPage),
+             NoJoystickNoticeClosed);
 }
 
 void AcceptSheet(Sheet* sheet, SheetItem*) {
   auto* d = static_cast<DeviceSheet*>(sheet);
   if ((DeviceOptionSet(SettingsWorkCopy) & 1u) != 0) {
     // The stick is in use: the parent calibrates it and commits the copy.
-    if (d->chosenCode != d->initialCode && !RebindSlotZero(static_cast<FileNum>(DEVICE_FILE_BASE + d->chosenCode))) {
-      ShowBindFailure(d);
+    // Another device is bound first: one that needs a joystick does not
+    // start without it, and says so. The device in use calibrates only with
+    // a joystick to answer; without one the calibration could only fail.
+    if (d->chosenCode != d->initialCode) {
+      if (!RebindSlotZero(static_cast<FileNum>(DEVICE_FILE_BASE + d->chosenCode))) {
+        ShowBindFailure(d);
+        return;
+      }
+    } else if (!AJoystickAnswers()) {
+      ShowNoJoystick(d);
       return;
     }
     Answer(d, DEVICESHEET_CALIBRATE);

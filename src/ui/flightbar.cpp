@@ -15,17 +15,18 @@
 #include "3d/viewsel.h"
 #include "ai/messages.h"
 #include "bfields/persons.h"
+#include "graphics/draw2d.h"
 #include "graphics/sprites.h"
+#include "general/commsession.h"
 #include "general/gameclock.h"
 #include "general/settings.h"
 #include "movecode/automove.h"
 #include "movecode/flymodel.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
-
-BarPlayerTable BarPlayers{};
 
 namespace {
 
@@ -159,14 +160,17 @@ void Fill(Sheet* sheet, SheetItem* item, std::uint8_t colour) {
 // (a value, a player's name) is printed from a permanent page of its own, as
 // texts from outside are, so that one too wide for its panel is cut rather
 // than ending the program; it is freed once printed, whether or not anything
-// printed it.
+// printed it. The bar's font is a shade font, whose glyphs land 15 steps above
+// the colour it is given: it is given the colour under the bar's own, which
+// keeps the bar's low colours, the ones that hold their daytime values in the
+// dusk and night palettes.
 void Print(Sheet* sheet, SheetItem* item, std::int32_t offset, std::uint16_t flags, TextRef text, std::uint8_t colour) {
   TextRef page = 0;
   if (TextPageOf(text) == TEXTPAGE_BUILD) text = AllocPermText(TEXTSYSTEM, text, page);
   const FormsHooks& hooks = CurrentFormsHooks();
   if (hooks.printText != nullptr && sheet->window != nullptr && item->width > offset)
     hooks.printText(*sheet->window, item->x + offset, item->y, item->width - offset, item->height, flags, text,
-                    BarFont(), colour);
+                    BarFont(), ShadeFontColourFor(colour));
   if (page != 0) FreePermPage(TEXTSYSTEM, page);
 }
 
@@ -327,22 +331,25 @@ bool MessagePlace(const ShownMessage& m, std::int32_t& x, std::int32_t& y, std::
   return true;
 }
 
-// A player's name as a text: NUL or the 24th byte ends it, and it is shown
-// as typed. None for a player outside the eight or without a name.
+// Player n's name (0-7) as a text: the session's copy taken at the start,
+// which NUL or its 24th byte ends, shown as typed. None for a player outside
+// the eight or without a name.
 bool PlayerNameText(int n, TextRef& text) {
-  if (n < 0 || n >= BAR_PLAYERS) return false;
-  char name[BAR_PLAYER_NAME_BYTES + 1] = {};
-  std::memcpy(name, BarPlayers.names[n], BAR_PLAYER_NAME_BYTES);
+  if (n < 0 || n >= SESSION_MAXPLAYERS) return false;
+  char name[SESSION_NAMECOPY_BYTES + 1] = {};
+  std::memcpy(name, Session.nameCopies[n], SESSION_NAMECOPY_BYTES);
   if (name[0] == 0) return false;
   text = TypedText(TEXTSYSTEM, name);
   return true;
 }
-// The player whose aircraft the subject is, or -1.
+// The player (0-7) whose aircraft in the allocation list the subject is, or -1.
 int SubjectPlayer(const Item* subject) {
   if (subject == nullptr) return -1;
   const std::uint16_t uid = subject->UID();
-  for (int n = 0; n < BAR_PLAYERS; ++n)
-    if (BarPlayers.aircraftUid[n] != 0 && (BarPlayers.aircraftUid[n] & 0x0FFF) == uid) return n;
+  for (int n = 0; n < NET_PLAYERS; ++n) {
+    const std::int32_t own = Net.allocation.aircraftUid[n];
+    if (own != 0 && (own & 0x0FFF) == uid) return n;
+  }
   return -1;
 }
 
@@ -720,6 +727,8 @@ ItemCallback BarPanelDraw(int slot) {
 
 void BarManager(Sheet* sheet, SheetItem*) {
   FlightBarBase& bar = Bar(sheet);
+  // The View's debug flag names its viewed item for the debug line.
+  SetBarDebugItem(GameView.debugFlag != 0 ? GameView.viewedItem : nullptr);
   if (debugItem != nullptr) {
     DebugLine(bar, *debugItem);
     return;

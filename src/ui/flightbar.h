@@ -39,17 +39,10 @@ inline constexpr std::int32_t BAR_NUMBER_LIMIT = 99998;
 inline constexpr std::int32_t BAR_RANGE_LIMIT = 99999;
 inline constexpr std::int32_t BAR_HEIGHT_DIFFERENCE_LIMIT = 19000;
 
-// The players of a multiplayer game as the message panels name them: the
-// eight names the multiplayer screens fill (24 bytes each, not necessarily
-// terminated) and the UID of the aircraft each was given. An empty name
-// names nobody.
-inline constexpr int BAR_PLAYERS = 8;
-inline constexpr int BAR_PLAYER_NAME_BYTES = 24;
-struct BarPlayerTable {
-  char names[BAR_PLAYERS][BAR_PLAYER_NAME_BYTES];
-  std::uint16_t aircraftUid[BAR_PLAYERS];
-};
-extern BarPlayerTable BarPlayers;
+// The message panels name the players of a multiplayer game from the
+// session: the copies of their names taken at the start (24 bytes each, not
+// necessarily terminated; an empty one names nobody) and the allocation
+// list's aircraft of each player number.
 
 // Where the bar reads the world: the ground height under a point and the
 // rounds of the aircraft's first launcher and of its first bomb rack. Tests
@@ -61,9 +54,10 @@ struct BarSources {
 };
 void SetBarSources(const BarSources& sources);
 
-// The bar's debug line: while an item is given (the item the view names for
-// it when its debug flag is set), row 1 shows only the item's UID, its map
-// square and its X and Z. Null ends it.
+// The bar's debug line: while an item is given, row 1 shows only the item's
+// UID, its map square and its X and Z. Null ends it. The bar's manager gives
+// it every frame: the View's viewed item while the View's debug flag is set,
+// else none.
 void SetBarDebugItem(const Item* item);
 // The map square of a position as the debug line writes it: six digits 1 to
 // 8, the octal digits of its grid reference swapped in pairs.

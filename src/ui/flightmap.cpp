@@ -9,6 +9,7 @@
 #include "general/gameclock.h"
 #include "general/gamestate.h"
 #include "general/maths.h"
+#include "graphics/draw2d.h"
 #include "graphics/pointer.h"
 #include "input/keytests.h"
 #include "movecode/flymodel.h"
@@ -218,7 +219,8 @@ void Icon(Sheet* s, std::int32_t x, std::int32_t y, int n) {
 // Prints a text centred in the item's box; a temporary text is freed.
 void PrintCentred(Sheet* s, SheetItem* item, TextRef text, std::uint8_t colour) {
   if (s->window != nullptr && Hooks().printText != nullptr)
-    Hooks().printText(*s->window, item->x, item->y, item->width, item->height, kCentred, text, kMapFont, colour);
+    Hooks().printText(*s->window, item->x, item->y, item->width, item->height, kCentred, text, kMapFont,
+                      ShadeFontColourFor(colour));
   FreeTempString(TEXTSYSTEM, text);
 }
 
@@ -310,11 +312,49 @@ void ClickClose(Sheet* sheet, SheetItem*) { CloseMap(*MapOf(sheet)); }
 // that opened it (a player shuts the map as he opened it): M either map, T
 // the live map of the accelerated flight, which its closing hands back.
 void CancelClose(Sheet* sheet, std::int32_t) { CloseMap(*MapOf(sheet)); }
-void LetterClose(Sheet* sheet, std::int32_t) {
-  FlightMapSheet& m = *MapOf(sheet);
-  const std::uint16_t c = KeyTests.lastkeyasciicode;
-  if (c == 'm' || c == 'M' || (m.live && (c == 't' || c == 'T'))) CloseMap(m);
+
+// A letter key closes the map as it comes up after a press made on the map.
+// The key that opened the map may still be held as the map opens, and its
+// repeats come here as presses: they close nothing until it has come up.
+// And the key that closes it is up again before the flight reads its keys,
+// whose table forgets which keys are down, so that its repeats would open
+// the map again at once.
+bool ClosesWithLetter(const FlightMapSheet& m, std::uint16_t c) {
+  return c == 'm' || c == 'M' || (m.live && (c == 't' || c == 'T'));
 }
+void CloseLetterDown(Sheet* sheet, std::int32_t) {
+  FlightMapSheet& m = *MapOf(sheet);
+  if (m.closeKey == FlightMapSheet::CloseKey::Ready) m.closeKey = FlightMapSheet::CloseKey::Pressed;
+}
+void CloseLetterUp(Sheet* sheet, std::int32_t) {
+  FlightMapSheet& m = *MapOf(sheet);
+  if (m.closeKey == FlightMapSheet::CloseKey::Pressed)
+    CloseMap(m);
+  else
+    m.closeKey = FlightMapSheet::CloseKey::Ready;
+}
+
+// The map's own key events: a press and a release of each key that gives a
+// closing letter (whatever the shifts).
+void AddCloseLetterKeys(FlightMapSheet& m) {
+  auto* table = new (std::nothrow) KeyEventTable;
+  if (table == nullptr) return;
+  for (int scan = 0; scan < KEYCODE_ROWS; ++scan) {
+    UIKeyEvent hit{};
+    hit.keycode = static_cast<std::uint8_t>(scan);
+    hit.keyhit = KEYHIT;
+    if (!ClosesWithLetter(m, KeyCodeEvent(hit))) continue;
+    const auto code = static_cast<std::uint8_t>(scan);
+    table->push_back({code, 0xFF, KEYHIT, HOTKEY_U14});
+    table->push_back({code, 0xFF, KEYREL, HOTKEY_U15});
+  }
+  delete m.keyEvents;
+  m.keyEvents = table;
+}
+
+// Whether the key that opens the next map is still down, as the flight saw
+// it before its keys left the flight's table.
+bool openingKeyHeld = false;
 
 void ScaleTicks(Sheet* sheet, SheetItem* item, bool upper) {
   const std::int32_t mid = item->y + item->height / 2;
@@ -325,7 +365,8 @@ void ScaleTicks(Sheet* sheet, SheetItem* item, bool upper) {
   if (upper) Line(sheet, left, bottom, right + 40, bottom, kScaleColour);
   if (sheet->window != nullptr && Hooks().printText != nullptr)
     Hooks().printText(*sheet->window, item->x, item->y, item->width, item->height, kCentred,
-                      static_cast<TextRef>(static_cast<ValueItem*>(item)->value), kMapFont, kScaleColour);
+                      static_cast<TextRef>(static_cast<ValueItem*>(item)->value), kMapFont,
+                      ShadeFontColourFor(kScaleColour));
 }
 void DrawUpperScale(Sheet* sheet, SheetItem* item) { ScaleTicks(sheet, item, true); }
 void DrawLowerScale(Sheet* sheet, SheetItem* item) { ScaleTicks(sheet, item, false); }
@@ -494,6 +535,8 @@ FlightMapSheet::~FlightMapSheet() {
   window = nullptr;
 }
 
+void SetFlightMapOpeningKeyHeld(bool held) { openingKeyHeld = held; }
+
 Sheet* MakeFlightMapSheet(ScreenXY position, WindowNode* parent, const std::uint8_t* live) {
   auto* m = new (std::nothrow) FlightMapSheet;
   if (m == nullptr) return nullptr;
@@ -508,7 +551,11 @@ Sheet* MakeFlightMapSheet(ScreenXY position, WindowNode* parent, const std::uint
   m->live = live != nullptr && *live == 0;
   CopyEventTable(m, 0);
   SetEventHandler(m, HOTKEY_CANCEL, CancelClose, 0);
-  SetEventHandler(m, HOTKEY_ASCIICODE, LetterClose, 0);
+  SetEventHandler(m, HOTKEY_U14, CloseLetterDown, 0);
+  SetEventHandler(m, HOTKEY_U15, CloseLetterUp, 0);
+  AddCloseLetterKeys(*m);
+  m->closeKey = openingKeyHeld ? FlightMapSheet::CloseKey::Held : FlightMapSheet::CloseKey::Ready;
+  openingKeyHeld = false;
   m->smallArea = GameMode == 3;
 
   m->backgroundItem = Add(m, PLACE_DRAWN, 0, 0, static_cast<std::int16_t>(kScreenW),

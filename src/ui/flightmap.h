@@ -14,6 +14,9 @@ struct WaypointItem;
 
 // The map at a position over the parent window (the flight's); *live 0 for
 // the live map, anything else for the still map. The flight attaches it.
+// The flight tells the next map whether the key that opens it is still
+// down: that key's repeats and release then close nothing.
+void SetFlightMapOpeningKeyHeld(bool held);
 Sheet* MakeFlightMapSheet(ScreenXY position, WindowNode* parent, const std::uint8_t* live);
 
 inline constexpr int FLIGHTMAP_BUFFERS = 3;
@@ -48,6 +51,10 @@ struct FlightMapSheet : Sheet {
   bool live = false;
   bool smallArea = false;  // game mode 3: the fixed screen of the small area
   bool closing = false;    // the close has been asked for
+  // The letter keys that close the map: the one that opened it still held,
+  // ready for a press, or pressed (the map closes as it comes up).
+  enum class CloseKey : std::uint8_t { Held, Ready, Pressed };
+  CloseKey closeKey = CloseKey::Ready;
   WindowNode ownWindow{};
   bool hasOwnWindow = false;
 };

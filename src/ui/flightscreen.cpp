@@ -45,6 +45,7 @@
 #include "text/textrefs.h"
 #include "ui/afterflight.h"
 #include "ui/chasepilot.h"
+#include "ui/flightmap.h"
 #include "ui/mouseflight.h"
 
 std::int16_t BarRowHeight = BAR_ROW_HEIGHT;
@@ -66,6 +67,8 @@ constexpr std::uint8_t kViewBackground = 223;
 constexpr std::uint8_t kDeviceCalibrate = 3;
 // The CD stream is served this often when a pause ends.
 constexpr int kResumeStreamTicks = 2000;
+// The message kind of the pause's notices.
+constexpr std::uint8_t kPauseNoticeKind = 6;
 
 bool IsMenuMode(const ScreenMode& m) { return m.width == kMenuMode.width && m.bits == 8 && m.driver == -1; }
 ScreenMode ChosenFlightMode() {
@@ -106,9 +109,49 @@ void RestartLandStream(LandStream& ls) {
   }
 }
 
+// The flight flies in the mode the settings choose, whatever mode the screen
+// was left in before it (the menus' own, or another a caller set); the
+// stream is built again for the new mode. Chosen and shown both the menus'
+// mode, nothing changes.
+void EnterChosenFlightMode(ScreenRecord& screen) {
+  const ScreenMode chosen = ChosenFlightMode();
+  if (IsMenuMode(chosen) && InMenuMode(screen)) return;
+  SetDisplayMode(screen, IsMenuMode(chosen) ? kMenuMode : chosen);
+  RestartLandStream(LANDSTREAM);
+}
+
+// The sound layer places its voices from the View's eye: the eye's angles
+// are kept negated, so its heading in the world is the negation. Nothing of
+// this reaches the simulation: the eye and the items are only read, and the
+// speed shake is a counter of the camera's own.
+bool SoundEye(SoundPosition* at, std::uint16_t* heading) {
+  if (GameView.viewedItem == nullptr) return false;
+  *at = SoundPosition{GameView.X, GameView.Y, GameView.Z};
+  *heading = static_cast<std::uint16_t>(-GameView.Heading);
+  return true;
+}
+bool SoundItemPosition(const Item* item, SoundPosition* at) {
+  if (item == nullptr) return false;
+  *at = SoundPosition{item->X, item->Y, item->Z};
+  return true;
+}
+void SoundSpeedShake(int value) {
+  GameView.crashFlags = static_cast<std::uint8_t>((GameView.crashFlags & ~SHAKE_LIGHT) | ((value << 4) & SHAKE_LIGHT));
+}
+constexpr SoundWorldHooks kFlightSoundHooks{SoundEye, SoundItemPosition, SoundSpeedShake};
+
 void DrainDueSteps() {
   while (ClockTryStep(Clock)) {
   }
+}
+
+// The pause's notices are of the kind the queue keeps one of: the one before
+// is taken out first, so that the queue counts the new one as news and the
+// bar shows it (else a single bar row would go on saying "Paused" once the
+// flight runs again, and show nothing at the next pause).
+void QueuePauseNotice(std::uint16_t text) {
+  ClearMessages(ThePersons.messages, kPauseNoticeKind);
+  QueueMessage(ThePersons.messages, kPauseNoticeKind, text, nullptr);
 }
 
 void StopSamples() {
@@ -132,11 +175,7 @@ void RestoreFlightDisplay(FlightScreen& f) {
   // stream's rebuild may run a step.
   CentreMouseFlight();
   if (Screen != nullptr) {
-    const ScreenMode chosen = ChosenFlightMode();
-    if (!IsMenuMode(chosen)) {
-      SetDisplayMode(*Screen, chosen);
-      RestartLandStream(LANDSTREAM);
-    }
+    EnterChosenFlightMode(*Screen);
     ForceTextureUpload(*Screen);
     Screen->flightWord = 0;
   }
@@ -207,6 +246,8 @@ void OpenChild(FlightScreen& f, Sheet* child) {
 // display down and nothing open.
 void OpenFlightMap(FlightScreen& f, bool accelerated) {
   if (childBuilders.flightMap == nullptr) return;
+  // Its press has been read: what is left is whether it is still held.
+  SetFlightMapOpeningKeyHeld(KeyPressedOrHeld(KeyTests, accelerated ? ACCELKEY : GOTOMAPKEY));
   LeaveDisplayForChild(f, true, false, FlightMapClosed);
   if (accelerated) {
     ToggleFlightMode(TheFlightModel, FLIGHT_AUTOMATIC);
@@ -275,11 +316,11 @@ void FlightViewFrame(Sheet* sheet, SheetItem* item) {
     if (!Clock.paused) {
       StopSamples();
       SetClockPaused(Clock, 1);
-      QueueMessage(ThePersons.messages, 6, TEXT_FLIGHTPAUSED, nullptr);
+      QueuePauseNotice(TEXT_FLIGHTPAUSED);
     } else {
       for (int i = 0; i < kResumeStreamTicks; ++i) CDStreamTick();
       SetClockPaused(Clock, 0);
-      QueueMessage(ThePersons.messages, 6, TEXT_FLIGHTRESUMED, nullptr);
+      QueuePauseNotice(TEXT_FLIGHTRESUMED);
     }
   }
   if (KeyPressed(KeyTests, FRAMERATEKEY)) Settings.optionFlags ^= OPTION_FRAME_RATE;
@@ -402,6 +443,7 @@ Sheet* NewFlightScreen() {
   MissionRec.Set32(MR_RESULTFLAGS, 0);
   MissionRec.Set32(MR_OUTCOMEFLAGS, 0);
   Sound.ReleaseSequences(-1);
+  SetSoundWorldHooks(kFlightSoundHooks);
 
   // Space fires and the left button fires in mouse flight: neither may
   // activate the view and end the flight (the return key and the exit key do).
@@ -471,11 +513,7 @@ Sheet* NewFlightScreen() {
   SetNetReviveHook([] { FlightEndCountdown = END_COUNTDOWN; });
   SendAllocationList();
 
-  const ScreenMode chosen = ChosenFlightMode();
-  if (Screen != nullptr && !IsMenuMode(chosen)) {
-    SetDisplayMode(*Screen, chosen);
-    RestartLandStream(LANDSTREAM);
-  }
+  if (Screen != nullptr) EnterChosenFlightMode(*Screen);
 
   SetLandPollHook(processloop);
   SetSimStreamPoll(StreamAroundEye);
@@ -533,14 +571,16 @@ FlightScreen::~FlightScreen() {
   Sound.ReleaseSequences(-1);
   Sound.FreeAllSamples();
   Sound.ResetEngineSound();
+  // The voices are stopped: nothing follows the world's items any more.
+  SetSoundWorldHooks({});
   ClearKnownAC();
   GameView.optionMirror = static_cast<std::uint8_t>(GameView.optionMirror & ~1u);
   LandLive = 0;
   CloseLandStream(LANDSTREAM);
 
-  if (Screen != nullptr && !IsMenuMode(ChosenFlightMode())) {
-    SetDisplayMode(*Screen, kMenuMode);
-  }
+  // The front end's pictures are drawn for the menus' mode: it comes back to
+  // it whatever mode the flight flew in.
+  if (Screen != nullptr && !InMenuMode(*Screen)) SetDisplayMode(*Screen, kMenuMode);
   if (plainItem.AnimData != nullptr) FreeAnimData(plainItem.AnimData);
   if (rotItem.AnimData != nullptr) FreeAnimData(rotItem.AnimData);
   plainItem.AnimData = rotItem.AnimData = nullptr;

@@ -23,6 +23,10 @@ void PlayMovieFrame(Sheet* sheet, SheetItem*) {
   // Watching time varies the random sequence.
   Maths.RandomNext();
   if (v->openMovie == nullptr && !v->tried) {
+    if (!v->firstShown) {
+      v->firstShown = true;
+      return;
+    }
     v->tried = true;
     v->openMovie = OpenSheetMovie(v, v->movie);
   }

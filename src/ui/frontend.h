@@ -27,6 +27,9 @@ struct VideoSheet : Sheet {
   smk::Smack* openMovie = nullptr;
   // Opening is tried once: a movie that cannot open ends on its first frame.
   bool tried = false;
+  // The first frame shows the sheet before the movie opens, so that a key already waiting
+  // skips the movie before its decoder is started.
+  bool firstShown = false;
   SheetBuilder next = nullptr;
 };
 

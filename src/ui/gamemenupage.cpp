@@ -1,6 +1,7 @@
 // The game menu of the home frame: the ways out of the running career or
 // campaign (load, new game, save the preferences and quit, back), and its
 // tab of two texts.
+#include <algorithm>
 #include <new>
 
 #include "general/gamestate.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr std::uint16_t kFontTitle = 26120;
 constexpr std::uint16_t kPrintLine = 0x8000;
 constexpr std::uint16_t kPrintCentred = 0x8010;
+constexpr int kTabMargin = 320;
 
 bool FirstKind(int mode) { return mode == GM_CAREER0 || mode == GM_CAMPAIGN8; }
 
@@ -53,12 +55,21 @@ Sheet* GameMenuTab() {
   if (tab == nullptr) return nullptr;
   tab->parentClosed = CloseTabWithParent;
   tab->background = MissionRec.U16(MR_PICTURE_TAB);
+  // The explanation's box is kept inside the tab's window, a margin short of
+  // its right and lower edges: at the width and height of the whole tab area
+  // from an inset corner, its lines ran past the window's edge and were cut.
+  const std::int16_t* area = FirstKind(GameMode) ? HOME_TAB_AREA_08 : HOME_TAB_AREA;
+  const auto inside = [&](int x, int y, int w, int h, TextRef text, ItemCallback draw) {
+    AddTabText(tab, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+               static_cast<std::int16_t>(std::min(w, area[2] - x - kTabMargin)),
+               static_cast<std::int16_t>(std::min(h, area[3] - y - kTabMargin)), text, draw);
+  };
   if (FirstKind(GameMode)) {
     AddTabText(tab, 0, 120, 13560, 2400, TEXT_QUITOPTIONS, DrawTitle);
-    AddTabText(tab, 320, 2400, 13560, 12440, TEXT_QUITCAMPAIGN, DrawExplanation);
+    inside(320, 2400, 13560, 12440, TEXT_QUITCAMPAIGN, DrawExplanation);
   } else {
     AddTabText(tab, 3640, 2800, 11440, 13760, TEXT_QUITOPTIONS, DrawTitle);
-    AddTabText(tab, 3400, 5440, 16480, 13760, TEXT_QUITCAMPAIGN, DrawExplanation);
+    inside(3400, 5440, 16480, 13760, TEXT_QUITCAMPAIGN, DrawExplanation);
   }
   return tab;
 }

@@ -66,11 +66,12 @@ void Add(HotSpotPage* page, bool active, const Spot& s, std::uint8_t flow, int o
   AddHotSpot(page, active, s.x, s.y, s.w, s.h, flow, options | HOTSPOT_DARK_UNLESS_CURRENT, activate);
 }
 
-// One step of the first career's mission choice: the choice wraps within its
+// One step of the first career's mission choice (game mode 0 only): the choice wraps within its
 // three values (a saved game's value outside them comes back inside), the
 // entry of that row of the first career's table is set up with the variant
 // the selector names, and the mission tab is built again.
 void StepChoice(Sheet* sheet, int step) {
+  if (GameMode != GM_CAREER0) return;
   int choice = MissionRec.I16(MR_MISSIONCHOICE) + step;
   if (choice < 0 || choice >= kChoices) choice = step < 0 ? kChoices - 1 : 0;
   MissionRec.Set16(MR_MISSIONCHOICE, static_cast<std::uint32_t>(choice));
@@ -109,8 +110,14 @@ struct TabLayout {
 };
 constexpr TabLayout kLayoutFirstKind{{0, 120, 13560, 2400},   {240, 3440, 13040, 800}, {240, 2800, 13040, 800},
                                      {240, 3440, 12160, 800}, {240, 2800, 12160, 800}, {0, 0, 13560, 12440}};
-constexpr TabLayout kLayoutOther{{3640, 2960, 11440, 13760}, {3760, 5360, 12000, 800}, {3760, 4400, 12000, 800},
-                                 {3760, 5360, 12000, 800},   {3760, 4400, 12000, 800}, {3400, 5440, 16480, 13760}};
+// The other kinds' tab shows through the frame's tab area (HOME_TAB_AREA,
+// from y 5440 to 16800), so every line lies inside it: the title over the
+// mission text, and under the text the row of the weather and the time, then
+// the row of the wind and the date, which run to the area's right edge less
+// the margin. The wind keeps the row's left part, clear of the longest date,
+// and a long wind text goes on in a second line under it.
+constexpr TabLayout kLayoutOther{{3640, 5560, 11440, 1600},  {3760, 14960, 15760, 800}, {3760, 14160, 15760, 800},
+                                 {3760, 14960, 10400, 1600}, {3760, 14160, 15760, 800}, {3400, 5440, 16480, 13760}};
 constexpr Box kTextBoxFirstKind{320, 4400, 12880, 8040};
 constexpr Box kTextBoxOther{3760, 6400, 12000, 7360};
 
@@ -229,8 +236,10 @@ Sheet* HomePage(ScreenXY position, WindowNode* window, std::uint8_t* state) {
   const int mode = GameMode;
   const bool news = NewsAvailable();
   if (FirstKind(mode)) {
+    // The steps walk the first career's table: a campaign's one mission has
+    // no choices, whatever its entry's picture.
     const MissionEntry* entry = CurrentEntry();
-    const bool choice = entry != nullptr && entry->picture != kPictureWithoutChoice;
+    const bool choice = mode == GM_CAREER0 && entry != nullptr && entry->picture != kPictureWithoutChoice;
     Add(page, true, kCorner, FLOW_INTERLUDE);
     Add(page, true, kTakeOff, FLOW_TAKEOFF, HOTSPOT_FOCUS);
     Add(page, choice, kPrevious, FLOW_HOME, 0, PreviousChoice);

@@ -4,9 +4,11 @@
 #include <new>
 
 #include "general/gamestate.h"
+#include "general/savegame.h"
 #include "text/textrefs.h"
 #include "ui/homeframe.h"
 #include "ui/mainmenu.h"
+#include "ui/savelists.h"
 #include "ui/uigen.h"
 
 namespace {
@@ -184,4 +186,6 @@ void RegisterLoadScreens() {
   table.loadPage = MakeLoadPage;
   table.loadListTab = MakeLoadListTab;
   SetLoadGameScreens(MakeLoadAnyPopup, MakeHomeFrame);
+  SetSavedRecordCheck(SavedRecordUsable);
+  SetSavedGameNoticeSource(RefusedSavedGameNotice);
 }

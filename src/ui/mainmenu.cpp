@@ -96,6 +96,10 @@ const ButtonRow kButtons[] = {
 constexpr int kFocusButton = 1;  // TEXT_SCRAMBLE
 constexpr int kQuitButton = 7;
 
+// The notice for a saved game the load refused: the saved-game screens, above this one, name
+// the file; without them the general text.
+UITextRef (*savedGameNotice)() = nullptr;
+
 }  // namespace
 
 void SetMinimiseRequest(void (*request)()) { minimiseRequest = request; }
@@ -134,6 +138,8 @@ void BlankOuterArea(Sheet* sheet, SheetItem* item) {
   if (hooks.fillRect != nullptr) hooks.fillRect(*w, x, y, width, height, 0);
 }
 
+void SetSavedGameNoticeSource(UITextRef (*source)()) { savedGameNotice = source; }
+
 Sheet* MakeMainMenu() {
   auto* menu = new (std::nothrow) MainMenuSheet;
   if (menu == nullptr) return nullptr;
@@ -169,7 +175,8 @@ Sheet* MakeMainMenu() {
 
   if (GameMode == 11) {
     GameMode = 0;
-    if (Sheet* notice = MakeNoticeSheet(menu->window, TEXT_SAVEGAMEERROR)) {
+    if (Sheet* notice =
+            MakeNoticeSheet(menu->window, savedGameNotice != nullptr ? savedGameNotice() : TEXT_SAVEGAMEERROR)) {
       if (!ChildSheet(menu, notice)) delete notice;
     }
   }

@@ -26,6 +26,8 @@ inline constexpr FileNum MAINMENU_FONT_FOCUS = 26120;
 inline constexpr FileNum MAINMENU_FONT_BUTTON = 26121;
 inline constexpr std::uint16_t MAINMENU_PRINT = 0x8050;
 
+// Where the menu finds its notice for a saved game that could not be taken up.
+void SetSavedGameNoticeSource(UITextRef (*source)());
 Sheet* MakeMainMenu();
 // The start-up form: the settings loaded and their volumes set first.
 Sheet* StartMainMenu();

@@ -15,6 +15,7 @@
 #include "general/gamestate.h"
 #include "general/recordio.h"
 #include "geom3d/imagemap.h"
+#include "graphics/draw2d.h"
 #include "graphics/pointer.h"
 #include "hardware/screenrec.h"
 #include "movecode/warevents.h"
@@ -82,15 +83,17 @@ int SlotOfTarget(std::uint16_t uid) {
   return -1;
 }
 
-// A text printed in the map's font and a colour into a box of the sheet's
-// window; a built text goes through a permanent page of its own and is freed.
+// A text printed in the map's font into a box of the sheet's window, its
+// glyphs in the colour itself (black on the markers, light over the map); a
+// built text goes through a permanent page of its own and is freed.
 void PrintInBox(Sheet* sheet, const SheetItem* box, TextRef text, std::uint8_t colour) {
   if (text == 0) return;
   TextRef page = 0;
   if (TextPageOf(text) == TEXTPAGE_BUILD) text = AllocPermText(TEXTSYSTEM, text, page);
   const FormsHooks& hooks = CurrentFormsHooks();
   if (hooks.printText != nullptr && sheet->window != nullptr) {
-    hooks.printText(*sheet->window, box->x, box->y, box->width, box->height, kOneLineCentred, text, kFont, colour);
+    hooks.printText(*sheet->window, box->x, box->y, box->width, box->height, kOneLineCentred, text, kFont,
+                    ShadeFontColourFor(colour));
   }
   if (page != 0) FreePermPage(TEXTSYSTEM, page);
 }

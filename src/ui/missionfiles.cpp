@@ -9,6 +9,7 @@
 #include "general/gamestate.h"
 #include "general/missions.h"
 #include "general/savegame.h"
+#include "hardware/screenrec.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
 #include "ui/campaign.h"
@@ -161,7 +162,11 @@ void ChooseCampaignRow(Sheet* sheet, SheetItem* row) {
   const char* listed = SlotName(s->campaigns, static_cast<ListRow*>(row)->value + 1);
   char name[kSlot];
   CopyName(name, listed, sizeof name);
-  if (!ChoosableCampaignName(name) || !LoadCampaignFile(name)) return;
+  if (!ChoosableCampaignName(name)) return;
+  if (!LoadCampaignFile(name)) {
+    NoticeDamagedFile(sheet, name);
+    return;
+  }
   s->mode = MISSIONFILE_CAMPAIGN;
   CopyName(s->campaigns.names[0], name, kSlot);
   char title[kTitleSize + 1];
@@ -295,7 +300,10 @@ void MissionFileOK(Sheet* sheet, SheetItem*) {
   if (!ChoosableCampaignName(name)) return;
   // The news of the campaign's battlefield is its own, never an earlier one's.
   ClearPreviewTexts();
-  if (!LoadCampaignFile(name)) return;
+  if (!LoadCampaignFile(name)) {
+    NoticeDamagedFile(sheet, name);
+    return;
+  }
   if (BFPreview.comment2[0] != 0) MissionRec.Set32(MR_NEWSSET, MissionRec.U32(MR_NEWSSET) | kCampaignNewsBit);
   LaunchSheet(sheet, MakeNewGameFrame);
 }
@@ -344,6 +352,14 @@ void RegisterCampaignScreens() {
   HomeFrameBuilderTable().missionFileSheet = MakeMissionFileSheet;
   CurrentFormsHooks().medBuilder = MakeMissionFileSheet;
   SetCampaignLoader(LoadCampaignFile);
+}
+
+void NoticeDamagedFile(Sheet* sheet, const char* name) {
+  if (sheet == nullptr || name == nullptr || name[0] == 0 || name[0] == ' ' || sheet->child != nullptr) return;
+  WindowNode* window = sheet->window != nullptr ? sheet->window : Screen;
+  if (Sheet* notice = MakeNoticeSheet(window, DamagedFileNotice(name))) {
+    if (!ChildSheet(sheet, notice)) delete notice;
+  }
 }
 
 void CopyName(char* to, const char* from, std::size_t size) {

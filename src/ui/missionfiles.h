@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "files/fileman.h"
 #include "ui/forms.h"
@@ -69,6 +71,8 @@ struct BattlefieldFileSheet : Sheet {
   SheetItem* okButton = nullptr;
   SheetItem* backButton = nullptr;
   SheetItem* notice = nullptr;
+  // Files (lower case) whose whole load was refused: shown as not loadable.
+  std::set<std::string> refused;
 };
 
 // The root sheet of mission directories and campaigns; also serves a pending
@@ -84,8 +88,16 @@ bool ChoosableCampaignName(const char* name);
 // Loads battlefield `name` of directory 0x7C for the screen (its title,
 // description and news, the texts emptied first); false, loading nothing,
 // when the name is the listing's " Bad Long Name", no such file can be read
-// or it is not a battlefield file.
+// or the loader refuses its preview (a cut or damaged file).
 bool LoadListedBattlefield(const char* name);
+// Whether battlefield `name` of directory 0x7C loads whole as the flight would
+// load it (bfields/bfload.h's BattlefieldLoads); the game state stays as it was.
+bool ListedBattlefieldLoads(const char* name);
+
+// A notice over the sheet that names a file the player chose and the game
+// refused (savelists.h's DamagedFileNotice); none while the sheet has a child
+// or for the listing's " Bad Long Name".
+void NoticeDamagedFile(Sheet* sheet, const char* name);
 
 // The mission sheet's OK and the battlefield sheet's start (tests drive them).
 void MissionFileOK(Sheet* sheet, SheetItem* item);

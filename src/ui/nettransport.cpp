@@ -3,6 +3,7 @@
 // hub that merges the packets, or the online lobby, whose server is the hub.
 #include "ui/nettransport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "general/commsession.h"
@@ -53,8 +54,31 @@ bool ReceiveFrame(std::uint8_t* buffer, std::size_t& length) {
   return false;
 }
 
+bool Seated(std::uint32_t id) {
+  const int count = std::clamp(Session.orderedIdCount, 0, SESSION_MAXPLAYERS);
+  return std::find(Session.orderedIds, Session.orderedIds + count, id) != Session.orderedIds + count;
+}
+
+// Messages for the hub from a player with no seat in the game are taken and
+// dropped: nobody else takes them, and guaranteed ones left in the hub's
+// inbox would fill it until the players' own packets were turned away.
+void DropStrangersForHub() {
+  dp::DirectPlay* dp = Dp();
+  if (!dp) return;
+  for (;;) {
+    dp::DPID from = 0, to = HubId();
+    std::uint32_t n = 0;
+    if (dp->Receive(&from, &to, dp::DPRECEIVE_TOPLAYER | dp::DPRECEIVE_PEEK, nullptr, &n) != dp::DP_OK) return;
+    if (from == dp::DPID_SYSMSG || Seated(from)) return;  // the session's notices and the players' own stay
+    n = 0;
+    if (dp->Receive(&from, &to, dp::DPRECEIVE_TOPLAYER | dp::DPRECEIVE_FROMPLAYER, nullptr, &n) != dp::DP_OK) return;
+  }
+}
+
 bool HubReceive(std::uint32_t id, std::uint8_t* buffer, std::size_t& length) {
-  return !Lobby() && TakeFrom(id, HubId(), buffer, length);
+  if (Lobby()) return false;
+  DropStrangersForHub();
+  return TakeFrom(id, HubId(), buffer, length);
 }
 
 bool HubSend(const std::uint8_t* bytes, std::size_t length) {

@@ -47,6 +47,31 @@ NewGameChoiceTab* OpenChoiceTab(NewGameFrame* f) {
   return static_cast<NewGameChoiceTab*>(f->tab);
 }
 
+// While the choice tab takes the pilot's name, what the player types goes
+// into it wherever the pointer rests: over the frame or over its page (their
+// buttons take the pointer, and with it the keys, from the tab). Otherwise
+// these keys do what they always do.
+constexpr int kTypingEvents[] = {HOTKEY_ASCIICODE,   HOTKEY_SPACEBAR,   HOTKEY_BACKSPACEONEDIT, HOTKEY_DELETEONEDIT,
+                                 HOTKEY_RIGHTONEDIT, HOTKEY_LEFTONEDIT, HOTKEY_CANCEL};
+void TypeIntoNameTab(Sheet* sheet, std::int32_t index) {
+  if (index < 0 || index >= HOTKEY_COUNT) return;
+  NewGameFrame* frame = nullptr;
+  for (Sheet* s = sheet; s != nullptr && frame == nullptr; s = s->parent) frame = dynamic_cast<NewGameFrame*>(s);
+  NewGameChoiceTab* tab = frame != nullptr ? OpenChoiceTab(frame) : nullptr;
+  if (tab != nullptr && tab->editing != nullptr && tab->events != nullptr) {
+    const EventEntry& e = tab->events->entries[index];
+    if (e.handler != nullptr) e.handler(tab, e.parameter);
+    return;
+  }
+  const EventEntry& e = DefaultEventTable().entries[index];
+  if (e.handler != nullptr) e.handler(sheet, e.parameter);
+}
+
+void PassTypingToNameTab(Sheet* sheet) {
+  CopyEventTable(sheet, 0);
+  for (int index : kTypingEvents) SetEventHandler(sheet, index, TypeIntoNameTab, index);
+}
+
 // The record's player name as a permanent text on page 0xC1, named by the
 // record's name text and by the own roster slot's pilot; the text the record
 // held before is freed, so that starting again keeps one string on the page.
@@ -119,6 +144,7 @@ Sheet* MakeNewGamePage(ScreenXY position, WindowNode* window, std::uint8_t* stat
   auto* page = new (std::nothrow) NewGamePage(position, window, state);
   if (page == nullptr) return nullptr;
   for (const PageButton& b : kButtons) AddHotSpot(page, true, b.x, b.y, b.w, b.h, b.code, b.options);
+  PassTypingToNameTab(page);
   return page;
 }
 
@@ -151,6 +177,7 @@ Sheet* MakeNewGameFrame() {
   sw->draw = SwitchNewGameTab;
   AddSheetItem(f, PLACE_EVERY_FRAME, sw);
   f->switcher = sw;
+  PassTypingToNameTab(f);
   return f;
 }
 

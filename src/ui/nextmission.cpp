@@ -1,11 +1,15 @@
 #include "ui/nextmission.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "general/gamestate.h"
 #include "general/missionrec.h"
 #include "general/missions.h"
 #include "general/outcomeflags.h"
+#include "graphics/sprites.h"
+#include "graphics/textlayout.h"
 #include "text/textref.h"
 #include "text/textrefs.h"
 #include "ui/homeframe.h"
@@ -45,12 +49,62 @@ std::uint16_t CurrentMissionName() {
   return entry != nullptr ? entry->text : 0;
 }
 
+// The title's font and colour: the tab colours of the game mode, or the
+// title font in the first kinds.
+void SetTitleStyle(Sheet* tab) {
+  SetModeColoursTab(tab);
+  SetSheetColour(tab, kTabColour);
+  if (GameMode == GM_CAREER0 || GameMode == GM_CAREER3 || GameMode == GM_CAMPAIGN8) {
+    SetSheetFont(tab, kTitleFont);
+    SetSheetColour(tab, kTitleColour);
+  }
+}
+
+// The boxes of the outcome text and the note. The note's box reaches past
+// the tab window's lower edge, where its last line was cut: the note moves
+// up until its lines end a margin above the edge. A title of two lines ran
+// into the text: the text starts below the title's lines (its box keeps its
+// lower edge). Leaves the text style set.
+constexpr std::int32_t kTabMargin = 320;
+constexpr std::int32_t kTabGap = 240;
+struct TabBoxes {
+  std::int32_t textY, textH, noteY, noteH;
+};
+TabBoxes LayOutTab(Sheet* tab) {
+  const std::int16_t* text = NEXTMISSION_TEXT_BOX;
+  const std::int16_t* note = NEXTMISSION_NOTE_BOX;
+  TabBoxes b{text[1], text[3], note[1], note[3]};
+  if (tab == nullptr || tab->window == nullptr) return b;
+  WindowNode& w = *tab->window;
+  SetTitleStyle(tab);
+  const std::int32_t titleBottom = kTitle[1] + ParagraphHeight(w, kTitle[2], kPrintTitle, TEXT_NEXTMISSION_TITLE);
+  SetModeColours(tab);
+  std::int16_t advance = 0, top = 0, line = 0;
+  GetFontSize(w, &advance, &top, &line);
+  const std::int32_t bottom = static_cast<std::int32_t>(w.height) * w.unitsY - kTabMargin;
+  const std::int32_t noteHeight =
+      std::max<std::int32_t>(ParagraphHeight(w, note[2], kPrintText, TEXT_NEXTMISSION_NOTE), line);
+  b.noteY = std::min<std::int32_t>(note[1], bottom - noteHeight);
+  b.noteH = std::max<std::int32_t>(std::min<std::int32_t>(note[3], bottom - b.noteY), noteHeight);
+  b.textY = std::max<std::int32_t>(text[1], titleBottom + kTabGap);
+  b.textH = std::max<std::int32_t>(text[1] + text[3] - b.textY, line);
+  return b;
+}
+
 }  // namespace
 
 SheetBuilder RestartCommittedMission() {
   CopyMissionRecord(MissionRec, CommittedMissionRec);
   if (MissionRec.I16(MR_CAREERPOSITION) == 0) {
+    // The mode's template has no pilot: the player's name and its text go on
+    // into the fresh record, so that the new-game frame offers it again and
+    // its start names the pilot (and frees the old text) as the first time.
+    std::uint8_t name[MR_PLAYERNAME_SIZE];
+    std::memcpy(name, MissionRec.bytes + MR_PLAYERNAME, sizeof name);
+    const std::uint16_t nameText = MissionRec.U16(MR_PLAYERNAMEREF);
     SetUpMissionForMode();
+    std::memcpy(MissionRec.bytes + MR_PLAYERNAME, name, sizeof name);
+    MissionRec.Set16(MR_PLAYERNAMEREF, nameText);
     return MakeNewGameFrame;
   }
   const std::uint8_t mode = GameMode;
@@ -130,22 +184,18 @@ void PrintNextMissionText(Sheet* tab, SheetItem*) {
     text = TextListText(TEXTSYSTEM, reason.list, GameMode);
   }
   if (text == 0) return;
-  const std::int16_t* box = NEXTMISSION_TEXT_BOX;
-  PrintTabTextRef(tab, box[0], box[1], box[2], box[3], kPrintText, text);
+  const TabBoxes b = LayOutTab(tab);
+  PrintTabTextRef(tab, NEXTMISSION_TEXT_BOX[0], b.textY, NEXTMISSION_TEXT_BOX[2], b.textH, kPrintText, text);
 }
 
 void DrawTabTitle(Sheet* tab, SheetItem* item) {
-  SetModeColoursTab(tab);
-  SetSheetColour(tab, kTabColour);
-  if (GameMode == GM_CAREER0 || GameMode == GM_CAREER3 || GameMode == GM_CAMPAIGN8) {
-    SetSheetFont(tab, kTitleFont);
-    SetSheetColour(tab, kTitleColour);
-  }
+  SetTitleStyle(tab);
   PrintItemTextRef(tab, item, kPrintTitle, static_cast<TabTextItem*>(item)->text);
 }
 
 void DrawTabNote(Sheet* tab, SheetItem* item) {
   SetModeColours(tab);
-  const std::int16_t* box = NEXTMISSION_NOTE_BOX;
-  PrintTabTextRef(tab, box[0], box[1], box[2], box[3], kPrintText, static_cast<TabTextItem*>(item)->text);
+  const TabBoxes b = LayOutTab(tab);
+  PrintTabTextRef(tab, NEXTMISSION_NOTE_BOX[0], b.noteY, NEXTMISSION_NOTE_BOX[2], b.noteH, kPrintText,
+                  static_cast<TabTextItem*>(item)->text);
 }

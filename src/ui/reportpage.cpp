@@ -59,7 +59,8 @@ constexpr TextRef kFirstBuiltName = 0xC000;
 
 enum Kind : std::uint8_t {
   KIND_NONE = 0,
-  KIND_SEEN_LAST = 7,  // 1 to 7: the stages of a meeting, from unseen to damaged
+  KIND_UNSEEN_LAST = 2,  // 1 and 2: a formation that the flight never saw
+  KIND_SEEN_LAST = 7,    // 1 to 7: the stages of a meeting, from unseen to damaged
   KIND_SHOT_DOWN = 8,
   KIND_OWN_FLIGHT = 9,
   KIND_BENT_WING = 10,
@@ -110,15 +111,31 @@ void Merge(ScoreTally& t, ScoreTally& u) {
   if (t.pilot == 0) t.pilot = u.pilot;
 }
 
+// The side of the flight's own entry, or TALLY_NO_SIDE without one.
+std::uint8_t OwnSide(const ScoreTally* head) {
+  for (const ScoreTally* t = head; t != nullptr; t = t->next)
+    if (KindOf(*t) == KIND_OWN_FLIGHT) return t->side;
+  return TALLY_NO_SIDE;
+}
+
+// A formation of the flight's own side that nobody of the flight ever met
+// (the loader enters every formation of a given size as unseen, our other
+// flights too): the log has nothing to tell of it, and its unseen line would
+// read as an enemy that slipped past.
+bool FriendUnmet(const ScoreTally& t, std::uint8_t ownSide) {
+  return ownSide != TALLY_NO_SIDE && t.side == ownSide && KindOf(t) >= 1 && KindOf(t) <= KIND_UNSEEN_LAST;
+}
+
 // The merge and the stamping, in list order: the entries the log can print,
 // newest first, at most EVENT_LOG_MAX_ENTRIES of them.
 int MergeAndStamp(ScoreTally* head, ScoreTally* (&entries)[EVENT_LOG_MAX_ENTRIES]) {
+  const std::uint8_t ownSide = OwnSide(head);
   int n = 0;
   for (ScoreTally* t = head; t != nullptr; t = t->next) {
-    if (!Live(*t)) continue;
+    if (!Live(*t) || FriendUnmet(*t, ownSide)) continue;
     if (n == EVENT_LOG_MAX_ENTRIES) break;
     for (ScoreTally* u = t->next; u != nullptr; u = u->next) {
-      if (TimeOf(*u) >= EVENT_LOG_CONSUMED || u->priority != t->priority) continue;
+      if (TimeOf(*u) >= EVENT_LOG_CONSUMED || u->priority != t->priority || FriendUnmet(*u, ownSide)) continue;
       if (u->texts[kTypeText] != t->texts[kTypeText] || !InMergeWindow(*t, *u)) continue;
       Merge(*t, *u);
     }
@@ -186,7 +203,7 @@ std::int32_t PrintEntry(Sheet* tab, ScoreTally& e, const ScoreTally* own, std::i
   const TextRef type = e.texts[kTypeText];
   if (kind >= 1 && kind <= KIND_SEEN_LAST) {
     const StageTexts& s = kStages[kind];
-    if (kind <= 2) {
+    if (kind <= KIND_UNSEEN_LAST) {
       return area == 0 ? PrintParagraph(tab, y, SnipN1(TEXTSYSTEM, s.noArea, Number(e.count)))
                        : PrintParagraph(tab, y, SnipN2(TEXTSYSTEM, s.withArea, Number(e.count), Printable(area)));
     }
@@ -286,9 +303,17 @@ void DrawReportTitle(Sheet* tab, SheetItem* item) {
   PrintItemTextRef(tab, item, kPrintTitle, static_cast<TabTextItem*>(item)->text);
 }
 
-void PrintEventLog(Sheet* tab, SheetItem*) { PrintEventLogOf(tab, ThePersons.tallies); }
+// A mission passed without a flight (an interlude) leaves nothing in the
+// log: the page says so rather than show its title alone.
+void PrintEventLog(Sheet* tab, SheetItem*) {
+  if (!PrintEventLogOf(tab, ThePersons.tallies)) {
+    SetSheetFont(tab, kFontLog);
+    SetSheetColour(tab, kColourLog);
+    PrintParagraph(tab, EVENT_LOG_FIRST_LINE, TEXT_CR_NOEVENTS);
+  }
+}
 
-void PrintEventLogOf(Sheet* tab, ScoreTally* head) {
+bool PrintEventLogOf(Sheet* tab, ScoreTally* head) {
   SetSheetFont(tab, kFontLog);
   SetSheetColour(tab, kColourLog);
 
@@ -321,4 +346,5 @@ void PrintEventLogOf(Sheet* tab, ScoreTally* head) {
     y = PrintEntry(tab, e, own, y);
     if (KindOf(e) == KIND_COLLISION) break;
   }
+  return std::find(printed, printed + n, true) != printed + n;
 }

@@ -23,7 +23,8 @@ void PrintEventLog(Sheet* tab, SheetItem* item);
 // it, stamps the entries' times so that each is distinct and prints them by
 // time, the player's own flight first; the entries are changed in place
 // (times, counts, names), so that the next draw finds the same log.
-void PrintEventLogOf(Sheet* tab, ScoreTally* head);
+// True when it printed an entry.
+bool PrintEventLogOf(Sheet* tab, ScoreTally* head);
 
 // The time an entry merged into another is given: above any mission time,
 // so that it is neither merged again nor printed.

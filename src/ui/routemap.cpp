@@ -103,6 +103,8 @@ RouteMapItem* Add(Sheet* sheet, int placement, RouteMapItem* item) {
 // ---------------------------------------------------------------------------
 // Drawing.
 
+// The map's texts come out in the colour itself: the digits black on their
+// white labels, the names and the scale light over the map.
 void Print(Sheet* sheet, const SheetItem* item, TextRef text, std::uint8_t colour) {
   if (text == 0 || sheet->window == nullptr) return;
   TextRef page = 0;
@@ -110,7 +112,7 @@ void Print(Sheet* sheet, const SheetItem* item, TextRef text, std::uint8_t colou
   const FormsHooks& hooks = CurrentFormsHooks();
   if (hooks.printText != nullptr)
     hooks.printText(*sheet->window, item->x, item->y, item->width, item->height, kOneLineCentred, text, kMapFont,
-                    colour);
+                    ShadeFontColourFor(colour));
   if (page != 0) FreePermPage(TEXTSYSTEM, page);
 }
 

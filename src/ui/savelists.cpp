@@ -5,6 +5,8 @@
 #include <string>
 
 #include "general/gamestate.h"
+#include "general/missionrec.h"
+#include "general/recordio.h"
 #include "general/savegame.h"
 #include "graphics/pointer.h"
 #include "hardware/screenrec.h"
@@ -310,6 +312,119 @@ void DeleteSavedGame(Sheet* sheet, SheetItem*) {
   page->Store(FLOW_SAVE);
 }
 
+namespace {
+
+// Whether a directory has a list of files. The list's own name comes from
+// the file manager's built-in names, as it finds ROOTS.DIR at its start:
+// opened by its number, the list of a directory that has none (the saved
+// games' root) would be fatal.
+bool DirectoryListExists(int directory) {
+  struct BuiltInNames {
+    BuiltInNames() { FILEMAN.builtInCounter++; }
+    ~BuiltInNames() { FILEMAN.builtInCounter--; }
+  } names;
+  return FILEMAN.FileExists(MakeFileNum(directory, 0));
+}
+
+// Whether a file number from outside names a file of the data set, asked so
+// that the file manager's own refusals (a directory no list defines, a slot
+// past its directory's list) are never met. Slot 0 of a directory is its
+// list, never a file of it.
+bool DataFileListed(FileNum file) {
+  const int directory = DirectoryOf(file);
+  if ((file & 0xFF) == 0 || FILEMAN.direntries[directory].source == DIRSOURCE_UNKNOWN) return false;
+  if (!DirectoryListExists(directory)) return false;
+  std::FILE* list = FILEMAN.OpenFileForReading(MakeFileNum(directory, 0));
+  if (list == nullptr) return false;
+  const std::int32_t size = FileMan::FileSize(list);
+  std::uint8_t start[16] = {};
+  const std::size_t got = FileMan::ReadFileData(list, start, sizeof start);
+  FileMan::CloseFile(list);
+  // A list of 16-byte slots (the data kit's form) bounds the slot; a list
+  // written by hand is counted by the file manager alone.
+  const bool slots = size > 0 && size % 16 == 0 && got == sizeof start && start[12] == 0;
+  if (slots && (file & 0xFF) * 16 + 16 > size) return false;
+  return FILEMAN.FileExists(file);
+}
+
+}  // namespace
+
+bool SavedPicturesExist(std::uint8_t mode, const std::uint8_t* body) {
+  static constexpr int kPictures[] = {
+      MR_PICTURE_NEWGAMEFRAME,    MR_PICTURE_NEWGAMETAB,   MR_PICTURE_NEWGAMEPAGE,   MR_PICTURE_REPORTPAGE,
+      MR_PICTURE_NEXTMISSIONPAGE, MR_PICTURE_HOMEFRAME,    MR_PICTURE_SQUADRONPAGE,  MR_PICTURE_SAVEPAGE,
+      MR_PICTURE_SAVETAB,         MR_PICTURE_GAMEMENUPAGE, MR_PICTURE_TAB,           MR_PICTURE_HOMEPAGE,
+      MR_PICTURE_NEWSPAGE,        MR_PICTURE_NEWSFRAME,    MR_PICTURE_SQUADRONFRAME, MR_PICTURE_MARKINGS};
+  const MissionTemplate* templ = mode < GAMEMODE_COUNT ? ModeTemplateTable[mode] : nullptr;
+  for (int at : kPictures) {
+    const std::uint16_t word = Get16At(body, static_cast<std::size_t>(at - MR_SAVEDFROM));
+    if (word == 0xFFFF || (templ != nullptr && word == Get16At(templ->bytes, static_cast<std::size_t>(at)))) continue;
+    if (!DataFileListed(static_cast<FileNum>(word))) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The record's fields that the pages after a load print as texts or use to
+// index a text list. A saved game names texts of the data set's pages, texts
+// its campaign's load made, and the player's name, which the load makes again.
+bool SavedTextsResolve(const std::uint8_t* body) {
+  TextSystem& ts = TEXTSYSTEM;
+  auto at = [body](int offset) { return body + (offset - MR_SAVEDFROM); };
+  const std::uint16_t playerName = Get16At(at(MR_PLAYERNAMEREF), 0);
+  const std::int16_t playerPilot = static_cast<std::int16_t>(Get16At(at(MR_PLAYERPILOT), 0));
+  auto nameResolves = [&](std::uint16_t name) { return name == 0 || name == playerName || TextRefResolves(ts, name); };
+  auto inList = [&](TextRef list, int value) { return value >= 0 && TextRefResolves(ts, list, value); };
+
+  for (int i = 0; i < ROSTER_PILOTS; ++i) {
+    const std::uint8_t* pilot = at(MR_ROSTER + PILOTRECORD_SIZE * i);
+    // The player's own pilot takes the name the load makes.
+    if (i != playerPilot && !nameResolves(Get16At(pilot, PR_NAME))) return false;
+    // The squadron's roster shows each pilot's morale, temper and orders.
+    if (!inList(LIST_MORALE, pilot[PR_RATING] / 40) || !inList(LIST_CHAR, pilot[kSavedPilotCharacter]) ||
+        !inList(LISTPILOTORDERSTITLE, Get16At(pilot, kSavedPilotOrders)))
+      return false;
+  }
+  for (int list : {MR_RESERVES, MR_WOUNDED, MR_DEAD})
+    for (int i = 0; i < RESERVE_PILOTS; ++i)
+      if (!nameResolves(Get16At(at(list + PILOTRECORD_SIZE * i), PR_NAME))) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!nameResolves(Get16At(at(MR_NEWSPILOTS + 2 * i), 0))) return false;
+  // The mission tab's weather line.
+  return inList(LIST_WEATHER, static_cast<std::int16_t>(Get16At(at(MR_WEATHER), 0)));
+}
+
+}  // namespace
+
+bool SavedRecordUsable(std::uint8_t mode, const std::uint8_t* body) {
+  return SavedPicturesExist(mode, body) && SavedTextsResolve(body);
+}
+
+namespace {
+// The name of the saved game last refused, for the menu's notice.
+char refusedGame[SAVENAME_SLOT] = {};
+TextRef damagedNotice = 0;
+TextRef damagedNoticePage = 0;
+}  // namespace
+
+UITextRef DamagedFileNotice(const char* name) {
+  TextSystem& ts = TEXTSYSTEM;
+  // The last notice's text goes, unless its page was freed with the screen that showed it.
+  if (damagedNotice != 0 && TextRefResolves(ts, damagedNotice)) FreePermText(ts, damagedNotice);
+  char shown[SAVENAME_SLOT + 1] = {};
+  std::memcpy(shown, name, strnlen(name, SAVENAME_SLOT));
+  damagedNotice = AllocPermText(ts, SnipN1(ts, TEXT_FILEDAMAGED, TypedText(ts, shown)), damagedNoticePage);
+  return damagedNotice;
+}
+
+UITextRef RefusedSavedGameNotice() {
+  if (refusedGame[0] == 0) return TEXT_SAVEGAMEERROR;
+  const UITextRef text = DamagedFileNotice(refusedGame);
+  refusedGame[0] = 0;
+  return text;
+}
+
 ChosenLoad LoadChosenGame() {
   if (CurrentSaveList == nullptr) return ChosenLoad::NotOpened;
   const char* name = CurrentSaveList->names[0];
@@ -326,6 +441,7 @@ ChosenLoad LoadChosenGame() {
   if (in == nullptr) return ChosenLoad::NotOpened;
   const LoadResult result = LoadSavedGame(in, MissionRec);
   os::FileClose(in);
+  if (result == LoadResult::Refused) std::memcpy(refusedGame, chosen, sizeof refusedGame);
   // A campaign goes on with the mission of its career position.
   if (result == LoadResult::Loaded && (GameMode == GM_CAMPAIGN8 || GameMode == GM_CAMPAIGN9))
     LoadCampaignMissionAt(MissionRec.I16(MR_CAREERPOSITION));

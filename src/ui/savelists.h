@@ -164,6 +164,32 @@ void ConfirmOverwrite(Sheet* page, Sheet* closing);
 // CurrentSaveList and stores 7 (the tab is built again); the page stays.
 void DeleteSavedGame(Sheet* page, SheetItem* item);
 
+// The check of a saved game's pictures (general/savegame.h's
+// SavedRecordCheck): each picture word the pages draw is 0xFFFF (none), the
+// word the mode's template gives, or a file of the data set (never a
+// directory's list, slot 0); a damaged word
+// would end the program when its page is drawn.
+bool SavedPicturesExist(std::uint8_t mode, const std::uint8_t* body);
+
+// The check a load makes (registered with general/savegame.h): the pictures
+// above, and every text the pages print from the record: the pilots' names of
+// the roster, reserves, wounded and dead lists and the news, and the list
+// entries the roster's morale, temper and orders and the mission tab's
+// weather name. A damaged one would end the program on the page that shows it.
+bool SavedRecordUsable(std::uint8_t mode, const std::uint8_t* body);
+// Where a pilot record keeps its temper (an entry of LIST_CHAR) and its
+// orders (16-bit, an entry of the pilot orders list).
+inline constexpr int kSavedPilotCharacter = 4;
+inline constexpr int kSavedPilotOrders = 6;
+
+// The notice of a refused file that names it ("%1 cannot be read: the file
+// is damaged."), a permanent text of its own that lives until the next one.
+// Names are cut at 16 characters, a list slot's most.
+UITextRef DamagedFileNotice(const char* name);
+// The main menu's notice after a load was refused: the notice naming the
+// refused file (once), else TEXT_SAVEGAMEERROR when no file was read.
+UITextRef RefusedSavedGameNotice();
+
 // The load buttons: reads the file of slot 0 of CurrentSaveList.
 enum class ChosenLoad : std::uint8_t { NotOpened, Loaded, Refused };
 ChosenLoad LoadChosenGame();

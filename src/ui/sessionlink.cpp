@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -302,6 +303,14 @@ bool ReceiveFromWireplay(CommsSession& session, void* buffer, std::uint32_t& cap
         if (session.idTable[n - 1] != 0 && session.idTable[n - 1] == r.value) {
           SessionLinkState& link = LinkOf(session);
           const bool inFlight = session.players[n - 1].state == PLAYER_SETUP;
+          if (n == 1 && !session.host) {
+            // The host's program is gone without a word: his game is over.
+            // A running flight counts him out; the lobby is not renumbered
+            // (nobody would be its host), it ends on its next pass.
+            if (inFlight) HandlePlayerLeft(session, n, true, link.leftMask);
+            link.hostGone = true;
+            break;
+          }
           HandlePlayerLeft(session, n, inFlight, link.leftMask);
           if (!inFlight) link.playerLeft = true;
           break;
@@ -571,9 +580,7 @@ void ClearRows(CommsSession& s) {
   }
 }
 
-}  // namespace
-
-int HostOrJoinSession(CommsSession& session, const char* ownName, const char* sessionName) {
+int HostOrJoin(CommsSession& session, const char* ownName, const char* sessionName) {
   InstallSessionTransport();
   if (ownName == nullptr || ownName[0] == '\0') return SESSION_NO_NAME;
   char name[SESSION_NAME_CHARS + 1];
@@ -680,6 +687,24 @@ int HostOrJoinSession(CommsSession& session, const char* ownName, const char* se
   return SESSION_OPEN;
 }
 
+}  // namespace
+
+int HostOrJoinSession(CommsSession& session, const char* ownName, const char* sessionName) {
+  const int code = HostOrJoin(session, ownName, sessionName);
+  if (code != SESSION_OPEN) SessionLogOpenFailed(session, code);
+  return code;
+}
+
+void SetSessionJoinable(CommsSession& session, bool joinable) {
+  if (!session.host || session.lobbyLaunch) return;
+  dp::DirectPlay* dp = SessionInterface(session);
+  if (dp == nullptr) return;
+  dp::DPSESSIONDESC2 desc{};
+  desc.dwSize = 80;
+  desc.dwFlags = dp::DPSESSION_KEEPALIVE | (joinable ? 0 : dp::DPSESSION_JOINDISABLED);
+  dp->SetSessionDesc(&desc, 0);
+}
+
 bool RequestPlayerNumber(CommsSession& session) {
   session.ownNumber = 0;
   const MessageBytes request = WriteJoinRequest(session.ownId);
@@ -742,6 +767,9 @@ bool SendPlayerNumber(CommsSession& session, std::uint32_t requesterId, std::uin
 
 namespace {
 
+constexpr std::uint32_t kInfoAnswersPerSecond = 1;
+constexpr std::uint32_t kInfoAnswerBurst = 4;
+
 void SendOwnRecord(CommsSession& s, std::uint32_t id) {
   SessionPlayer* own = OwnRow(s);
   if (own == nullptr) return;
@@ -759,6 +787,19 @@ bool DropVanished(CommsSession& s, std::uint32_t id, std::uint32_t& changeMask) 
       Send(s, WriteLeave(s.ownId, n, nullptr));
       return true;
     }
+  return false;
+}
+
+// Whether a requester's info request is answered: a few at once, then one
+// a second; a stream of them is told once.
+bool TakeInfoAnswer(CommsSession& s, std::uint32_t requester) {
+  SessionLinkState& link = LinkOf(s);
+  auto [it, fresh] = link.infoAnswers.try_emplace(requester, kInfoAnswersPerSecond, kInfoAnswerBurst);
+  if (it->second.Take(SessionClockMs())) return true;
+  if (!link.infoFloodTold) {
+    link.infoFloodTold = true;
+    std::fprintf(stderr, "skyduel: session: player id %u asks for the players' records too often\n", requester);
+  }
   return false;
 }
 
@@ -788,7 +829,11 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
     std::uint32_t length = sizeof bytes, sender = 0;
     SessionSystemNote note;
     const bool got = ReceiveSessionMessageNoted(session, bytes, length, sender, &note);
-    if (SessionLinkState& link = LinkOf(session); link.playerLeft) {
+    if (SessionLinkState& link = LinkOf(session); link.hostGone) {
+      link.hostGone = false;
+      std::memset(session.sideTotals, 0, sizeof session.sideTotals);
+      return finish(PUMP_HOST_LEFT);
+    } else if (link.playerLeft) {
       // The lobby told of a player who left; his row is gone already.
       link.playerLeft = false;
       pump.changeMask |= link.leftMask;
@@ -798,7 +843,11 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
     if (!got) {
       if (note.type == dp::DPSYS_DESTROYPLAYER && DropVanished(session, note.id, pump.changeMask))
         return finish(PUMP_PLAYER_LEFT);
-      if (note.type == dp::DPSYS_SESSIONLOST && !session.host) {
+      // A client whose own player the host removed is out of the session,
+      // as when the host itself leaves.
+      if ((note.type == dp::DPSYS_SESSIONLOST ||
+           (note.type == dp::DPSYS_DESTROYPLAYER && note.id != 0 && note.id == session.ownId)) &&
+          !session.host) {
         std::memset(session.sideTotals, 0, sizeof session.sideTotals);
         return finish(PUMP_HOST_LEFT);
       }
@@ -823,6 +872,7 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
       case SessionEffect::HOST_LEFT:
         return finish(PUMP_HOST_LEFT);
       case SessionEffect::ANSWER_INFO:
+        if (!TakeInfoAnswer(session, a.id)) break;
         SendOwnRecord(session, PID_INFOREPLY);
         if (session.host) SendGameSettings(session, settings, pump.missionChoice, pump.timeLimitChoice, false);
         break;
@@ -849,6 +899,7 @@ int PumpSessionMessages(CommsSession& session, SettingsRecord& settings, std::ui
     pump.changeMask |= SESSION_CHANGE_ALL;
     if (SessionPlayer* own = OwnRow(session)) own->state = PLAYER_PRESENT;
     if (session.afterGame) {
+      SetSessionJoinable(session, true);
       // Players still in the flight drop this one.
       std::uint8_t frame[12] = {};
       frame[8] = 0xE0;
@@ -881,6 +932,7 @@ void CloseSessionLink(CommsSession& session) {
   }
   FreeSessionLists(session);
   CloseSession(session);
+  LinkOf(session).hostGone = false;
 }
 
 void EndSessionLink(CommsSession& session) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "general/commsession.h"
+#include "platform/netfaults.h"
 
 namespace dp {
 class DirectPlay;
@@ -20,8 +22,20 @@ struct SessionLinkState {
   // the rows it changed) on its next pass.
   bool playerLeft = false;
   std::uint32_t leftMask = 0;
+  // The lobby told a client that the host is gone: the game is over, as when
+  // the host leaves by his button; the pump reports it on its next pass.
+  bool hostGone = false;
+  // Info requests answered, by the requester's id: a player asks once as he
+  // announces himself, so a stream of requests draws a few answers only.
+  std::map<std::uint32_t, net::RateBudget> infoAnswers;
+  bool infoFloodTold = false;
 };
 SessionLinkState& LinkOf(const CommsSession& session);
+
+// The host of a session of the service: whether new machines may join. A
+// game under way takes nobody (a joiner is refused at once, not kept waiting
+// for a number that the flight would never give); the lobby takes them again.
+void SetSessionJoinable(CommsSession& session, bool joinable);
 
 // A system message of the session service, as a receive saw it (type 0: none).
 struct SessionSystemNote {

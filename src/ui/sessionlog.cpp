@@ -141,6 +141,10 @@ void SessionLogOpened(const CommsSession& session, bool lobby) {
   });
 }
 
+void SessionLogOpenFailed(const CommsSession&, int code) {
+  Log([&](LogState& s) { Write(s, "failed code=" + Number(code)); });
+}
+
 void SessionLogTable(const CommsSession& session) {
   Log([&](LogState& s) {
     Logged& logged = s.sessions[&session];

@@ -6,6 +6,8 @@
 // The lines (numbers and ids in decimal):
 //   open host number=N id=ID   a session was hosted (open join ... : joined);
 //                              N the own player number, ID the own id
+//   failed code=C              hosting or joining failed with code C (the
+//                              name pop-up shows it)
 //   meet number=N id=ID        a lobby launch met its players
 //   players N:NAME:ID ...      the player table changed: each row that has a
 //                              name, in row order (ID 0 while unknown here)
@@ -59,6 +61,7 @@ std::uint32_t SessionLogSetups(const CommsSession& session, int count);
 
 // The lines. Each does nothing while the log is off.
 void SessionLogOpened(const CommsSession& session, bool lobby);
+void SessionLogOpenFailed(const CommsSession& session, int code);
 // The player table and chat lines: a line for what changed since the last call.
 void SessionLogTable(const CommsSession& session);
 // The own chat line as it was sent (the own row's field holds the line being

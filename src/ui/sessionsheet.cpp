@@ -26,6 +26,7 @@
 #include "ui/prefsdialog.h"
 #include "ui/sessionlink.h"
 #include "ui/sessionstart.h"
+#include "ui/sessiontext.h"
 #include "ui/sessiontick.h"
 
 // ---------------------------------------------------------------------------
@@ -149,8 +150,11 @@ void DrawPlayerText(Sheet* sheet, SheetItem* item) {
   auto* field = static_cast<SessionRowField*>(item);
   const SessionPlayer* p = RowPlayer(field->row);
   if (p == nullptr || field->text == nullptr || field->text[0] == 0) return;
-  // What a player typed is shown as typed.
-  Print(sheet, item, kTextFlags, TypedText(TEXTSYSTEM, field->text), SESSIONSHEET_FONT, PlayerColour(*p));
+  // What a player typed is shown as typed, and as outside text: another
+  // machine's long word is cut, not fatal.
+  if (sheet->window == nullptr) return;
+  PrintPeerText(*sheet->window, item->x, item->y, item->width, item->height, kTextFlags, field->text, SESSIONSHEET_FONT,
+                PlayerColour(*p));
 }
 
 void DrawPlayerState(Sheet* sheet, SheetItem* item) {

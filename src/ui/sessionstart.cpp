@@ -224,7 +224,11 @@ std::int32_t SessionTimeLimit(std::int32_t choice) {
 
 int StartSessionGame(CommsSession& session, SettingsRecord& settings, MissionRecord& record, std::int16_t missionChoice,
                      std::int32_t timeLimitChoice) {
+  // From the call to start on, the host's session takes no new machine: the
+  // flight gives no numbers. A start that fails opens it again.
+  SetSessionJoinable(session, false);
   const int r = RunStart(session, settings, record, missionChoice, timeLimitChoice);
+  if (r != START_OK) SetSessionJoinable(session, true);
   SessionLogStart(session, r);
   // A client out of the handshake for good this time reads its lobby again
   // (it would otherwise never see the host's next start or his leaving).

@@ -218,6 +218,21 @@ void SetUpVariantBySelector(MissionRecord& record, const MissionEntry& entry, st
   std::memcpy(record.bytes + MR_SETUPVARIANT, variant, kVariantBytes);
 }
 
+void TakeBattlefieldParameters(MissionEntry& entry) {
+  // The string's fields in order: date, time of day, aircraft, flight size,
+  // side (read by the campaign loader), formation, then the wind's speed,
+  // second value and heading; the fields after those are the battlefield's own.
+  const BFFamilyRecord& f = BFPreview.family;
+  entry.date = static_cast<std::uint32_t>(f.a);
+  entry.timeOfDay = static_cast<std::uint32_t>(f.b);
+  entry.aircraft = static_cast<std::uint16_t>(f.c);
+  entry.flightSize = static_cast<std::uint16_t>(f.d);
+  entry.formation = static_cast<std::int8_t>(f.f);
+  entry.windSpeed = static_cast<std::uint16_t>(f.g[0]);
+  entry.wind2 = static_cast<std::uint16_t>(f.g[1]);
+  entry.windHeading = static_cast<std::uint16_t>(f.g[2]);
+}
+
 void SetUpMissionForMode() {
   InitMissionRecord(MissionRec, *ModeTemplateTable[GameMode < GAMEMODE_COUNT ? GameMode : GM_QUICKFLIGHT]);
   for (int i = 0; i < RESERVE_PILOTS; ++i) {

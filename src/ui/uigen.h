@@ -15,6 +15,11 @@ struct MathsObject;
 // mode: the record from the mode's template, the mission entry and its
 // randomly chosen set-up variant, the dead world cleared and aged.
 void SetUpMissionForMode();
+// The file-flight entry (battlefield files and campaigns) from the Family
+// string of the battlefield last loaded for the screens: date, time of day,
+// aircraft, flight size, formation and wind. The player's squadron takes
+// its flights from these, so a battlefield without them cannot be flown.
+void TakeBattlefieldParameters(MissionEntry& entry);
 // The set-up variant of the entry named by a selector: element (selector mod
 // count) of the entry's list, the remainder taken non-negative; an entry
 // without a list leaves the variant zero. The choice steps of the home page

@@ -7,6 +7,7 @@
 // SKYDUEL_VIEW_OUT=DIR writes each frame (NAME.pgm, palette indices) there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ class CockpitViewTest : public SampleSceneTest {
  protected:
   // The level frame at noon from the player's seat in the given type, with
   // the cockpit (view mode 1) or without it (view mode 9, the same eye).
-  std::vector<std::uint8_t> Frame(const CockpitType& t, bool cockpit, std::uint16_t roll = 0) {
+  std::vector<std::uint8_t> Frame(const CockpitType& t, bool cockpit, std::uint16_t roll = 0,
+                                  std::uint16_t heading = 0) {
     Reopen();
     type = AircraftType{};
     type.shape = SHAPE_CAMEL;
@@ -63,6 +65,7 @@ class CockpitViewTest : public SampleSceneTest {
     type.shadowShape = SHAPE_SHADOW;
     scene.Player()->type = &type;
     scene.Player()->Roll = roll;
+    scene.Player()->Heading = heading;
     scene.SetEye(sample::Eye::Cockpit);
     if (!cockpit) {
       ViewSpec wanted{};
@@ -140,6 +143,28 @@ TEST_F(CockpitViewTest, BankedTheHorizonTiltsBehindAFixedCockpit) {
   EXPECT_GT(skyDiffers, W / 8);
 }
 
+// Looking ahead the compass card and the inclinometer show on whatever
+// course the aircraft flies: they are hidden only when the view turns away
+// from the nose, not when the aircraft turns away from north.
+TEST_F(CockpitViewTest, TheInstrumentsShowOnEveryCourse) {
+  constexpr std::uint8_t CARD = 136, BALL_WINDOW = 8;
+  const CockpitType& t = TYPES[0];
+  for (std::uint16_t heading : {0x0000, 0x2000, 0x3800, 0x4000, 0x8000, 0xB000, 0xE000}) {
+    SCOPED_TRACE("heading " + std::to_string(heading));
+    const std::vector<std::uint8_t> seen = Frame(t, true, 0, heading);
+    const std::vector<std::uint8_t> world = Frame(t, false, 0, heading);
+    ASSERT_EQ(seen.size(), world.size());
+    int card = 0, ball = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i] == world[i]) continue;
+      card += seen[i] == CARD;
+      ball += seen[i] == BALL_WINDOW;
+    }
+    EXPECT_GT(card, 100) << "compass card";
+    EXPECT_GT(ball, 100) << "inclinometer";
+  }
+}
+
 // The instruments drawn alone into a canvas twice the view's size round the
 // same projection: every pixel they set lies inside the 640 x 480 view.
 class CockpitInstrumentsTest : public SampleDataTest {
@@ -215,6 +240,45 @@ TEST_F(CockpitInstrumentsTest, EveryTypesInstrumentsLieInsideTheView) {
 }
 
 }  // namespace
+
+// A needle is read from across the cockpit: turned by its value it sweeps
+// through the dial's middle, from behind the centre to near the rim, and
+// not a stub at the rim. Two readings of each dial differ by two needles'
+// worth of pixels.
+TEST_F(CockpitInstrumentsTest, EachDialsNeedleRunsThroughTheMiddleOfItsFace) {
+  for (const CockpitType& t : TYPES) {
+    SCOPED_TRACE(t.name);
+    const int shape = t.shapes[0];
+    struct Reading {
+      const char* dial;
+      void (*set)(AirItem&, bool);
+    } readings[] = {
+        {"engine", [](AirItem& a, bool high) { a.AnimData[97] = high ? 140 : 20; }},
+        {"altimeter", [](AirItem& a, bool high) { a.Y = high ? 150000 : 0; }},
+    };
+    for (const Reading& r : readings) {
+      SCOPED_TRACE(r.dial);
+      r.set(player, false);
+      const std::vector<std::uint8_t> low = Draw(shape, 0);
+      r.set(player, true);
+      const std::vector<std::uint8_t> high = Draw(shape, 0);
+      int moved = 0, left = CW, right = -1, top = CH, bottom = -1;
+      for (int y = 0; y < CH; ++y)
+        for (int x = 0; x < CW; ++x) {
+          if (low[static_cast<std::size_t>(y * CW + x)] == high[static_cast<std::size_t>(y * CW + x)]) continue;
+          ++moved;
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      // A needle of four units at the panel's distance is some 16 pixels
+      // long at 640 x 480; the stub of its last unit only 4.
+      EXPECT_GE(moved, 16) << "the needle barely moves";
+      EXPECT_GE(std::max(right - left, bottom - top), 12) << "the needle's sweep is too small";
+    }
+    player.AnimData[97] = 120;
+    player.Y = 30000;
+  }
+}
 
 // In the cockpit views the player's shots leave from the cockpit's own
 // launchers: every type's cockpit shapes of those views (modes 1 and 0)

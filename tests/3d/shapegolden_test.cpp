@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,11 @@ class ShapeGoldenTest : public SampleDataTest {
     item.Heading = g.heading;
     item.AnimData = AllocAnimData(static_cast<std::size_t>(std::max(AnimDataSize(g.shape), 16)));
     if (g.destroyed) item.AnimData[0] = 0x18;
+    if (g.shape == 151) {
+      EXPECT_GE(AnimDataBytes(item.AnimData), 69u + std::size(markings)) << "room for the markings";
+      if (AnimDataBytes(item.AnimData) >= 69u + std::size(markings))
+        std::copy(std::begin(markings), std::end(markings), item.AnimData + 69);
+    }
     // The counters step once before the program reads them.
     item.AnimData[1] = static_cast<std::uint8_t>((g.frame + 3) & 3);
     ShapeInterp.anim[25] = static_cast<std::uint8_t>((g.frame + 2) % 3);
@@ -228,6 +234,7 @@ class ShapeGoldenTest : public SampleDataTest {
   Matrix3 matrix{};
   ShapeNode node{};
   AirItem player{}, item{};
+  std::uint8_t markings[6] = {};  // the biplane's paints: wings, nose, tail, insignia, body, band
   Box box{};
 };
 
@@ -280,6 +287,73 @@ TEST_F(ShapeGoldenTest, SampleShapesMatchTheirPictures) {
       ADD_FAILURE() << differ << " pixels differ; wrote " << golden::OutputPath(g.name, "actual") << " and "
                     << golden::OutputPath(g.name, "diff");
     }
+  }
+}
+
+// The wings are seen from above and from below alike: a face turned away
+// from the eye is not drawn, so each wing needs one for either side (the
+// struts alone, drawn in the wings' colour, give a few dozen pixels).
+TEST_F(ShapeGoldenTest, TheWingsShowFromAboveAndFromBelow) {
+  const struct {
+    const char* what;
+    std::int32_t below;  // the aircraft's centre below the eye
+  } views[] = {{"from above", 300}, {"from below", -300}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    const Golden g{"wings", v.what, 151, 800, 0x6000, 0, 0, 1000, false, 0, NONE, NONE, NONE, true, v.below};
+    const std::vector<std::uint8_t> got = Draw(g);
+    EXPECT_GT(std::count(got.begin(), got.end(), WING_151), WIDTH * HEIGHT / 50) << "the wings' colour";
+  }
+}
+
+// An eye behind the aircraft and between its wings' planes, as the outside
+// view has it in a banked turn: the upper wing is seen from below and the
+// lower from above at once. The planes share one vanishing line through the
+// centre of the view; the upper wing lies wholly on one side of it, the lower
+// on the other, and each must show there. The tailplane, between the wings
+// in height, is painted apart; the struts crossing the line give a few pixels.
+TEST_F(ShapeGoldenTest, BothWingsShowFromBetweenTheirPlanes) {
+  const struct {
+    const char* what;
+    std::int32_t below;  // the aircraft's centre below the eye
+    std::uint16_t roll;
+  } views[] = {
+      {"level, the eye nearer the lower wing", 50, 0},
+      {"level, the eye nearer the upper wing", 120, 0},
+      {"banked 43 degrees", 80, 0x1E90},
+      {"banked 43 degrees the other way", 80, 0xE170},
+  };
+  markings[2] = 4;  // a green tail
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    const Golden g{"wings", v.what, 151, 500, 0, 0, v.roll, 1000, false, 0, NONE, NONE, NONE, false, v.below};
+    const std::vector<std::uint8_t> got = Draw(g);
+    // The image of the span through the centre is the vanishing line; the
+    // side the wings' upright points to is the upper wing's.
+    auto screenOf = [&](std::int32_t x, std::int32_t y, std::int32_t& sx, std::int32_t& sy) {
+      std::int32_t z = 0;
+      const int e = Trans3D.TransformPoint(matrix, x, y, z);
+      Trans3D.ProjectToScreen(static_cast<std::int32_t>((static_cast<std::int64_t>(x) << e) >> 6),
+                              static_cast<std::int32_t>((static_cast<std::int64_t>(y) << e) >> 6), 1000 << 16, sx, sy);
+    };
+    std::int32_t cx = 0, cy = 0, sx = 0, sy = 0, ux = 0, uy = 0;
+    Trans3D.ProjectToScreen(0, 0, 1000 << 16, cx, cy);
+    screenOf(16384, 0, sx, sy);
+    screenOf(0, 16384, ux, uy);
+    const auto side = [&](std::int64_t px, std::int64_t py) {
+      return static_cast<std::int64_t>(sx - cx) * (py - cy) - static_cast<std::int64_t>(sy - cy) * (px - cx);
+    };
+    const std::int64_t up = side(ux, uy);
+    ASSERT_NE(up, 0);
+    int upper = 0, lower = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+      for (int x = 0; x < WIDTH; ++x) {
+        if (got[static_cast<std::size_t>(y * WIDTH + x)] != WING_151) continue;
+        const std::int64_t s = side(x - WIDTH / 2, y - HEIGHT / 2);
+        if (s != 0) ++((s > 0) == (up > 0) ? upper : lower);
+      }
+    EXPECT_GT(upper, WIDTH * HEIGHT / 40) << "the upper wing's underside";
+    EXPECT_GT(lower, WIDTH * HEIGHT / 40) << "the lower wing's upper side";
   }
 }
 

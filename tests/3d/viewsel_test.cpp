@@ -156,7 +156,9 @@ TEST_F(ViewTest, ModeTogglesGoWhereTheirTableSays) {
       {CHEATTOG, 3, 9, NoCockpitCamera, false},
       {CHEATTOG, 9, 9, NoCockpitCamera, false},
       {INSIDETOG, 5, 1, CockpitCamera, true},
+      {INSIDETOG, 1, 1, CockpitCamera, true},
       {OUTSIDETOG, 1, 3, OutsideCamera, false},
+      {OUTSIDETOG, 3, 3, OutsideCamera, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "key " << c.key << " from " << c.from);
@@ -171,7 +173,35 @@ TEST_F(ViewTest, ModeTogglesGoWhereTheirTableSays) {
     EXPECT_EQ(GameView.current.ViewMode, c.to);
     EXPECT_EQ(GameView.camera, c.camera);
     EXPECT_EQ(InCockpit(GameView), c.cockpit);
-    EXPECT_EQ(GameView.current.changeCode, c.to == c.from ? VCC_SAMETARGET : VCC_VIEWCHANGED);
+    // A mode key is never answered with "the same target", even when the
+    // view stays in its mode.
+    EXPECT_EQ(GameView.current.changeCode, VCC_VIEWCHANGED);
+  }
+}
+
+// "The same target" is the answer of a target key that changed nothing; a
+// mode key pressed in the same frame does not take it away.
+TEST_F(ViewTest, OnlyATargetKeyAnswersTheSameTarget) {
+  struct Case {
+    const char* what;
+    std::vector<KeyVal3D> keys;
+    std::uint8_t code;
+  };
+  const Case cases[] = {
+      {"the first message key alone", {RESETMSG}, VCC_SAMETARGET},
+      {"with the cockpit key", {RESETMSG, INSIDETOG}, VCC_SAMETARGET},
+      {"the cockpit key alone", {INSIDETOG}, VCC_VIEWCHANGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnterView();
+    Fly();
+    UpdateCamera(GameView);
+    GameView.current.changeCode = 0xFF;
+    for (KeyVal3D k : c.keys) Press(k);
+    UpdateCamera(GameView);
+    EXPECT_EQ(GameView.current.ViewMode, 1);
+    EXPECT_EQ(GameView.current.changeCode, c.code);
   }
 }
 

@@ -355,6 +355,81 @@ TEST_F(CreateTest, LeadersAndFollowersMustBeLoadedAircraft) {
   EXPECT_EQ(FatalTextOf([&] { CreateAirGroup(ThePersons, follows); }), Loader(BF_LINE_FOLLOWER));
 }
 
+// A group whose items would take no UID (a UIDband that starts no band, or
+// an endless count) would make items without end; it is refused first.
+TEST_F(CreateTest, CountsPastTheUIDsAndBandsThatAreNoStartAreRefused) {
+  struct Case {
+    const char* what;
+    std::int32_t count, band;
+    int line;  // 0: made
+  };
+  const Case cases[] = {
+      {"a count past the UIDs", BF_GROUP_MOST + 1, BF_UNSET, BF_LINE_GROUP_COUNT},
+      {"a huge count in no band", 0x7FFFFFFF, 300, BF_LINE_GROUP_COUNT},
+      {"a band inside another", 2, 300, BF_LINE_UID_BAND},
+      {"a band past the UIDs", 2, 0x10000, BF_LINE_UID_BAND},
+      {"a negative band", 2, -1, BF_LINE_UID_BAND},
+      {"a band start", 2, 2816, 0},
+  };
+  for (const Case& c : cases) {
+    GroundGroupDesc ground;
+    Put(ground.shape, 2);
+    Put(ground.inform, c.count);
+    if (c.band != BF_UNSET) Put(ground.uidBand, c.band);
+    AirGroupDesc air;
+    Group(air, 1, c.count);
+    if (c.band != BF_UNSET) Put(air.uidBand, c.band);
+    const std::string want = c.line == 0 ? "" : Loader(c.line);
+    EXPECT_EQ(FatalTextOf([&] { CreateGroundGroup(ThePersons, ground); }), want) << "ground: " << c.what;
+    EXPECT_EQ(FatalTextOf([&] { CreateAirGroup(ThePersons, air); }), want) << "air: " << c.what;
+    if (c.line == 0) {
+      EXPECT_NE(ItemFromUID(2816), nullptr) << c.what;
+      EXPECT_NE(ItemFromUID(2819), nullptr) << c.what;  // two mobiles, then two aircraft
+    }
+    FreeAll();
+  }
+}
+
+// An aircraft's Attacker is read as an aircraft by the target choice and the
+// flight: a ground item named there is refused, whether it was loaded before
+// the aircraft or comes after it.
+TEST_F(CreateTest, AnAttackerMustBeAnAircraft) {
+  struct Case {
+    const char* what;
+    bool truckFirst;
+    std::int32_t attacker;
+    int line;  // 0: linked
+  };
+  const Case cases[] = {
+      {"a truck loaded before", true, 640, BF_LINE_ATTACKER},
+      {"a truck loaded after", false, 700, BF_LINE_ATTACKER},
+      {"an aircraft loaded before", true, 1280, 0},
+  };
+  for (const Case& c : cases) {
+    GroundGroupDesc truck;
+    Put(truck.shape, 2);
+    if (!c.truckFirst) Put(truck.setUID, 700);
+    AirGroupDesc enemy;
+    Group(enemy, 1, 1);  // 1280
+    AirGroupDesc pair;
+    Group(pair, 2, 2);
+    Put(pair.nation, 1);  // 1152, 1153: the second takes the attacker
+    Put(pair.attacker, c.attacker);
+    const std::string text = FatalTextOf([&] {
+      CreateAirGroup(ThePersons, enemy);
+      if (c.truckFirst) CreateGroundGroup(ThePersons, truck);
+      CreateAirGroup(ThePersons, pair);
+      if (!c.truckFirst) {
+        CreateGroundGroup(ThePersons, truck);
+        HasUnresolvedRefs(ThePersons);
+      }
+    });
+    EXPECT_EQ(text, c.line == 0 ? "" : Loader(c.line)) << c.what;
+    if (c.line == 0) EXPECT_EQ(Air(1153).attacker, &Air(1280)) << c.what;
+    FreeAll();
+  }
+}
+
 TEST_F(CreateTest, AGroupThatJoinsALeaderFliesAsItsNextFlight) {
   AirGroupDesc first;
   Group(first, 2, 2);

@@ -22,6 +22,7 @@
 #include "general/commsession.h"
 #include "general/gameclock.h"
 #include "general/gamestate.h"
+#include "general/maths.h"
 #include "general/recordio.h"
 #include "loadfixture.h"
 #include "movecode/flymodel.h"
@@ -341,4 +342,54 @@ TEST_F(LoadTest, TheBroadcastDecoderChecksItsLength) {
     }
     ++n;
   }
+}
+
+// The checks of a file the player chose: a damaged file is refused without
+// ending the program, a sound one passes, and neither leaves a trace that the
+// flight after it would meet (items, UIDs, the shared random numbers, the
+// globals its set-values write).
+TEST_F(LoadTest, TheChecksRefuseADamagedFileAndLeaveNoTrace) {
+  OfferFirstFlight(0x7A33);
+  const std::vector<std::uint8_t> flight = Files[0x7A33];
+  Offer(0x105, "unresolved");
+  Offer(0x101, "previewa");
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool previews, loads;
+  };
+  const Case cases[] = {
+      {"a quick flight", flight, true, true},
+      {"a quick flight cut in half", {flight.begin(), flight.begin() + flight.size() / 2}, false, false},
+      {"its header alone", {flight.begin(), flight.begin() + 8}, false, false},
+      {"no bytes", {}, false, false},
+      {"another first record", {'h', 'd', 'r', 0, 21, 0}, false, false},
+      {"a reference nothing completes", Files[0x105], true, false},
+      {"texts alone", Files[0x101], true, true},
+  };
+  for (const Case& c : cases) {
+    SetBFieldGlobal(ThePersons, 1, 1234);
+    for (int i = 0; i < 7; ++i) Maths.RandomNext();
+    const RandomTable random = Maths.GetRandomTable();
+    const std::uint16_t drawn = Maths.count;
+    bool previews = !c.previews, loads = !c.loads;
+    EXPECT_EQ(FatalTextOf([&] { previews = PreviewBattlefieldBytes(0x222, c.bytes.data(), c.bytes.size()); }), "")
+        << c.what;
+    EXPECT_EQ(previews, c.previews) << c.what;
+    if (!c.previews) EXPECT_STREQ(BFPreview.title, "") << c.what;
+    EXPECT_EQ(ThePersons.previewOnly, 0) << c.what;
+    EXPECT_EQ(FatalTextOf([&] { loads = BattlefieldLoads(c.bytes.data(), c.bytes.size()); }), "") << c.what;
+    EXPECT_EQ(loads, c.loads) << c.what;
+    EXPECT_EQ(UsedUIDs(), 0) << c.what;
+    EXPECT_EQ(TheFlightModel.aircraft, nullptr) << c.what;
+    EXPECT_FALSE(HasUnresolvedRefs(ThePersons)) << c.what;
+    EXPECT_EQ(GetBFieldGlobal(ThePersons, 1), 1234) << c.what;
+    const RandomTable after = Maths.GetRandomTable();
+    EXPECT_EQ(std::memcmp(&random, &after, sizeof random), 0) << c.what;
+    EXPECT_EQ(Maths.count, drawn) << c.what;
+  }
+  // The sound file then loads as the flight loads it.
+  EXPECT_EQ(FatalTextOf([&] { LoadBattlefield(ThePersons, world, 0x7A33); }), "");
+  EXPECT_GT(UsedUIDs(), 0);
+  FreeBattlefieldLoad(ThePersons, world);
 }

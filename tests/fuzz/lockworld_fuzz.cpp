@@ -134,6 +134,26 @@ struct SmallWorld {
 
 SmallWorld small;
 
+// A refused step may leave a transient half made: on the list but in no
+// sector, or in another sector than its place names. The purge takes each
+// from the sector of its place, and a refusal in the middle of it would leave
+// the kill list naming transients it had already freed; so before the
+// clean-up each transient is put in the sector of its place, once.
+void ResettleTransients(World& world) {
+  for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink) {
+    for (Item*& head : world.sectors) {
+      for (Item** at = &head; *at; at = &(*at)->NextInSector) {
+        if (*at == t) {
+          *at = t->NextInSector;
+          break;
+        }
+      }
+    }
+    t->NextInSector = nullptr;
+    AddItemToSector(world, *t);
+  }
+}
+
 void Game() {
   Session.multiplayer = 1;
   Session.host = 0;
@@ -213,10 +233,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (MissionEndState == 16) Game();
     }
   });
-  // Whatever the frames launched goes with the input.
-  for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
-    if (t->MoveCode() != TRANSIENT_DEAD) KillTransient(Transients, *t);
-  PurgeTransients(Transients, small.world);
+  // Whatever the frames launched goes with the input. After a refused step
+  // the transients may be half made: their clean-up may refuse too, and a
+  // refusal here is one like any other, never an exception that escapes.
+  const bool cleanUpRefused = fuzz::Refused([] {
+    ResettleTransients(small.world);
+    for (TransientItem* t = ThePersons.transientList; t; t = t->transientLink)
+      if (t->MoveCode() != TRANSIENT_DEAD) KillTransient(Transients, *t);
+    PurgeTransients(Transients, small.world);
+  });
+  // Whatever a refused clean-up left is dropped, never reached again by the
+  // next input.
+  if (cleanUpRefused) {
+    ResetTransientManager(Transients);
+    ClearMoveLists();
+  }
   SetSimulatedWorld(nullptr);
   SetNetTransport(NetTransport{});
   Session.multiplayer = 0;

@@ -128,15 +128,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::uint8_t packet[PACKET_BYTES];
       const BuiltPacket b = BuildFramePacket(s, in, packet);
       Check(packet[PACKET_EVENT] == b.choice.chosen.event);
-      if (ChooseShift(sent) >= 0) {
+      // A packet may carry a share of the controls (the positions alone, or
+      // the turns with as much of the positions as their scale reaches); what
+      // it left waits in the accumulator. The share is what it must carry.
+      const NetControls& left = s.accumulator;
+      auto share = [](std::int32_t all, std::int32_t rest) {
+        return static_cast<std::int32_t>(std::int64_t{all} - std::int64_t{rest});
+      };
+      NetControls carried{};
+      carried.x = share(sent.x, left.x), carried.y = share(sent.y, left.y), carried.z = share(sent.z, left.z);
+      carried.pitch = share(sent.pitch, left.pitch), carried.heading = share(sent.heading, left.heading);
+      carried.roll = share(sent.roll, left.roll), carried.speed = share(sent.speed, left.speed);
+      // A share never changes the sign of what waits, nor outgrows it.
+      CheckCarried(sent.x, carried.x, 31);
+      CheckCarried(sent.heading, carried.heading, 31);
+      if (ChooseShift(carried) >= 0) {
         const NetControls got = ReadSlot(packet + 1);
         const int shift = packet[1] & 15;
-        CheckCarried(sent.x, got.x, shift);
-        CheckCarried(sent.y, got.y, shift);
-        CheckCarried(sent.z, got.z, shift);
-        CheckCarried(sent.pitch, got.pitch, shift);
-        CheckCarried(sent.heading, got.heading, shift);
-        CheckCarried(sent.roll, got.roll, shift);
+        CheckCarried(carried.x, got.x, shift);
+        CheckCarried(carried.y, got.y, shift);
+        CheckCarried(carried.z, got.z, shift);
+        CheckCarried(carried.pitch, got.pitch, shift);
+        CheckCarried(carried.heading, got.heading, shift);
+        CheckCarried(carried.roll, got.roll, shift);
         Check(got.speed >= -(8 << shift) && got.speed <= (7 << shift));
       } else {
         Check(b.verdict == Verdict::EndGame);

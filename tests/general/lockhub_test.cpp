@@ -157,6 +157,64 @@ TEST_F(HubFixture, PacketsBelowOrTooFarAheadAreDroppedAndThePlayerStaysPending) 
   EXPECT_EQ(SlotMark(Frame(), 2), 40);
 }
 
+// Packets caught on the line and sent again: the number tells the hub each
+// one's frame has gone, whenever it comes; no frame ever carries one, and
+// the player's own next packets are merged as before.
+TEST_F(HubFixture, ReplayedPacketsAreRefusedByTheirNumberAndNoFrameCarriesThem) {
+  std::vector<Bytes> caught;
+  for (std::uint8_t k = 0; k < 4; ++k) {
+    caught.push_back(Packet(k, static_cast<std::uint8_t>(50 + k)));
+    ASSERT_EQ(Take(hub, 0x200, caught.back()), HubMerge::TAKEN) << int(k);
+    ASSERT_EQ(SlotMark(Frame(), 2), 50 + k) << int(k);
+  }
+  ASSERT_EQ(hub.HubFrame(), 4);
+  struct Case {
+    const char* what;
+    std::vector<int> replayed;  // indices into `caught`, in the order sent again
+    bool ownIn;                 // the player's packet for this frame came first
+  };
+  const Case cases[] = {
+      {"the last frame's packet, while pending", {3}, false},
+      {"every caught packet, oldest first, while pending", {0, 1, 2, 3}, false},
+      {"the same packet twice, while pending", {1, 1}, false},
+      {"the last frame's packet, after the own one", {3}, true},
+      {"every caught packet, newest first, after the own one", {3, 2, 1, 0}, true},
+  };
+  std::uint8_t mark = 60;
+  for (const Case& c : cases) {
+    const std::uint8_t frame = hub.HubFrame();
+    if (c.ownIn) {
+      ASSERT_EQ(Take(hub, 0x200, Packet(frame, mark)), HubMerge::TAKEN) << c.what;
+    }
+    for (int r : c.replayed) {
+      const HubMerge before = hub;
+      const HubMerge::Outcome o = Take(hub, 0x200, caught[static_cast<std::size_t>(r)]);
+      if (c.ownIn) {
+        // It waits its turn as any packet does and is looked at as the next frame begins.
+        EXPECT_EQ(o, HubMerge::HELD) << c.what;
+      } else {
+        EXPECT_EQ(o, HubMerge::DROPPED) << c.what;
+        EXPECT_EQ(hub, before) << c.what;  // nothing merged, the player still pending
+      }
+    }
+    if (!c.ownIn) {
+      EXPECT_EQ(hub.PendingMask(), 0b111u) << c.what;
+      ASSERT_EQ(Take(hub, 0x200, Packet(frame, mark)), HubMerge::TAKEN) << c.what;
+    }
+    EXPECT_EQ(SlotMark(Frame(), 2), mark) << c.what;
+    // The held replays were dropped as this frame began: the player is
+    // pending, nothing of them is in the slot or the buffer.
+    EXPECT_EQ(hub.Held(2), 0) << c.what;
+    EXPECT_EQ(hub.PendingMask(), 0b111u) << c.what;
+    EXPECT_EQ(hub.Slot(2)[lockwire::SLOT_EVENT], kNoPacket) << c.what;
+    EXPECT_EQ(hub.NextBuffer(2)[lockwire::PACKET_EVENT], kNoPacket) << c.what;
+    const std::uint8_t next = static_cast<std::uint8_t>(mark + 1);
+    ASSERT_EQ(Take(hub, 0x200, Packet(hub.HubFrame(), next)), HubMerge::TAKEN) << c.what;
+    EXPECT_EQ(SlotMark(Frame(), 2), next) << c.what;
+    mark = static_cast<std::uint8_t>(mark + 2);
+  }
+}
+
 TEST_F(HubFixture, FrameNumbersWrapAndOneAheadOf255IsZero) {
   for (int i = 0; i < 255; ++i) Frame();
   ASSERT_EQ(hub.HubFrame(), 255);

@@ -219,6 +219,30 @@ TEST_F(MissionRecordTest, SetupCopiesWindDateOverridesAndTheMissionFile) {
   EXPECT_EQ(MissionRec.U16(MR_WINDHEADING), 0xC000);
 }
 
+// The simplified fight grades the flight through the record: a step and the
+// range / 256 for each computer pilot's range, signed and truncating toward
+// zero; the next mission set up starts from nothing, and the figures lie
+// where the saved game keeps them and the variant bytes before them do not.
+TEST_F(MissionRecordTest, GradingFiguresAddUpInTheRecordAndStartAgainWithTheMission) {
+  InitMissionRecord(MissionRec, *ModeTemplateTable[0]);
+  struct Step {
+    std::int32_t range;
+    std::int32_t count, sum;  // after the step
+  } steps[] = {{80000, 1, 312}, {255, 2, 312}, {-511, 3, 311}, {-256, 4, 310}, {0x7FFFFFFF, 5, 310 + 8388607}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.range);
+    CountGradingRange(MissionRec, st.range);
+    EXPECT_EQ(static_cast<std::int32_t>(MissionRec.U32(MR_GRADECOUNT)), st.count);
+    EXPECT_EQ(static_cast<std::int32_t>(MissionRec.U32(MR_GRADESUM)), st.sum);
+  }
+  EXPECT_GE(MR_GRADECOUNT, MR_SAVEDFROM);
+  EXPECT_GE(MR_GRADECOUNT, MR_SETUPVARIANT + 12);
+  EXPECT_LE(MR_GRADESUM + 4, MR_CAREERPOSITION);
+  SetupMission(MissionRec, Entry(), GM_CAREER0);
+  EXPECT_EQ(MissionRec.U32(MR_GRADECOUNT), 0u);
+  EXPECT_EQ(MissionRec.U32(MR_GRADESUM), 0u);
+}
+
 TEST_F(MissionRecordTest, ThePlayersPilotGoesToThePlaceOfTheRole) {
   struct Case {
     int role, aircraft, size;

@@ -507,6 +507,59 @@ TEST_F(SessionTables, RenumberingAfterALeave) {
   EXPECT_EQ(two.players[3].state, PLAYER_EMPTY);
 }
 
+// A joiner that took number 5 and vanished before announcing himself: the
+// host drops him and says so; every client moves the rows up as the host
+// did, so the next joiner speaks as the same number everywhere.
+TEST_F(SessionTables, TheHostsLeaveForAnUnannouncedNumberKeepsTheNumberingInStep) {
+  CommsSession host = Host();
+  CommsSession two = Client(2);
+  for (std::uint32_t id : {50u, 60u}) {
+    const SessionApplied a = Apply(host, id, WriteJoinRequest(id));
+    ASSERT_EQ(a.effect, SessionEffect::ANSWER_JOIN);
+    ASSERT_TRUE(BindJoinedPlayer(host, a.number, id));
+  }
+  for (CommsSession* s : {&host, &two})
+    EXPECT_EQ(Apply(*s, 60, WritePlayerInfo(60, 6, Player("Sechs"))).effect, SessionEffect::TAKEN);
+  std::uint32_t mask = 0;
+  RemoveSessionPlayer(host, 5, mask);
+  EXPECT_EQ(Apply(two, HOST, WriteLeave(HOST, 5, nullptr)).effect, SessionEffect::PLAYER_LEFT);
+  for (CommsSession* s : {&host, &two}) {
+    EXPECT_STREQ(s->players[4].name, "Sechs") << (s == &host ? "host" : "client");
+    EXPECT_EQ(SessionNumberOwner(*s, 5), 60u);
+    EXPECT_EQ(Apply(*s, 60, WriteChat(60, 5, Player("Sechs", "hier"))).effect, SessionEffect::TAKEN)
+        << "the later joiner is heard";
+  }
+  // Nobody but the host speaks for a number nobody holds.
+  EXPECT_EQ(Apply(two, P3, WriteLeave(P3, 7, nullptr)).effect, SessionEffect::REFUSED);
+}
+
+// Other players' names and chat lines reach the screen without control
+// characters; the own cursor mark never leaves the machine.
+TEST_F(SessionTables, PeerTextComesWithoutControlCharacters) {
+  struct Case {
+    const char* what;
+    const char* sent;
+    const char* taken;
+  } cases[] = {
+      {"plain", "Hans Wurst", "Hans Wurst"},      {"escape sequence", "\x1b[2Jgone", "?[2Jgone"},
+      {"line break and tab", "a\nb\tc", "a?b?c"}, {"delete", "ab\x7f", "ab?"},
+      {"backslash stays", "a\\b", "a\\b"},
+  };
+  for (const Case& c : cases) {
+    CommsSession s = Client(3);
+    MessageBytes m = WritePlayerInfo(P4, 4, Player("Vier"));
+    std::memset(m.bytes + 16, 0, 160);
+    std::memcpy(m.bytes + 16, c.sent, std::strlen(c.sent));       // the name
+    std::memcpy(m.bytes + 16 + 60, c.sent, std::strlen(c.sent));  // the chat line
+    ASSERT_EQ(Apply(s, P4, m).effect, SessionEffect::TAKEN) << c.what;
+    EXPECT_STREQ(s.players[3].name, c.taken) << c.what;
+    EXPECT_STREQ(s.players[3].chat, c.taken) << c.what;
+  }
+  SessionPlayer typing = Player("Vier", "hallo\x7f");
+  const MessageBytes out = WriteChat(P4, 4, typing);
+  EXPECT_STREQ(reinterpret_cast<const char*>(out.bytes + 16 + 60), "hallo") << "the cursor mark is not sent";
+}
+
 TEST_F(SessionTables, OnlyTheHostEndsTheSession) {
   CommsSession s = Client(3);
   s.sideTotals[2] = 9;

@@ -1,5 +1,6 @@
 // The palette, its changed flag and the hi-colour table.
 #include <cstring>
+#include <utility>
 
 #include "hardware/displayfixture.h"
 
@@ -54,11 +55,19 @@ TEST_F(PaletteTest, HiColourTableHoldsThePaletteOrAColoursRamp) {
   s.colour = 9;
   ColourRampToHiColour(s);
   EXPECT_EQ(HiColour.tag, 9);
-  EXPECT_EQ(HiColour.entries[127], 0xF800);  // red 31, green 0, blue 0
-  EXPECT_EQ(HiColour.entries[0], HiColour.entries[127]);
-  EXPECT_EQ(HiColour.entries[255], 0xFFFF);
-  EXPECT_EQ(HiColour.entries[1], 0);
-  EXPECT_EQ(HiColour.entries[128], 0xF800);
+  // A shade value is the colour that many palette steps up from the window
+  // colour, as an 8-bit window stores it; the run wraps past colour 255.
+  rgb[10 * 3 + 2] = 200;  // colour 10: blue
+  rgb[3 * 3] = 17;        // colour 3, 250 steps up from 9
+  SetPalette(s, rgb, 768);
+  ColourRampToHiColour(s);
+  const std::pair<int, std::uint16_t> run[] = {
+      {0, 0xF800}, {1, Pack565(0, 0, 200)}, {2, 0}, {251, Pack565(0, 255, 8)}, {250, Pack565(17, 0, 0)}};
+  for (const auto& [value, pixel] : run) EXPECT_EQ(HiColour.entries[value], pixel) << "shade value " << value;
+  // Back to the colours the rest of the case reads.
+  rgb[10 * 3 + 2] = 0;
+  rgb[3 * 3] = 0;
+  SetPalette(s, rgb, 768);
 
   PaletteToHiColour(s);
   EXPECT_EQ(HiColour.tag, -1);
@@ -77,7 +86,7 @@ TEST_F(PaletteTest, HiColourTableHoldsThePaletteOrAColoursRamp) {
   HiColourSetTag(4);
   ColourRampToHiColour(s);  // the colour setting said colour 9 is not what the table holds
   EXPECT_EQ(HiColour.tag, 9);
-  EXPECT_EQ(HiColour.entries[127], 0);  // colour 9 is black now
+  EXPECT_EQ(HiColour.entries[0], 0);  // colour 9 is black now
 }
 
 }  // namespace

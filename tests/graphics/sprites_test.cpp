@@ -460,6 +460,33 @@ TEST_F(Layout, JustifiedLinesReachTheRightEdgeUnlessEndedByNewline) {
   EXPECT_EQ(m.Count(1), 2 * 4 * 10);
 }
 
+TEST_F(Layout, ParagraphHeightIsTheLowestBoxThatCutsNothing) {
+  // Line height 400 units; flags add line spacing, halve the space or add a
+  // margin. A box of the height asked for prints every line, one unit lower
+  // cuts the last.
+  const struct {
+    const char* text;
+    int width;
+    std::uint16_t flags;
+    int want;
+  } cases[] = {
+      {"aa", 500, 0, 400},
+      {"aa aa aa aa aa", 500, 0, 5 * 400},
+      {"aa bb cc", 1100, 0, 2 * 400},
+      {"aa bb cc", 1400, 0x8000, 400},                 // half spaces: 1200 of letters and two of 100
+      {"aa bb", 500, 0x400, 2 * 560},                  // 160 more a line
+      {"aa bb", 500 + 64 * 2, 0x0002, 2 * 400 + 128},  // two margin steps each side
+      {"a\\nb", 25600, 0, 2 * 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " flags " << std::hex << c.flags);
+    const int h = ParagraphHeight(m.w, c.width, c.flags, c.text);
+    EXPECT_EQ(h, c.want);
+    EXPECT_NE(Lay(c.text, c.width, h, c.flags).x, LAYOUT_CUT);
+    if (h > 400 + 64 * (c.flags & 15)) EXPECT_EQ(Lay(c.text, c.width, h - 1, c.flags).x, LAYOUT_CUT);
+  }
+}
+
 TEST_F(Layout, BoxTooLowCutsAndReturns0x8000) {
   // 5 lines of "aa" in a box 3 line steps high (line height 400 units).
   LogicalPoint r = Lay("aa aa aa aa aa", 500, 3 * 400 + 100, 0);

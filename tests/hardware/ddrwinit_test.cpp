@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "general/settings.h"
 #include "graphics/draw2d.h"
 #include "hardware/displayfixture.h"
 
@@ -420,6 +421,40 @@ TEST_F(DdrawInitTest, MinimiseParksTheWindowsAndRestoreRebuildsAndRedraws) {
     EXPECT_EQ(shown.pixels[static_cast<std::size_t>(at - shown.bits / 8)], 0);
     FreeWindow(w);
   }
+}
+
+// A minimise during a flight comes back in the flight's mode, the settings'
+// (a 16-bit flight stays 16-bit); anywhere else in the menus' 640 x 8.
+TEST_F(DdrawInitTest, TheRestoreModeIsTheSettingsModeWhileTheWorldRuns) {
+  const SettingsRecord saved = Settings;
+  struct Case {
+    const char* what;
+    ScreenMode settings;
+    bool worldRunning;
+    ScreenMode restored;
+  } cases[] = {
+      {"a 16-bit flight", {800, 16, -1}, true, {800, 16, -1}},
+      {"an 8-bit flight", {1024, 8, -1}, true, {1024, 8, -1}},
+      {"the menus with 16-bit settings", {800, 16, -1}, false, {640, 8, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings.displayWidth = c.settings.width;
+    Settings.displayDepth = static_cast<std::uint16_t>(c.settings.bits);
+    Settings.displayDriver = c.settings.driver;
+    const ScreenMode mode = RestoreModeAfterMinimise(c.worldRunning);
+    EXPECT_EQ(mode.width, c.restored.width);
+    EXPECT_EQ(mode.bits, c.restored.bits);
+    EXPECT_EQ(mode.driver, c.restored.driver);
+    dd::headless::Reset();
+    ScreenRecord& s = Open();
+    SetDisplayMode(s, c.settings);
+    MinimiseDisplay(s);
+    ASSERT_TRUE(RestoreDisplay(s, nullptr, mode, [] {}));
+    EXPECT_EQ(s.modeWidth, c.restored.width);
+    EXPECT_EQ(s.modeDepth, c.restored.bits);
+  }
+  Settings = saved;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -121,6 +122,20 @@ std::size_t DynamicTableOffset(const std::vector<std::uint8_t>& b, std::int64_t 
 // The file offset of relocation `index` of the table, or of the last but one
 // where the table is shorter (its length depends on how the library was
 // built): the damage that starts there reaches into the next one.
+// Where the file's last loadable segment ends. A build with debug information
+// puts its sections after that, so a cut made relative to the file's size can
+// fall in bytes the loader never maps.
+std::size_t LoadableEnd(const std::vector<std::uint8_t>& b) {
+  ElfW(Ehdr) eh;
+  std::memcpy(&eh, b.data(), sizeof eh);
+  std::vector<ElfW(Phdr)> ph(eh.e_phnum);
+  std::memcpy(ph.data(), b.data() + eh.e_phoff, ph.size() * sizeof(ElfW(Phdr)));
+  std::size_t end = 0;
+  for (const ElfW(Phdr) & p : ph)
+    if (p.p_type == PT_LOAD) end = std::max<std::size_t>(end, p.p_offset + p.p_filesz);
+  return end;
+}
+
 std::size_t RelocationOffset(const std::vector<std::uint8_t>& b, std::size_t index) {
   const std::size_t count = DynamicValue(b, DT_RELASZ) / sizeof(ElfW(Rela));
   if (count >= 2 && index > count - 2) index = count - 2;
@@ -184,10 +199,12 @@ TEST_F(LoaderTest, RefusedMissingAndHooklessPluginsAreFatal) {
             std::string("Incompatible function from dll. File c902\n") + stubstart2() + "!=" + theirs + "?\n");
   EXPECT_EQ(slot_.operations, StubTable());
   FreePluginLibrary(slot_.lock);
-  EXPECT_EQ(Load(0xC903), std::string("Couldn't get function from dll. File c903\n") + FILEMAN.FileNameFromNumber(0xC903));
+  EXPECT_EQ(Load(0xC903),
+            std::string("Couldn't get function from dll. File c903\n") + FILEMAN.FileNameFromNumber(0xC903));
   FreePluginLibrary(slot_.lock);
   // A file that does not load is not looked up in the program's own scope.
-  EXPECT_EQ(Load(0xC904), std::string("Couldn't get function from dll. File c904\n") + FILEMAN.FileNameFromNumber(0xC904));
+  EXPECT_EQ(Load(0xC904),
+            std::string("Couldn't get function from dll. File c904\n") + FILEMAN.FileNameFromNumber(0xC904));
   EXPECT_EQ(slot_.lock.lockstart, nullptr);
 }
 
@@ -217,7 +234,7 @@ TEST_F(LoaderTest, DamagedPluginFilesAreFatalWithoutASignal) {
        "the program headers run past the end of the file"},
       {"cut at 3000 bytes", [](std::vector<std::uint8_t>& b) { b.resize(3000); },
        "a loadable segment runs past the end of the file"},
-      {"cut at half", [](std::vector<std::uint8_t>& b) { b.resize(b.size() / 2); },
+      {"cut at half its loadable bytes", [](std::vector<std::uint8_t>& b) { b.resize(LoadableEnd(b) / 2); },
        "a loadable segment runs past the end of the file"},
       {"15 bytes damaged over the first relocations",
        [](std::vector<std::uint8_t>& b) { Damage(b, DynamicTableOffset(b, DT_RELA)); },

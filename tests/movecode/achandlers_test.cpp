@@ -10,6 +10,7 @@
 #include "ai/engage.h"
 #include "ai/manoeuvre.h"
 #include "ai/steer.h"
+#include "general/gamestate.h"
 #include "movecode/automove.h"
 #include "movecode/handlers.h"
 #include "simfixture.h"
@@ -56,7 +57,8 @@ class AircraftHandlerTest : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     launched = Launches{};
-    SimpleCombatStats = CombatStatistics{};
+    MissionRec.Set32(MR_GRADECOUNT, 0);
+    MissionRec.Set32(MR_GRADESUM, 0);
     SetAircraftHandlerSources({FlatUnder, LevelContact, NoLauncher, NoMember, CountingDrop, CountBomb, CountBullet,
                                CountFire, CountPuff, NoRepair, NoKey});
     SetTerrainContactSource(NoContact);
@@ -187,14 +189,15 @@ TEST_F(AircraftHandlerTest, CombatStepPicksByRange) {
   EXPECT_EQ(a.target, &b);
   EXPECT_EQ(a.ManoeuvreKind(), MANOEUVRE_STRAIGHTANDLEVEL);  // the first step binds and flies level
   EXPECT_EQ(a.throttle, 80);
-  EXPECT_EQ(SimpleCombatStats.steps, 1u);
-  EXPECT_EQ(SimpleCombatStats.rangeSum, 80000u / 256);
+  // The mission record grades the step of an aircraft not the player's.
+  EXPECT_EQ(MissionRec.U32(MR_GRADECOUNT), 1u);
+  EXPECT_EQ(MissionRec.U32(MR_GRADESUM), 80000u / 256);
   SetFlightGroundSource(nullptr);
   // The last of the flight flies its route.
   b.next = nullptr;
   CombatStep(b, world);
   EXPECT_EQ(b.target, nullptr);
-  EXPECT_EQ(SimpleCombatStats.steps, 1u);
+  EXPECT_EQ(MissionRec.U32(MR_GRADECOUNT), 1u);
 }
 
 // Landing: parking spots 24 m apart by the UID's low nibble; an aircraft

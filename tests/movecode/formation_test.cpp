@@ -1,7 +1,10 @@
 // Formation stations.
 #include "movecode/formation.h"
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "movecode/simfixture.h"
 
@@ -72,13 +75,49 @@ TEST_F(FormationTest, Formation9DrawsThreeNumbersInOrder) {
 }
 
 TEST_F(FormationTest, RingsCentreOneDistanceTowardMinusZ) {
-  // Slot 5: 25000 (5000 for 11) at 180 degrees, whose cosine is -32767/32768.
+  // Slot 5: 25000 (5000 for 11) at 180 degrees, whose cosine is -32767/32768:
+  // across the ring from the leader, facing away from its centre.
   AirItem& a = Follower(10, 5 << 5);
-  ExpectPoint(FormationPosition(a), 0, 100000, -1);
-  EXPECT_EQ(MoveTarget.targetBearing, 0);
+  ExpectPoint(FormationPosition(a), 0, 100000, -25000 - 24999);
+  EXPECT_EQ(MoveTarget.targetBearing, 32768);
   AirItem& b = Follower(11, 5 << 5);
   ExpectPoint(FormationPosition(b), 0, 100000, -5000 - 5000);
   EXPECT_EQ(MoveTarget.targetBearing, 32768);
+}
+
+// Both rings put a leader heading north (as the battlefields lay them out)
+// and its seven followers each on a place of its own round the centre, at
+// least the side of an octagon apart; the ring facing out turns every one of
+// them away from the centre, as the leader at its top heads. (A ring facing
+// out once put slot 5 1 cm from the leader, and the two collided at the
+// start of a multiplayer game.)
+TEST_F(FormationTest, RingsGiveEveryAircraftAPlaceOfItsOwn) {
+  for (const std::uint8_t formation : {std::uint8_t{10}, std::uint8_t{11}}) {
+    SCOPED_TRACE(testing::Message() << "formation " << int{formation});
+    const std::int32_t d = FlightFormationTable[formation]->slots[0].distance;
+    std::vector<std::pair<std::int64_t, std::int64_t>> places{{0, 0}};
+    for (int k = 1; k <= 7; ++k) {
+      AirItem& a = Follower(formation, static_cast<std::uint8_t>(k << 5));
+      const std::int32_t* p = FormationPosition(a);
+      const std::int64_t x = p[0], z = p[2];
+      // On the ring round (0, -d).
+      const double r = std::hypot(static_cast<double>(x), static_cast<double>(z + d));
+      EXPECT_NEAR(r, d, 2.0) << "slot " << k;
+      if (formation == 10) {
+        // Facing out: the heading's direction and the radius agree.
+        const double h = MoveTarget.targetBearing * 2.0 * M_PI / 65536.0;
+        EXPECT_GT(std::sin(h) * x + std::cos(h) * (z + d), 0.99 * d) << "slot " << k;
+      }
+      places.emplace_back(x, z);
+    }
+    const double side = 2.0 * d * std::sin(M_PI / 8.0);
+    for (std::size_t i = 0; i < places.size(); ++i)
+      for (std::size_t j = i + 1; j < places.size(); ++j)
+        EXPECT_GT(std::hypot(static_cast<double>(places[i].first - places[j].first),
+                             static_cast<double>(places[i].second - places[j].second)),
+                  side * 0.99)
+            << "slots " << i << " and " << j;
+  }
 }
 
 // Wing slots 3 and 4 (a fourth and fifth flight) repeat entries 1 and 2 at

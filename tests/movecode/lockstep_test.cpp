@@ -15,6 +15,7 @@
 #include "3d/animdata.h"
 #include "common/fataltext.h"
 #include "general/lockwire.h"
+#include "3d/viewsel.h"
 #include "movecode/achandlers.h"
 #include "movecode/automove.h"
 #include "movecode/handlers.h"
@@ -252,19 +253,20 @@ TEST_F(LockStepWorldTest, TheSharedStagesSeeThePlayersAircraftAsEveryMachineHasI
   EXPECT_EQ(copy.aileron, 0);
 }
 
-// The own flight breaks its own wings (overspeed in a dive, a load past 4 g
-// on a broken wing) and falls as a wreck after its crash, and nothing goes
-// out for either: every other machine's copy keeps its wings and its
-// movecode. The record showed them to the shared stages: the sighting passes
-// over a badly damaged observer, a wingman follows a leader on his leg only,
-// so on that machine alone the step drew other shared numbers and every
-// computer aircraft parted (seen in runs: three machines diving, one
-// machine's wingmen apart from step 648; after the leader's crash, his own
-// machine's wingmen from the step after it). From the frames to the stages'
-// end the record shows what every machine holds; what the frames and the
-// stages change, the own flight takes over; the own revival and return to
-// play (kill messages 9 and 7) change the shared values when their frame
-// comes, as on every other machine, and leave the own flight alone.
+// The own flight breaks its own wings (overspeed in a dive, a load past 4 g on
+// a broken wing) and falls as a wreck after its crash: every other machine's
+// copy keeps its wings until the damage entry's frame (below,
+// TheOwnFlightsDamageComesToItsSharedStateWithItsFrame) and its movecode. The
+// record showed them to the shared stages: the sighting passes over a badly
+// damaged observer, a wingman follows a leader on his leg only, so on that
+// machine alone the step drew other shared numbers and every computer aircraft
+// parted (seen in runs: three machines diving, one machine's wingmen apart from
+// step 648; after the leader's crash, his own machine's wingmen from the step
+// after it). From the frames to the stages' end the record shows what every
+// machine holds; what the frames and the stages change, the own flight takes
+// over; the own revival and return to play (kill messages 9 and 7) change the
+// shared values when their frame comes, as on every other machine, and leave
+// the own flight alone.
 std::uint32_t damageSeen[2];  // in the shared stages, in the own flight
 std::uint8_t movecodeSeen[2];
 std::uint8_t statusSeen[2];
@@ -648,6 +650,35 @@ TEST_F(LockStepWorldTest, TheHandshakeEndsWithEveryPlayerInStep) {
   EXPECT_EQ(MissionEndState, 16);
 }
 
+// The hub goes silent (its player left): the game ends once, and the polls
+// that come before the flight has left say nothing more (a joiner told it on
+// every step, hundreds of lines).
+TEST_F(LockStepWorldTest, AHubThatFallsSilentEndsTheGameWithOneWord) {
+  Exchanging();
+  wire.frames.push_back(Frame(0, Slot(255), Slot(255)));
+  Step();
+  ASSERT_EQ(MissionEndState, 0);
+  testing::internal::CaptureStderr();
+  Step();
+  EXPECT_EQ(Session.framePending, 1) << "waiting, not yet given up";
+  EXPECT_EQ(MissionEndState, 0);
+  wire.now += 60000;
+  for (int i = 0; i < 20; ++i) Step();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(MissionEndState, 16);
+  const std::string why = "no frame from the hub in time";
+  const std::size_t first = said.find(why);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(why, first + 1), std::string::npos) << said;
+  // The next mission's lock step starts afresh: it may end again, and say so.
+  Net.lock.needInit = true;
+  wire.mirror = true;
+  Step();
+  EXPECT_TRUE(Net.lock.phase2Done);
+  EXPECT_EQ(MissionEndState, 0);
+  EXPECT_FALSE(Net.ended);
+}
+
 // What only this machine has of a multiplayer world: its own shots, the
 // copies of the others' shots (their own machines have none), what its
 // drawing launches round its eye. None of it may move what every machine
@@ -925,6 +956,121 @@ TEST_F(SharedEffectsTest, TheOwnAircraftsSharedStateChangesByItsOwnMessagesAsEve
   EXPECT_FALSE(smoking(own));
   EXPECT_FALSE(smoking(other));
   SetSimStageWatcher(nullptr);
+}
+
+// The own flight breaks a wing (a dive past its speed): the damage goes out
+// in the own packet and every other machine damages its copy of the aircraft
+// when the frame brings it. The own machine's shared state takes it from the
+// same frame, as another player's copy here takes his: seen in a run, the
+// gunners of one machine let go of a diving player whose wing the others had
+// broken, aimed on at him on his own machine, and the machines parted.
+TEST_F(SharedEffectsTest, TheOwnFlightsDamageComesToItsSharedStateWithItsFrame) {
+  // The damage routine marks the aircraft lost from its shape: no shapes here.
+  ImpactSources none{};
+  none.header = [](int) -> const ShapeHeader* { return nullptr; };
+  SetImpactSources(none);
+  Exchanging();
+  NetResetSharedScratch();
+  for (AirItem* a : {own, other}) {
+    MakeAircraftAnimData(*a);
+    a->shape = 60;
+  }
+  SetSimStageWatcher([](SimStage stage) {
+    if (stage != SIM_MOBILES) return;
+    ownInStages = StateOf(*TheFlightModel.aircraft);
+    otherInStages = StateOf(*NetAircraftOf(2));
+  });
+  const auto step = [&](const Bytes& ownSlot, const Bytes& otherSlot) {
+    wire.frames.push_back(Frame(Net.lock.sequence, ownSlot, otherSlot));
+    Step();
+  };
+  step(Slot(255), Slot(255));
+  FlightPartDamage(*own, PART_LEFT_OUTER_PANEL, 3, true);
+  EXPECT_EQ(PartLevel(*own, PART_LEFT_OUTER_PANEL), 3) << "the own flight flies on without it at once";
+  ASSERT_EQ(Net.damageCount, 1);
+  step(Slot(255), Slot(255));
+  EXPECT_EQ(ownInStages, otherInStages) << "the frame has not brought it yet";
+  EXPECT_EQ(PartLevel(*own, PART_LEFT_OUTER_PANEL), 3);
+  ASSERT_EQ(wire.packets.size(), 2u);
+  const Bytes sent = wire.packets[1];
+  ASSERT_EQ(sent[lockwire::PACKET_EVENT], 128);
+  EXPECT_EQ(sent[lockwire::PACKET_EVENT + 1], 0) << "the own slot";
+  // The frame carries it, and the other player's own broken wing beside it.
+  step(Bytes(sent.begin() + 1, sent.end()), Slot(128, 0, 1, 3, PART_LEFT_OUTER_PANEL));
+  EXPECT_EQ(ownInStages, otherInStages);
+  EXPECT_EQ(ownInStages.damage, 3u << PART_LEFT_OUTER_PANEL);
+  EXPECT_NE(ownInStages.destroyed, 0) << "a wing lost is the aircraft lost, as on every copy";
+  EXPECT_EQ(Net.downMask, 3u) << "both count as down alike";
+  SetSimStageWatcher(nullptr);
+  SetImpactSources({});
+}
+
+// Another player's collision message names the own aircraft: the own flight
+// falls as a wreck, whatever the shared stages had already made of its shared copy (seen
+// in runs of eight: after such a message the pilot's aircraft was locked at
+// the route's movecode, flew its waypoints, ignored his keys and never
+// crashed). The shared copy was already a wreck (a burst from the guns on the
+// ground destroyed it in the shared stages: the collision skips it), or had
+// the falling wreck's movecode already while its shape was whole.
+TEST_F(SharedEffectsTest, AnotherPlayersCollisionBringsTheOwnFlightDown) {
+  ImpactSources none{};
+  none.header = [](int) -> const ShapeHeader* { return nullptr; };
+  SetImpactSources(none);
+  struct Case {
+    const char* what;
+    std::int16_t sharedShape;
+    std::uint8_t sharedMovecode;
+  };
+  const Case cases[] = {
+      {"a whole shared copy", 60, 0},
+      {"the shared copy a wreck already", static_cast<std::int16_t>(SHAPE_EXPLODED_WRECK), 7},
+      {"the shared copy falling, its shape whole", 60, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exchanging();
+    NetResetSharedScratch();
+    Net.downMask = 0;
+    Net.killCount = 0;
+    MoveWorld = &world;
+    GameView.crashState = 1;  // no camera here: the crash view is the flight screen's
+    for (AirItem* a : {own, other}) {
+      MakeAircraftAnimData(*a);
+      a->shape = 60;
+      a->movecode = 0;
+      a->uidWord = static_cast<std::uint16_t>(a->uidWord & ~ITEM_DESTROYED);
+    }
+    own->Y = other->Y = ThePersons.playerWorkCopy.Y = 20000;
+    Net.playerShape[0] = Net.playerShape[1] = 60;
+    wire.mirror = false;
+    wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
+    Step();
+    // What the shared stages made of the shared copy stays there.
+    NetSharedStagesBegin();
+    own->shape = c.sharedShape;
+    own->SetMoveCode(c.sharedMovecode);
+    NetSharedStagesEnd();
+    own->shape = 60;  // the own flight flies on, whole
+    own->SetMoveCode(0);
+    TheFlightModel.mode = FLIGHT_AUTOMATIC;
+    const Bytes collided = Slot(lockwire::EVENT_KILL + 1, 0, kOwnUid >> 8, kOwnUid & 0xFF, 0);
+    wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), collided));
+    Step();
+    EXPECT_EQ(TheFlightModel.mode, FLIGHT_LOCKED);
+    EXPECT_EQ(own->MoveCode(), 7) << "the own flight falls as a wreck";
+    EXPECT_NE(own->uidWord & ITEM_DESTROYED, 0);
+    // And stays a falling wreck through its own flight's steps (its meeting
+    // the ground sends its loss and brings the pilot back).
+    for (int i = 0; i < 20; ++i) {
+      wire.frames.push_back(Frame(Net.lock.sequence, Slot(255), Slot(255)));
+      Step();
+    }
+    EXPECT_EQ(own->MoveCode(), 7);
+    EXPECT_EQ(TheFlightModel.mode, FLIGHT_LOCKED);
+    wire = Wire{};
+  }
+  GameView.crashState = 0;
+  SetImpactSources({});
 }
 
 }  // namespace

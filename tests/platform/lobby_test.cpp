@@ -736,4 +736,64 @@ TEST(LobbyProcesses, PlayersWhoComeByThemselvesAndOneWhoVanishes) {
   EXPECT_EQ(Count(server.Output(), "result player 2 id " + std::to_string(ib) + ": bee 0 1 0"), 1) << server.Output();
 }
 
+// ---------------------------------------------------------------------------
+// A stranger against skyduel-lobby (the hostile peer program).
+
+// The server of a room of two, and the address it listens on.
+std::string StartRoom(Process& server) {
+  if (!server.ReadUntil([](const std::string& t) { return t.find(", room of") != std::string::npos; }, 10000))
+    return "";
+  const std::size_t at = server.Output().find("port ");
+  return at == std::string::npos ? "" : std::to_string(std::atoi(server.Output().c_str() + at + 5));
+}
+
+// Sixteen connections that never say HELLO: the server closes them within
+// seconds, and the two players of the room get in and hear each other.
+TEST(LobbyHostile, SilentConnectionsGiveTheRoomBack) {
+  Process server({BinDir() + "/tools/lobby/skyduel-lobby", "--port", "0", "--players", "2"}, {});
+  const std::string port = StartRoom(server);
+  ASSERT_NE(port, "") << server.Output();
+  Process foe({BinDir() + "/tests/platform/hostilepeer", "lobbysilent", port, "16"}, {});
+  ASSERT_TRUE(foe.ReadUntil([](const std::string& t) { return t.find("CONNECTED 16") != std::string::npos; }, 10000))
+      << foe.Output();
+  // Every one of them is closed by the server (a player's connect gives up
+  // sooner than that, so the players come after).
+  ASSERT_TRUE(foe.ReadUntil([](const std::string& t) { return t.find("DROPPED 16") != std::string::npos; }, 15000))
+      << foe.Output();
+  Client a, b;
+  const std::uint16_t ia = Connect(a, "127.0.0.1:" + port);
+  Connect(b, "127.0.0.1:" + port);
+  ASSERT_EQ(a.Send("hello", 5, lobby::WP_TO_ALL), 0);
+  const Got g = Next(b);
+  EXPECT_EQ(g.code, lobby::WP_DATA);
+  EXPECT_EQ(g.from, ia);
+  EXPECT_EQ(g.bytes, "hello");
+}
+
+// A player of the room sends one result and data to all thousands of times:
+// the server prints the result once and the flood once, and the others go on.
+TEST(LobbyHostile, AFloodOfResultsAndDataIsToldOnce) {
+  Process server({BinDir() + "/tools/lobby/skyduel-lobby", "--port", "0", "--players", "2"}, {});
+  const std::string port = StartRoom(server);
+  ASSERT_NE(port, "") << server.Output();
+  Client a;
+  const std::uint16_t ia = Connect(a, "127.0.0.1:" + port);
+  Process foe({BinDir() + "/tests/platform/hostilepeer", "lobbyflood", port, "5000"}, {});
+  ASSERT_TRUE(foe.ReadUntil([](const std::string& t) { return t.find("FLOODED") != std::string::npos; }, 20000))
+      << foe.Output();
+  // What of the flood reached the honest player is bounded by the rate.
+  int data = 0;
+  for (Got g = Next(a, 1000); g.code != -1; g = Next(a, 1000)) data += g.code == lobby::WP_DATA;
+  EXPECT_GT(data, 0);
+  EXPECT_LE(data, static_cast<int>(lobbyserver::kPlayerBurst));
+  ASSERT_EQ(foe.Wait(10000), 0) << foe.Output();
+  a.Stop();
+  EXPECT_EQ(server.Wait(10000), 0) << server.Output();
+  const std::string& out = server.Output();
+  EXPECT_EQ(Count(out, ": foe 1 0 0"), 1) << out;
+  EXPECT_EQ(Count(out, "packets a second; the rest are dropped"), 1) << out;
+  EXPECT_LT(Count(out, "\n"), 40) << out;
+  (void)ia;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -155,6 +156,41 @@ class SessionFixture {
     AddPlayer(*m, name);
     return m;
   }
+
+  // A host whose game is under way closes its session to joiners: a new
+  // machine is refused at once, those in it go on, the list tells, and the
+  // session opens again. Only the host may change it.
+  void CheckJoinDisabled(const std::function<bool(const std::function<bool()>&)>& within) {
+    auto host = Host();
+    auto a = Client("Host", "Alpha");
+    ASSERT_EQ(a->own.size(), 1u);
+    dp::DPSESSIONDESC2 d{};
+    d.dwSize = 80;
+    d.dwFlags = dp::DPSESSION_KEEPALIVE | dp::DPSESSION_JOINDISABLED;
+    EXPECT_EQ(a->dp->SetSessionDesc(&d, 0), dp::DPERR_INVALIDPARAMS);
+    EXPECT_EQ(host->dp->SetSessionDesc(nullptr, 0), dp::DPERR_INVALIDPARAMS);
+    auto idle = NewMachine();
+    EXPECT_EQ(idle->dp->SetSessionDesc(&d, 0), dp::DPERR_INVALIDOBJECT);
+
+    ASSERT_EQ(host->dp->SetSessionDesc(&d, 0), dp::DP_OK);
+    dp::DPSESSIONDESC2 listed{};
+    EXPECT_TRUE(within([&] { return Find(*idle, "Host", listed) && (listed.dwFlags & dp::DPSESSION_JOINDISABLED); }));
+    auto late = NewMachine();
+    EXPECT_EQ(Join(*late, "Host"), dp::DPERR_NOCONNECTION);
+    EXPECT_EQ(Players(host->dp).size(), 3u);
+    ASSERT_EQ(a->dp->Send(a->own[0], host->own[1], dp::DPSEND_GUARANTEED, "still", 5), dp::DP_OK);
+    EXPECT_TRUE(within([&] {
+      for (const Message& m : Drain(host->dp, host->own[1]))
+        if (m.from == a->own[0]) return true;
+      return false;
+    }));
+
+    d.dwFlags = dp::DPSESSION_KEEPALIVE;
+    ASSERT_EQ(host->dp->SetSessionDesc(&d, 0), dp::DP_OK);
+    EXPECT_TRUE(within([&] { return Find(*idle, "Host", listed) && !(listed.dwFlags & dp::DPSESSION_JOINDISABLED); }));
+    auto again = NewMachine();
+    EXPECT_EQ(Join(*again, "Host"), dp::DP_OK);
+  }
 };
 
 class HubTest : public ::testing::Test, public SessionFixture {
@@ -272,6 +308,10 @@ TEST_F(HubTest, AFullSessionRefusesTheNextJoinAndCreatesNoPlayer) {
   EXPECT_EQ(Join(*again, "Host"), dp::DP_OK);
 }
 
+TEST_F(HubTest, AClosedSessionRefusesNewMachinesAndKeepsItsOwn) {
+  CheckJoinDisabled([](const std::function<bool()>& done) { return done(); });
+}
+
 TEST_F(HubTest, ReceivePeeksFiltersCutsAndReportsNoMessages) {
   auto host = Host();
   auto a = Client("Host", "Alpha");
@@ -360,8 +400,11 @@ TEST_F(HubTest, DestroyPlayerWorksOnRemotePlayersAndEveryoneHearsOfIt) {
   EXPECT_EQ(U32(heard[0].bytes, 0), dp::DPSYS_DESTROYPLAYER);
   EXPECT_EQ(U32(heard[0].bytes, 4), a->own[0]);
   EXPECT_EQ(a->dp->Send(a->own[0], 0, 0, "hi", 2), dp::DPERR_INVALIDPLAYER);
-  // A client may remove another machine's player too.
-  ASSERT_EQ(b->dp->DestroyPlayer(host->own[0]), dp::DP_OK);
+  // A client removes its own players only: the host's stays everywhere.
+  EXPECT_EQ(b->dp->DestroyPlayer(host->own[0]), dp::DPERR_INVALIDPLAYER);
+  EXPECT_EQ(Players(host->dp), Players(b->dp));
+  EXPECT_EQ(Players(host->dp).size(), 3u);
+  ASSERT_EQ(b->dp->DestroyPlayer(b->own[0]), dp::DP_OK);
   EXPECT_EQ(Players(host->dp), Players(b->dp));
   EXPECT_EQ(Players(host->dp).size(), 2u);
   EXPECT_EQ(b->dp->DestroyPlayer(0x7777), dp::DPERR_INVALIDPLAYER);
@@ -537,6 +580,10 @@ TEST_F(EnetLoopbackTest, UdpFindsSessionsAtTheNamedHosts) {
   dp::DPCAPS caps{};
   EXPECT_EQ(a->dp->GetCaps(&caps, 0), dp::DP_OK);
   EXPECT_LT(caps.dwLatency, 1000u);
+}
+
+TEST_F(EnetLoopbackTest, AClosedSessionRefusesNewMachinesAndKeepsItsOwn) {
+  CheckJoinDisabled([](const std::function<bool()>& done) { return Within(3000, done); });
 }
 
 TEST_F(EnetLoopbackTest, SendNeverBlocks) {

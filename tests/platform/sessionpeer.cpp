@@ -5,13 +5,16 @@
 //   PLAYERS <id> <id> ...          once the session has all its players
 //   ORDER <from>:<n> ...           every data message taken, in order
 //   GONE <id>                      a player was destroyed (from then on)
+//   HELD <from>:<n> ... plain=K    with HOLD_FILE: what waited for it
 // It ends when standard input closes, or after a minute at most.
 //
-//   sessionpeer host|join APP SESSION NAME PLAYERS COUNT INTERVAL_MS
+//   sessionpeer host|join APP SESSION NAME PLAYERS COUNT INTERVAL_MS [HOLD_FILE]
 // APP is the application GUID's first word in hex (the rest is fixed),
 // PLAYERS the session's player count to wait for (the host's nameless reply
 // player included), COUNT the messages to send, INTERVAL_MS the pause
-// between two.
+// between two. With HOLD_FILE it takes nothing once all are there until that
+// file exists, then takes what waited (until nothing more comes for a
+// second) and tells it, before it goes on as without.
 #include <poll.h>
 #include <unistd.h>
 
@@ -55,8 +58,8 @@ int Fail(const char* what, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 8) {
-    std::fprintf(stderr, "usage: sessionpeer host|join APP SESSION NAME PLAYERS COUNT INTERVAL_MS\n");
+  if (argc != 8 && argc != 9) {
+    std::fprintf(stderr, "usage: sessionpeer host|join APP SESSION NAME PLAYERS COUNT INTERVAL_MS [HOLD_FILE]\n");
     return 2;
   }
   const bool host = std::strcmp(argv[1], "host") == 0;
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
   const unsigned players = static_cast<unsigned>(std::atoi(argv[5]));
   const unsigned count = static_cast<unsigned>(std::atoi(argv[6]));
   const int interval = std::atoi(argv[7]);
+  const char* hold = argc == 9 ? argv[8] : nullptr;
   const auto end = Clock::now() + std::chrono::seconds(60);
 
   dp::DirectPlay* play = nullptr;
@@ -130,6 +134,29 @@ int main(int argc, char** argv) {
   for (dp::DPID id : ids) line += " " + std::to_string(id);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
+
+  if (hold != nullptr) {
+    while (access(hold, F_OK) != 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string held = "HELD";
+    unsigned plain = 0;
+    for (auto quiet = Clock::now() + std::chrono::seconds(1); Clock::now() < quiet;) {
+      std::uint8_t buffer[dp::DP_MAXMESSAGE];
+      dp::DPID from = 0, to = own;
+      std::uint32_t length = sizeof buffer;
+      if (play->Receive(&from, &to, dp::DPRECEIVE_TOPLAYER, buffer, &length) != dp::DP_OK) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      quiet = Clock::now() + std::chrono::seconds(1);
+      if (from == dp::DPID_SYSMSG) continue;
+      if (length == 12 && U32(buffer) == kMagic)
+        held += " " + std::to_string(from) + ":" + std::to_string(U32(buffer + 4));
+      else
+        ++plain;
+    }
+    std::printf("%s plain=%u\n", held.c_str(), plain);
+    std::fflush(stdout);
+  }
 
   // Send and take until every other named player has said it is done.
   const unsigned speakers = players - 1;  // all but the host's reply player

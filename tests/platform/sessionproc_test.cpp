@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/peerlines.h"
+
 extern char** environ;
 
 namespace {
@@ -108,14 +110,7 @@ class Peer {
   std::string buffer_;
 };
 
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  std::string w;
-  in >> w;  // the keyword
-  while (in >> w) out.push_back(w);
-  return out;
-}
+using peerlines::Words;
 
 TEST(SessionProcesses, ThreeMachinesAgreeOnIdsAndOrderAndAKilledOneIsGoneWithinTenSeconds) {
   const std::string faults = "loss=10 jitter=80";

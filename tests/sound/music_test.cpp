@@ -246,6 +246,27 @@ TEST_F(MusicTest, APieceReplacesTheLayersAtTheNextTrigger) {
   EXPECT_EQ(Sound.state.pieceFlags, pieceFlags);
 }
 
+// The flight asks for pieces by number whether the data set has them or not
+// (a sighting, a bounce): one without a file must not fade out and release
+// the layers that play, and a piece that exists still replaces them after.
+TEST_F(MusicTest, ARequestWithoutAFileKeepsTheMusicThatPlays) {
+  Files();
+  StartMusic();
+  for (FileNum missing : {FileNum{0x730B}, FileNum{0x731E}, FileNum{0x7322}}) {
+    SCOPED_TRACE(missing);
+    Sound.ChangeMusic(missing, 100, 0);
+    EXPECT_EQ(Sound.state.pieceFlags, 0);
+    EXPECT_EQ(ail::AIL_sequence_volume(Handle(0)), 100) << "the layers were faded out";
+    RunTo(tick_ + 80);
+    Sound.UpdateSound();
+    EXPECT_TRUE(Plays(Handle(0)));
+    EXPECT_EQ(Sound.musicStarted, 1);
+    EXPECT_TRUE(Sound.music[1].file.IsOpen()) << "the layers were released";
+  }
+  Sound.ChangeMusic(0x731A, 100, 0);
+  EXPECT_NE(Sound.state.pieceFlags & 1, 0);
+}
+
 TEST_F(MusicTest, SequenceCountsPastSixteenAreCut) {
   Files();
   File(0x7306, soundkit::XmidiFile(Theme(20)));

@@ -1,10 +1,12 @@
 // The sample data set's texts, read through the file manager as the program
 // reads them, with the generated header of named TextRefs.
 #include <cstring>
+#include <set>
 
 #include "files/fileman.h"
 #include "general/getset.h"
 #include "graphics/drawfixture.h"
+#include "hardware/screenrec.h"
 #include "platform/osfile.h"
 #include "text/textrefs.h"
 #include "textfixture.h"
@@ -96,6 +98,53 @@ TEST_F(TextDataTest, EverySampleFontDrawsLatin1) {
     EXPECT_EQ(SpriteKind(m.font), 3) << f;
   }
   ReleaseFont(m.w);
+}
+
+// What a reader needs of every font: words kept apart when the layout halves
+// the space (as nearly every screen prints: a pixel or two runs them together), and a shaded font's letters in
+// one colour of the window's run, the same in an 8-bit and a 16-bit window.
+TEST_F(TextDataTest, EverySampleFontKeepsWordsApartAndShadesAlikeInEveryMode) {
+  const FileNum fonts[] = {0x6601, 0x6602, 0x6603, 0x6604, 0x6605, 0x6606,
+                           0x6607, 0x6608, 0x6609, 0x660E, 0x6611, 0x6612};
+  MemoryWindow eight(64, 40), sixteen(64, 40, 2);
+  for (int i = 0; i < 256; ++i) {
+    const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                 static_cast<std::uint8_t>(i * 7)};
+    for (MemoryWindow* m : {&eight, &sixteen}) std::memcpy(m->palette.rgb + 3 * i, rgb, 3);
+  }
+  for (FileNum f : fonts) {
+    SCOPED_TRACE(f);
+    std::int16_t a = 0, t = 0, h = 0;
+    SetFont(eight.w, f, &a, &t, &h);
+    ASSERT_NE(eight.font, nullptr);
+    // Half the space is three pixels at least.
+    EXPECT_GE(a / 2, 3 * eight.w.unitsX);
+    if (SpriteKind(eight.font) != 2) continue;
+    sixteen.font = eight.font;  // one font is resident at a time
+    for (int colour : {0, 0x93, 0xF8}) {
+      SCOPED_TRACE(colour);
+      std::set<int> eightColours, sixteenPixels;
+      for (MemoryWindow* m : {&eight, &sixteen}) {
+        std::fill(m->pixels.begin(), m->pixels.end(), 0xAA);
+        m->w.colour = static_cast<std::uint8_t>(colour);
+        m->w.textCursorX = 8;
+        m->w.textCursorY = 30;
+        DrawGlyph(m->w, 'W');
+      }
+      for (std::size_t i = 0; i < eight.pixels.size(); ++i) {
+        if (eight.pixels[i] != 0xAA) eightColours.insert(eight.pixels[i]);
+        const int p = sixteen.pixels[2 * i] | sixteen.pixels[2 * i + 1] << 8;
+        if (p != 0xAAAA) sixteenPixels.insert(p);
+      }
+      // One step of the run, the top one, and its colour in 16 bits.
+      const int top = (colour + 15) & 0xFF;
+      EXPECT_EQ(eightColours, std::set<int>{top});
+      const std::uint8_t* rgb = sixteen.palette.rgb + 3 * top;
+      EXPECT_EQ(sixteenPixels, std::set<int>{Pack565(rgb[0], rgb[1], rgb[2])});
+    }
+  }
+  sixteen.font = nullptr;
+  ReleaseFont(eight.w);
 }
 
 }  // namespace

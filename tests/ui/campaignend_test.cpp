@@ -1,6 +1,7 @@
 // A campaign as a player meets it, headless: from the main menu the mission
 // files, a campaign row and OK open the campaign's new-game frame, whose back
-// leads to the mission files again; the same frame's start, after the pilot's
+// leads to the mission files again (a mission group's OK there opens its
+// battlefield sheet); the same frame's start, after the pilot's
 // name is typed, opens the campaign's home frame, whose save page files the
 // game, and a second run takes it up from the menu's load pop-up; and the
 // editor's "MED:" line naming a campaign, which opens its new-game frame
@@ -51,6 +52,30 @@ bool DataHasPictures() {
   if (!DataHasCampaign()) GTEST_SKIP() << "the data set has no campaign " << kCampaign; \
   if (!DataHasPictures()) GTEST_SKIP() << "the data set has no pictures 26628 and 26629 for the sheets"
 
+// A picture as the access log names it: the name in its slot of its
+// directory's DIR.DIR (the front end's FRONT, 0x65, and PREFS, 0x68).
+std::string PictureRead(std::uint16_t file) {
+  const char* dir = file >> 8 == 0x65 ? "FRONT" : file >> 8 == 0x68 ? "PREFS" : nullptr;
+  if (dir == nullptr) return "?";
+  const std::string list = Slurp((fs::path(SKYDUEL_TEST_BIN_DIR) / "data" / dir / "DIR.DIR").string());
+  const std::size_t slot = 16u * (file & 0xFFu);
+  if (list.size() < slot + 16 || list[slot] == 0) return "?";
+  std::string name = list.substr(slot, 16);
+  return std::string(dir) + "\\" + name.substr(0, name.find('\0'));
+}
+std::string FrontPicture(std::uint16_t file) { return file >> 8 == 0x65 ? PictureRead(file) : "?"; }
+
+// The sheets' pictures, and the new-game frame's of the campaign's game mode
+// (8): what the screens read on the way. The campaign's own files are read
+// from the disk, not through the file manager, and so are not in the log:
+// its new-game frame opening at all says that the campaign was loaded.
+const std::string kMissionFilesPicture = PictureRead(26628);
+const std::string kBattlefieldsPicture = PictureRead(26629);
+std::string CampaignNewGameFrame() {
+  const MissionTemplate* mode = ModeTemplateTable[GM_CAMPAIGN8];
+  return mode == nullptr ? "?" : FrontPicture(Get16At(mode->bytes, MR_PICTURE_NEWGAMEFRAME));
+}
+
 // The index of the first read whose name holds `word` at or after `from`.
 std::size_t ReadAfter(const Outcome& r, const std::string& word, std::size_t from) {
   for (std::size_t i = from; i < r.reads.size(); ++i)
@@ -59,9 +84,20 @@ std::size_t ReadAfter(const Outcome& r, const std::string& word, std::size_t fro
 }
 
 // The new-game page's back (in the campaign modes it leads to the mission
-// files) and the mission-file sheet's back; the menu's quit is its eighth button.
+// files); the menu's quit is its eighth button.
 constexpr int kPageBackX = Px(20640 + 3000, 1440), kPageBackY = Px(9120, 1280);
-constexpr int kSheetBackX = Px(19840, 1520), kSheetBackY = Px(2600, 1520);
+// The mission-file sheet's first mission group (its list from 13200, 4400),
+// and the battlefield sheet's back (18080, 2640; 1520 x 1480), which leads to
+// the menu.
+constexpr int kGroupX = Px(13200, 6800), kGroupY = Px(4400, 720);
+constexpr int kFieldsBackX = Px(18080, 1520), kFieldsBackY = Px(2640, 1480);
+// After a new-game frame's back, from `pass` on: the mission files' first
+// group and OK open its battlefield sheet (only the mission files lead
+// there); its back leads to the menu, which quits.
+std::string GroupThenQuit(int pass) {
+  return Click(pass, kGroupX, kGroupY) + Click(pass + 40, kOkX, kOkY) + Click(pass + 140, kFieldsBackX, kFieldsBackY) +
+         Click(pass + 240, kMenuX, MenuY(7));
+}
 
 // The reads in order: each name read after the one before.
 void ExpectInOrder(const Outcome& r, const std::vector<std::string>& words) {
@@ -75,17 +111,17 @@ void ExpectInOrder(const Outcome& r, const std::vector<std::string>& words) {
 
 TEST(CampaignEnd, ACampaignChosenOnTheMissionFilesOpensItsNewGameFrame) {
   SKIP_WITHOUT_DATA();
+  const std::string newGameFrame = CampaignNewGameFrame();
+  ASSERT_NE(newGameFrame, "?") << "the data set lacks game mode 8's new-game frame";
   fs::remove_all(UserDir());
   // Menu, mission files, the campaign's row, OK: its new-game frame; the
-  // page's back: the mission files again; their back: the menu, which quits.
+  // page's back: the mission files again, where a group opens its sheet.
   const std::string script = std::string("0 end 0\n") + Click(5, 100, 100) + Click(60, kMenuX, MenuY(6)) +
                              Click(140, kCampaignX, CampaignRowY(kCampaignRow)) + Click(200, kOkX, kOkY) +
-                             Click(300, kPageBackX, kPageBackY) + Click(400, kSheetBackX, kSheetBackY) +
-                             Click(500, kMenuX, MenuY(7));
+                             Click(300, kPageBackX, kPageBackY) + GroupThenQuit(400);
   const Outcome r = Skyduel(script, "", 40);
   ASSERT_EQ(r.code, 0) << r.err << "\nread:" << Trail(r);
-  const std::string campaign = std::string("MISSIONS\\") + kCampaign + "\\";
-  ExpectInOrder(r, {"FRONT\\MENU.LBM", "MISSIONS\\", campaign, "FRONT\\NGFRAME", "MISSIONS\\"});
+  ExpectInOrder(r, {"FRONT\\MENU.LBM", kMissionFilesPicture, newGameFrame, kBattlefieldsPicture});
 }
 
 // The new-game page at 20640, 0: the pilot's name and start; the frame's tab
@@ -143,17 +179,6 @@ int Type(std::string& script, int pass, const std::vector<Letter>& letters) {
 std::vector<std::uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A picture of the front end as the access log names it: the name in its
-// slot of FRONT's DIR.DIR.
-std::string FrontPicture(std::uint16_t file) {
-  if (file >> 8 != 0x65) return "?";
-  const std::string list = Slurp((fs::path(SKYDUEL_TEST_BIN_DIR) / "data" / "FRONT" / "DIR.DIR").string());
-  const std::size_t slot = 16u * (file & 0xFFu);
-  if (list.size() < slot + 16 || list[slot] == 0) return "?";
-  std::string name = list.substr(slot, 16);
-  return "FRONT\\" + name.substr(0, name.find('\0'));
 }
 
 // A saved game: its mode, the campaign's name (10 bytes) and value, the
@@ -215,12 +240,11 @@ TEST(CampaignEnd, ACampaignStartedFromTheMissionFilesIsSavedAndTakenUpAgain) {
             Click(pass + 240, kGameQuitX, kGameQuitY);
   const Outcome r = Skyduel(script, "", 90);
   ASSERT_EQ(r.code, 0) << r.err << "\nread:" << Trail(r);
-  const std::string campaign = std::string("MISSIONS\\") + kCampaign + "\\";
   // The news page opens only while the home page's news is lit: the
   // campaign's news is there. Its back shows the home page again from the
   // picture cache: that picture is not read twice.
-  ExpectInOrder(r, {"FRONT\\MENU.LBM", campaign, "FRONT\\NGFRAME", homeFrame, homePage, missionTab, newsPage, savePage,
-                    gameMenu});
+  ExpectInOrder(r, {"FRONT\\MENU.LBM", kMissionFilesPicture, CampaignNewGameFrame(), homeFrame, homePage, missionTab,
+                    newsPage, savePage, gameMenu});
 
   // The saved game: game mode 8, the campaign's name and value, the typed
   // name, and the campaign's own news among the record's news.
@@ -246,26 +270,25 @@ TEST(CampaignEnd, ACampaignStartedFromTheMissionFilesIsSavedAndTakenUpAgain) {
                             Click(460, kHomeGameMenuX, kHomeGameMenuY) + Click(560, kGameQuitX, kGameQuitY);
   const Outcome second = Skyduel(again, "", 60);
   ASSERT_EQ(second.code, 0) << second.err << "\nread:" << Trail(second);
-  ExpectInOrder(
-      second, {"FRONT\\MENU.LBM", "FRONT\\LOADANY.LBM", campaign, homeFrame, homePage, missionTab, newsPage, gameMenu});
+  ExpectInOrder(second, {"FRONT\\MENU.LBM", "FRONT\\LOADANY.LBM", homeFrame, homePage, missionTab, newsPage, gameMenu});
   EXPECT_EQ(Bytes(filed), saved) << "taking the game up changed its file";
 }
 
 TEST(CampaignEnd, AMedLineNamingACampaignOpensItsNewGameFrame) {
   SKIP_WITHOUT_DATA();
+  const std::string newGameFrame = CampaignNewGameFrame();
+  ASSERT_NE(newGameFrame, "?") << "the data set lacks game mode 8's new-game frame";
   fs::remove_all(UserDir());
   // The line arrives before the first frame; nothing is clicked until the
   // new-game frame is up. Its back leads to the mission files (the command
-  // served once), their back to the menu, which quits.
+  // served once), where a group opens its sheet.
   const std::string script = std::string("0 end 0\n0 clipboard MED: ") + kCampaign + "\n" +
-                             Click(300, kPageBackX, kPageBackY) + Click(400, kSheetBackX, kSheetBackY) +
-                             Click(500, kMenuX, MenuY(7));
+                             Click(300, kPageBackX, kPageBackY) + GroupThenQuit(400);
   const Outcome r = Skyduel(script, "", 40);
   ASSERT_EQ(r.code, 0) << r.err << "\nread:" << Trail(r);
-  const std::string campaign = std::string("MISSIONS\\") + kCampaign + "\\";
-  ExpectInOrder(r, {campaign, "FRONT\\NGFRAME", "MISSIONS\\"});
+  ExpectInOrder(r, {kMissionFilesPicture, newGameFrame, kBattlefieldsPicture});
   // The frame opened without a click: before the first one.
-  const std::size_t frame = ReadAfter(r, "FRONT\\NGFRAME", 0);
+  const std::size_t frame = ReadAfter(r, newGameFrame, 0);
   ASSERT_LT(frame, r.reads.size());
   EXPECT_LT(r.reads[frame].first, 300) << Trail(r);
 }

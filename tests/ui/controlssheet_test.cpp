@@ -4,6 +4,8 @@
 // at the end, and where the markers go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -379,10 +381,28 @@ TEST_F(ControlsSheetResultTest, ErrorsAndContinueDisableTheDeviceAndCommitNothin
                                       "The " + TextOf(RUDDER_NAME) + " did not reach its " + TextOf(RUDDER_MIN) + ".",
                                       TextOf(JOYSTIC_RETRY)}));
   auto* popup = static_cast<CalibrationResultPopup*>(cs->child);
+  printed.clear();
   popup->focus->activate(popup, popup->focus);
   Frame();
-  EXPECT_FALSE(IsOpen(cs));
+  // Not without a word: a notice says the device is out of use, and the
+  // sheet goes when it has been read.
   EXPECT_FALSE(IsOpen(popup));
+  ASSERT_TRUE(IsOpen(cs));
+  ASSERT_NE(cs->child, nullptr);
+  EXPECT_EQ(childClosedCalls, 0);
+  std::vector<std::string> texts;
+  for (const Printed& p : printed) texts.push_back(p.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "The " + TextOf(JOYSTICK_DEVICE_NAME) +
+                          " is not used until it is set up again. The settings stay as they were."),
+            texts.end())
+      << "no notice of the device out of use";
+  EXPECT_EQ(Controls.slots[0].activeaxes, 0u);
+  Sheet* notice = cs->child;
+  notice->focus->activate(notice, notice->focus);
+  Frame();
+  EXPECT_FALSE(IsOpen(cs));
+  EXPECT_FALSE(IsOpen(notice));
   EXPECT_EQ(childClosedCalls, 1);
   EXPECT_EQ(Controls.slots[0].activeaxes, 0u);
   EXPECT_EQ(DeviceOptionSet(SettingsWorkCopy), 0u);

@@ -435,8 +435,11 @@ TEST(DebriefEnd, AnInterludeFromTheHomePagesCornerPassesAMissionWithoutAFlight) 
   Picture tab;
   ASSERT_TRUE(LoadPicture(tab, tabPicture));
   EXPECT_GT(Ink(grabs[0], tab, kReportTitle, kTabX, kTabY), 40) << "the report has no title";
-  // Nothing was flown: the log is empty.
-  EXPECT_EQ(InkedRows(grabs[0], tab, kReportLog, kTabX, kTabY), 0) << "an interlude's report shows a log";
+  // Nothing was flown: the log is empty, and the page says so in its one line (at most two
+  // rows of text), not with the lines of a flight.
+  const int logRows = InkedRows(grabs[0], tab, kReportLog, kTabX, kTabY);
+  EXPECT_GT(logRows, 0) << "an interlude's report is an empty page";
+  EXPECT_LE(logRows, 24) << "an interlude's report shows a log";
 
   const std::vector<std::uint8_t> saved = Bytes(SavesDir() + "/next.CZP");
   ASSERT_FALSE(saved.empty()) << "no next.CZP among the saved games:" << Trail(r);

@@ -1,13 +1,15 @@
-// The screens after a flight as a player sees them on the sdl backend in the
-// 1024 x 768 mode: the whole program (WinMain) on a virtual X display, a
-// second thread playing the player. Saved careers are taken up from the main
-// menu's load pop-up and flown from their home page until the exit key ends
-// the flight: a career at the third rank with a fallen reserve pilot shows
+// The screens after a flight as a player sees them on the sdl backend: the
+// whole program (WinMain) on a virtual X display, a second thread playing the
+// player. The front end is put in the 1024 x 768 mode before the flight, which
+// the settings have fly in the menus' 640 x 480 mode: the flight flies in that
+// mode and the front end comes back in it, where its pictures are drawn.
+// Saved careers are taken up from the main menu's load pop-up and flown from
+// their home page until the exit key ends the flight: a career at the third rank with a fallen reserve pilot shows
 // the combat report with its event log, then the casualty notice; one whose
 // squadron may lose nobody is offered its mission again on the next-mission
 // frame; one at its last position ends on the career-end frame. A graded
 // quick flight flown from Scramble! ends on the outcome frame. The screens
-// are kept in the build tree (tests/ui/debriefshot<what>.ppm). Needs an X
+// are kept in the build tree (tests/ui/debriefshot<what>.ppm, 640 x 480). Needs an X
 // display (ctest runs it under xvfb-run at 1280 x 1024).
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,24 +46,64 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using menuscreen::PushKey;
 using menuscreen::PushWideClick;
-using menuscreen::PushWideMove;
-using menuscreen::SavePPM;
-using menuscreen::Settled;
 using menuscreen::Wide;
-using menuscreen::WideShot;
 using Picture = menuscreen::FrontPicture;
 
-// A rectangle in logical units, and the same in pixels of the 1024 x 768 mode.
+// A rectangle in logical units; the same in pixels of the 640 x 480 mode, at
+// 40 units to the pixel.
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
-Rect WideRect(const Rect& r) { return {Wide(r.x), Wide(r.y), Wide(r.w), Wide(r.h)}; }
-void Click(const Rect& logical) { PushWideClick(Wide(logical.x + logical.w / 2), Wide(logical.y + logical.h / 2)); }
+constexpr int Px(int units) { return units / 40; }
+Rect ModeRect(const Rect& r) { return {Px(r.x), Px(r.y), Px(r.w), Px(r.h)}; }
+// A click on a button of the front end before the flight (the 1024 x 768
+// mode), and after it (the 640 x 480 mode).
+void WideClick(const Rect& logical) { PushWideClick(Wide(logical.x + logical.w / 2), Wide(logical.y + logical.h / 2)); }
+void Click(const Rect& logical) { menuscreen::PushClick(Px(logical.x + logical.w / 2), Px(logical.y + logical.h / 2)); }
+// The pointer moved to a pixel of the 640 x 480 mode.
+void PushMove(int x, int y) {
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = menuscreen::kLeft + x * menuscreen::kScale;
+  m.motion.y = menuscreen::kTop + y * menuscreen::kScale;
+  menuscreen::PushEvent(m);
+}
+
+// The 640 x 480 mode as the X server shows it (doubled), read at the centre
+// of each of its pixels.
+struct Shot {
+  static constexpr int kWidth = 640, kHeight = 480;
+  std::vector<std::uint32_t> rgb;
+  bool Take() {
+    menuscreen::Screenshot s;
+    if (!s.Take()) return false;
+    rgb = std::move(s.rgb);
+    return true;
+  }
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * kWidth + x)]; }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
+};
+// The screen once two reads a moment apart agree (at most 20 tries).
+Shot Settled() {
+  Shot s;
+  for (int i = 0; i < 20; ++i) {
+    Shot again;
+    if (s.Take() && (std::this_thread::sleep_for(200ms), again.Take()) && again.rgb == s.rgb) break;
+  }
+  return s;
+}
+void SavePPM(const Shot& s, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6 " << Shot::kWidth << " " << Shot::kHeight << " 255\n";
+  for (std::uint32_t c : s.rgb)
+    out.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+}
 
 // What the screen held, read on the window's thread: the root sheet's
 // picture and its children's, in the order of their ring.
 struct Layout {
   std::uint16_t background = 0xFFFF;
+  std::int16_t modeWidth = 0, modeDepth = 0;  // the display mode shown
   std::vector<std::uint16_t> children;
   std::uint16_t newGameFrame = 0, newGameTab = 0, homeFrame = 0;
   bool Has(std::uint16_t picture) const {
@@ -98,6 +140,10 @@ bool DebriefShotFrame() {
     Layout& l = request.layout;
     l = Layout{};
     l.background = Launch.root->background;
+    if (Screen != nullptr) {
+      l.modeWidth = Screen->modeWidth;
+      l.modeDepth = Screen->modeDepth;
+    }
     if (Sheet* first = Launch.root->child) {
       Sheet* c = first;
       do {
@@ -136,8 +182,7 @@ bool WaitFor(const std::atomic<bool>& done, const std::function<bool(const Layou
   return false;
 }
 
-// Where the buttons lie, in logical units (the 1024 x 768 mode at 25 to the
-// pixel): the main menu's Scramble! and load, the load pop-up's first row
+// Where the buttons lie, in logical units: the main menu's Scramble! and load, the load pop-up's first row
 // and load, the home page's take-off (the pages in the column at 20680), the
 // combat report page's continue, the casualty notice's continue; the quick
 // flight lists' first aircraft and second mission (the one graded by the
@@ -165,17 +210,20 @@ const Rect kNextMissionText = InTab(3760, 4640, 12000, 7360);
 const Rect kLineBox = InTab(1200, 3600, 12000, 10160);
 const Rect kCasualtyHeading{800, 800, 9600, 8000};
 const Rect kCasualtyNames{6400, 5200, 4400, 560 * 2};
-// Where the report prints the player's kills, off the frame's picture.
+// Where the report prints the player's kills (this patrol's, then all of
+// them, a line each), on the box at the foot of the frame's picture.
 const Rect kReportKills{18400, 17680, 6400, 1120};
 // Pictures of the data set by file number.
 constexpr std::uint16_t kReportPage = 0x65CC, kNextMissionPage = 0x65CD, kCasualtyPicture = 0x6594;
 constexpr std::uint16_t kOutcomeBoard = 0x651F, kCareerEndLost = 25999, kCareerEndWon = 25998;
 constexpr std::uint16_t kMenuPicture = 0x650D;
-constexpr int kQuietX = 1020, kQuietY = 764;
+// A pixel of the 640 x 480 mode where no button lies.
+constexpr int kQuietX = 638, kQuietY = 478;
 
 struct Seen {
   bool menu = false, wide = false;
-  std::map<std::string, WideShot> shot;
+  Layout flight;  // as the flight showed
+  std::map<std::string, Shot> shot;
   std::map<std::string, Layout> layout;
   std::string stoppedAt;  // the first screen that did not come
 };
@@ -187,10 +235,8 @@ int Play(Seen& seen, const std::function<void(const std::atomic<bool>&)>& path) 
   return menuscreen::PlayWinMain([&](const std::atomic<bool>& done) {
     seen.menu = menuscreen::WaitForMenu(menu, done);
     if (!seen.menu || done) return;
-    // The flight keeps the front end's mode: it flies in the menu's own
-    // 640 x 480 mode as the settings name it, so it switches neither to
-    // its mode nor back from it, and the screens after it show in the
-    // 1024 x 768 mode the front end is in.
+    // The settings fly in the menus' own 640 x 480 mode, which the front
+    // end is not in when the flight starts.
     Settings.displayWidth = 640;
     Settings.displayDepth = 8;
     Settings.displayDriver = -1;
@@ -200,8 +246,9 @@ int Play(Seen& seen, const std::function<void(const std::atomic<bool>&)>& path) 
     if (!seen.wide || done) return;
     std::this_thread::sleep_for(1500ms);
     path(done);
-    // The run ends as a player ends it, from the main menu's quit: the
-    // screens it leaves are gone before the next run starts.
+    // The run ends as a player ends it, from the main menu's quit (in the
+    // menus' mode the flight left): the screens it leaves are gone before
+    // the next run starts.
     request.menu = true;
     std::this_thread::sleep_for(1500ms);
     for (int i = 0; i < 50 && !done; ++i) {
@@ -220,7 +267,7 @@ bool Await(Seen& seen, const std::atomic<bool>& done, const std::string& what,
     if (seen.stoppedAt.empty()) seen.stoppedAt = what;
     return false;
   }
-  PushWideMove(kQuietX, kQuietY);
+  PushMove(kQuietX, kQuietY);
   std::this_thread::sleep_for(2500ms);
   // The layout once the tab has slid in.
   const Layout settled = Snapshot(done);
@@ -243,19 +290,19 @@ void EndTheFlight() {
 // From the menu: the one saved career taken up, flown from its home page and
 // its flight ended by the exit key; the combat report awaited and shot.
 bool FlyCareerToReport(Seen& seen, const std::atomic<bool>& done) {
-  Click(kMenuLoad);
+  WideClick(kMenuLoad);
   std::this_thread::sleep_for(1000ms);
-  Click(kPopupRow);
+  WideClick(kPopupRow);
   std::this_thread::sleep_for(300ms);
-  Click(kPopupLoad);
+  WideClick(kPopupLoad);
   Layout l;
   if (!WaitFor(done, ShowsHomeFrame, 15, &l)) {
     seen.stoppedAt = "home frame";
     return false;
   }
   std::this_thread::sleep_for(1000ms);
-  Click(kTakeOff);
-  if (!WaitFor(done, Flying, 20)) {
+  WideClick(kTakeOff);
+  if (!WaitFor(done, Flying, 20, &seen.flight)) {
     seen.stoppedAt = "flight";
     return false;
   }
@@ -323,13 +370,13 @@ Seen RunThePath(const std::function<void(Seen&, const std::atomic<bool>&)>& path
   return seen;
 }
 
-// Pixels of a screen box (pixels of the 1024 x 768 mode) unlike the picture
+// Pixels of a screen box (pixels of the 640 x 480 mode) unlike the picture
 // there (drawn at the screen's `left`, `top`), counted where the picture
 // reaches; and how many were compared.
 struct Count {
   int differ = 0, compared = 0;
 };
-Count Differ(const WideShot& s, const Picture& p, const Rect& box, int left = 0, int top = 0) {
+Count Differ(const Shot& s, const Picture& p, const Rect& box, int left = 0, int top = 0) {
   Count c;
   for (int y = box.y; y < box.y + box.h; ++y)
     for (int x = box.x; x < box.x + box.w; ++x) {
@@ -342,7 +389,7 @@ Count Differ(const WideShot& s, const Picture& p, const Rect& box, int left = 0,
 }
 // The printed pixels of a box: those unlike the picture under them (drawn
 // at `left`, `top`), by colour.
-std::map<std::uint32_t, int> Ink(const WideShot& s, const Picture& p, const Rect& box, int left = 0, int top = 0) {
+std::map<std::uint32_t, int> Ink(const Shot& s, const Picture& p, const Rect& box, int left = 0, int top = 0) {
   std::map<std::uint32_t, int> ink;
   for (int y = box.y; y < box.y + box.h; ++y)
     for (int x = box.x; x < box.x + box.w; ++x) {
@@ -374,7 +421,7 @@ double Share(const std::map<std::uint32_t, int>& ink, bool (*kind)(std::uint32_t
   return all == 0 ? 0 : static_cast<double>(n) / all;
 }
 // The rows of a box that hold ink: text lines show as runs of them.
-int InkedRows(const WideShot& s, const Picture& p, const Rect& box, int left, int top) {
+int InkedRows(const Shot& s, const Picture& p, const Rect& box, int left, int top) {
   int rows = 0;
   for (int y = box.y; y < box.y + box.h; ++y) rows += InkCount(Ink(s, p, {box.x, y, box.w, 1}, left, top)) > 0;
   return rows;
@@ -383,18 +430,28 @@ int InkedRows(const WideShot& s, const Picture& p, const Rect& box, int left, in
 // The frame's background at the screen's corner wherever its tab and page
 // leave it: most of the points of its left-hand strip above the tab area
 // show it.
-void ExpectFramePicture(const WideShot& s, const Picture& frame) {
-  const Count c = Differ(s, frame, {0, 0, Wide(kTabArea.x + kTabArea.w), Wide(kTabArea.y) - 2});
+void ExpectFramePicture(const Shot& s, const Picture& frame) {
+  const Count c = Differ(s, frame, {0, 0, Px(kTabArea.x + kTabArea.w), Px(kTabArea.y) - 2});
   ASSERT_GT(c.compared, 10000);
   EXPECT_LT(c.differ, c.compared / 10) << c.differ << " of " << c.compared << " differ from the frame's picture";
 }
 // The tab's board over the tab area, from the area's corner; its rows of
 // text over it.
-Count TabBoard(const WideShot& s, const Picture& board) {
-  return Differ(s, board, WideRect(kTabArea), Wide(kTabArea.x), Wide(kTabArea.y));
+Count TabBoard(const Shot& s, const Picture& board) {
+  return Differ(s, board, ModeRect(kTabArea), Px(kTabArea.x), Px(kTabArea.y));
 }
-std::map<std::uint32_t, int> TabInk(const WideShot& s, const Picture& board, const Rect& box) {
-  return Ink(s, board, WideRect(box), Wide(kTabArea.x), Wide(kTabArea.y));
+std::map<std::uint32_t, int> TabInk(const Shot& s, const Picture& board, const Rect& box) {
+  return Ink(s, board, ModeRect(box), Px(kTabArea.x), Px(kTabArea.y));
+}
+
+// The flight flew in the settings' 640 x 480 x 8 mode, not in the front
+// end's 1024 x 768 it was started from, and the screen after it is back in
+// the menus' mode.
+void ExpectMenusMode(const Seen& seen, const Layout& after) {
+  EXPECT_EQ(std::abs(seen.flight.modeWidth), 640) << "the flight did not fly in the settings' mode";
+  EXPECT_EQ(seen.flight.modeDepth, 8);
+  EXPECT_EQ(std::abs(after.modeWidth), 640) << "the front end did not come back in the menus' mode";
+  EXPECT_EQ(after.modeDepth, 8);
 }
 
 std::string Describe(const Layout& l) {
@@ -420,7 +477,7 @@ TEST(DebriefShot, AFlightEndedByTheExitKeyShowsTheCombatReportWithItsLogThenTheC
     // The notice's continue: the next mission's video, a click, the home frame.
     Click(kCasualtyContinue);
     std::this_thread::sleep_for(2000ms);
-    PushWideClick(kQuietX, kQuietY);
+    menuscreen::PushClick(kQuietX, kQuietY);
     Layout l;
     if (!WaitFor(done, ShowsHomeFrame, 20, &l)) seen.stoppedAt = "the next mission's home frame";
   });
@@ -430,16 +487,17 @@ TEST(DebriefShot, AFlightEndedByTheExitKeyShowsTheCombatReportWithItsLogThenTheC
     SCOPED_TRACE("the combat report (tests/ui/debriefshotreport.ppm)");
     ASSERT_EQ(seen.shot.count("report"), 1u);
     const Layout& l = seen.layout.at("report");
-    const WideShot& s = seen.shot.at("report");
-    ASSERT_EQ(s.rgb.size(), static_cast<std::size_t>(WideShot::kWidth * WideShot::kHeight));
+    const Shot& s = seen.shot.at("report");
+    ASSERT_EQ(s.rgb.size(), static_cast<std::size_t>(Shot::kWidth * Shot::kHeight));
     ASSERT_TRUE(l.Has(l.newGameTab)) << "no tab: " << Describe(l);
+    ExpectMenusMode(seen, l);
     Picture frame, board, page;
     ASSERT_TRUE(frame.Load(l.newGameFrame));
     ASSERT_TRUE(board.Load(l.newGameTab));
     ASSERT_TRUE(page.Load(kReportPage));
     ExpectFramePicture(s, frame);
     // The page in the right-hand column, as its picture.
-    const Count p = Differ(s, page, {Wide(kPage), 0, page.width, page.height}, Wide(kPage), 0);
+    const Count p = Differ(s, page, {Px(kPage), 0, page.width, page.height}, Px(kPage), 0);
     ASSERT_GT(p.compared, 10000);
     EXPECT_LT(p.differ, p.compared / 10) << "the report's page does not show";
     // The tab slid in whole: its board over the area, little of it printed.
@@ -454,23 +512,22 @@ TEST(DebriefShot, AFlightEndedByTheExitKeyShowsTheCombatReportWithItsLogThenTheC
     const auto log = TabInk(s, board, kReportLog);
     EXPECT_GT(InkCount(log), 150) << "no event log";
     EXPECT_GT(Share(log, Grey), 0.9) << "the log is not printed in its grey shades";
-    const int rows = InkedRows(s, board, WideRect(kReportLog), Wide(kTabArea.x), Wide(kTabArea.y));
+    const int rows = InkedRows(s, board, ModeRect(kReportLog), Px(kTabArea.x), Px(kTabArea.y));
     EXPECT_GE(rows, 4) << "not a line of log";
     // Below the log's lines the board is bare.
     const Rect below = InTab(3760, 3440 + 2400, 12000, 4000);
     EXPECT_EQ(InkCount(TabInk(s, board, below)), 0) << "the log runs on below its lines";
-    // The player's kills beside the name box, off the frame's picture: text
-    // on what the flight left there.
-    const Rect kills = WideRect(kReportKills);
-    std::map<std::uint32_t, int> colours;
-    for (int y = kills.y; y < kills.y + kills.h; ++y)
-      for (int x = kills.x; x < kills.x + kills.w; ++x) ++colours[s.At(x, y)];
-    EXPECT_GE(colours.size(), 3u) << "no kill counts printed";
+    // The player's kills beside the name box: their two lines printed over
+    // the frame's picture.
+    const Rect kills = ModeRect(kReportKills);
+    EXPECT_GT(InkCount(Ink(s, frame, {kills.x, kills.y, kills.w, kills.h / 2})), 20) << "no kills this patrol";
+    EXPECT_GT(InkCount(Ink(s, frame, {kills.x, kills.y + kills.h / 2, kills.w, kills.h / 2})), 20)
+        << "no victories in all";
   }
   {
     SCOPED_TRACE("the casualty notice (tests/ui/debriefshotcasualty.ppm)");
     ASSERT_EQ(seen.shot.count("casualty"), 1u);
-    const WideShot& s = seen.shot.at("casualty");
+    const Shot& s = seen.shot.at("casualty");
     Picture notice;
     ASSERT_TRUE(notice.Load(kCasualtyPicture));
     // The notice's picture at the corner; its heading, body and the one name
@@ -478,8 +535,8 @@ TEST(DebriefShot, AFlightEndedByTheExitKeyShowsTheCombatReportWithItsLogThenTheC
     const Count c = Differ(s, notice, {0, 0, notice.width, notice.height});
     ASSERT_GT(c.compared, 100000);
     EXPECT_LT(c.differ, c.compared / 8) << c.differ << " of " << c.compared << " differ from its picture";
-    EXPECT_GT(InkCount(Ink(s, notice, WideRect(kCasualtyHeading))), 100) << "no heading";
-    const Rect names = WideRect(kCasualtyNames);
+    EXPECT_GT(InkCount(Ink(s, notice, ModeRect(kCasualtyHeading))), 100) << "no heading";
+    const Rect names = ModeRect(kCasualtyNames);
     EXPECT_GT(InkCount(Ink(s, notice, {names.x, names.y, names.w, names.h / 2})), 20) << "no name on the Dead List";
     EXPECT_EQ(InkCount(Ink(s, notice, {names.x, names.y + names.h / 2 + 1, names.w, names.h / 2 - 1})), 0)
         << "a second name on the Dead List";
@@ -507,13 +564,14 @@ TEST(DebriefShot, ASquadronThatLostMorePilotsThanItMayIsOfferedItsMissionAgain) 
   SCOPED_TRACE("the next-mission frame (tests/ui/debriefshotnextmission.ppm)");
   ASSERT_EQ(seen.shot.count("nextmission"), 1u);
   const Layout& l = seen.layout.at("nextmission");
-  const WideShot& s = seen.shot.at("nextmission");
+  const Shot& s = seen.shot.at("nextmission");
+  ExpectMenusMode(seen, l);
   Picture frame, board, page;
   ASSERT_TRUE(frame.Load(l.newGameFrame));
   ASSERT_TRUE(board.Load(l.newGameTab));
   ASSERT_TRUE(page.Load(kNextMissionPage));
   ExpectFramePicture(s, frame);
-  const Count p = Differ(s, page, {Wide(kPage), 0, page.width, page.height}, Wide(kPage), 0);
+  const Count p = Differ(s, page, {Px(kPage), 0, page.width, page.height}, Px(kPage), 0);
   ASSERT_GT(p.compared, 10000);
   EXPECT_LT(p.differ, p.compared / 10) << "the next-mission page does not show";
   const Count t = TabBoard(s, board);
@@ -522,8 +580,7 @@ TEST(DebriefShot, ASquadronThatLostMorePilotsThanItMayIsOfferedItsMissionAgain) 
   // The title above the tab's text, and why the mission is to be flown
   // again: two lines at least.
   EXPECT_GT(InkCount(TabInk(s, board, kReportTitle)), 100) << "no title";
-  EXPECT_GE(InkedRows(s, board, WideRect(kNextMissionText), Wide(kTabArea.x), Wide(kTabArea.y)), 14)
-      << "no reason given";
+  EXPECT_GE(InkedRows(s, board, ModeRect(kNextMissionText), Px(kTabArea.x), Px(kTabArea.y)), 14) << "no reason given";
 }
 
 TEST(DebriefShot, TheLastMissionOfACareerEndsOnTheCareerEndFrame) {
@@ -542,7 +599,8 @@ TEST(DebriefShot, TheLastMissionOfACareerEndsOnTheCareerEndFrame) {
   SCOPED_TRACE("the career-end frame (tests/ui/debriefshotcareerend.ppm)");
   ASSERT_EQ(seen.shot.count("careerend"), 1u);
   const Layout& l = seen.layout.at("careerend");
-  const WideShot& s = seen.shot.at("careerend");
+  const Shot& s = seen.shot.at("careerend");
+  ExpectMenusMode(seen, l);
   // The template's pilot has fewer than 52 victories: the career ends badly.
   EXPECT_EQ(l.background, kCareerEndLost);
   Picture frame, board;
@@ -553,19 +611,19 @@ TEST(DebriefShot, TheLastMissionOfACareerEndsOnTheCareerEndFrame) {
   ASSERT_GT(t.compared, 20000);
   EXPECT_LT(t.differ, t.compared / 4) << t.differ << " of " << t.compared << " differ from the tab's board";
   // The closing text: several lines.
-  EXPECT_GE(InkedRows(s, board, WideRect(kLineBox), Wide(kTabArea.x), Wide(kTabArea.y)), 14) << "no closing text";
+  EXPECT_GE(InkedRows(s, board, ModeRect(kLineBox), Px(kTabArea.x), Px(kTabArea.y)), 14) << "no closing text";
 }
 
 TEST(DebriefShot, AGradedQuickFlightEndsOnTheOutcomeFrame) {
   std::string why;
   if (!menuscreen::ScreenFits(&why)) GTEST_SKIP() << why;
   const Seen seen = RunThePath([](Seen& seen, const std::atomic<bool>& done) {
-    Click(kMenuScramble);
+    WideClick(kMenuScramble);
     std::this_thread::sleep_for(1500ms);
-    Click(kQuickAircraft);
+    WideClick(kQuickAircraft);
     std::this_thread::sleep_for(800ms);
-    Click(kQuickMission);
-    if (!WaitFor(done, Flying, 20)) {
+    WideClick(kQuickMission);
+    if (!WaitFor(done, Flying, 20, &seen.flight)) {
       seen.stoppedAt = "flight";
       return;
     }
@@ -579,7 +637,8 @@ TEST(DebriefShot, AGradedQuickFlightEndsOnTheOutcomeFrame) {
   SCOPED_TRACE("the outcome frame (tests/ui/debriefshotoutcome.ppm)");
   ASSERT_EQ(seen.shot.count("outcome"), 1u);
   const Layout& l = seen.layout.at("outcome");
-  const WideShot& s = seen.shot.at("outcome");
+  const Shot& s = seen.shot.at("outcome");
+  ExpectMenusMode(seen, l);
   Picture frame, board;
   ASSERT_TRUE(frame.Load(l.background)) << Describe(l);
   ASSERT_TRUE(board.Load(kOutcomeBoard));
@@ -587,7 +646,7 @@ TEST(DebriefShot, AGradedQuickFlightEndsOnTheOutcomeFrame) {
   const Count t = TabBoard(s, board);
   ASSERT_GT(t.compared, 20000);
   EXPECT_LT(t.differ, t.compared / 4) << t.differ << " of " << t.compared << " differ from the tab's board";
-  EXPECT_GE(InkedRows(s, board, WideRect(kLineBox), Wide(kTabArea.x), Wide(kTabArea.y)), 7) << "no outcome line";
+  EXPECT_GE(InkedRows(s, board, ModeRect(kLineBox), Px(kTabArea.x), Px(kTabArea.y)), 7) << "no outcome line";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // plug-in rebound, a plug-in that cannot be bound), and the choice pop-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,50 @@ TEST_F(DeviceSheetTest, ADeviceThatDoesNotStartPutsTheOldPluginBack) {
   Frame();
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed[0].text, "That device could not be started. The one in use before is kept.");
+}
+
+// The stick to be set up with no joystick connected: a notice says so, the
+// parent is not asked to calibrate, nothing is committed or rebound, and the
+// sheet stays open with the player's choices; with the stick turned off the
+// same acceptance then commits them.
+TEST_F(DeviceSheetTest, WithoutAJoystickTheStickIsNotCalibratedAndTheChoicesStay) {
+  joy::headless::Unplug(stick_);
+  DeviceSheet* d = Open();
+  SetDeviceOptionSet(SettingsWorkCopy, Bits({0, 1, 3}));
+  SettingsWorkCopy.musicVolume = 5;
+  const SettingsRecord live = Settings, copy = SettingsWorkCopy;
+  const DeviceSlot before = Controls.slots[0];
+  printed.clear();
+  ClickItem(d, 2);
+  EXPECT_EQ(result_, 0xEE) << "the sheet answered its parent";
+  EXPECT_EQ(childClosedCalls, 0);
+  ASSERT_TRUE(IsOpen(d));
+  ASSERT_NE(d->child, nullptr);
+  EXPECT_EQ(d->child->window, parent_->window);
+  std::vector<std::string> texts;
+  for (const Printed& p : printed) texts.push_back(p.text);
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(),
+                "No joystick is connected, so the Joystick cannot be set up. Connect one, or turn the stick off."),
+      texts.end())
+      << "no notice of the missing joystick";
+  EXPECT_EQ(std::memcmp(&Settings, &live, sizeof live), 0);
+  EXPECT_EQ(std::memcmp(&SettingsWorkCopy, &copy, sizeof copy), 0);
+  EXPECT_EQ(Controls.slots[0].lock.lockstart, before.lock.lockstart);
+  EXPECT_EQ(Controls.slots[0].devfile, before.devfile);
+  EXPECT_EQ(Controls.slots[0].activeaxes, before.activeaxes);
+
+  // Read: the sheet again, as the player left it.
+  ClickItem(d->child, static_cast<int>(Items(d->child).size()) - 1);
+  ASSERT_TRUE(IsOpen(d));
+  EXPECT_EQ(d->child, nullptr);
+  EXPECT_EQ(DeviceOptionSet(SettingsWorkCopy), Bits({0, 1, 3}));
+  ClickItem(d, 3);  // the stick off
+  ClickItem(d, 2);
+  EXPECT_FALSE(IsOpen(d));
+  EXPECT_EQ(result_, DEVICESHEET_DONE);
+  EXPECT_EQ(static_cast<int>(Settings.musicVolume), 5);
+  EXPECT_EQ(DeviceOptionSet(Settings), 0u);
 }
 
 // From another device the pop-up leads back to the plain joystick: its own

@@ -12,6 +12,7 @@
 #include "bfields/persons.h"
 #include "common/headlessworld.h"
 #include "files/fileman.h"
+#include "general/commsession.h"
 #include "general/gameclock.h"
 #include "general/getset.h"
 #include "general/settings.h"
@@ -21,6 +22,7 @@
 #include "hardware/screenrec.h"
 #include "movecode/flymodel.h"
 #include "movecode/moveprim.h"
+#include "movecode/netplay.h"
 #include "platform/osfile.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
@@ -76,7 +78,8 @@ class FlightBarTest : public UIDataTest {
     SetBarSources({[](std::int32_t, std::int32_t, std::int32_t) { return groundHeight; },
                    [](Item&) { return gunRounds; }, [](Item&) { return bombRounds; }});
     ClearMessageQueue(ThePersons.messages);
-    BarPlayers = {};
+    std::memset(Session.nameCopies, 0, sizeof Session.nameCopies);
+    Net.allocation = {};
     savedView = GameView.current;
     GameView.current.changeCode = 0;
     GameView.current.ViewTarg = 1;
@@ -100,12 +103,16 @@ class FlightBarTest : public UIDataTest {
     bar->rowsLaidOut = bar->rowsShown = Settings.barRows;
   }
   void TearDown() override {
+    GameView.debugFlag = 0;
+    GameView.viewedItem = nullptr;
     SetBarDebugItem(nullptr);
     delete bar;
     TheFlightModel.aircraft = nullptr;
     GameView.current = savedView;
     SetBarSources({});
     ClearMessageQueue(ThePersons.messages);
+    std::memset(Session.nameCopies, 0, sizeof Session.nameCopies);
+    Net.allocation = {};
     CloseData();
   }
 
@@ -205,7 +212,7 @@ TEST_F(FlightBarTest, RowOnePrintsItsLabelsAndValues) {
     EXPECT_NE(std::find(t.begin(), t.end(), want), t.end()) << want;
   // Labels in white on the black row, numbers right-aligned.
   for (const Printed& p : printed) {
-    EXPECT_EQ(p.colour, 15);
+    EXPECT_EQ(p.colour, ShadeFontColourFor(15));
     if (p.text == "123") {
       EXPECT_EQ(p.flags, 0x8020);
     }
@@ -348,7 +355,7 @@ TEST_F(FlightBarTest, AMessageAtOneRowOpensASecondRowForThreeSeconds) {
   EXPECT_EQ(bar->panels[26]->y, 800);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].text, "Paused");
-  EXPECT_EQ(printed[0].colour, 14);
+  EXPECT_EQ(printed[0].colour, ShadeFontColourFor(14));
   EXPECT_EQ(printed[0].flags, 0x8010);
   EXPECT_EQ(ThePersons.messages.changed, 0);
   Clock.frameDelta = 100;
@@ -419,15 +426,16 @@ TEST_F(MessageKindsTest, EachKindShowsItsText) {
   enemy.Z = 10000;
   enemy.SetUID(0x456);
   other.SetUID(0x777);
-  std::memcpy(BarPlayers.names[0], "Alice", 6);
-  std::memcpy(BarPlayers.names[1], "Bob\\n", 6);  // shown as typed: the backslash doubled for the layout
+  // The names and aircraft come from the session, as its start left them.
+  std::memcpy(Session.nameCopies[0], "Alice", 6);
+  std::memcpy(Session.nameCopies[1], "Bob\\n", 6);  // shown as typed: the backslash doubled for the layout
   // A name that fills its 24 bytes ends there.
-  std::memset(BarPlayers.names[2], 'C', BAR_PLAYER_NAME_BYTES);
+  std::memset(Session.nameCopies[2], 'C', SESSION_NAMECOPY_BYTES);
   // The range is the movement code's measure of it.
   RangeBearingToPoint(air, enemy.X, enemy.Y, enemy.Z);
   const std::string combat = "Aircraft fighting, bearing 000, range " + std::to_string(MoveTarget.targetRange / 100);
-  BarPlayers.aircraftUid[0] = 0x123;
-  BarPlayers.aircraftUid[1] = 0x456;
+  Net.allocation.aircraftUid[0] = 0x123;
+  Net.allocation.aircraftUid[1] = 0x456;
   struct Case {
     const char* what;
     std::uint8_t kind;
@@ -463,7 +471,7 @@ TEST_F(MessageKindsTest, EachKindShowsItsText) {
     } else {
       ASSERT_EQ(printed.size(), 1u);
       EXPECT_EQ(printed[0].text, c.shown);
-      EXPECT_EQ(printed[0].colour, 15);
+      EXPECT_EQ(printed[0].colour, ShadeFontColourFor(15));
     }
     EXPECT_EQ(bar->panels[21]->shownKind, c.kind);
   }
@@ -491,7 +499,7 @@ TEST_F(MessageKindsTest, SettledMessagesLeaveTheQueue) {
   for (int j = 0; j < 4; ++j) {
     DrawSlot(21 + j);
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].colour, colours[j]);
+    EXPECT_EQ(printed[0].colour, ShadeFontColourFor(colours[j]));
   }
 }
 
@@ -542,9 +550,13 @@ TEST_F(FlightBarTest, PanelColoursHoldInASixteenBitMode) {
   EXPECT_EQ(frame16[10 * 640 + 40], pixel(4));
   DrawSlot(14);  // the heading: digits on the background colour
   EXPECT_GT(count(350, 380, pixel(0)), 0);
-  // The digits are drawn over it (their shades are the text layer's ramp of
-  // colour 15).
+  // The digits are drawn over it in colour 15 itself: a run of one, which
+  // the font's top step does not leave. Index 30, 15 steps up, is a colour
+  // the night palette darkens (the bar of a night mission went dim).
   EXPECT_LT(count(350, 380, pixel(0)), 30 * 20);
+  EXPECT_GT(count(350, 380, pixel(15)), 0);
+  EXPECT_EQ(count(350, 380, pixel(0)) + count(350, 380, pixel(15)), 30 * 20);
+  EXPECT_EQ(count(350, 380, pixel(30)), 0);
   EXPECT_EQ(count(350, 380, 0xBEEF), 0);
   screen.paletteSlot = nullptr;
 }
@@ -565,8 +577,9 @@ TEST(BarMapSquare, WritesTheGridDigitsInPairsXBeforeZ) {
   for (const auto& c : cases) EXPECT_EQ(BarMapSquare(c.x, c.z), c.square) << c.x << ", " << c.z;
 }
 
-// With a debug item the manager prints only the item's line over row 1:
-// its UID in hexadecimal, its square, X and Z; no panel is asked to redraw.
+// With the View's debug flag set the manager prints only the line of the
+// View's viewed item over row 1: its UID in hexadecimal, its square, X and
+// Z; no panel is asked to redraw. With the flag clear again the bar goes on.
 TEST_F(FlightBarTest, TheDebugLineShowsTheItemAndNothingElse) {
   Settle();
   Item item{};
@@ -574,7 +587,8 @@ TEST_F(FlightBarTest, TheDebugLineShowsTheItemAndNothingElse) {
   item.X = (2 << 23) | (1 << 17);
   item.Z = 4 << 20;
   air.speedIndicator = 321;  // a change the manager would otherwise show
-  SetBarDebugItem(&item);
+  GameView.viewedItem = &item;
+  GameView.debugFlag = 1;
   const std::vector<int> asked = Step();
   EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
   const std::vector<std::string> t = Texts();
@@ -587,9 +601,34 @@ TEST_F(FlightBarTest, TheDebugLineShowsTheItemAndNothingElse) {
   EXPECT_EQ(printed[3].x, 13200);
   // The line is cleared: the manager's box is background.
   EXPECT_EQ(PixelAt(2240 + 20, 20), 0);
-  SetBarDebugItem(nullptr);
+  GameView.debugFlag = 0;
   Step();
   EXPECT_EQ(bar->panels[12]->value, 321);
+  EXPECT_TRUE(printed.empty() || printed[0].text.rfind("Item", 0) != 0);
+}
+
+// The flag alone shows nothing of its own: the viewed item, and only it,
+// is what the line names, and without one the bar goes on as ever. The
+// flag clear, an item the View views changes nothing either.
+TEST_F(FlightBarTest, TheDebugLineFollowsTheFlagAndTheViewedItem) {
+  Settle();
+  Item viewed{};
+  viewed.SetUID(0x111);
+  const struct {
+    std::uint8_t flag;
+    Item* item;
+    bool line;
+  } cases[] = {{1, nullptr, false}, {0, &viewed, false}, {1, &viewed, true}};
+  for (const auto& c : cases) {
+    GameView.debugFlag = c.flag;
+    GameView.viewedItem = c.item;
+    air.speedIndicator = static_cast<std::int16_t>(air.speedIndicator + 7);
+    const std::vector<int> asked = Step();
+    const bool line = !printed.empty() && printed[0].text == "Item    111";
+    EXPECT_EQ(line, c.line) << int{c.flag} << (c.item ? " with" : " without") << " an item";
+    // The panels are updated only without the line.
+    EXPECT_EQ(asked.empty(), c.line) << int{c.flag} << (c.item ? " with" : " without") << " an item";
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // xvfb-run at 1280 x 1024).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -251,6 +253,21 @@ int Differing(const Screenshot& a, const Screenshot& b) {
   return n;
 }
 
+// The map key pressed (by `press`) twice over the flight: the view before,
+// the map, the flight after it and a second later.
+void ShootMapKeyTwice(Screenshot& before, Screenshot& map, Screenshot& after, Screenshot& later,
+                      const std::function<void()>& press) {
+  before.Take();
+  press();
+  std::this_thread::sleep_for(1500ms);
+  map.Take();
+  press();
+  std::this_thread::sleep_for(1500ms);
+  after.Take();
+  std::this_thread::sleep_for(1s);
+  later.Take();
+}
+
 // M in flight opens the in-flight map over the view (kept in the build tree
 // as flightmapshot.ppm), M again closes it, and the flight goes on under the
 // 3-D view until the exit key.
@@ -261,15 +278,7 @@ TEST_F(FlightShot, MOpensTheInFlightMapAndMAgainGivesTheFlightBack) {
       menu, quick, [] {},
       [&] {
         std::this_thread::sleep_for(2s);
-        before.Take();
-        PushKey(SDL_SCANCODE_M, SDLK_m);
-        std::this_thread::sleep_for(1500ms);
-        map.Take();
-        PushKey(SDL_SCANCODE_M, SDLK_m);
-        std::this_thread::sleep_for(1500ms);
-        after.Take();
-        std::this_thread::sleep_for(1s);
-        later.Take();
+        ShootMapKeyTwice(before, map, after, later, [] { PushKey(SDL_SCANCODE_M, SDLK_m); });
       });
   path.Expect();
   if (HasFatalFailure()) return;
@@ -280,6 +289,99 @@ TEST_F(FlightShot, MOpensTheInFlightMapAndMAgainGivesTheFlightBack) {
   EXPECT_GT(Differing(map, after), pixels / 2) << "M again left the map up";
   // The flight goes on: the view changes from one second to the next.
   EXPECT_GT(Differing(after, later), 0) << "the view stood still after the map closed";
+}
+
+}  // namespace
+
+namespace {
+
+// A key pressed, held through `repeats` of the keyboard's repeats, released.
+void PushHeldKey(SDL_Scancode code, SDL_Keycode sym, int repeats) {
+  for (int i = 0; i <= repeats + 1; ++i) {
+    SDL_Event e{};
+    const bool up = i == repeats + 1;
+    e.type = up ? SDL_KEYUP : SDL_KEYDOWN;
+    e.key.state = up ? SDL_RELEASED : SDL_PRESSED;
+    e.key.repeat = !up && i > 0;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    menuscreen::PushEvent(e);
+    std::this_thread::sleep_for(40ms);
+  }
+}
+
+// Pixels of one bar row (20 rows at 640 x 480) that differ between two shots.
+int RowDiffers(const Screenshot& a, const Screenshot& b, int row) {
+  int n = 0;
+  for (int y = row * 20 + 1; y < row * 20 + 19; ++y)
+    for (int x = 0; x < 640; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+// The relative luminance of a colour and the contrast ratio of two.
+double Luminance(std::uint32_t c) {
+  auto channel = [](std::uint32_t v) {
+    const double s = static_cast<double>(v & 0xFF) / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+}
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The bar's first row: its background (the commonest colour) and the text
+// colour that stands out from it least; the text must read at 4.5 to 1.
+double WeakestTextContrast(const Screenshot& s, int row) {
+  std::map<std::uint32_t, int> n;
+  for (int y = row * 20 + 1; y < row * 20 + 19; ++y)
+    for (int x = 100; x < 640; ++x) ++n[s.At(x, y)];
+  auto most = n.begin();
+  for (auto it = n.begin(); it != n.end(); ++it)
+    if (it->second > most->second) most = it;
+  double weakest = 1e9;
+  // Colours of a few pixels only are the edges of the glyphs.
+  for (const auto& [colour, count] : n)
+    if (colour != most->first && count >= 40) weakest = std::min(weakest, Contrast(colour, most->first));
+  return weakest;
+}
+
+// P pauses with "Paused" in a second bar row, P again says the flight goes
+// on, and the next P says "Paused" again; the bar's text reads against its
+// row. The map key held down opens the map once and leaves it up, held
+// again it gives the flight back for good: the keyboard's repeats neither
+// close the map they opened nor open the one they closed.
+TEST_F(FlightShot, ThePauseNoticesFollowTheKeyAndAHeldMapKeyActsOnce) {
+  Screenshot paused, resumed, pausedAgain, before, map, after, later;
+  QuickFlightPath path;
+  path.Play(
+      menu, quick, [] {},
+      [&] {
+        std::this_thread::sleep_for(2s);
+        for (Screenshot* s : {&paused, &resumed, &pausedAgain}) {
+          PushKey(SDL_SCANCODE_P, SDLK_p);
+          std::this_thread::sleep_for(1s);
+          s->Take();
+        }
+        PushKey(SDL_SCANCODE_P, SDLK_p);
+        std::this_thread::sleep_for(4s);  // the last notice has gone
+        ShootMapKeyTwice(before, map, after, later, [] { PushHeldKey(SDL_SCANCODE_M, SDLK_m, 8); });
+      });
+  path.Expect();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(later.rgb.size(), 640u * 480u);
+  SavePPM(paused, fs::current_path() / "flightpauseshot.ppm");
+  // The notice row: text, then another text, then the first one again.
+  EXPECT_GT(RowDiffers(before, paused, 1), 40) << "no notice when the flight paused";
+  EXPECT_GT(RowDiffers(paused, resumed, 1), 40) << "the notice still says the flight is paused";
+  EXPECT_EQ(RowDiffers(paused, pausedAgain, 1), 0) << "the second pause shows another notice";
+  EXPECT_GE(WeakestTextContrast(paused, 0), 4.5) << "the bar's first row";
+  EXPECT_GE(WeakestTextContrast(paused, 1), 4.5) << "the notice";
+  const int pixels = 230 * 320;
+  EXPECT_GT(Differing(before, map), pixels / 2) << "the held key left no map up";
+  EXPECT_GT(Differing(map, after), pixels / 2) << "the held key left the map up";
+  EXPECT_GT(Differing(map, later), pixels / 2) << "the map came back after it closed";
 }
 
 }  // namespace

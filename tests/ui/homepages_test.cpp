@@ -208,8 +208,10 @@ TEST_F(HomePagesTest, HotSpotsByGameMode) {
       {"mode 2 with news", 2, 25935, 0, &thirdNews, 1u << 2},
       {"mode 2 with a news bit that has no text", 2, 25935, 0, &third, 1u << 25},
       {"mode 0, entry without choice", 0, 25937, 0, &firstNoChoice},
-      {"mode 8, campaign entry", 8, 25937, 0, &firstNoChoice},
-      {"mode 8, entry with choice", 8, 25935, 0, &first},
+      // The steps walk the first career's table: a campaign's entry (picture
+      // 0, as the loader leaves it) or any other has none.
+      {"mode 8, campaign entry", 8, 0, 0, &firstNoChoice},
+      {"mode 8, an entry with a choice picture", 8, 25935, 0, &firstNoChoice},
       {"mode 1, progress 0", 1, 25935, 0, &secondLocked},
       {"mode 1, progress 1", 1, 25935, 1, &second},
       {"mode 1, progress 4", 1, 25935, 4, &second},
@@ -712,6 +714,12 @@ TEST_F(HomePagesTest, GameMenuTab) {
     EXPECT_EQ(printed[1].flags, 0x8000);
     EXPECT_EQ(printed[1].x, c.textX);
     EXPECT_EQ(printed[1].y, c.textY);
+    // The explanation's lines stay inside the tab's window (the frame's tab
+    // area), short of its edges.
+    const std::int16_t* area = c.mode == 0 || c.mode == 8 ? HOME_TAB_AREA_08 : HOME_TAB_AREA;
+    EXPECT_LT(printed[1].x + printed[1].w, area[2]);
+    EXPECT_LT(printed[1].y + printed[1].h, area[3]);
+    EXPECT_GT(printed[1].w, area[2] / 2);
   }
 }
 

@@ -82,7 +82,8 @@ TEST(HomeShot, EveryPictureOfTheFrameAndItsPagesIsInTheDataSet) {
   wants.push_back({25952, 640, 480});  // the built-in mission tab
   for (const MissionEntry& e : MissionEntries)
     if (e.picture != 0) wants.push_back({e.picture, 640, 480});
-  for (std::uint16_t quick : {0x6513, 0x6516, 0x651B, 0x651C, 0x653D, 0x6540}) wants.push_back({quick, 640, 480});
+  for (std::uint16_t quick : {0x6513, 0x6516, 0x651B, 0x651C}) wants.push_back({quick, 640, 480});
+  for (std::uint16_t report : {0x653D, 0x6540}) wants.push_back({report, 124, 270});  // the report's page
   for (const Want& w : wants) {
     SCOPED_TRACE(w.file);
     Picture p;

@@ -147,11 +147,18 @@ class LoadScreensTest : public UIDataTest {
     r->activate(sheet, r);
   }
   // Whether the sheet is the main menu showing the refused-game notice.
-  static bool MenuWithNotice(Sheet* root) {
+  // The menu with its notice over it: the one that names the refused file, or without a
+  // file read the general one.
+  static bool MenuWithNotice(Sheet* root, const char* refused = nullptr) {
     auto* menu = dynamic_cast<MainMenuSheet*>(root);
     if (menu == nullptr || menu->child == nullptr) return false;
-    for (SheetItem* it = menu->child->drawn; it != nullptr; it = it->link1)
-      if (auto* t = dynamic_cast<TextItem*>(it); t != nullptr && t->text == TEXT_SAVEGAMEERROR) return true;
+    for (SheetItem* it = menu->child->drawn; it != nullptr; it = it->link1) {
+      auto* t = dynamic_cast<TextItem*>(it);
+      if (t == nullptr) continue;
+      if (refused == nullptr ? t->text == TEXT_SAVEGAMEERROR
+                             : TextNow(t->text) == std::string(refused) + " cannot be read: the file is damaged.")
+        return true;
+    }
     return false;
   }
   static std::vector<std::uint8_t> Record() {
@@ -273,7 +280,7 @@ TEST_F(LoadScreensTest, LoadPageLoadsOrGoesToTheMenuWithTheNotice) {
   ASSERT_NE(page, nullptr);
   page->loadButton->activate(page, page->loadButton);
   FramesUntilRootChanges(f);
-  EXPECT_TRUE(MenuWithNotice(Launch.root));
+  EXPECT_TRUE(MenuWithNotice(Launch.root, "BAD.CZP"));
   EXPECT_EQ(GameMode, GM_CAREER0);
   EXPECT_EQ(Record(), loaded);
   EXPECT_NE(Record(), before);
@@ -388,7 +395,7 @@ TEST_F(LoadScreensTest, RefusedFilesComeBackAsTheNoticeAndTheProgramRunsOn) {
     popup->loadButton->activate(popup, popup->loadButton);
     EXPECT_EQ(menu->state, LOADPOPUP_NOT_LOADED);
     FramesUntilRootChanges(menu);
-    EXPECT_TRUE(MenuWithNotice(Launch.root));
+    EXPECT_TRUE(MenuWithNotice(Launch.root, chooseRow ? "DAMAGED.HZP" : nullptr));
     EXPECT_EQ(GameMode, GM_CAREER0);
     EXPECT_EQ(Record(), before);
     // The notice goes with a click; the menu's load button works again.

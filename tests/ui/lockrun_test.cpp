@@ -283,7 +283,43 @@ struct Flight {
   int linkClass = 0;
   // The chase pilots' spells on the ground targets, and some hit on them.
   bool groundSpells = false;
+  // A lobby game's server on the same faulty line as its players (its own
+  // sends and receipts lost and late too), not only the players' ends.
+  bool faultyServer = false;
+  // A machine killed (SIGKILL: no leave, its line just goes quiet) once its
+  // world has run `killAt` steps; -1 none. The others fly on without it.
+  int killed = -1;
+  int killAt = 0;
+  // A stranger on the line (tests/platform/hostilepeer lockstep): in the
+  // session before the start, with no seat; once the flight runs it sends
+  // the hub and the players malformed packets and replays of their own for
+  // `hostileSeconds`, then says nothing as long and vanishes. 0: none.
+  int hostileSeconds = 0;
+  // Its messages a second (within the host's budget for a machine), and
+  // whether every one is a guaranteed packet for the hub.
+  int hostileRate = 200;
+  bool hostileHubOnly = false;
 };
+
+const std::string kHostilePeer = std::string(SKYDUEL_TEST_BIN_DIR) + "/tests/platform/hostilepeer";
+// The hub's frames the stranger sees before it starts: the flight is
+// under way, its handshake over.
+constexpr int kHostileFrames = 150;
+// How long the machines fly on after it went before they are looked at: a
+// silent seat would have been given up by then (133 frames).
+constexpr int kHostileAfterSeconds = 8;
+
+// The fault plan a run flies: LOCKRUN_SEED=N replaces the plan's seed, to
+// fly one line again under other draws by hand.
+std::string FaultsOf(const Flight& f) {
+  const char* seed = std::getenv("LOCKRUN_SEED");
+  if (f.faults.empty() || seed == nullptr || *seed == '\0') return f.faults;
+  std::istringstream words(f.faults);
+  std::string plan, word;
+  while (words >> word)
+    if (word.rfind("seed=", 0) != 0) plan += word + ' ';
+  return plan + "seed=" + seed;
+}
 
 fs::path HashLogOf(const Home& h) { return h.dir / "hash.log"; }
 fs::path StepsFileOf(const Home& h) { return h.dir / "steps.txt"; }
@@ -574,8 +610,9 @@ void CheckFlight(const std::string& name, const Flight& f, const std::vector<Hom
   EXPECT_TRUE(wrong.empty()) << wrong << "the logs: " << kept.string();
   const Struck struck = HitsStruck(kills[0], logs[0]);
   std::printf("%s: %d hits applied%s\n", name.c_str(), hits, HitTargets(struck).c_str());
-  if (f.groundSpells)
+  if (f.groundSpells) {
     EXPECT_FALSE(struck.others.empty()) << "no fire hit anything but aircraft; the logs: " << kept.string();
+  }
 }
 
 // M machines over UDP: the host first, the joiners one after another, each
@@ -598,35 +635,102 @@ void FlyTogether(const std::string& name, const Flight& f) {
       scripts[m].WaitFile(homes[m].Log(), std::to_string(k + 1) + ":" + names[k] + ":");
   const std::string full = std::to_string(f.machines) + ":" + names.back() + ":";
   for (int m = 1; m < f.machines; ++m) scripts[0].WaitFile(homes[m].Log(), full);
+  // The stranger is in the session before the host starts.
+  const fs::path hostileOut = dir / "hostile.txt";
+  if (f.hostileSeconds > 0) scripts[0].WaitFile(hostileOut, "JOINED");
   for (int k = 0; k < f.limitClicks; ++k) scripts[0].Click(kLimitX, kLimitY);
   scripts[0].Click(kStartX, kStartY);
   for (int m = 0; m < f.machines; ++m) {
     scripts[m].WaitFile(homes[m].Log(), "start code=0");
     FlyAndLeave(scripts[m], homes[m], m, f.steps, f.groundSpells);
   }
+  if (f.hostileSeconds > 0) {
+    ASSERT_TRUE(fs::exists(kHostilePeer)) << kHostilePeer << " is not built";
+  }
 
   std::vector<std::unique_ptr<Child>> runs;
   for (int m = 0; m < f.machines; ++m) {
     std::vector<std::string> options;
     if (f.linkClass > 0) options = {"-R", std::to_string(f.linkClass)};
-    runs.push_back(Run(homes[m], scripts[m], f.faults, HashEnvironment(homes[m], f), options));
+    runs.push_back(Run(homes[m], scripts[m], FaultsOf(f), HashEnvironment(homes[m], f), options));
     ASSERT_TRUE(runs.back()->Started());
   }
+  std::unique_ptr<Child> hostile;
   auto tails = [&] {
     std::string all;
     for (const Home& h : homes) all += h.Tail();
+    if (hostile) all += "\nthe stranger:\n" + Slurp(hostileOut);
     return all;
   };
   // Each run ends by itself after its exit key.
   StepRelay relay(homes);
+  bool killed = false;
+  // Some seconds after the stranger went, every machine still flew and none
+  // had given up a player (it had no seat to give up).
+  bool goneSeen = false, goneChecked = false, flewOn = false;
+  Clock::time_point goneAt;
+  std::string gaveUp;
   const bool ended = RelayUntil(relay, RunSeconds(f), [&] {
+    if (f.hostileSeconds > 0 && !hostile && homes[0].Holds("open host")) {
+      std::vector<std::string> args{kHostilePeer, "lockstep", std::to_string(kHostileFrames),
+                                    std::to_string(f.hostileSeconds), std::to_string(f.hostileRate)};
+      if (f.hostileHubOnly) args.emplace_back("hub");
+      hostile = std::make_unique<Child>(args, BaseEnvironment(), hostileOut);
+    }
+    if (hostile && !goneSeen && Slurp(hostileOut).find("GONE") != std::string::npos) {
+      goneSeen = true;
+      goneAt = Clock::now();
+    }
+    if (goneSeen && !goneChecked && Clock::now() - goneAt > std::chrono::seconds(kHostileAfterSeconds)) {
+      goneChecked = true;
+      flewOn = std::all_of(runs.begin(), runs.end(), [](const std::unique_ptr<Child>& r) { return r->Running(); });
+      for (int m = 0; m < f.machines; ++m)
+        if (homes[m].Holds("left number=")) gaveUp += names[m] + ": " + homes[m].Last("left ") + '\n';
+    }
+    if (f.killed >= 0 && !killed) {
+      const HashLog log = ReadHashLog(HashLogOf(homes[f.killed]));
+      if (!log.world.empty() && log.world.rbegin()->first.second >= static_cast<std::uint32_t>(f.killAt)) {
+        runs[f.killed]->Kill();
+        killed = true;
+      }
+    }
     return std::none_of(runs.begin(), runs.end(), [](const std::unique_ptr<Child>& r) { return r->Running(); });
   });
   std::ostringstream ends;
   if (!ended) ends << "not every run ended within " << RunSeconds(f) << " s\n";
+  if (f.killed >= 0 && !killed) ends << names[f.killed] << " never reached step " << f.killAt << " to be killed\n";
+  // Every survivor gave the killed player up (its session log's "left").
+  const std::string gone = f.killed >= 0 ? "left number=" + std::to_string(ReadKills(homes[f.killed]).number) : "";
   for (int m = 0; m < f.machines; ++m)
+    if (f.killed >= 0 && m != f.killed && !homes[m].Holds(gone + "\n"))
+      ends << names[m] << " never removed " << names[f.killed] << '\n';
+  if (f.hostileSeconds > 0) {
+    const std::string said = Slurp(hostileOut);
+    for (const char* word : {"JOINED ", "HUB ", "SENT ", "SILENT", "GONE"})
+      if (said.find(word) == std::string::npos) ends << "the stranger never said " << word << '\n';
+    if (!goneChecked || !flewOn)
+      ends << "the machines did not all fly on for " << kHostileAfterSeconds << " s after the stranger went\n";
+    ends << (gaveUp.empty() ? "" : "a player was given up after the stranger went:\n" + gaveUp);
+  }
+  std::vector<Home> flown;
+  std::vector<std::string> flownNames;
+  for (int m = 0; m < f.machines; ++m) {
+    if (m == f.killed) continue;
     if (const int code = runs[m]->Wait(1); code != 0) ends << names[m] << " ended with " << code << '\n';
-  CheckFlight(name, f, homes, names, ends.str(), tails);
+    flown.push_back(homes[m]);
+    flownNames.push_back(names[m]);
+  }
+  // The killed machine's logs are kept beside the others'; the flight is
+  // the survivors' to the end.
+  if (f.killed >= 0) KeepLogs(name + "-killed", {homes[f.killed]}, {names[f.killed]});
+  CheckFlight(name, f, flown, flownNames, ends.str(), tails);
+  if (hostile) {
+    std::error_code ec;
+    fs::copy_file(hostileOut, fs::path(SKYDUEL_TEST_BIN_DIR) / "lockrun" / name / "hostile.txt", ec);
+    std::istringstream said(Slurp(hostileOut));
+    for (std::string line; std::getline(said, line);)
+      if (line.rfind("SENT ", 0) == 0) std::printf("%s: the stranger %s\n", name.c_str(), line.c_str());
+  }
 }
 
 // Machines that skyduel-lobby launches: each joiner says a word once in the
@@ -638,6 +742,9 @@ void FlyTogether(const std::string& name, const Flight& f) {
 void FlyFromTheLobby(const std::string& name, const Flight& f) {
   Lobby l(TestDir(name), f.machines);
   if (f.lobbyMinutes > 0) l.gameOptions = {"-T", std::to_string(f.lobbyMinutes)};
+  if (f.linkClass > 0) l.gameOptions.insert(l.gameOptions.end(), {"-R", std::to_string(f.linkClass)});
+  const std::string faults = FaultsOf(f);
+  if (f.faultyServer && !faults.empty()) l.serverExtra = {"SKYDUEL_NETFAULTS=" + faults};
   std::vector<std::string> names;
   for (int m = 0; m < f.machines; ++m) names.emplace_back(kNames[m]);
   for (int m = 1; m < f.machines; ++m) {
@@ -652,7 +759,7 @@ void FlyFromTheLobby(const std::string& name, const Flight& f) {
   l.scripts[0].Click(kStartX, kStartY);
   for (int m = 0; m < f.machines; ++m) {
     l.extra[m] = HashEnvironment(l.seats[m], f);
-    if (!f.faults.empty()) l.extra[m].push_back("SKYDUEL_NETFAULTS=" + f.faults);
+    if (!faults.empty()) l.extra[m].push_back("SKYDUEL_NETFAULTS=" + faults);
     l.scripts[m].WaitFile(l.seats[m].Log(), "start code=0");
     FlyAndLeave(l.scripts[m], l.seats[m], m, f.steps, f.groundSpells);
   }
@@ -680,8 +787,50 @@ TEST(LockRun, ThreeMachinesOnALossyLineFlyOneWorld) {
   FlyTogether("locklossy", Flight{3, "loss=5 jitter=50 seed=11", 3000, 0, 2});
 }
 
+// kill -9 of one of three machines at step 500: the others hear nothing
+// from it, give it up after their frames go by without it, and fly the
+// whole flight to its end in one world (the game ends only when fewer than
+// two are left).
+TEST(LockRun, TwoOfThreeMachinesFlyOnWhenTheThirdIsKilled) {
+  Flight f{3, "", 2000, 0};
+  f.killed = 2;
+  f.killAt = 500;
+  FlyTogether("lockkilled", f);
+}
+
+// A stranger in the session with no seat: once the flight runs it sends the
+// hub malformed packets and the players' own packets again (as its own and
+// under their ids), and the players old and garbled frames (as its own and
+// under the hub's), then goes quiet and vanishes without a word. The three
+// fly the whole flight in one world and give up nobody.
+TEST(LockRun, ThreeMachinesFlyOnPastAStrangerOnTheLine) {
+  Flight f{3, "", 2000, 0};
+  f.hostileSeconds = 15;
+  FlyTogether("lockhostile", f);
+}
+
+// A stranger with no seat sends the hub, as fast as the host lets a machine
+// send, guaranteed packets that it never takes: more of them than a
+// player's inbox holds. The players' own packets still reach the hub.
+TEST(LockRun, ThreeMachinesFlyOnPastAStrangerFloodingTheHub) {
+  Flight f{3, "", 2000, 0};
+  f.hostileSeconds = 22;
+  f.hostileRate = 240;
+  f.hostileHubOnly = true;
+  FlyTogether("lockhostilehub", f);
+}
+
 TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossyLineFlyOneWorld) {
   FlyFromTheLobby("locklobby", Flight{3, "loss=5 jitter=50 seed=12", 2000, 0});
+}
+
+// The line of the players' report: a tenth of the packets lost, 80 ms of
+// jitter and two steps an exchange, for 90 s of flight; the server's end of
+// every player's line is as bad as the player's own.
+TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossierLineFlyOneWorld) {
+  Flight f{3, "loss=10 jitter=80 seed=16", 3000, 0, 2};
+  f.faultyServer = true;
+  FlyFromTheLobby("locklobbylossier", f);
 }
 
 // Eight machines that the lobby launches, on a lossy line.

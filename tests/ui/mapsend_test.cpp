@@ -18,6 +18,7 @@
 #include "general/recordio.h"
 #include "general/savegame.h"
 #include "headlessrun.h"
+#include "iffgrab.h"
 
 namespace {
 
@@ -228,6 +229,140 @@ TEST(MapsEnd, AMarkerCarriedAcrossTheMapIsSavedWithTheCareer) {
   EXPECT_EQ(MissionRec.I16(MR_OBJECTIVE1 + 24), slot);
   EXPECT_EQ(std::vector<std::uint8_t>(MissionRec.bytes + MR_OBJECTIVE2, MissionRec.bytes + MR_OBJECTIVE2 + 14), second)
       << "the second marker moved";
+}
+
+using iffgrab::Grab;
+
+std::vector<Grab> Grabs() {
+  std::vector<std::string> names;
+  const std::string dir = UserDir() + "/GRABS";
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".LBM") names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::vector<Grab> grabs;
+  for (const std::string& n : names) {
+    Grab g;
+    if (g.Read(Bytes(n))) grabs.push_back(std::move(g));
+  }
+  return grabs;
+}
+
+// Where two grabs of the route map differ, away from its two buttons (whose
+// look follows the focus) and from a box of pixels left out (a clicked item's
+// own highlight): the first differing pixel, row by row.
+constexpr int kButtonsLeft = 24160 / 40 - 2, kButtonsBottom = (2000 + 800) / 40 + 2;
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+bool FirstDifference(const Grab& a, const Grab& b, int& x, int& y, PixelBox out = {}) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (y = 0; y < a.height; ++y)
+    for (x = 0; x < a.width; ++x)
+      if (!(x >= kButtonsLeft && y <= kButtonsBottom) && !out.Holds(x, y) && a.At(x, y) != b.At(x, y)) return true;
+  return false;
+}
+
+// The place names: the rows of a grab that hold pixels of the names' colour
+// away from the scale bar (400, 17600, 3920 x 1120), counted as the bands of
+// consecutive rows they make, one a name line. The names print in the scale
+// bar's colour and font, so that colour is the one its "miles" label uses:
+// the colours inside the label's box (400, 18160, 3920 x 560; its ticks at
+// the edges left out) that the map below the bar does not show.
+constexpr int kScaleLeft = 400 / 40, kScaleRight = (400 + 3920) / 40, kScaleTop = 17600 / 40;
+constexpr int kMilesTop = 18160 / 40, kMilesBottom = (18160 + 560) / 40;
+std::vector<bool> NameColours(const Grab& g) {
+  std::vector<bool> inLabel(256, false), below(256, false);
+  for (int y = kMilesTop + 1; y < kMilesBottom; ++y)
+    for (int x = kScaleLeft + 2; x < kScaleRight - 1; ++x) inLabel[g.At(x, y)] = true;
+  for (int y = kMilesBottom + 2; y < g.height; ++y)
+    for (int x = kScaleLeft; x <= kScaleRight; ++x) below[g.At(x, y)] = true;
+  for (int c = 0; c < 256; ++c) inLabel[c] = inLabel[c] && !below[c];
+  return inLabel;
+}
+int NameBands(const Grab& g) {
+  const std::vector<bool> named = NameColours(g);
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < g.height; ++y) {
+    bool hit = false;
+    for (int x = 0; x < g.width && !hit; ++x) hit = named[g.At(x, y)] && !(x <= kScaleRight + 2 && y >= kScaleTop - 4);
+    if (hit && !inBand) ++bands;
+    inBand = hit;
+  }
+  return bands;
+}
+
+// The route map's category button (24160, 400, 800 x 800); the grab key.
+constexpr int kCategoryX = Px(24160, 800), kCategoryY = Px(400, 800);
+constexpr int kF12 = 0x7B, kF12Scan = 0x58;
+
+// A career's first mission on the route map, from the main menu: each of the
+// eleven presses of the category button shows icons of its own (the mission
+// has items of every category round its route), the twelfth shows none
+// again; a click on an icon of the first category (the home aerodrome's)
+// opens that item's pop-up with its picture, and a click anywhere closes it.
+// The map names the villages round the route. The three careers that fly
+// from the route map, of both sides.
+TEST(MapsEnd, EveryCategoryOfACareersMapShowsIconsAndAnIconOpensItsPopup) {
+  constexpr std::uint16_t kAerodromePicture = 0x6587;  // the pop-up of bands 3072 and 3136
+  const std::string aerodromes = LoggedName(kAerodromePicture);
+  if (aerodromes.empty()) GTEST_SKIP() << "the data set has no pop-up pictures yet";
+  struct Career {
+    std::uint8_t mode;
+    const char* save;
+    int mapX, mapY;  // the home page's map button
+  };
+  for (const Career& career : {Career{0, "FIRST.CZP", kMapX, kMapY}, Career{1, "SECOND.HZP", kMapX, kMapY},
+                               Career{2, "THIRD.SZP", kMapTallX, kMapTallY}}) {
+    SCOPED_TRACE("career " + std::to_string(career.mode));
+    auto run = [&](const std::string& tail) {
+      fs::remove_all(UserDir());
+      fs::create_directories(SavesDir());
+      WriteFile(SavesDir() + "/" + career.save, CareerSave(career.mode));
+      const std::string script = TakeUpTheSave() + Click(260, career.mapX, career.mapY) + Move(380, 2, 2) + tail;
+      return Skyduel(script + "0 end 200\n", "", 90);
+    };
+    // First the grabs: none shown, then each press.
+    std::string presses = Key(400, kF12, kF12Scan);
+    int pass = 440;
+    for (int k = 1; k <= 12; ++k, pass += 60)
+      presses += Click(pass, kCategoryX, kCategoryY) + Move(pass + 20, 2, 2) + Key(pass + 40, kF12, kF12Scan);
+    const Outcome r = run(presses);
+    if (r.IndexOf("FRONT\\LOADANY.LBM") == r.reads.size())
+      GTEST_SKIP() << "the main menu's load button opens no load pop-up in this build";
+    ASSERT_EQ(r.code, 0) << r.err << "\nread:" << Trail(r);
+    const std::vector<Grab> grabs = Grabs();
+    ASSERT_EQ(grabs.size(), 13u) << "the route map was not reached:" << Trail(r);
+    // The villages round the route carry their names.
+    EXPECT_GE(NameBands(grabs[0]), 2) << "the map shows no place names";
+    int x = 0, y = 0, iconX = -1, iconY = -1;
+    for (int k = 1; k <= 11; ++k) {
+      EXPECT_TRUE(FirstDifference(grabs[0], grabs[k], x, y)) << "category " << k << " shows no icon";
+      EXPECT_TRUE(FirstDifference(grabs[k - 1], grabs[k], x, y)) << "category " << k << " looks as the one before";
+      if (k == 1 && FirstDifference(grabs[0], grabs[1], x, y)) iconX = x, iconY = y;
+    }
+    EXPECT_FALSE(FirstDifference(grabs[0], grabs[12], x, y))
+        << "after the last category the icons stay: " << x << "," << y;
+    ASSERT_GE(iconX, 0);
+
+    // Then the pop-up: the first category, a click on its first icon (the
+    // icon is 20 pixels square, its first drawn pixel near its top), another
+    // click anywhere.
+    const Outcome p = run(Click(400, kCategoryX, kCategoryY) + Click(460, iconX, iconY + 4) + Click(540, 2, 2) +
+                          Key(600, kF12, kF12Scan));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const std::size_t map = p.IndexOf("FRONT\\LOADANY.LBM");
+    EXPECT_LT(IndexFrom(p, aerodromes, map), p.reads.size()) << "the icon opened no pop-up:" << Trail(p);
+    const std::vector<Grab> closed = Grabs();
+    ASSERT_EQ(closed.size(), 1u);
+    // Closed: the map as before, but for the clicked icon, which keeps the
+    // focus and shows highlighted (an icon is 20 pixels square).
+    const PixelBox icon{iconX - 20, iconY - 2, iconX + 20, iconY + 22};
+    EXPECT_FALSE(FirstDifference(grabs[1], closed[0], x, y, icon)) << "the pop-up did not close: " << x << "," << y;
+    EXPECT_TRUE(FirstDifference(grabs[1], closed[0], x, y)) << "the clicked icon is not highlighted";
+  }
 }
 
 }  // namespace

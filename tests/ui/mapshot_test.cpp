@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,11 @@ using Picture = menuscreen::FrontPicture;
 
 constexpr std::uint16_t kFirstPatrol = 0x7A48;
 constexpr std::uint16_t kInfoPicture = 0x658B;
-// The route's colour; the labels' size.
+// The route's colour; the labels' size; the colours of the labels' digits
+// and of the place names.
 constexpr int kRouteColour = 31;
 constexpr int kLabelW = 400, kLabelH = 560;
+constexpr int kDigitColour = 0, kNameColour = 14;
 
 using menuscreen::PushWideClick;
 using menuscreen::PushWideMove;
@@ -61,6 +64,8 @@ struct Layout {
   std::int16_t mapWord = 0, markers = 0;
   RouteMarker marker[ROUTE_MARKERS];
   std::int16_t labelX = 0, labelY = 0;  // the first waypoint's label item
+  bool named = false;                   // a place name lies wholly on the screen
+  std::int16_t nameX = 0, nameY = 0, nameW = 0, nameH = 0;
 };
 
 struct Request {
@@ -87,6 +92,12 @@ bool MapShotFrame() {
       if (r->markerCount > 1 && r->labelItems[1] != nullptr) {
         l.labelX = r->labelItems[1]->x;
         l.labelY = r->labelItems[1]->y;
+      }
+      for (int k = 0; k < r->nameCount && !l.named; ++k) {
+        const RouteMapItem* n = r->nameItems[k];
+        if (n == nullptr || n->x < 0 || n->y < 0 || n->x + n->width > 25600 || n->y + n->height > 19200) continue;
+        l.named = true;
+        l.nameX = n->x, l.nameY = n->y, l.nameW = n->width, l.nameH = n->height;
       }
       request.published = true;
     }
@@ -130,6 +141,14 @@ int Play(Seen& seen) {
 // A marker's screen pixel in the 1024 x 768 mode.
 int SX(const Layout& l, const RouteMarker& m) { return Wide(m.x - l.viewX); }
 int SY(const Layout& l, const RouteMarker& m) { return Wide(l.viewY - m.z); }
+
+// How many pixels of the rectangle (screen pixels) show the colour.
+int CountColour(const WideShot& s, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += s.Inside(x, y) && s.At(x, y) == colour;
+  return n;
+}
 
 // Whether the colour shows at the point or next to it.
 bool Near(const WideShot& s, int x, int y, std::uint32_t colour) {
@@ -203,6 +222,30 @@ TEST(MapShot, TheRouteMapShowsItsPictureRouteAndLabelsAndAWaypointPopup) {
         drawn += s.At(x, y) != map.At(px, py);
       }
     EXPECT_GT(drawn, Wide(kLabelW) * Wide(kLabelH) / 5) << "the label shows no icon";
+
+    // Its number in the digits' colour on the label's white, inside the
+    // icon's frame: a digit that took another colour (or the white itself)
+    // leaves none there. The white is found around the label's item.
+    const int lx = Wide(l.labelX), ly = Wide(l.labelY), lw = Wide(kLabelW), lh = Wide(kLabelH);
+    const auto white = [](std::uint32_t c) {
+      return (c >> 16 & 0xFF) >= 245 && (c >> 8 & 0xFF) >= 245 && (c & 0xFF) >= 245;
+    };
+    int wx0 = INT32_MAX, wy0 = INT32_MAX, wx1 = -1, wy1 = -1;
+    for (int y = ly - 8; y < ly + lh + 8; ++y)
+      for (int x = lx - 8; x < lx + lw + 8; ++x)
+        if (s.Inside(x, y) && white(s.At(x, y))) {
+          wx0 = std::min(wx0, x), wy0 = std::min(wy0, y), wx1 = std::max(wx1, x), wy1 = std::max(wy1, y);
+        }
+    ASSERT_GE(wx1 - wx0, 4) << "the first waypoint's label shows no white";
+    ASSERT_GE(wy1 - wy0, 4) << "the first waypoint's label shows no white";
+    const int ink = CountColour(s, wx0 + 1, wy0 + 1, wx1, wy1, map.Colour(kDigitColour));
+    EXPECT_GE(ink, 4) << "the first waypoint's label shows no digit";
+
+    // A place name in the names' colour.
+    ASSERT_TRUE(l.named) << "no place name lies on the screen";
+    const int nx = Wide(l.nameX), ny = Wide(l.nameY);
+    const int lit = CountColour(s, nx, ny, nx + Wide(l.nameW), ny + Wide(l.nameH), map.Colour(kNameColour));
+    EXPECT_GE(lit, 10) << "the place name is not in the names' colour";
   }
   {
     SCOPED_TRACE("the waypoint pop-up (tests/ui/mapshotpopup.ppm)");
@@ -381,6 +424,12 @@ TEST(MapShot, TheMarkerMapShowsItsPictureMarkersAndPatrolLines) {
       }
     ASSERT_GT(area, 0) << "marker " << i << " lies off the screen";
     EXPECT_GT(drawn, area / 5) << "marker " << i << " shows no icon";
+    // Its number in the digits' colour in the middle of the icon.
+    const int mx = Px(l.markerX[i]), my = Px(l.markerY[i]), mw = Px(l.markerW), mh = Px(l.markerH);
+    int ink = 0;
+    for (int y = my + mh / 4; y < my + mh * 3 / 4; ++y)
+      for (int x = mx + mw / 4; x < mx + mw * 3 / 4; ++x) ink += inside(x, y) && s.At(x, y) == map.Colour(kDigitColour);
+    EXPECT_GE(ink, 2) << "marker " << i << " shows no digit";
   }
 }
 

@@ -26,6 +26,8 @@
 #include "ui/markings.h"
 #include "ui/modelpreview.h"
 #include "ui/uigen.h"
+#include "text/textbuild.h"
+#include "general/recordio.h"
 #include "datafixture.h"
 
 namespace {
@@ -507,6 +509,38 @@ TEST_F(MarkingsTest, ABoxLeftOpenWhenTheScreenIsClosedAnswersIntoNothing) {
   ASSERT_NE(yes, nullptr);
   yes->activate(box, yes);
   Frame();
+}
+
+}  // namespace
+
+namespace {
+
+// The question asked on leaving a changed pilot names him: a pilot named by
+// the text pages, and the player's own pilot, whose name is the permanent
+// string the load or the new game made of what he typed.
+TEST_F(MarkingsTest, TheSwitchQuestionNamesThePilotWhoseMarkingsChanged) {
+  TextSystem& ts = TEXTSYSTEM;
+  const TextRef own = AllocPermText(ts, TempString(ts, "Lt. Tobias Harle"), ts.currentpermpage);
+  Put16At(MissionRec.Pilot(MR_ROSTER, 0), PR_NAME, own);
+  const TextRef copy = Snip0Text(ts, MissionRec.U16(MR_ROSTER + PILOTRECORD_SIZE * 1 + PR_NAME));
+  const std::string pilotOne = TextOfRef(ts, copy);
+  FreeTempString(ts, copy);
+  ASSERT_FALSE(pilotOne.empty());
+  Open();
+  struct Case {
+    const char* who;
+    std::string name;
+  };
+  for (const Case& c : {Case{"the player", "Lt. Tobias Harle"}, Case{"pilot 1", pilotOne}}) {
+    SCOPED_TRACE(c.who);
+    Press(24600, RowY(0, 0));
+    Press(kNextPilot[0], kNextPilot[1]);
+    ASSERT_EQ(sheet_->question, MarkingsQuestion::SwitchPilot);
+    ASSERT_NE(sheet_->questionText, 0);
+    EXPECT_EQ(std::string(TextOfRef(ts, sheet_->questionText)),
+              "The markings of " + c.name + " have been changed. Keep the new ones?");
+    Answer(0);
+  }
 }
 
 }  // namespace

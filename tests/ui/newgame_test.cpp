@@ -360,6 +360,53 @@ TEST_F(NewGameTest, TheChoiceTabGivesBackTheNameByTheThirteenthCharacterRule) {
   }
 }
 
+// The name goes into the open choice tab wherever the pointer rests: over
+// the page's button that opened it (where the click left it), over the
+// frame, or over the tab; backspace takes back what was typed. Without the
+// tab, the same keys leave everything alone.
+TEST_F(NewGameTest, TheNameIsTypedIntoTheTabWhereverThePointerRests) {
+  SetRecordName("");
+  NewGameFrame* f = StartFrame();
+  // Before the tab: letters over the page type nowhere.
+  PointToPageButton(f);
+  Frame();
+  ASSERT_EQ(Launch.current, f->page);
+  Type("uiop");
+  EXPECT_EQ(f->tabBuilder, MakeNewGameTextTab);
+  Press(f, NEWGAME_PILOT_NAME);
+  ASSERT_NO_FATAL_FAILURE(SlideInTab(f, MakeNewGameChoiceTab));
+  auto* tab = static_cast<NewGameChoiceTab*>(f->tab);
+  const struct {
+    const char* where;
+    ScreenXY at;
+    const char* typed;
+  } places[] = {
+      {"the page's button", {static_cast<std::int16_t>(f->page->x + 2000), 2000}, "qw"},
+      {"the frame", {25000, 18500}, "er"},
+      {"the tab", {1000, 18000}, "ty"},
+  };
+  std::string name;
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.where);
+    *MousePosition() = p.at;
+    Frame();
+    Type(p.typed);
+    name += p.typed;
+    EXPECT_EQ(std::string(tab->name), name + TEXT_CURSOR_MARK);
+  }
+  // Backspace over the page: the last letter goes.
+  PointToPageButton(f);
+  Frame();
+  ASSERT_EQ(Launch.current, f->page);
+  PostInputEvent(KeyTests, UIKeyNoMouse{0x0E, 0, KEYHIT});
+  Frame();
+  name.pop_back();
+  EXPECT_EQ(std::string(tab->name), name + TEXT_CURSOR_MARK);
+  CloseSheet(f, 0);
+  ApplyPendingSheets(screen);
+  EXPECT_EQ(RecordName(), name);
+}
+
 TEST_F(NewGameTest, TheChoiceTabTakesSixteenCharactersAndClosingTheFrameCommits) {
   SetRecordName("");
   NewGameFrame* f = StartFrame();

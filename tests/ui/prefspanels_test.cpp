@@ -14,6 +14,7 @@
 #include "text/textrefs.h"
 #include "ui/prefs.h"
 #include "ui/prefspanels.h"
+#include "graphics/textlayout.h"
 #include "datafixture.h"
 
 namespace {
@@ -425,6 +426,51 @@ TEST_F(PrefsPanelsTest, LabelsFollowTheBits) {
     for (const Printed& p : printed)
       if (p.x == first->x + PREFSPANEL_LABEL_INDENT && p.y == first->y) shown = p.text == flipped;
     EXPECT_TRUE(shown);
+    CloseSheet(dialog, 0);
+    Frame();
+  }
+}
+
+// Every label a row can show fits its box whole, in the row font and in the
+// selected row's font alike: the layout prints only the lines its box holds,
+// so a label that wraps into more is shown cut.
+TEST_F(PrefsPanelsTest, EveryLabelFitsItsBoxInTheRowAndTheSelectedFont) {
+  struct Lists {
+    PanelBuilder build;
+    TextRef setList, clearList;
+    int firstBit;
+  };
+  const Lists panels[] = {
+      {MakePrefsPanelOne, LIST_FD_ENABLED, LIST_FD_DISABLED, 0},
+      {MakePrefsPanelTwo, LIST_GD_ENABLED, LIST_GD_DISABLED_1, 0},
+      {MakePrefsPanelThree, LIST_GD_EXTRAS_ENABLED, LIST_GD_EXTRAS_DISABLED, 9},
+  };
+  LineRecord lines[LAYOUT_MAX_LINES];
+  for (const Lists& c : panels) {
+    Sheet* panel = Open(c.build);
+    ASSERT_NE(panel, nullptr);
+    for (PrefsOptionRow* row : Rows(panel)) {
+      std::vector<std::string> labels;
+      if (row->kind == PREFSROW_AUTOPILOTSKILL || row->kind == PREFSROW_TARGETSIZE) {
+        for (int v = 0; v < 3; ++v)
+          labels.push_back(ListText(row->kind == PREFSROW_AUTOPILOTSKILL ? LISTAUTOPILOTSKILL : LISTTARGETSIZE, v));
+      } else {
+        labels.push_back(ListText(c.setList, row->bit - c.firstBit));
+        labels.push_back(ListText(c.clearList, row->bit - c.firstBit));
+      }
+      for (FileNum font : {PREFSPANEL_ROW_FONT, PREFSPANEL_ROW_FONT_SELECTED}) {
+        std::int16_t space = 0, top = 0, height = 0;
+        SetFont(screen, font, &space, &top, &height);
+        ASSERT_GT(height, 0);
+        for (const std::string& label : labels) {
+          ASSERT_FALSE(label.empty());
+          // The row print halves the space.
+          const int count = WrapTextLines(lines, screen, label.c_str(), row->width - PREFSPANEL_LABEL_INDENT, space / 2,
+                                          '\\', TextSource::Program);
+          EXPECT_LE(count, row->height / height) << "\"" << label << "\" in font " << std::hex << font;
+        }
+      }
+    }
     CloseSheet(dialog, 0);
     Frame();
   }

@@ -23,6 +23,7 @@
 #include "graphics/lbm.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/screenrec.h"
+#include "legible.h"
 #include "menuscreen.h"
 #include "shell/winmain.h"
 #include "ui/forms.h"
@@ -375,10 +376,27 @@ TEST(PrefsShot, TheDialogAndItsPanelsShowTheirButtonsAndRows) {
     const Rect rows[] = {{2080, 2400, 8000, 2200},  {10520, 2400, 8400, 2200}, {2080, 4680, 7600, 1760},
                          {10520, 5120, 8000, 2000}, {2080, 7200, 7600, 2200},  {10400, 7200, 8800, 2000},
                          {2080, 9960, 8000, 2200},  {10360, 9440, 8400, 2200}};
+    // Each label stays in its box and reads on the panel, and so does the
+    // title in its band.
+    const auto screen = [&](int x, int y) { return s.At(x, y); };
+    const auto under = [&](int x, int y) {
+      const int px = x - left, py = y - top;
+      return px >= 0 && py >= 0 && px < flying.width && py < flying.height ? flying.At(px, py) : s.At(x, y);
+    };
     for (const Rect& r : rows) {
+      SCOPED_TRACE(testing::Message() << "the row at " << r.x << "," << r.y);
       const Box label = Px({r.x + 2640, r.y, r.w - 2640, r.h});
-      EXPECT_GT(Differ(s, flying, label, left, top), 20) << "no label in the row at " << r.x << "," << r.y;
+      EXPECT_GT(Differ(s, flying, label, left, top), 20) << "no label";
+      const legible::Ink ink =
+          legible::Measure(screen, under, left + label.x, top + label.y, label.w, label.h, 2, 640, 480);
+      EXPECT_EQ(ink.outside, 0) << "the label leaves its box";
+      EXPECT_GE(ink.contrast, 4.5);
     }
+    const Box band = Px({0, 0, 16000, 1600});  // left of the buttons
+    const legible::Ink title =
+        legible::Measure(screen, under, left + band.x, top + band.y, band.w, band.h, 0, 640, 480);
+    EXPECT_GT(title.pixels, 50) << "no title";
+    EXPECT_GE(title.contrast, 3.0) << "the title";
   }
 
   ASSERT_TRUE(seen.wideMenu) << "the menu never came back at 1024 x 768";

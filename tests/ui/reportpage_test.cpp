@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ai/messages.h"
+#include "bfields/persons.h"
 #include "datafixture.h"
 #include "general/gamestate.h"
 #include "general/missionrec.h"
@@ -128,6 +130,33 @@ TEST_F(EventLogTest, NothingRecordedPrintsNothing) {
   blank.Add(0, kMorning + 500, 4, kTypeA);
   Print(blank);
   EXPECT_TRUE(printed.empty());
+}
+
+// The report tab's log as drawn from the loader's tallies: with nothing in
+// them (a mission passed without a flight) it says so on the first line
+// instead of leaving the page blank; a flight's log does not say it.
+TEST_F(EventLogTest, TheTabSaysSoWhenTheLogIsEmpty) {
+  struct Case {
+    const char* what;
+    bool flown;
+    bool said;
+  } cases[] = {{"no tallies", false, true}, {"a flight", true, false}};
+  ScoreTally* const kept = ThePersons.tallies;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TallyList list;
+    if (c.flown) list.Add(9, kMorning, 0, kTypeA);
+    ThePersons.tallies = list.Head();
+    printed.clear();
+    Sheet tab;
+    PrintEventLog(&tab, nullptr);
+    ThePersons.tallies = kept;
+    const bool said = std::any_of(printed.begin(), printed.end(), [](const Printed& p) {
+      return p.text == TEXT_CR_NOEVENTS && p.x == kTextColumn && p.y == EVENT_LOG_FIRST_LINE;
+    });
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(Times().size(), c.flown ? 1u : 0u);
+  }
 }
 
 TEST_F(EventLogTest, OwnFlightAloneIsOneLine) {

@@ -560,6 +560,37 @@ TEST_F(SessionLinkTest, StartRefusalsAndATimeLimitChoiceOutsideTheTable) {
   EXPECT_EQ(machines[1]->s.startReceived, 0);
 }
 
+// From the call to start until the host is back in its lobby the session
+// takes nobody: a joiner is refused at once with code 4 (nobody would give
+// it a number meanwhile). A start that fails, and the lobby after the
+// flight, take joiners again.
+TEST_F(SessionLinkTest, AGameUnderWayRefusesJoinersUntilTheHostIsBackInTheLobby) {
+  machines.push_back(std::make_unique<Machine>(1));
+  Machine& host = *machines[0];
+  ASSERT_EQ(Host(host, kNames[0]), SESSION_OPEN);
+  EXPECT_EQ(host.Start(), START_TOO_FEW);
+  machines.push_back(std::make_unique<Machine>(2));
+  ASSERT_EQ(Join(host, *machines[1], kNames[1], kNames[0]), SESSION_OPEN);
+  PumpAll(machines);
+  int results[2] = {-1, -1};
+  Together({[&] { results[0] = host.Start(); }, [&] { results[1] = machines[1]->StartWhenAsked(); }});
+  ASSERT_EQ(results[0], START_OK);
+  ASSERT_EQ(results[1], START_OK);
+
+  // The two are in the flight: nobody pumps a lobby.
+  Machine late(3);
+  ASSERT_TRUE(Connect(late));
+  SetJoinConnection(late.s);
+  EXPECT_EQ(HostOrJoinSession(late.s, kNames[2], kNames[0]), SESSION_JOIN_FAILED);
+  EXPECT_EQ(late.s.active, 0);
+
+  // Back in the lobby, the host's first pass opens the session again.
+  PumpAll(machines, 200);
+  machines.push_back(std::make_unique<Machine>(3));
+  ASSERT_EQ(Join(host, *machines[2], kNames[2], kNames[0]), SESSION_OPEN);
+  EXPECT_EQ(machines[2]->s.ownNumber, 3);
+}
+
 TEST_F(SessionLinkTest, APlayerWhoseMachineIsGoneIsDroppedAtTheStartAndTheNextStartSucceeds) {
   Meet(2);
   CloseSessionLink(machines[2]->s);  // gone without a word

@@ -3,9 +3,11 @@
 // main menu's head-to-head button through the connection sheet, the session
 // list and the name pop-up into the session sheet (one hosts, two join), chat,
 // change the settings and start; the same on a line with loss and jitter; a
-// joiner killed in the lobby and the host leaving it. And three runs that
-// skyduel-lobby launches, which meet, chat and start, and whose host's leaving
-// ends the others with their results printed by the server.
+// joiner killed in the lobby and the host leaving it; a joiner turned back
+// from a game under way. And three runs that skyduel-lobby launches, which
+// meet, chat and start, and whose host's leaving (from the lobby, or after a
+// flight left by Escape, by his button or by closing the program) ends the
+// others with their results printed by the server.
 //
 // Each run writes its session log (SKYDUEL_SESSION_LOG); the scripts meet
 // each other through those logs (waitfile), and the test reads them.
@@ -129,6 +131,39 @@ TEST(SessionRun, AKilledJoinerIsGoneWithinTenSecondsAndTheHostsLeavingEndsTheLob
   EXPECT_TRUE(Within(10, [&] { return t.bob.Read("FRONT\\QUICK.LBM"); })) << Slurp(t.bob.dir / "access.log");
   EXPECT_TRUE(t.pa->Running()) << t.Tails();
   EXPECT_TRUE(t.pb->Running()) << t.Tails();
+}
+
+// A game under way takes no more players: a machine that picks it from the
+// list and gives its name is told at once that the session cannot be joined
+// (code 4), not kept on the name pop-up; closing the code's pop-up ends the
+// connection sheets, and from the main menu it can host a session of its own.
+// The two in the flight never hear of it.
+TEST(SessionRun, AJoinerOfAGameUnderWayIsToldAndTurnedBack) {
+  const fs::path dir = TestDir("underway");
+  Home ann(dir / "ann"), bob(dir / "bob"), cat(dir / "cat");
+  Script a, b, c;
+  // The two fly in real time, so that their flight lasts while cat comes.
+  a.Line("idle real");
+  b.Line("idle real");
+  HostSession(a, "ann").WaitFile(ann.Log(), "2:bob:").WaitFile(bob.Log(), "2:bob:").Click(kStartX, kStartY);
+  JoinSession(b, ann, "bob");
+  c.WaitFile(ann.Log(), "start code=0");
+  JoinSession(c, ann, "cat").WaitFile(cat.Log(), "failed code=");
+  // The code's pop-up (the value pop-up at 12800, 12000) closed by its button.
+  c.Click(Px(12800 + 10360, 1440), Px(12000 + 3480, 1600)).Gap(40);
+  c.ToSessionList().Click(kListX, kHostY).Name("cat");
+  auto pa = runkit::Run(ann, a, ""), pb = runkit::Run(bob, b, ""), pc = runkit::Run(cat, c, "");
+  auto tails = [&] { return cat.Tail() + ann.Tail() + bob.Tail(); };
+  ASSERT_TRUE(Within(60, [&] { return ann.Holds("start code=0") && bob.Holds("start code=0"); })) << tails();
+  ASSERT_TRUE(Within(60, [&] { return cat.Holds("failed code="); })) << tails();
+  EXPECT_EQ(cat.Last("failed "), "failed code=4") << tails();
+  EXPECT_EQ(cat.Last("open "), "") << tails();
+  EXPECT_TRUE(Within(40, [&] { return cat.Holds("open host number=1 "); })) << tails();
+  for (const Home* h : {&ann, &bob}) {
+    EXPECT_FALSE(h->Holds("cat")) << tails();
+    EXPECT_FALSE(h->Holds("hostleft")) << tails();
+  }
+  EXPECT_TRUE(pa->Running() && pb->Running()) << tails();
 }
 
 // ---------------------------------------------------------------------------
@@ -273,6 +308,46 @@ TEST(SessionRun, TheLobbyHostsLeavingEndsTheOthersWithTheirResults) {
   for (int k = 1; k < 3; ++k) {
     const std::string result = l.seats[k].Last("result ");
     EXPECT_NE(result.find("ann"), std::string::npos) << l.Tails();
+  }
+}
+
+// A lobby game that every pilot leaves by Escape, back in the sheet; then
+// the host goes, by his leave button or by closing the program. Either way
+// the game is over for the others: each ends with its result, the server
+// prints their lines and ends by itself once everybody has gone.
+TEST(SessionRun, AfterALobbyGameEndedByEscapeTheHostsGoingEndsItWithTheResults) {
+  struct Case {
+    const char* name;
+    bool button;  // the leave button, else the program closed
+  };
+  for (const Case& c : {Case{"escbutton", true}, Case{"escclosed", false}}) {
+    SCOPED_TRACE(c.name);
+    ChattingLobby l(TestDir(c.name));
+    for (int k = 1; k < 3; ++k) l.scripts[0].WaitFile(l.seats[k].Log(), "chat 1 hello");
+    l.scripts[0].Click(kStartX, kStartY);
+    for (int k = 0; k < 3; ++k)
+      l.scripts[k]
+          .WaitFile(l.seats[k].Log(), "start code=0")
+          .Line("idle real")
+          .WaitFile(l.seats[k].AccessLog(), "KEYS\\FLIGHT.MAP")
+          .Gap(200)
+          .Key(0x1B, 0x01)
+          .Gap(300);
+    if (c.button)
+      l.scripts[0].Click(kLeaveX, kLeaveY);
+    else
+      l.scripts[0].Line("end 10");
+    ASSERT_NO_FATAL_FAILURE(l.Start());
+    const int code = l.server->Wait(90);
+    EXPECT_EQ(code, 0) << l.Tails();
+    const std::string out = l.ServerText();
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_TRUE(l.seats[k].Holds("hostleft")) << l.Tails();
+      EXPECT_NE(out.find("result player " + std::to_string(k + 1) + " "), std::string::npos) << l.Tails();
+      EXPECT_NE(out.find("player " + std::to_string(k + 1) + " exited with status 0"), std::string::npos) << out;
+      // Nobody took the host's place in the lobby.
+      EXPECT_EQ(l.seats[k].Last("players "), l.seats[0].Last("players ")) << l.Tails();
+    }
   }
 }
 

@@ -65,6 +65,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   void Kill() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGKILL);
@@ -306,6 +307,7 @@ struct Lobby {
   std::vector<Script> scripts;
   std::vector<std::vector<std::string>> extra;
   std::vector<std::string> gameOptions;  // every seat's, after the platform's
+  std::vector<std::string> serverExtra;  // the server's environment entries beyond the base
   std::unique_ptr<Child> server;
   Lobby(const fs::path& d, int count) : dir(d) {
     for (int k = 0; k < count; ++k) seats.emplace_back(d / ("seat" + std::to_string(k + 1)));
@@ -347,10 +349,13 @@ struct Lobby {
         << ">\"$seat/out.txt\" 2>&1\n";
     }
     fs::permissions(wrapper, fs::perms::owner_all);
-    std::vector<std::string> words{kLobby,  "--port", "0",   "--players", std::to_string(Count()), "--launch",
-                                   wrapper.string(), "--names", names, "--",        "--headless"};
+    std::vector<std::string> words{kLobby,      "--port",         "0",       "--players", std::to_string(Count()),
+                                   "--launch",  wrapper.string(), "--names", names,       "--",
+                                   "--headless"};
     words.insert(words.end(), gameOptions.begin(), gameOptions.end());
-    server = std::make_unique<Child>(words, BaseEnvironment(), Output());
+    std::vector<std::string> env = BaseEnvironment();
+    env.insert(env.end(), serverExtra.begin(), serverExtra.end());
+    server = std::make_unique<Child>(words, env, Output());
     ASSERT_TRUE(server->Started());
   }
   std::string Tails() const {

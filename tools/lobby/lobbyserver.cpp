@@ -86,6 +86,16 @@ void Room::Packet(std::uint32_t conn, const std::uint8_t* bytes, std::size_t siz
     }
     return;
   }
+  if (!from->budget.Take(nowMs_)) {
+    ++flooded_;
+    if (!from->floodTold) {
+      from->floodTold = true;
+      results_.push_back("player " + std::to_string(from->number) + " id " + std::to_string(from->id) +
+                         " sends more than " + std::to_string(kPlayerRatePerSecond) +
+                         " packets a second; the rest are dropped");
+    }
+    return;
+  }
   switch (p.kind) {
     case lobbywire::SEND:
       if (p.target == lobbywire::TARGET_ALL) {
@@ -149,7 +159,11 @@ void Room::ToServer(Player& from, const lobbywire::Packet& p) {
   }
 }
 
-void Room::Result(const Player& from, const lobbywire::Packet& p) {
+bool Room::Admitted(std::uint32_t conn) const {
+  return std::any_of(players_.begin(), players_.end(), [conn](const Player& p) { return p.conn == conn; });
+}
+
+void Room::Result(Player& from, const lobbywire::Packet& p) {
   // The decoder let only printable text, tabs and newlines through; one
   // line of output per player, its lines joined.
   std::string text(reinterpret_cast<const char*>(p.data), p.size);
@@ -163,6 +177,8 @@ void Room::Result(const Player& from, const lobbywire::Packet& p) {
     else
       line += c;
   }
+  if (line == from.lastResult) return;
+  from.lastResult = line;
   results_.push_back("result player " + std::to_string(from.number) + " id " + std::to_string(from.id) +
                      (from.name.empty() ? std::string() : " (" + from.name + ")") + ": " + line);
 }
@@ -241,6 +257,7 @@ struct Server::Impl {
   std::unique_ptr<lobbynet::FaultTap> tap;
   std::map<std::uint32_t, ENetPeer*> peers;
   std::uint32_t lastConn = 0;
+  lobbynet::PeerGate door{kHelloGraceMs};
 };
 
 Server::Server() = default;
@@ -310,6 +327,14 @@ void Server::Service(std::uint32_t ms, std::vector<std::string>& results) {
     }
     r = enet_host_service(m.host, &ev, 0);
   }
+  // Connections that never say HELLO do not keep the room's slots.
+  auto connOf = [](ENetPeer* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p->data)); };
+  m.door.Sweep(
+      m.host, os::GetTickCount64(), [&](ENetPeer* p) { return room_->Admitted(connOf(p)); },
+      [&](ENetPeer* p) {
+        m.peers.erase(connOf(p));
+        room_->Disconnected(connOf(p));
+      });
   room_->Tick(os::GetTickCount64());
   for (Room::Send& s : room_->TakeSends()) {
     auto it = m.peers.find(s.conn);

@@ -12,12 +12,20 @@
 
 #include "general/lockhub.h"
 #include "platform/lobbywire.h"
+#include "platform/netfaults.h"
 
 namespace lobbyserver {
 
 // The exchange period of the games in the room unless told otherwise: a
 // lobby game's link class.
 inline constexpr int kDefaultPeriod = 2;
+// Packets one player may send: a steady rate and a burst above it (the frames
+// of the lock step and the session's messages fit well inside). Beyond it his
+// packets are dropped, and the flood is told once.
+inline constexpr std::uint32_t kPlayerRatePerSecond = 250;
+inline constexpr std::uint32_t kPlayerBurst = 500;
+// A connection that has not said HELLO within this is closed.
+inline constexpr std::uint64_t kHelloGraceMs = 4000;
 
 // The room. Connections are the transport's handles (non-zero); a
 // connection becomes a player when its HELLO is admitted.
@@ -54,6 +62,9 @@ class Room {
   std::vector<std::uint32_t> TakeCloses();
   std::vector<std::string> TakeResults();
 
+  // The connection has said HELLO and holds a place.
+  bool Admitted(std::uint32_t conn) const;
+  std::uint64_t Flooded() const { return flooded_; }  // packets dropped as over a player's rate
   // The players' ids in the room's order (order of admission).
   std::vector<std::uint16_t> Ids() const;
   int Capacity() const { return capacity_; }
@@ -72,10 +83,13 @@ class Room {
     std::uint16_t id;
     int number;  // seat of a launch, else order of admission
     std::string name;
+    net::RateBudget budget{kPlayerRatePerSecond, kPlayerBurst};
+    bool floodTold = false;
+    std::string lastResult;  // a result said again is not printed again
   };
   void Hello(std::uint32_t conn, const lobbywire::Packet& p);
   void ToServer(Player& from, const lobbywire::Packet& p);
-  void Result(const Player& from, const lobbywire::Packet& p);
+  void Result(Player& from, const lobbywire::Packet& p);
   void ResetHub();
   void Frame(const Player& from, const lobbywire::Packet& p);
   Player* Find(std::uint32_t conn);
@@ -86,6 +100,7 @@ class Room {
   std::vector<Player> players_;
   std::map<std::uint32_t, bool> pending_;  // connected, no HELLO yet
   std::uint16_t lastId_ = 0;
+  std::uint64_t flooded_ = 0;
   std::uint64_t admitted_ = 0, refused_ = 0, frames_ = 0, controls_ = 0, merged_ = 0;
   int period_;
   lockhub::HubMerge hub_;

@@ -31,19 +31,20 @@ bool ToNumber(const std::string& s, long lo, long hi, long& v) {
 
 // A relative path that stays inside the compiled battlefields' directory.
 bool PlainRelativePath(const std::string& p) {
-  if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
+  // A NUL would make the system read a shorter path than the one given.
+  if (p.empty() || p[0] == '/' || p.find_first_of(std::string("\\\0", 2)) != std::string::npos) return false;
   for (const fs::path& part : fs::path(p)) {
     if (part == ".." || part == ".") return false;
   }
   return true;
 }
 
-bool EndsWithBf(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string ext = name.substr(name.size() - 3);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".bf";
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
+
+bool EndsWithBf(const std::string& name) { return name.size() >= 4 && Lower(name.substr(name.size() - 3)) == ".bf"; }
 
 }  // namespace
 
@@ -112,6 +113,11 @@ bool ParseDirectorySource(const std::string& text, DirectorySource& out, std::st
         return fail("battlefield file \"" + name + "\" is no name of at most 12 characters ending in .bf");
       }
       if (out.campaign && !out.battlefields.empty()) return fail("a campaign has one battlefield");
+      // The directory holds each file by its name, which the game finds
+      // without case: a second file of the name would replace the first.
+      for (const std::string& earlier : out.battlefields)
+        if (Lower(fs::path(earlier).filename().string()) == Lower(name))
+          return fail("battlefield file \"" + name + "\" given twice");
       out.battlefields.push_back(value);
       continue;
     }
@@ -188,8 +194,11 @@ bool MakeDirectory(const DirectorySource& src, const std::string& fieldsDir, con
   std::vector<std::vector<std::uint8_t>> fields;
   for (const std::string& rel : src.battlefields) {
     const fs::path p = fs::path(fieldsDir) / rel;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    // A directory of the name would end the tool in the read.
+    std::error_code regular;
+    std::ifstream in;
+    if (fs::is_regular_file(p, regular)) in.open(p, std::ios::binary);
+    if (!in.is_open()) {
       if (why) *why = "cannot read " + p.string();
       return false;
     }

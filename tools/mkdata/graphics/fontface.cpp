@@ -112,19 +112,40 @@ bool RenderFont(const FontSource& s, std::vector<std::uint8_t>& out, std::string
   if (!f.Open(s, why)) return false;
   const int ascent = static_cast<int>(f.face->size->metrics.ascender >> 6);
   const int lineHeight = static_cast<int>(f.face->size->metrics.height >> 6);
+  // A shade font's value is a step up the window colour's run of palette
+  // colours. Its glyphs are hinted one-bit images in the run's top step
+  // alone: crisp at small sizes, with no dark fringe of the run's lower steps
+  // on a light background. A palette font keeps 16 levels of its colour ramp.
+  const bool shade = s.kind == 2;
   const auto render = [&](FT_UInt index) {
     Image im;
-    if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER) != 0) return im;
+    const FT_Int32 load = shade ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO : FT_LOAD_RENDER;
+    if (FT_Load_Glyph(f.face, index, load) != 0) return im;
     const FT_GlyphSlot g = f.face->glyph;
-    im.width = std::min(static_cast<int>(g->bitmap.width), 255);
+    // The glyph is drawn from the text cursor: a left bearing becomes blank
+    // columns before it, so that letters keep the face's spacing (a glyph
+    // reaching left of the cursor starts at it).
+    const int bearing = std::clamp(static_cast<int>(g->bitmap_left), 0, 8);
+    im.width = std::min(static_cast<int>(g->bitmap.width) + bearing, 255);
     im.height = std::min(static_cast<int>(g->bitmap.rows), 255);
     im.advance = static_cast<int>(g->advance.x >> 6);
     im.voffset = -g->bitmap_top;
+    const bool mono = g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     for (int y = 0; y < im.height; ++y)
-      for (int x = 0; x < im.width; ++x) {
-        const int level = g->bitmap.buffer[y * g->bitmap.pitch + x] >> 4;  // 16 shades
-        // Shade fonts store the ramp position; palette fonts a colour.
-        im.pixels.push_back(level == 0 ? -1 : s.kind == 2 ? level : s.colour + level);
+      for (int px = 0; px < im.width; ++px) {
+        const int x = px - bearing;
+        if (x < 0) {
+          im.pixels.push_back(-1);
+          continue;
+        }
+        const unsigned char* line = g->bitmap.buffer + y * g->bitmap.pitch;
+        const int level = mono ? ((line[x >> 3] >> (7 - (x & 7))) & 1) * 15 : line[x] >> 4;  // 16 levels
+        if (level == 0)
+          im.pixels.push_back(-1);
+        else if (shade)
+          im.pixels.push_back(level >= 8 ? FONT_SHADE_TOP : -1);
+        else
+          im.pixels.push_back(s.colour + level);
       }
     return im;
   };
@@ -141,6 +162,11 @@ bool RenderFont(const FontSource& s, std::vector<std::uint8_t>& out, std::string
     }
     if (c == 32) {
       // The space carries the font's metrics: its height is the line height.
+      // Nearly every text is printed with the space halved: a small face's
+      // own space, halved, is a pixel or two, which runs the words together.
+      // So the space is at least FONT_MIN_SPACE; wider would widen lines
+      // that only just fit their boxes.
+      im.advance = std::max(im.advance, FONT_MIN_SPACE);
       im.width = 0;
       im.height = std::min(lineHeight, 255);
       im.voffset = -ascent;

@@ -26,6 +26,13 @@ struct FontSource {
 
 bool ReadFontSource(std::istream& in, FontSource& out, std::string* why);
 
+// The value of every pixel of a shade font's glyphs: the top of the 16
+// steps of a colour's run.
+inline constexpr int FONT_SHADE_TOP = 15;
+
+// The narrowest space advance of a font (pixels): three pixels when halved.
+inline constexpr int FONT_MIN_SPACE = 6;
+
 // The text field's cursor mark: drawn as the face's box for a missing
 // character, never a character of a text.
 inline constexpr int FONT_CURSOR_MARK = 0x7F;

@@ -9,7 +9,11 @@
 //            Shift, left Alt, Alt Gr, left Ctrl, right Ctrl); a column is a
 //            single character, "space", "-" for none, or a decimal code
 //   map      lines "KEY STATE ACTION": a key map of 4-byte KeyMapping entries
-//            (scan code, shift-state index, KeyVal3D little-endian)
+//            (scan code, shift-state index, KeyVal3D little-endian); a key
+//            and state given twice, or a state the key never reaches (an
+//            extended key is looked up in "ext" alone, whatever the
+//            modifiers; any other key in plain, alt, ctrl or shift), is
+//            refused
 // SHIFTS is a '+'-joined list of norm, ext, altl, altgr, ctrll, ctrlr,
 // shiftl, shiftr (and alt, ctrl, shift, normext). '#' starts a comment.
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,7 +50,7 @@ const std::map<std::string, int> keyNames = {
     {"LEFT", 75},      {"KP5", 76},       {"KP6", 77},       {"RIGHT", 77},      {"KPPLUS", 78},  {"KP1", 79},
     {"END", 79},       {"KP2", 80},       {"DOWN", 80},      {"KP3", 81},        {"PGDN", 81},    {"KP0", 82},
     {"INSERT", 82},    {"KPDOT", 83},     {"DELETE", 83},    {"OEM102", 86},     {"F11", 87},     {"F12", 88},
-    {"LMOUSE", 100},
+    {"KPENTER", 28},   {"KPSLASH", 53},   {"LMOUSE", 100},
 };
 const std::map<std::string, int> shiftNames = {
     {"none", 0},   {"norm", 1},   {"ext", 2},   {"normext", 3}, {"altl", 4},     {"altgr", 8},  {"alt", 12},
@@ -87,6 +92,10 @@ const std::map<std::string, int> eventNames = {{"UNRECOGNISED", 0},
                                                {"ASCIICODE", 33}};
 const std::map<std::string, int> stateNames = {{"plain", 0}, {"ext", 1},     {"alt", 2},  {"altext", 3},
                                                {"ctrl", 4},  {"ctrlext", 5}, {"shift", 6}};
+// The keys that send the extended flag: they share their scan codes with other
+// keys, and the key map looks them up in the extended state alone.
+const std::set<std::string> extendedKeys = {"UP",   "DOWN", "LEFT",   "RIGHT",  "HOME",    "END",
+                                            "PGUP", "PGDN", "INSERT", "DELETE", "KPENTER", "KPSLASH"};
 const std::map<std::string, int> actionNames = {
 #include "actionnames.inc"
 };
@@ -141,6 +150,7 @@ int main(int argc, char** argv) {
   std::string kind;
   std::vector<std::uint8_t> out;
   std::vector<std::uint16_t> codes(54 * 8, 0);
+  std::set<std::pair<int, int>> mapped;  // (scan code, state) of the map so far
   int lineNo = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNo;
@@ -171,8 +181,12 @@ int main(int argc, char** argv) {
       if (w.size() != 3) Fail("KEY STATE ACTION");
       int scan = Lookup(keyNames, w[0], "key");
       if (scan == 0 || scan >= 128) Fail("a key map holds scan codes 1 to 127");
+      const int state = Lookup(stateNames, w[1], "shift state");
+      const bool reached = extendedKeys.count(w[0]) != 0 ? state == 1 : state % 2 == 0;
+      if (!reached) Fail("key '" + w[0] + "' is never looked up in state '" + w[1] + "'");
+      if (!mapped.insert({scan, state}).second) Fail("key '" + w[0] + "' in state '" + w[1] + "' is mapped twice");
       out.push_back(static_cast<std::uint8_t>(scan));
-      out.push_back(static_cast<std::uint8_t>(Lookup(stateNames, w[1], "shift state")));
+      out.push_back(static_cast<std::uint8_t>(state));
       Put16(out, Lookup(actionNames, w[2], "action"));
     }
   }

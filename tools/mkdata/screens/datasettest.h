@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,3 +69,21 @@ class DataSetTest : public ::testing::Test {
   const char* name_;
   bool texts_;
 };
+
+// Relative luminance of palette entry i, and the contrast ratio of two
+// entries (1 to 21; small text reads from about 4.5).
+inline double Luminance(const mkgfx::Rgb& rgb, int i) {
+  const auto channel = [](std::uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(rgb[i * 3]) + 0.7152 * channel(rgb[i * 3 + 1]) + 0.0722 * channel(rgb[i * 3 + 2]);
+}
+inline double Contrast(const mkgfx::Rgb& rgb, int a, int b) {
+  const double la = Luminance(rgb, a), lb = Luminance(rgb, b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a shaded font's glyph stores at a window colour c in an 8-bit window:
+// the top step of the colour's run.
+inline int ShadedInk(int colour) { return (colour + 15) & 0xFF; }

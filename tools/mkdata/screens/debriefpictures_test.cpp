@@ -8,7 +8,8 @@
 //   screens shade) nowhere else;
 // - the outcome frames keep the tab area one colour for the tab board, a good
 //   outcome's scene is lighter than a bad one's, and no two scenes are alike;
-// - the casualty notice's text lies on one plain colour of paper;
+// - the casualty notice's text lies on one plain colour of paper that its
+//   lettering reads on;
 // - every game mode's template names the two pages, and the report's music
 //   is there as XMIDI;
 // - the drawing statements these pictures brought to mkscreen (gradient,
@@ -69,7 +70,9 @@ std::vector<PictureCase> Cases() {
     cases.push_back({f, 640, 480, {{21080, 760, 4080, 3920}}});
   cases.push_back({25889, 640, 480, {{18120, 1240, 2600, 2720}}});
   cases.push_back({25887, 412, 284, {}});
-  cases.push_back({0x65CC, 124, 270, {{3160, 8920, 1400, 1480}}});
+  // The combat report's page of the careers and of both quick flight groups.
+  for (FileNum f : std::initializer_list<FileNum>{0x65CC, 0x653D, 0x6540})
+    cases.push_back({f, 124, 270, {{3160, 8920, 1400, 1480}}});
   cases.push_back({0x65CD, 124, 270, {{560, 400, 3720, 3640}, {2760, 8920, 1800, 1480}}});
   return cases;
 }
@@ -165,6 +168,9 @@ TEST_F(DebriefDataTest, CasualtyNoticeTextLiesOnPlainPaper) {
     const std::uint8_t paper = p.At(text.x / 40, text.y / 40);
     for (int y = text.y / 40; y < (text.y + text.h) / 40; ++y)
       for (int x = text.x / 40; x < (text.x + text.w) / 40; ++x) ASSERT_EQ(p.At(x, y), paper) << x << "," << y;
+    // The lists and the body in colour 15, the footer in 14, shaded: each
+    // reads on the paper.
+    for (int colour : {15, 14}) EXPECT_GE(Contrast(p.rgb, ShadedInk(colour), paper), 4.5) << "colour " << colour;
   }
 }
 

@@ -42,7 +42,8 @@ struct Box {
   bool Holds(int px, int py) const { return px * 40 >= x && px * 40 < x + w && py * 40 >= y && py * 40 < y + h; }
 };
 
-constexpr FileNum kSessionSheet = 26630, kConnection = 26631, kSessionList = 25862, kPlayerName = 25864;
+constexpr FileNum kSessionSheet = 26630, kConnection = 26631, kSessionList = 25862, kPlayerName = 25864,
+                  kResultPopup = 25866;
 
 bool IsFace(std::uint8_t c) { return c >= mkscreen::FACE_FIRST && c <= mkscreen::FACE_LAST; }
 
@@ -70,6 +71,8 @@ TEST_F(SessionDataTest, PicturesHaveTheirSheetsSizesAndFacesOnlyUnderTheirButton
       {kSessionList, 9600 / 40, 9600 / 40, {}},
       // OK and cancel
       {kPlayerName, 12080 / 40, 5520 / 40, {{10200, 1960, 1680, 1480}, {10200, 3760, 1680, 1280}}},
+      // The session's result pop-up: the whole box, and its close button.
+      {kResultPopup, 12080 / 40, 5520 / 40, {{10360, 3480, 1440, 1600}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("picture " + std::to_string(c.file));
@@ -122,11 +125,17 @@ TEST_F(SessionDataTest, PrintedTextsStandOutFromWhatLiesUnderThem) {
       {"session settings", kSessionSheet, {800, 1360, 9440 + 160 + 9440, 9 * 800}, {15}, 100},
       {"session heads", kSessionSheet, {400, 10960, 24800, 720}, {14}, 100},
       {"session rows", kSessionSheet, {400, 11680, 24800, 7 * 680 + 720}, {14, 1, 10}, 35},
+      // The result pop-up: its title in black, its message in white.
+      {"result title", kResultPopup, {0, 120, 12080, 2400}, {0}, 60},
+      {"result message", kResultPopup, {160, 2400, 9600, 3120}, {15}, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const mkscreen::ScreenPicture p = Picture(c.file);
     ASSERT_FALSE(p.pixels.empty());
+    // The text is printed on the picture, not past its edge.
+    EXPECT_LE((c.box.x + c.box.w) / 40, p.width);
+    EXPECT_LE((c.box.y + c.box.h) / 40, p.height);
     double least = 1e9;
     for (int y = c.box.y / 40; y < (c.box.y + c.box.h) / 40 && y < p.height; ++y)
       for (int x = c.box.x / 40; x < (c.box.x + c.box.w) / 40 && x < p.width; ++x)

@@ -1,6 +1,8 @@
 // The sample aircraft's markings: each of the six marking bytes of an
 // aircraft's animation block (69 to 74) repaints its own part of the shape,
-// and 0 keeps the type's own colours. The aircraft shapes of types 0 to 7
+// and 0 keeps the type's own colours. The insignia byte (the fourth) never
+// paints the other side's insignia: its value 1 is the type's own insignia
+// as 0 is, the others none or plain squares. The aircraft shapes of types 0 to 7
 // are drawn by the software rasteriser as the program draws them, from the
 // sample data set.
 #include <gtest/gtest.h>
@@ -25,8 +27,11 @@ namespace {
 constexpr int WIDTH = 96, HEIGHT = 72;
 std::uint16_t PITCH = 0xE800;
 
-// The shapes of aircraft types 0 to 7 (the markings screen's types).
+// The shapes of aircraft types 0 to 7 (the markings screen's types): both
+// sides' machines.
 constexpr int TYPE_SHAPES[8] = {151, 154, 156, 152, 155, 153, 169, 157};
+// The marking byte of the insignia on the upper wing (animation byte 72).
+constexpr int kInsigniaByte = 3;
 
 class PaintTest : public SampleDataTest {
  protected:
@@ -118,9 +123,19 @@ TEST_F(PaintTest, EveryMarkingByteRepaintsItsOwnPart) {
         if (value == 1) changed.push_back(got);
       }
       // The seven paints are seven different looks; one of them may be the
-      // type's own colour (or its own roundel or cross), no more.
+      // type's own colour, no more. On the insignia byte exactly one is, the
+      // type's own roundel or cross (value 1): a value that drew a fixed
+      // roundel or cross would put one side's insignia on the other's
+      // machines, and differ from the own look on those.
       EXPECT_EQ(looks.size(), 7u);
-      EXPECT_LE(asOwn, 1);
+      if (byte == kInsigniaByte) {
+        EXPECT_EQ(asOwn, 1);
+        std::uint8_t one[6] = {};
+        one[byte] = 1;
+        EXPECT_EQ(Draw(shape, one), own) << "value 1 is not the type's own insignia";
+      } else {
+        EXPECT_LE(asOwn, 1);
+      }
     }
     // Each byte paints a part of its own: no two bytes give the same picture.
     for (std::size_t a = 0; a < changed.size(); ++a)

@@ -1,0 +1,255 @@
+// A career lost on its very first mission and flown again, headless from the
+// main menu: the third kind chosen, its pilot named on the new-game tab and
+// started; a dive into the ground ends the flight as a loss, so the report's
+// continue opens "The mission must be flown again", whose continue sets the
+// first mission up afresh on the new-game frame. That frame still offers the
+// pilot's name; started again, the second flight ends by the exit key, its
+// report names the pilot, and the game saved from the next mission's home
+// frame holds the name and the own roster slot's pilot named by it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "general/gamestate.h"
+#include "general/missionrec.h"
+#include "general/missions.h"
+#include "general/recordio.h"
+#include "general/savegame.h"
+#include "headlessrun.h"
+#include "iffgrab.h"
+
+namespace {
+
+using namespace headlessrun;
+
+constexpr std::uint8_t kKind = 2;
+constexpr char kPilot[] = "Lt. Test";
+
+// Window pixels of the 640 x 480 mode are 1/40 of the logical units: the
+// middle of a rectangle.
+constexpr int Px(int at, int size) { return (at + size / 2) / 40; }
+
+struct Spot {
+  int x, y;
+};
+// The main menu's campaigns (its third button); the game kinds' next and
+// accept; on the new-game page (at 20640, 0) the name, the first
+// description and start, and the tab area that takes the typing.
+constexpr Spot kCampaigns{Px(6800, 12000), Px(400 + 2 * 1440, 1440)};
+constexpr Spot kKindNext{Px(23800, 1400), Px(12680, 2320)};
+constexpr Spot kKindAccept{Px(21560, 3800), Px(8760, 3800)};
+constexpr int kNewGamePage = 20640;
+constexpr Spot kName{Px(kNewGamePage + 2920, 1520), Px(6440, 1440)};
+constexpr Spot kFirstDescription{Px(kNewGamePage + 920, 1360), Px(7920, 1560)};
+constexpr Spot kStart{Px(kNewGamePage + 400, 4000), Px(400, 3760)};
+constexpr Spot kNameTab{Px(560, 16480), Px(5440, 11360)};
+// The pages at 20680, 0: the report's continue, the next-mission continue;
+// the home page of this kind: its save (the low one) and its game menu; the
+// save page's save and the game menu's save-and-quit. A point on a movie.
+constexpr int kPage = 20680;
+constexpr Spot kReportContinue{Px(kPage + 3160, 1400), Px(8920, 1480)};
+constexpr Spot kNextContinue{Px(kPage + 2760, 1800), Px(8920, 1480)};
+constexpr Spot kHomeSave{Px(kPage + 360, 2200), Px(4440, 1720)};
+constexpr Spot kHomeGameMenu{Px(kPage + 3000, 1440), Px(9120, 1280)};
+constexpr Spot kSavePageSave{kPage / 40 + 96, 206};
+constexpr Spot kGameMenuQuit{kPage / 40 + 90, 172};
+constexpr Spot kSaveTabAside{148 + 300, 169 + 100};
+constexpr Spot kMovie{320, 240};
+
+// Keys (virtual-key and scan codes): shift, the exit key, the grab key, and
+// the keypad's nose down and roll left, held together for a steep spiral.
+struct Vk {
+  int vk, scan;
+};
+constexpr Vk kShift{0x10, 0x2A}, kEsc{0x1B, 0x01}, kGrab{0x7B, 0x58};
+constexpr Vk kNoseDown{0x68, 0x48}, kRollLeft{0x64, 0x4B};
+
+// The report frame's name line (17920, 16760, 7880 x 880).
+struct Box {
+  int x, y, w, h;
+};
+constexpr Box kReportName{17920 / 40, 16760 / 40, 7880 / 40, 880 / 40};
+
+std::string Line(int pass, const std::string& what) { return std::to_string(pass) + ' ' + what + '\n'; }
+std::string At(int pass, const Spot& s) { return Click(pass, s.x, s.y); }
+std::string Hold(int pass, const Vk& k, bool down) {
+  return Line(pass,
+              std::string("key ") + (down ? "DOWN " : "UP ") + std::to_string(k.vk) + ' ' + std::to_string(k.scan));
+}
+std::string Press(int pass, const Vk& k) { return Key(pass, k.vk, k.scan); }
+std::string Move(int pass, const Spot& s) {
+  return Line(pass, "mouse MOVE " + std::to_string(s.x) + ' ' + std::to_string(s.y));
+}
+std::string WaitFor(int pass, const std::string& text) {
+  return Line(pass, "waitfile " + Home() + "/access.log " + text);
+}
+
+// Text typed key by key from `pass` on, ten passes a key: letters (capitals
+// with shift), the full stop and the blank. Returns the pass after it.
+int Type(std::string& script, int pass, const char* text) {
+  // The scan codes of the letters' keys, a to z.
+  static constexpr int kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                          0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  for (const char* c = text; *c != 0; ++c, pass += 10) {
+    Vk k{0x20, 0x39};
+    const bool capital = *c >= 'A' && *c <= 'Z';
+    if (*c == '.')
+      k = {0xBE, 0x34};
+    else if (capital || (*c >= 'a' && *c <= 'z'))
+      k = {(*c & ~0x20), kLetterScan[(*c & ~0x20) - 'A']};
+    if (capital) script += Hold(pass - 2, kShift, true);
+    script += Press(pass, k);
+    if (capital) script += Hold(pass + 3, kShift, false);
+  }
+  return pass;
+}
+
+// A file of the front end's directory by its number: the directory's
+// DIR.DIR names it in the slot of its low byte.
+const fs::path kFront = fs::path(SKYDUEL_TEST_BIN_DIR) / "data" / "FRONT";
+std::string FrontFile(std::uint16_t file) {
+  const std::string list = Slurp((kFront / "DIR.DIR").string());
+  const std::size_t slot = 16u * (file & 0xFFu);
+  if ((file >> 8) != 0x65 || list.size() < slot + 16 || list[slot] == 0) return {};
+  const std::string name = list.substr(slot, 16);
+  return name.substr(0, name.find('\0'));
+}
+// The same file as the access log names it.
+std::string FrontName(std::uint16_t file) {
+  const std::string name = FrontFile(file);
+  return name.empty() ? name : "FRONT\\" + name;
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+bool ReadPicture(iffgrab::Grab& p, std::uint16_t file) {
+  const std::string name = FrontFile(file);
+  return !name.empty() && p.Read(Bytes(kFront / name));
+}
+std::vector<iffgrab::Grab> Grabs() {
+  std::vector<fs::path> names;
+  const fs::path dir = fs::path(UserDir()) / "GRABS";
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".LBM") names.push_back(e.path());
+  std::sort(names.begin(), names.end());
+  std::vector<iffgrab::Grab> grabs;
+  for (const fs::path& n : names) {
+    iffgrab::Grab g;
+    if (g.Read(Bytes(n))) grabs.push_back(std::move(g));
+  }
+  return grabs;
+}
+// The pixels of a box of a grab unlike the picture drawn at (left, top)
+// under them, and all the pixels the two share.
+struct Compared {
+  int differ = 0, all = 0;
+};
+Compared Compare(const iffgrab::Grab& grab, const iffgrab::Grab& under, const Box& b, int left = 0, int top = 0) {
+  Compared c;
+  for (int y = b.y; y < b.y + b.h; ++y)
+    for (int x = b.x; x < b.x + b.w; ++x) {
+      const int ux = x - left, uy = y - top;
+      if (x < 0 || y < 0 || x >= grab.width || y >= grab.height || ux < 0 || uy < 0 || ux >= under.width ||
+          uy >= under.height)
+        continue;
+      ++c.all;
+      c.differ += grab.At(x, y) != under.At(ux, uy);
+    }
+  return c;
+}
+
+std::string Trail(const Outcome& r) { return r.Trail({"FRONT", ".smk", "\\bf", "SAVES", "FLIGHT.MAP"}); }
+
+TEST(RestartName, ACareerLostOnItsFirstMissionIsFlownAgainUnderItsPilotsName) {
+  fs::remove_all(UserDir());
+  ASSERT_NE(ModeTemplateTable[kKind], nullptr);
+  GameMode = kKind;
+  InitMissionRecord(MissionRec, *ModeTemplateTable[kKind]);
+  ASSERT_EQ(MissionRec.I16(MR_CAREERPOSITION), 0) << "the career does not start at its first mission";
+  const MissionEntry* second = MissionEntryFor(kKind, 1, 0);
+  ASSERT_NE(second, nullptr) << "the career has no second mission";
+  const std::string reportPage = FrontName(MissionRec.U16(MR_PICTURE_REPORTPAGE));
+  const std::string nextPage = FrontName(MissionRec.U16(MR_PICTURE_NEXTMISSIONPAGE));
+  ASSERT_FALSE(reportPage.empty());
+  ASSERT_FALSE(nextPage.empty());
+  iffgrab::Grab frame, newGamePage;
+  ASSERT_TRUE(ReadPicture(frame, MissionRec.U16(MR_PICTURE_NEWGAMEFRAME)));
+  ASSERT_TRUE(ReadPicture(newGamePage, MissionRec.U16(MR_PICTURE_NEWGAMEPAGE)));
+
+  // The menu's campaigns; next, next, accept; the name typed over the tab;
+  // the first description, start.
+  std::string s = "0 end 0\n" + Click(5, 100, 100) + At(60, kCampaigns) + At(140, kKindNext) + At(200, kKindNext) +
+                  At(260, kKindAccept) + At(360, kName) + Move(460, kNameTab);
+  const int typed = Type(s, 480, kPilot);
+  s += At(typed + 40, kFirstDescription) + At(typed + 200, kStart);
+  // In the flight the nose down and a roll held until the report shows; its
+  // continue, and the next-mission frame's.
+  s += WaitFor(770, "FLIGHT.MAP") + Hold(771, kNoseDown, true) + Hold(771, kRollLeft, true);
+  s += WaitFor(780, reportPage) + Hold(781, kNoseDown, false) + Hold(781, kRollLeft, false);
+  s += At(900, kReportContinue) + WaitFor(910, nextPage) + At(1000, kNextContinue);
+  // The new-game frame grabbed; the first description and start again, the
+  // movie clicked away, the exit key; the report grabbed, its continue.
+  s += Move(1010, {2, 2}) + Press(1080, kGrab) + At(1100, kFirstDescription) + At(1260, kStart);
+  s += At(1400, kMovie) + At(1440, kMovie) + Move(1450, {2, 2}) + Press(2000, kEsc);
+  s += Press(2200, kGrab) + At(2260, kReportContinue);
+  // The next mission's home frame: saved as "next", then save-and-quit.
+  s += At(2700, kHomeSave) + Move(2780, kSaveTabAside);
+  const int named = Type(s, 2800, "next");
+  s += At(named + 40, kSavePageSave) + At(named + 140, kHomeGameMenu) + At(named + 240, kGameMenuQuit);
+  const Outcome r = Skyduel(s, "", 120);
+  ASSERT_EQ(r.code, 0) << r.err << "\nread:" << Trail(r);
+
+  // The first flight ended as a loss: the report, then the next-mission page.
+  const std::size_t flight = r.IndexOf("KEYS\\FLIGHT.MAP");
+  ASSERT_LT(flight, r.reads.size()) << "no flight:" << Trail(r);
+  std::size_t report = flight;
+  while (report < r.reads.size() && r.reads[report].second.find(reportPage) == std::string::npos) ++report;
+  ASSERT_LT(report, r.reads.size()) << "no report after the flight:" << Trail(r);
+  EXPECT_GT(r.IndexOf(nextPage), report) << "the loss did not offer the mission again:" << Trail(r);
+
+  const std::vector<iffgrab::Grab> grabs = Grabs();
+  ASSERT_EQ(grabs.size(), 2u) << "the grab key wrote " << grabs.size() << " grabs:" << Trail(r);
+  {
+    SCOPED_TRACE("the mission set up again on the new-game frame");
+    const Box page{kNewGamePage / 40, 0, newGamePage.width, newGamePage.height};
+    const Compared c = Compare(grabs[0], newGamePage, page, page.x, page.y);
+    ASSERT_GT(c.all, 0);
+    EXPECT_LT(c.differ * 10, c.all) << "the new-game page does not show";
+  }
+  {
+    SCOPED_TRACE("the second flight's report");
+    const Compared c = Compare(grabs[1], frame, kReportName);
+    EXPECT_GT(c.differ, 40) << "the report's name line is blank";
+  }
+
+  // The saved game: the career one mission on, under the pilot's name, and
+  // its own roster slot's pilot named by the record's name text, as the
+  // file holds them.
+  const std::vector<std::uint8_t> saved = Bytes(fs::path(UserDir()) / "SAVES" / "next.SZP");
+  ASSERT_FALSE(saved.empty()) << "no next.SZP among the saved games:" << Trail(r);
+  ASSERT_EQ(saved[0], kKind);
+  const std::size_t body = 1 + SAVEGAME_HEADER_SIZE + 4;
+  ASSERT_GE(saved.size(), body + SAVED_RECORD_BYTES);
+  MissionRecord filed{};
+  std::memcpy(filed.bytes + MR_SAVEDFROM, saved.data() + body, SAVED_RECORD_BYTES);
+  EXPECT_EQ(filed.I16(MR_CAREERPOSITION), 1) << "the career did not go on to its second mission";
+  const char* name = reinterpret_cast<const char*>(filed.bytes + MR_PLAYERNAME);
+  EXPECT_EQ(std::string(name, strnlen(name, MR_PLAYERNAME_SIZE)), kPilot);
+  const std::uint16_t nameText = filed.U16(MR_PLAYERNAMEREF);
+  EXPECT_NE(nameText, 0) << "the record holds no name text";
+  const int own = filed.I16(MR_PLAYERPILOT);
+  ASSERT_TRUE(own >= 0 && own < ROSTER_PILOTS) << own;
+  EXPECT_EQ(Get16At(filed.Pilot(MR_ROSTER, own), PR_NAME), nameText) << "the own slot's pilot is not the player";
+  // And the file is one the game takes up again.
+  EXPECT_EQ(LoadSavedGameBytes(saved.data(), saved.size(), MissionRec), LoadResult::Loaded);
+}
+
+}  // namespace
