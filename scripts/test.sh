@@ -16,9 +16,12 @@ cmake --build --preset release -j "$jobs"
 # The simulation's tests, the golden flights, the dogfight and the scripted pilots' whole
 # flights among them, run in the optimised build too: their tables must be the same. They are
 # built in the players' own tree, whose libraries are already compiled, with the tests switched
-# on for these targets alone; the next `cmake --preset release` switches them off again.
+# on for these targets alone (and the flood test, whose memory bound only an optimised build
+# can hold); the next `cmake --preset release` switches them off again.
 cmake -S . -B build/release -DSKYDUEL_TESTS=ON
-cmake --build build/release -j "$jobs" --target movecode_tests soak_tests pilot_tests pilotcheck_tests airstart_tests aifight_tests bombs_tests maparea_tests flightstate_tests
+cmake --build build/release -j "$jobs" --target movecode_tests soak_tests pilot_tests pilotcheck_tests airstart_tests aifight_tests bombs_tests maparea_tests flightstate_tests hostile_tests
 (cd build/release && HOME="$PWD/testhome" XDG_DATA_HOME="$PWD/testhome/data" \
   XDG_RUNTIME_DIR="$PWD/testhome/run" XDG_CONFIG_HOME="$PWD/testhome/config" \
-  ctest -j "$jobs" -L 'movecode|dogfight|pilot|pilotcheck' --output-on-failure)
+  ctest -j "$jobs" -L 'movecode|dogfight|pilot|pilotcheck' --output-on-failure &&
+  # The host's memory under a stranger's flood, which the sanitizer's quarantine hides.
+  ctest -R '^HostileGame\.AFlood' --output-on-failure)

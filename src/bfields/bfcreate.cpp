@@ -78,6 +78,13 @@ bool IsBandStart(std::int32_t b) {
   return false;
 }
 
+// A band the file names for its next item, refused before the item is made,
+// so that a refusal leaves no half-made item behind.
+void CheckedBand(const BFValue& band, int w) {
+  const std::int32_t b = Read(band, w);
+  if (Set(b) && !IsBandStart(b)) BFLoadFatal(BF_LINE_UID_BAND);
+}
+
 // The items a group makes: none below 0, refused past BF_GROUP_MOST.
 std::int32_t CheckedCount(std::int32_t count) {
   if (Set(count) && count > BF_GROUP_MOST) BFLoadFatal(BF_LINE_GROUP_COUNT);
@@ -289,6 +296,7 @@ void CreateSimpleItem(Persons& persons, SimpleItemDesc& desc) {
   const std::int32_t shape = Read(desc.shape);
   if (!Set(shape)) BFLoadFatal(BF_LINE_NO_SHAPE);  // "Shape not set in item"
   CheckedShape(shape);
+  CheckedBand(desc.uidBand, 0);
   auto* item = NewItemRecord<Item>();
   ItemBaseInit(*item);
   HoldUnfinishedItem(item);
@@ -323,6 +331,7 @@ void CreateGroundGroup(Persons& persons, GroundGroupDesc& desc) {
     const AircraftType& t = Set(type) ? CheckedType(type, AIRCRAFT_TYPE_COUNT) : AircraftTypeOf(TYPE_GROUND_DEFAULT);
     const std::int32_t shape = Read(desc.shape, w);
     if (Set(shape)) CheckedShape(shape);
+    CheckedBand(desc.uidBand, w);
 
     auto* m = NewItemRecord<MobileItem>();
     ItemBaseInit(*m);
@@ -416,6 +425,7 @@ void CreateAirGroup(Persons& persons, AirGroupDesc& desc) {
     const std::int32_t shape = Read(desc.shape, w);
     const int shapeNumber = Set(shape) ? CheckedShape(shape) : t.shape;
     if (AnimDataSize(shapeNumber) != SINGLE_AIRCRAFT_ANIM_SIZE) BFLoadFatal(BF_LINE_NOT_AIRCRAFT);
+    CheckedBand(desc.uidBand, w);
 
     auto* a = NewItemRecord<AirItem>();
     ItemBaseInit(*a);

@@ -443,16 +443,17 @@ TEST_F(DdrawInitTest, TheRestoreModeIsTheSettingsModeWhileTheWorldRuns) {
     Settings.displayDepth = static_cast<std::uint16_t>(c.settings.bits);
     Settings.displayDriver = c.settings.driver;
     const ScreenMode mode = RestoreModeAfterMinimise(c.worldRunning);
-    EXPECT_EQ(mode.width, c.restored.width);
-    EXPECT_EQ(mode.bits, c.restored.bits);
-    EXPECT_EQ(mode.driver, c.restored.driver);
+    // The mode's fields are packed: compared as values.
+    EXPECT_EQ(+mode.width, +c.restored.width);
+    EXPECT_EQ(+mode.bits, +c.restored.bits);
+    EXPECT_EQ(+mode.driver, +c.restored.driver);
     dd::headless::Reset();
     ScreenRecord& s = Open();
     SetDisplayMode(s, c.settings);
     MinimiseDisplay(s);
     ASSERT_TRUE(RestoreDisplay(s, nullptr, mode, [] {}));
-    EXPECT_EQ(s.modeWidth, c.restored.width);
-    EXPECT_EQ(s.modeDepth, c.restored.bits);
+    EXPECT_EQ(s.modeWidth, +c.restored.width);
+    EXPECT_EQ(s.modeDepth, +c.restored.bits);
   }
   Settings = saved;
 }

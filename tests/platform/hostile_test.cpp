@@ -27,6 +27,18 @@ namespace {
 
 using namespace runkit;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 // A program of the tests with its input on a pipe (sessionpeer ends when it
 // closes) and its output and errors in files of its own. Killed and reaped
 // on every path out of the test.
@@ -326,8 +338,10 @@ TEST(HostileGame, AFloodDrawsFewAnswersLittleMemoryAndOneLineEach) {
   // player's does.
   a.Line("idle real");
   HostSession(a, "ann");
-  b.WaitFile(done, "REPLIES");
-  JoinSession(b, ann, "bob").WaitFile(bob.Log(), "3:bob:").Chat(3, "hi");
+  // bob looks for the session once the stranger has gone, so that he takes
+  // its number 2 whatever the pace of the stranger's leaving.
+  b.WaitFile(done, "REPLIES").WaitFile(ann.Log(), "left number=2");
+  JoinSession(b, ann, "bob").WaitFile(bob.Log(), "2:bob:").Chat(2, "hi");
   auto pa = runkit::Run(ann, a, "");
   ASSERT_TRUE(Within(60, [&] { return ann.Holds("open host"); })) << g.Tails();
   constexpr int kSeconds = 4;
@@ -343,9 +357,15 @@ TEST(HostileGame, AFloodDrawsFewAnswersLittleMemoryAndOneLineEach) {
   // One answer as it announced itself, a few at once, then one a second.
   EXPECT_LE(std::stol(w[0]), 1 + 4 + kSeconds + 1) << replies;
   ASSERT_GT(before, 0);
-  EXPECT_LT(after - before, 8 * 1024) << "resident kB " << before << " -> " << after;
+  // Under the address sanitizer every freed block waits in its quarantine
+  // (256 MB), so the host's resident size says nothing of what it keeps;
+  // the optimised build's run of this test (the test script runs it there) holds
+  // it to the bound.
+  if (!kAddressSanitized) {
+    EXPECT_LT(after - before, 8 * 1024) << "resident kB " << before << " -> " << after;
+  }
   auto pb = runkit::Run(bob, b, "");
-  ASSERT_TRUE(Within(60, [&] { return ann.Holds("chat 3 hi"); })) << g.Tails();
+  ASSERT_TRUE(Within(60, [&] { return ann.Holds("chat 2 hi"); })) << g.Tails();
   EXPECT_TRUE(pa->Running());
   const std::string out = Slurp(ann.dir / "out.txt");
   EXPECT_EQ(Count(out, "asks for the players' records too often"), 1) << out;
