@@ -240,7 +240,6 @@ class Fight {
     Maths.ResetRandom();
     SimEffects = LocalRandom{};
     MoveTarget = MoveTargetRecord{};
-    SimpleCombatStats = CombatStatistics{};
     ClockReset(Clock);
     MissionRec = MissionRecord{};
     TheFlightModel = FlightModel{};

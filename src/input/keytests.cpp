@@ -32,6 +32,7 @@ constexpr std::uint8_t SCAN_ALT = 0x38;
 
 constexpr std::uint32_t LPARAM_EXTENDED = 1u << 24;
 constexpr std::uint32_t LPARAM_ALT = 1u << 29;
+constexpr std::uint32_t LPARAM_WASDOWN = 1u << 30;
 
 bool ValidAction(KeyVal3D action) { return action + 1 < KEYVAL3D_BITS; }
 
@@ -86,11 +87,13 @@ void ClearKeyTables() {
 void SetEventMode(keytests& kt, std::uint16_t) {
   if (keytests::hitqueueui->initialised == 0) ClearKeyTables();
   keytests::hitqueueui->initialised = 1;
+  if (kt.ModeIs3D) kt.HoldOverHeldKeys();
   kt.ModeIs3D = 0;
 }
 
 void SetKeyMapEntries(keytests& kt, const KeyMapping* entries, std::size_t count) {
   ClearKeyTables();
+  kt.HoldOverHeldKeys();
   RefTable3D& t = *keytests::reftable3d;
   for (std::size_t i = 0; i < count; ++i) {
     const KeyMapping& e = entries[i];
@@ -108,6 +111,7 @@ void SetKeyMapEntries(keytests& kt, const KeyMapping* entries, std::size_t count
 void LoadKeyMap(keytests& kt, FileNum file) {
   if (file == 0) {
     ClearKeyTables();
+    kt.HoldOverHeldKeys();
     keytests::reftable3d->loaded = 1;
     return;
   }
@@ -192,6 +196,17 @@ void keytests::TrackModifier(std::uint8_t scan, bool extended, bool down) {
   mods = static_cast<std::uint8_t>(down ? (mods | bit) : (mods & ~bit));
 }
 
+bool keytests::HeldOver(std::uint8_t scan, bool extended, bool down, bool wasDown) {
+  const std::size_t k = scan + (extended ? 256u : 0u);
+  keysDown[k] = down;
+  if (!keysHeldOver[k]) return false;
+  // A press the window system says is new (not a repeat) acts: the release
+  // of the held key went elsewhere.
+  if (down && wasDown) return true;
+  keysHeldOver[k] = false;
+  return !down;
+}
+
 void keytests::KeyMessage(os::UINT message, os::WPARAM, os::LPARAM lParam) {
   const std::uint32_t lp = static_cast<std::uint32_t>(lParam);
   const std::uint8_t scan = static_cast<std::uint8_t>(lp >> 16);
@@ -203,6 +218,8 @@ void keytests::KeyMessage(os::UINT message, os::WPARAM, os::LPARAM lParam) {
   const bool shift = ShiftHeld();
   const bool ctrl = CtrlHeld();
   const bool alt = (lp & LPARAM_ALT) != 0 || (mods & (MOD_ALTL | MOD_ALTR)) != 0;
+  // A key held across the switch of modes: its press acted on the other side.
+  if (HeldOver(scan, extended, down, (lp & LPARAM_WASDOWN) != 0)) return;
 
   if (ModeIs3D) {
     RefTable3D& t = *reftable3d;

@@ -5,6 +5,7 @@
 // in both modes.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -143,15 +144,27 @@ class keytests {
   // The modifier keys as the key messages left them (the messages carry no shift state).
   bool ShiftHeld() const { return (mods & (MOD_SHIFTL | MOD_SHIFTR)) != 0; }
   bool CtrlHeld() const { return (mods & (MOD_CTRLL | MOD_CTRLR)) != 0; }
+  // Losing the window forgets the held keys too: their releases go elsewhere.
   void ForgetModifiers() {
     mods = 0;
     buttonDown = false;
+    keysDown.reset();
+    keysHeldOver.reset();
   }
+  // The switch between the menu's keys and the flight's: every key held now
+  // is swallowed on the new side, its repeats and its release, until it is
+  // released or pressed afresh; keys pressed after the switch act at once.
+  void HoldOverHeldKeys() { keysHeldOver = keysDown; }
 
  private:
   enum : std::uint8_t { MOD_SHIFTL = 1, MOD_SHIFTR = 2, MOD_CTRLL = 4, MOD_CTRLR = 8, MOD_ALTL = 16, MOD_ALTR = 32 };
   void TrackModifier(std::uint8_t scan, bool extended, bool down);
+  // Whether a key message belongs to a key held over the last switch (and
+  // is then dropped); follows every key's state in both modes.
+  bool HeldOver(std::uint8_t scan, bool extended, bool down, bool wasDown);
   std::uint8_t mods = 0;
+  // Indexed by the scan code, plus 256 for an extended key.
+  std::bitset<512> keysDown, keysHeldOver;
   bool buttonDown = false;
   static int instances;
 };

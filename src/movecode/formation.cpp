@@ -168,6 +168,18 @@ std::int32_t* FormationSlotPosition(AirItem& a, int number) {
   std::int16_t sine = 0, cosine = 0;
   Maths.SinCosFine(angle, sine, cosine);
   std::int64_t x = l.X, y = l.Y, z = l.Z;
+  // The rings' centre lies one distance behind the leader: toward -Z for a
+  // leader heading north (as the battlefields lay flights out), and turned
+  // with the leader's heading otherwise. Left fixed toward -Z whatever the
+  // heading, the slot whose angle came round to north stood on the leader's
+  // own place.
+  std::int64_t ringX = 0, ringZ = -e.distance;
+  if (l.Heading != 0 && (number == 10 || number == 11)) {
+    std::int16_t hs = 0, hc = 0;
+    Maths.SinCosFine(l.Heading, hs, hc);
+    ringX = -Fix15(e.distance, hs);
+    ringZ = -Fix15(e.distance, hc);
+  }
   switch (number) {
     case 9: {
       // A loose gaggle: anywhere in a 500 m square, one of 18 headings.
@@ -178,19 +190,19 @@ std::int32_t* FormationSlotPosition(AirItem& a, int number) {
       break;
     }
     case 10:
-      // A ring facing out, centred one distance toward -Z: each slot at its
+      // A ring facing out, round the centre behind the leader: each slot at its
       // angle round the centre, as on the ring below, and heading away from
       // it, as the leader at the ring's top does. (Mirrored in Z and turned
       // about, the slot at 180 degrees stood 1 cm from the leader and the
       // two collided at the start.)
-      x += Fix15(e.distance, sine);
+      x += ringX + Fix15(e.distance, sine);
       y += e.height;
-      z += -e.distance + Fix15(e.distance, cosine);
+      z += ringZ + Fix15(e.distance, cosine);
       MoveTarget.targetBearing = angle;
       break;
     case 11:  // a ring
-      x += Fix15(e.distance, sine);
-      z += -e.distance + Fix15(e.distance, cosine);
+      x += ringX + Fix15(e.distance, sine);
+      z += ringZ + Fix15(e.distance, cosine);
       MoveTarget.targetBearing = angle;
       break;
     default:

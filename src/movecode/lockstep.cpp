@@ -146,7 +146,7 @@ void DrainMessages() {
   }
 }
 
-bool ReceiveFrame(NetFrame& frame) {
+bool ReceiveFromTransport(NetFrame& frame) {
   std::uint8_t buffer[kBufferBytes];
   for (;;) {
     std::size_t length = sizeof buffer;
@@ -156,6 +156,30 @@ bool ReceiveFrame(NetFrame& frame) {
     const int slots = Lobby() ? Net.slotCount : lockwire::FRAME_SLOTS;
     if (lockwire::ReadFrame(buffer, length, slots, frame)) return true;
   }
+}
+
+// The hub's next frame, taken from the line before its step is due: it
+// tells that this machine runs behind the hub. And the spell behind the hub
+// under way: the step it began at and the steps run since.
+struct EarlyFrame {
+  bool held = false;
+  NetFrame frame;
+  std::uint32_t behindFrom = 0, behindSteps = 0;
+} early;
+
+bool ReceiveFrame(NetFrame& frame) {
+  if (early.held) {
+    frame = early.frame;
+    early.held = false;
+    return true;
+  }
+  return ReceiveFromTransport(frame);
+}
+
+// True when the hub's next frame is already here.
+bool FrameWaiting() {
+  if (!early.held) early.held = ReceiveFromTransport(early.frame);
+  return early.held;
 }
 
 void SendPacket(const std::uint8_t packet[PACKET_BYTES]) {
@@ -671,6 +695,7 @@ void StartLockStepOfMission() {
     Net.hubRunning = Net.hub.Start(seats, count, lockwire::FRAME_SLOTS, std::max<int>(1, Session.linkClass));
   }
   SendEventPacket(EVENT_PHASE1);
+  early.behindSteps = 0;
   NetFrame stale;
   while (ReceiveFrame(stale)) {
   }
@@ -780,7 +805,10 @@ void ReceiveListFromHost(Take take, Fail fail) {
 
 // ---------------------------------------------------------------------------
 
-void SetNetTransport(const NetTransport& t) { transport = t; }
+void SetNetTransport(const NetTransport& t) {
+  transport = t;
+  early = EarlyFrame{};  // a frame of the line before belongs to nobody now
+}
 const NetTransport& CurrentNetTransport() { return transport; }
 void SetNetEndHook(void (*hook)()) { endHook = hook; }
 
@@ -1400,5 +1428,23 @@ void LockStepPoll() {
   if (stepInPeriod == period) {
     stepInPeriod = 0;
     BuildAndSend(lag);
+  }
+  // The steps wait for the clock, which never runs faster than the time it
+  // keeps: a machine that fell behind the hub (its frames held up on the
+  // line, then all there at once) would stay as far behind, and every packet
+  // it sends would reach the hub after that packet's frame had gone out.
+  // While the hub's next frame is already here the next step runs at once,
+  // without its clock step, until this machine is back in the hub's pace.
+  // The session log tells each spell behind the hub: where it began and how
+  // many steps ran at once.
+  const bool behind = MissionEndState != 16 && FrameWaiting();
+  if (behind) Session.framePending = 1;
+  if (behind && early.behindSteps++ == 0) early.behindFrom = Net.stepsSimulated;
+  if (!behind && early.behindSteps > 0) {
+    char line[64];
+    std::snprintf(line, sizeof line, "behind %u steps=%u", static_cast<unsigned>(early.behindFrom),
+                  static_cast<unsigned>(early.behindSteps));
+    NetKillLogLine(line);
+    early.behindSteps = 0;
   }
 }

@@ -346,10 +346,14 @@ enum class Width { kScalar, kSse2, kAvx2 };
 // False for formats whose channels the wide loops do not take (wider than a
 // byte in the target, or than a texel word in the texture): those rows take the reference.
 bool WideEligible(const Pipeline& pipe);
-// Rows first .. last of a set-up triangle (those it has), with what its rows
-// share made once; the AVX2 form draws rows of four pixels or fewer four lanes wide.
-void Sse2Rows(const Pipeline& pipe, const TriangleSetup& t, int first, int last);
-void Avx2Rows(const Pipeline& pipe, const TriangleSetup& t, int first, int last);
+// Draws rows first .. last of a set-up triangle (those it has), with what its
+// rows share made once.
+using RowsFunction = void (*)(const Pipeline&, const TriangleSetup&, int, int);
+// The wide row loop for a pipeline's state, chosen once for the pipeline (a
+// loop built for that state where there is one); the AVX2 form draws rows of
+// four pixels or fewer four lanes wide.
+RowsFunction Sse2Rows(const Pipeline& pipe);
+RowsFunction Avx2Rows(const Pipeline& pipe);
 bool HasAvx2();
 
 }  // namespace d3d::raster::detail

@@ -30,9 +30,8 @@ constexpr std::size_t kRowsForPool = 256;
 // at least kTrianglesForPool of them; fewer are set up by the calling thread.
 constexpr std::size_t kSetUpRun = 64;
 constexpr std::size_t kTrianglesForPool = 256;
-
-// Rows first .. last of a set-up triangle.
-using RowsFunction = void (*)(const Pipeline&, const TriangleSetup&, int, int);
+// How many items of a band ahead of the one drawn are asked for from memory.
+constexpr std::size_t kAhead = 4;
 
 void ReferenceRows(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
   for (int y = first; y <= last; ++y) {
@@ -44,8 +43,8 @@ void ReferenceRows(const Pipeline& pipe, const TriangleSetup& t, int first, int 
 
 RowsFunction RowsFor(Path path, const Pipeline& pipe) {
   if (path == Path::kReference || !WideEligible(pipe)) return &ReferenceRows;
-  if (path == Path::kSse2 || !HasAvx2()) return &Sse2Rows;
-  return &Avx2Rows;
+  if (path == Path::kSse2 || !HasAvx2()) return Sse2Rows(pipe);
+  return Avx2Rows(pipe);
 }
 
 }  // namespace
@@ -130,7 +129,16 @@ struct Batch::Impl {
 
   void DrawBand(std::size_t band) {
     const int top = static_cast<int>(band) * kBandRows, bottom = top + kBandRows - 1;
-    for (const std::uint32_t index : bins[band]) DrawRows(items[index], top, bottom);
+    const std::vector<std::uint32_t>& bin = bins[band];
+    for (std::size_t k = 0; k < bin.size(); ++k) {
+      // The items of a band lie apart in the list: the set-up a few ahead is
+      // asked for while this one is drawn.
+      if (k + kAhead < bin.size()) {
+        const auto* next = reinterpret_cast<const char*>(&items[bin[k + kAhead]]);
+        for (std::size_t line = 0; line < sizeof(Item); line += 64) __builtin_prefetch(next + line);
+      }
+      DrawRows(items[bin[k]], top, bottom);
+    }
   }
 
   // The rows of an item from first to last (those it has).
@@ -212,19 +220,25 @@ struct Batch::Impl {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < pending.size(); ++i) {
       if (drawn[i] == 0) continue;
-      Item& item = items[i];
-      // Rows outside the target are outside every band (the clip may reach past it).
-      item.setup.yStart = std::max(item.setup.yStart, 0);
-      item.setup.yEnd = std::min(item.setup.yEnd, target.height - 1);
-      if (item.setup.yStart > item.setup.yEnd) continue;
-      if (kept != i) items[kept] = item;
-      const auto index = static_cast<std::uint32_t>(kept++);
-      for (int band = item.setup.yStart / kBandRows; band <= item.setup.yEnd / kBandRows; ++band)
-        bins[static_cast<std::size_t>(band)].push_back(index);
-      rowCount += static_cast<std::size_t>(item.setup.yEnd - item.setup.yStart + 1);
+      if (kept != i) items[kept] = items[i];
+      if (Bin(kept)) ++kept;
     }
     items.resize(kept);
     pending.clear();
+  }
+
+  // Puts the set-up item at `index` into the bins of its rows' bands; false
+  // (and nothing binned) when it has no rows inside the target.
+  bool Bin(std::size_t index) {
+    TriangleSetup& setup = items[index].setup;
+    // Rows outside the target are outside every band (the clip may reach past it).
+    setup.yStart = std::max(setup.yStart, 0);
+    setup.yEnd = std::min(setup.yEnd, target.height - 1);
+    if (setup.yStart > setup.yEnd) return false;
+    for (int band = setup.yStart / kBandRows; band <= setup.yEnd / kBandRows; ++band)
+      bins[static_cast<std::size_t>(band)].push_back(static_cast<std::uint32_t>(index));
+    rowCount += static_cast<std::size_t>(setup.yEnd - setup.yStart + 1);
+    return true;
   }
 
   void Draw() {
@@ -280,18 +294,22 @@ void Batch::Triangle(const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX
     DrawOutline(m.target, state, a, b, c);
     return;
   }
-  if (m.threads > 1) {  // set up and binned when the batch is drawn
+  // Drawn band by band when the batch is drawn, with one thread as with
+  // many: a band's rows (16 of the target's width) stay in the cache while
+  // every triangle of the band is drawn, where triangles drawn as they come
+  // each fetch their rows' lines afresh.
+  if (m.threads > 1) {  // set up by the pool when the batch is drawn
     m.pending.push_back({{a, b, c}, m.PipelineFor(state)});
     return;
   }
-  Impl::Item item;
-  if (!SetUp(m.target, state, a, b, c, &item.setup)) return;
-  item.setup.yStart = std::max(item.setup.yStart, 0);
-  item.setup.yEnd = std::min(item.setup.yEnd, m.target.height - 1);
-  if (item.setup.yStart > item.setup.yEnd) return;
+  m.items.emplace_back();
+  Impl::Item& item = m.items.back();
+  if (!SetUp(m.target, state, a, b, c, &item.setup)) {
+    m.items.pop_back();
+    return;
+  }
   item.pipeline = m.PipelineFor(state);
-  // Nothing to share out: drawn at once, while its rows are still in the cache.
-  m.DrawRows(item, item.setup.yStart, item.setup.yEnd);
+  if (!m.Bin(m.items.size() - 1)) m.items.pop_back();
 }
 
 void Batch::Line(const State& state, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {

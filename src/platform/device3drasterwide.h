@@ -1,7 +1,13 @@
 // The wide row loop of the rasteriser, written once for any number of lanes:
-// device3drasterwide.cpp includes it with WIDE_NAMESPACE, WIDE_LANES and
-// WIDE_ROWS (the entry drawing a triangle's rows) set, once for SSE2 (4
-// lanes) and once for AVX2 (8 lanes), the SSE2 one first.
+// device3drasterwide.cpp includes it with WIDE_NAMESPACE, WIDE_LANES,
+// WIDE_GATHER (AVX2's gathers read the texels) and WIDE_ROWS (the entry
+// choosing a pipeline's row loop) set: for SSE2 (4 lanes), for AVX2 with 4
+// lanes (the AVX2 loop's short rows) and for AVX2 with 8, in that order.
+//
+// A row loop is built for each Spec of kSpecs (the states drawn most, see
+// device3drasterwide.cpp), with what the spec fixes as constants, and one
+// that reads every state from the pipeline for the rest; each gives the same
+// pixels, only without the tests of what is fixed.
 //
 // Every lane does the float operations of the reference pixel (Pipeline::Pixel
 // and Sampler::Sample) in the same order; only the texel loads are done lane
@@ -29,33 +35,97 @@ inline VI Sel(VI m, VI a, VI b) { return m < SplatI(0) ? a : b; }
 inline VF SelF(VI m, VF a, VF b) {
   return reinterpret_cast<VF>(Sel(m, reinterpret_cast<VI>(a), reinterpret_cast<VI>(b)));
 }
-inline VI MinI(VI a, VI b) { return Sel(a < b, a, b); }
+// The lesser and the greater of each lane (SSE4.1's instructions where the
+// loop is built with AVX2, the comparison and its pick for SSE2).
+inline VI MinI(VI a, VI b) {
+#if WIDE_GATHER && WIDE_LANES == 8
+  return reinterpret_cast<VI>(_mm256_min_epi32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+#elif WIDE_GATHER
+  return reinterpret_cast<VI>(_mm_min_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#else
+  return Sel(a < b, a, b);
+#endif
+}
+inline VI MaxI(VI a, VI b) {
+#if WIDE_GATHER && WIDE_LANES == 8
+  return reinterpret_cast<VI>(_mm256_max_epi32(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+#elif WIDE_GATHER
+  return reinterpret_cast<VI>(_mm_max_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#else
+  return Sel(a > b, a, b);
+#endif
+}
+// a > b ? a : b, and a < b ? a : b, lane by lane, in one instruction each:
+// where a is NaN (or a and b are zeros of either sign) the lane takes b.
+inline VF MaxF(VF a, VF b) {
+#if WIDE_LANES == 8
+  return reinterpret_cast<VF>(_mm256_max_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
+#else
+  return reinterpret_cast<VF>(_mm_max_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#endif
+}
+inline VF MinF(VF a, VF b) {
+#if WIDE_LANES == 8
+  return reinterpret_cast<VF>(_mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
+#else
+  return reinterpret_cast<VF>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(b)));
+#endif
+}
+// m is a mask as above: true when any lane is set (its sign bits, in one move).
 inline bool Any(VI m) {
-  std::int32_t any = 0;
-  for (int i = 0; i < N; ++i) any |= m[i];
-  return any != 0;
+#if WIDE_LANES == 8
+  return _mm256_movemask_ps(reinterpret_cast<__m256>(m)) != 0;
+#else
+  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+#endif
 }
 
-inline VI Clamp255V(VF v) {
-  const VI pos = v > SplatF(0.0f);
-  const VI big = v >= SplatF(255.0f);
-  const VF safe = SelF(pos & ~big, v, SplatF(0.0f));
-  return Sel(big, SplatI(255), __builtin_convertvector(safe, VI));
+#if WIDE_GATHER
+// The 32-bit words at base + index * Scale bytes of each lane, in one gather.
+template <int Scale>
+inline VU GatherV(const void* base, VI index) {
+#if WIDE_LANES == 8
+  return reinterpret_cast<VU>(
+      _mm256_i32gather_epi32(static_cast<const int*>(base), reinterpret_cast<__m256i>(index), Scale));
+#else
+  return reinterpret_cast<VU>(
+      _mm_i32gather_epi32(static_cast<const int*>(base), reinterpret_cast<__m128i>(index), Scale));
+#endif
 }
+inline VU ShiftRightV(VU v, VU bits) {
+#if WIDE_LANES == 8
+  return reinterpret_cast<VU>(_mm256_srlv_epi32(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(bits)));
+#else
+  return reinterpret_cast<VU>(_mm_srlv_epi32(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(bits)));
+#endif
+}
+#endif
+
+// 0 for v <= 0 or NaN, 255 for v >= 255, else v truncated. MaxF gives 0 for
+// a NaN or a zero; 255.0 and every float between truncate to themselves.
+inline VI Clamp255V(VF v) { return __builtin_convertvector(MinF(MaxF(v, SplatF(0.0f)), SplatF(255.0f)), VI); }
 
 // x / 255 for 0 <= x <= 255 * 255.
 inline VI Div255(VI x) { return (x + SplatI(1) + (x >> 8)) >> 8; }
 
+// f held within the texel limit, a NaN taken as 0 (its lanes cleared first,
+// so the limits meet only numbers; at a limit itself either pick is the limit).
 inline VF HeldV(VF f) {
-  f = SelF(f == f, f, SplatF(0.0f));
-  f = SelF(f < SplatF(-kTexelLimit), SplatF(-kTexelLimit), f);
-  return SelF(SplatF(kTexelLimit) < f, SplatF(kTexelLimit), f);
+  f = reinterpret_cast<VF>(reinterpret_cast<VI>(f) & (f == f));
+  return MinF(MaxF(f, SplatF(-kTexelLimit)), SplatF(kTexelLimit));
 }
 
-// floor() of a coordinate already held within the texel limit.
+// floor() of a coordinate already held within the texel limit (|f| <= 2^30:
+// the floor is an integer that the conversion gives exactly).
 inline VI FloorI(VF f) {
+#if WIDE_GATHER && WIDE_LANES == 8
+  return __builtin_convertvector(reinterpret_cast<VF>(_mm256_floor_ps(reinterpret_cast<__m256>(f))), VI);
+#elif WIDE_GATHER
+  return __builtin_convertvector(reinterpret_cast<VF>(_mm_floor_ps(reinterpret_cast<__m128>(f))), VI);
+#else
   const VI t = __builtin_convertvector(f, VI);
   return t + (__builtin_convertvector(t, VF) > f);
+#endif
 }
 
 inline VI WidenV(VU v, int width) {
@@ -77,8 +147,8 @@ template <int Shift, int Width>
 inline VI ChannelK(VU p) {
   const VU v = (p >> Shift) & ((1u << Width) - 1);
   if constexpr (Width >= 8) return reinterpret_cast<VI>((v >> (Width - 8)) & 255u);
-  if constexpr (Width >= 4 && Width < 8)
-    return reinterpret_cast<VI>(((v << (8 - Width)) | (v >> (2 * Width - 8))) & 255u);
+  if constexpr (Width >= 4 && Width < 8)  // below 2^Width: the two halves fit a byte
+    return reinterpret_cast<VI>((v << (8 - Width)) | (v >> (2 * Width - 8)));
   if constexpr (Width == 1) return reinterpret_cast<VI>((0u - v) & 255u);
   if constexpr (Width == 2) return reinterpret_cast<VI>(v * 0x55u);
   if constexpr (Width == 3) return WidenV(v, 3);
@@ -123,18 +193,15 @@ struct WideSampler {
     if (t.bits == 16) layout = LayoutOf(s.format);
   }
 
-#if WIDE_LANES == 8
-  // The `bytes` (1 or 2) at each lane's offset, read as four bytes that hold
-  // them (from the offset, or from as far before it as keeps the four inside
-  // the texels) and shifted down.
-  VU Bytes(VI offset, int bytes) const {
+#if WIDE_GATHER
+  // The four bytes at each lane's offset, or from as far before it as keeps
+  // the four inside the texels, shifted down to start at the offset.
+  VU Gathered(VI offset) const {
     const VI base = MinI(offset, SplatI(static_cast<std::int32_t>(size - 4)));
-    const __m256i words =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.texels), reinterpret_cast<__m256i>(base), 1);
-    const __m256i shift = reinterpret_cast<__m256i>((offset - base) * SplatI(8));
-    const VU value = reinterpret_cast<VU>(_mm256_srlv_epi32(words, shift));
-    return value & (bytes == 1 ? 0xFFu : 0xFFFFu);
+    return ShiftRightV(GatherV<1>(t.texels, base), reinterpret_cast<VU>((offset - base) * SplatI(8)));
   }
+  // The `bytes` (1 or 2) at each lane's offset.
+  VU Bytes(VI offset, int bytes) const { return Gathered(offset) & (bytes == 1 ? 0xFFu : 0xFFFFu); }
 #endif
 
   VI Wrap(VI x, int size) const {
@@ -146,21 +213,90 @@ struct WideSampler {
       }
       return x;
     }
-    x = Sel(x < SplatI(0), SplatI(0), x);
-    return Sel(x >= SplatI(size), SplatI(size - 1), x);
+    return MinI(MaxI(x, SplatI(0)), SplatI(size - 1));
+  }
+
+  // The 16-bit texel at each lane's byte offset in the low half of its word,
+  // and in the high half the 16 bits after it where those lie within the
+  // texels (the next texel of the row, when there is one).
+  __attribute__((always_inline)) VU Words(VI offset) const {
+#if WIDE_GATHER
+    if (gatherable) return Gathered(offset);
+#endif
+    VU words;
+    for (int i = 0; i < N; ++i) {
+      const std::uint8_t* at = t.texels + offset[i];
+      if (offset[i] + 4 <= size) {
+        std::uint32_t w;
+        std::memcpy(&w, at, 4);
+        words[i] = w;
+      } else {
+        std::uint16_t h;
+        std::memcpy(&h, at, 2);
+        words[i] = h;
+      }
+    }
+    return words;
+  }
+
+  // The 16-bit texels at (x0, y) and (x1, y) of each lane, the first in the
+  // low half of the lane's word: one read a lane where x1 is x0 + 1 (all but a
+  // wrapped or clamped edge column), a second only for a block that has such a column.
+  __attribute__((always_inline)) VU Pairs(VI x0, VI x1, VI y) const {
+    const VI row = y * SplatI(t.pitch);
+    VU words = Words(row + x0 * SplatI(2));
+    const VI apart = x1 != x0 + SplatI(1);
+    if (Any(apart)) {
+      const VU second = Words(row + x1 * SplatI(2)) & 0xFFFFu;
+      words = reinterpret_cast<VU>(
+          Sel(apart, reinterpret_cast<VI>((words & 0xFFFFu) | second << 16), reinterpret_cast<VI>(words)));
+    }
+    return words;
+  }
+
+  // The 16-bit texels `raw` unpacked; `shown` is false where one is keyed out.
+  template <Spec S>
+  __attribute__((always_inline)) Colour Unpack16(VU raw, VI* shown) const {
+    Colour c;
+    switch (S.tex == Tex::k1555 ? Layout::k1555 : layout) {
+      case Layout::k1555:
+        c.r = ChannelK<10, 5>(raw), c.g = ChannelK<5, 5>(raw), c.b = ChannelK<0, 5>(raw);
+        c.a = ChannelK<15, 1>(raw);
+        break;
+      case Layout::k555:
+        c.r = ChannelK<10, 5>(raw), c.g = ChannelK<5, 5>(raw), c.b = ChannelK<0, 5>(raw), c.a = SplatI(255);
+        break;
+      case Layout::k565:
+        c.r = ChannelK<11, 5>(raw), c.g = ChannelK<5, 6>(raw), c.b = ChannelK<0, 5>(raw), c.a = SplatI(255);
+        break;
+      case Layout::k4444:
+        c.r = ChannelK<8, 4>(raw), c.g = ChannelK<4, 4>(raw), c.b = ChannelK<0, 4>(raw);
+        c.a = ChannelK<12, 4>(raw);
+        break;
+      default: {
+        const PixelFormat& f = s.format;
+        c.r = ChannelV(raw, f.r);
+        c.g = ChannelV(raw, f.g);
+        c.b = ChannelV(raw, f.b);
+        c.a = f.alpha ? ChannelV(raw, f.a) : SplatI(255);
+        break;
+      }
+    }
+    *shown = t.keyed ? ~reinterpret_cast<VI>((raw >= keyLow) & (raw <= keyHigh)) : SplatI(-1);
+    return c;
   }
 
   // The texels at (x, y) of each lane; `shown` is false where one is keyed out.
+  template <Spec S>
   __attribute__((always_inline)) Colour Fetch(VI x, VI y, VI* shown) const {
     VU raw;
     Colour c;
-    if (t.bits == 8) {
+    if (S.tex == Tex::kAny && t.bits == 8) {
       VU argb;
-#if WIDE_LANES == 8
+#if WIDE_GATHER
       if (gatherable) {
         raw = Bytes(y * SplatI(t.pitch) + x, 1);
-        argb = reinterpret_cast<VU>(
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.palette), reinterpret_cast<__m256i>(raw), 4));
+        argb = GatherV<4>(t.palette, reinterpret_cast<VI>(raw));
       } else
 #endif
       {
@@ -174,7 +310,7 @@ struct WideSampler {
       c.g = reinterpret_cast<VI>((argb >> 8) & 255u);
       c.b = reinterpret_cast<VI>(argb & 255u);
     } else {
-#if WIDE_LANES == 8
+#if WIDE_GATHER
       if (gatherable) {
         raw = Bytes(y * SplatI(t.pitch) + x * SplatI(2), 2);
       } else
@@ -186,39 +322,24 @@ struct WideSampler {
           raw[i] = v;
         }
       }
-      switch (layout) {
-        case Layout::k1555:
-          c.r = ChannelK<10, 5>(raw), c.g = ChannelK<5, 5>(raw), c.b = ChannelK<0, 5>(raw);
-          c.a = ChannelK<15, 1>(raw);
-          break;
-        case Layout::k555:
-          c.r = ChannelK<10, 5>(raw), c.g = ChannelK<5, 5>(raw), c.b = ChannelK<0, 5>(raw), c.a = SplatI(255);
-          break;
-        case Layout::k565:
-          c.r = ChannelK<11, 5>(raw), c.g = ChannelK<5, 6>(raw), c.b = ChannelK<0, 5>(raw), c.a = SplatI(255);
-          break;
-        case Layout::k4444:
-          c.r = ChannelK<8, 4>(raw), c.g = ChannelK<4, 4>(raw), c.b = ChannelK<0, 4>(raw);
-          c.a = ChannelK<12, 4>(raw);
-          break;
-        default: {
-          const PixelFormat& f = s.format;
-          c.r = ChannelV(raw, f.r);
-          c.g = ChannelV(raw, f.g);
-          c.b = ChannelV(raw, f.b);
-          c.a = f.alpha ? ChannelV(raw, f.a) : SplatI(255);
-          break;
-        }
-      }
+      return Unpack16<S>(raw, shown);
     }
     *shown = t.keyed ? ~reinterpret_cast<VI>((raw >= keyLow) & (raw <= keyHigh)) : SplatI(-1);
     return c;
   }
 
+  // The i-th of the filter's texels from the rows' pairs: row i / 2, its
+  // first (even i) or second texel.
+  __attribute__((always_inline)) static VU Half(const VU pairs[2], int i) {
+    return (i & 1) != 0 ? pairs[i >> 1] >> 16 : pairs[i >> 1] & 0xFFFFu;
+  }
+
+  template <Spec S>
   __attribute__((always_inline)) Colour Sample(VF u, VF v, VI* shownOut) const {
     const VF fx = HeldV(u * SplatF(static_cast<float>(t.width)));
     const VF fy = HeldV(v * SplatF(static_cast<float>(t.height)));
-    if (!s.bilinear) return Fetch(Wrap(FloorI(fx), t.width), Wrap(FloorI(fy), t.height), shownOut);
+    if (S.tex == Tex::kAny ? !s.bilinear : !S.bilinear)
+      return Fetch<S>(Wrap(FloorI(fx), t.width), Wrap(FloorI(fy), t.height), shownOut);
     const VF gx = fx - SplatF(0.5f), gy = fy - SplatF(0.5f);
     const VI x0 = FloorI(gx), y0 = FloorI(gy);
     const VF bx = __builtin_convertvector(x0, VF), by = __builtin_convertvector(y0, VF);
@@ -231,9 +352,16 @@ struct WideSampler {
     VF total = SplatF(0);
     VI nearestShown = SplatI(-1);
     const VI nearest = (SplatI(0) - (ax >= SplatF(0.5f))) + (SplatI(0) - (ay >= SplatF(0.5f))) * SplatI(2);
+    // The four texels in the filter's order: (x0, y0), (x1, y0), (x0, y1),
+    // (x1, y1), each unpacked as it is weighed. A 16-bit texture reads each
+    // row's two as one word.
+    const bool paired = S.tex != Tex::kAny || t.bits == 16;
+    VU pairs[2] = {};
+    if (paired)
+      for (int r = 0; r < 2; ++r) pairs[r] = Pairs(xs[0], xs[1], ys[r]);
     for (int i = 0; i < 4 && !t.keyed; ++i) {  // every texel shown: nothing to leave out
       VI shown;
-      const Colour c = Fetch(xs[i & 1], ys[i >> 1], &shown);
+      const Colour c = paired ? Unpack16<S>(Half(pairs, i), &shown) : Fetch<S>(xs[i & 1], ys[i >> 1], &shown);
       const VF w = weights[i];
       acc[0] = acc[0] + w * __builtin_convertvector(c.a, VF);
       acc[1] = acc[1] + w * __builtin_convertvector(c.r, VF);
@@ -243,7 +371,7 @@ struct WideSampler {
     }
     for (int i = 0; i < 4 && t.keyed; ++i) {
       VI shown;
-      const Colour c = Fetch(xs[i & 1], ys[i >> 1], &shown);
+      const Colour c = paired ? Unpack16<S>(Half(pairs, i), &shown) : Fetch<S>(xs[i & 1], ys[i >> 1], &shown);
       nearestShown = Sel(nearest == SplatI(i), shown, nearestShown);
       const VF w = weights[i];
       acc[0] = SelF(shown, acc[0] + w * __builtin_convertvector(c.a, VF), acc[0]);
@@ -303,8 +431,11 @@ inline VI FactorV(DWORD f, VI srcC, VI srcA, VI dstC) {
   }
 }
 
+template <Spec S>
 inline VI BlendChannel(const Pipeline& p, VI c, VI a, VI d) {
-  const VI sum = c * FactorV(p.srcBlend, c, a, d) + d * FactorV(p.destBlend, c, a, d);
+  const bool fixed = S.blend == BlendKind::kSrcAlpha;
+  const VI sum = c * FactorV(fixed ? DWORD{D3DBLEND_SRCALPHA} : p.srcBlend, c, a, d) +
+                 d * FactorV(fixed ? DWORD{D3DBLEND_INVSRCALPHA} : p.destBlend, c, a, d);
   return Div255(MinI(sum, SplatI(255 * 255)));  // min(255, sum / 255)
 }
 
@@ -312,6 +443,14 @@ inline VU PackV(const PixelFormat& f, VI r, VI g, VI b) {
   const VU ur = reinterpret_cast<VU>(r), ug = reinterpret_cast<VU>(g), ub = reinterpret_cast<VU>(b);
   return (ur >> (8 - f.r.width)) << f.r.shift | (ug >> (8 - f.g.width)) << f.g.shift |
          (ub >> (8 - f.b.width)) << f.b.shift;
+}
+
+// All ones in lanes 0 .. count - 1, zeros past them: one comparison with the
+// lanes' numbers.
+inline VI LiveLanes(int count) {
+  VI lane;
+  for (int i = 0; i < N; ++i) lane[i] = i;
+  return lane < SplatI(count);
 }
 
 // The first n elements of a lane vector from or to memory; a whole vector is one load or store.
@@ -393,19 +532,24 @@ inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kA
     at[kW] = w[count];
     VF lanes;
     std::memcpy(&lanes, w, sizeof lanes);
-    VI live;
-    for (int i = 0; i < N; ++i) live[i] = i < count ? -1 : 0;
-    v[kW] = SelF(live, lanes, SplatF(0.0f));
+    v[kW] = SelF(LiveLanes(count), lanes, SplatF(0.0f));
   }
 }
 
 // Pixels x .. x + count - 1 (count <= N) of row y; `at` holds the first
 // pixel's attributes on entry and the one after the last on return.
 // `Out` is the target's layout when it is 5:6:5 or 5:5:5, else kOther.
-template <Layout Out>
+template <Layout Out, Spec S>
 inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y, int x,
                   int count, float at[kAttributes]) {
-  const bool textured = ws != nullptr;
+  // What the spec fixes is a constant here; the rest is read from the pipeline.
+  const bool textured = S.tex == Tex::kAny ? ws != nullptr : S.tex != Tex::kNone;
+  const bool depthTest = S.depth == Depth::kAny ? p.depthTest : true;
+  const bool depthWrite = S.depth == Depth::kAny ? p.depthWrite : true;
+  const DWORD depthFunc = S.depth == Depth::kAny ? p.depthFunc : DWORD{D3DCMP_LESSEQUAL};
+  const DWORD mapBlend = S.map == Map::kAny ? p.mapBlend : MapBlendOf(S.map);
+  const bool fog = S.fog < 0 ? p.fog : S.fog != 0;
+  const bool blend = S.blend == BlendKind::kAny ? p.blend : S.blend == BlendKind::kSrcAlpha;
   VF v[kAttributes];
   Spread(steps, count, at, v, textured && t.perspective);
   // A block that stops short of the row's end but not of the target's is read
@@ -413,13 +557,12 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   // back what they read (the row is this thread's alone).
   const std::size_t n = x + N <= p.target.width ? std::size_t{N} : static_cast<std::size_t>(count);
 
-  VI live;
-  for (int i = 0; i < N; ++i) live[i] = i < count ? -1 : 0;
-  float* depthRow = p.depthTest ? p.target.depth + static_cast<std::ptrdiff_t>(y) * p.target.width + x : nullptr;
+  VI live = LiveLanes(count);
+  float* depthRow = depthTest ? p.target.depth + static_cast<std::ptrdiff_t>(y) * p.target.width + x : nullptr;
   VF stored = SplatF(0);
-  if (p.depthTest) {
+  if (depthTest) {
     Load(&stored, depthRow, n);
-    live &= DepthPassesV(p.depthFunc, v[kZ], stored);
+    live &= DepthPassesV(depthFunc, v[kZ], stored);
     if (!Any(live)) return;
   }
   VI cr = Clamp255V(v[kR]), cg = Clamp255V(v[kG]), cb = Clamp255V(v[kB]), ca = Clamp255V(v[kA]);
@@ -432,11 +575,11 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
       tv = SelF(divide, tv * w, tv);
     }
     VI shown;
-    const Colour tc = ws->Sample(u, tv, &shown);
+    const Colour tc = ws->template Sample<S>(u, tv, &shown);
     live &= shown;
     if (!Any(live)) return;
     const VI k255 = SplatI(255);
-    switch (p.mapBlend) {
+    switch (mapBlend) {
       case D3DTBLEND_DECAL:
       case D3DTBLEND_COPY:
         cr = tc.r, cg = tc.g, cb = tc.b, ca = tc.a;
@@ -451,11 +594,11 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
         break;
       default:
         cr = Div255(tc.r * cr), cg = Div255(tc.g * cg), cb = Div255(tc.b * cb);
-        if (p.ModulateTakesTextureAlpha()) ca = tc.a;
+        if (S.tex == Tex::kAny ? p.ModulateTakesTextureAlpha() : S.tex == Tex::k1555) ca = tc.a;
         break;
     }
   }
-  if (p.fog) {
+  if (fog) {
     const VI k = Clamp255V(v[kFog]);
     const VI rest = SplatI(255) - k;
     cr = Div255(cr * k + SplatI(p.fogR) * rest);
@@ -466,7 +609,7 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   VH old16 = {};
   Load(&old16, row, n);
   const VU old = __builtin_convertvector(old16, VU);
-  if (p.blend) {
+  if (blend) {
     VI dr, dg, db;
     if constexpr (Out == Layout::k565) {
       dr = ChannelK<11, 5>(old), dg = ChannelK<5, 6>(old), db = ChannelK<0, 5>(old);
@@ -475,9 +618,9 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
     } else {
       dr = ChannelV(old, p.out.r), dg = ChannelV(old, p.out.g), db = ChannelV(old, p.out.b);
     }
-    cr = BlendChannel(p, cr, ca, dr);
-    cg = BlendChannel(p, cg, ca, dg);
-    cb = BlendChannel(p, cb, ca, db);
+    cr = BlendChannel<S>(p, cr, ca, dr);
+    cg = BlendChannel<S>(p, cg, ca, dg);
+    cb = BlendChannel<S>(p, cb, ca, db);
   }
   VU fresh;
   if constexpr (Out == Layout::k565) {
@@ -490,21 +633,22 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   const VU packed = reinterpret_cast<VU>(Sel(live, reinterpret_cast<VI>(fresh), reinterpret_cast<VI>(old)));
   const VH out16 = __builtin_convertvector(packed, VH);
   Store(row, out16, n);
-  if (p.depthWrite) {
+  if (depthWrite) {
     const VF z = SelF(live, v[kZ], stored);
     Store(depthRow, z, n);
   }
 }
 
-template <Layout Out>
+template <Layout Out, Spec S>
 void Blocks(const Pipeline& pipe, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y, int xs,
             int xe, float at[kAttributes]) {
-  for (int x = xs; x <= xe; x += N) Block<Out>(pipe, ws, t, steps, y, x, std::min(N, xe - x + 1), at);
+  for (int x = xs; x <= xe; x += N) Block<Out, S>(pipe, ws, t, steps, y, x, std::min(N, xe - x + 1), at);
 }
 
 // What every row of one triangle shares (the steps, the target's layout and
 // the sampler), made once for its rows rather than again for each: most rows
 // of a small triangle are a few pixels.
+template <Spec S>
 class RowDrawer {
  public:
   RowDrawer(const Pipeline& pipe, const TriangleSetup& t) : pipe_(pipe), t_(t), steps_(t), out_(LayoutOf(pipe.out)) {
@@ -518,11 +662,11 @@ class RowDrawer {
     float at[kAttributes];
     std::memcpy(at, atStart, sizeof at);
     if (out_ == Layout::k565)
-      Blocks<Layout::k565>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+      Blocks<Layout::k565, S>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
     else if (out_ == Layout::k555)
-      Blocks<Layout::k555>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+      Blocks<Layout::k555, S>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
     else
-      Blocks<Layout::kOther>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+      Blocks<Layout::kOther, S>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
   }
 
  private:
@@ -535,13 +679,13 @@ class RowDrawer {
   const WideSampler* sampler_ = nullptr;
 };
 
-}  // namespace
-
-void WIDE_ROWS(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
-  const RowDrawer wide(pipe, t);
+template <Spec S>
+void RowsOf(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
+  const RowDrawer<S> wide(pipe, t);
 #if WIDE_LANES == 8
-  // A short row fills half a wide block at most: four lanes draw it.
-  const sse2::RowDrawer narrow(pipe, t);
+  // A short row fills half a wide block at most: four lanes draw it (with
+  // AVX2's gathers, in the loop built for four lanes with them).
+  const avx2narrow::RowDrawer<S> narrow(pipe, t);
 #endif
   for (int y = first; y <= last; ++y) {
     int xs, xe;
@@ -556,5 +700,20 @@ void WIDE_ROWS(const Pipeline& pipe, const TriangleSetup& t, int first, int last
     wide.Row(y, xs, xe, at);
   }
 }
+
+// The first of kSpecs that the pipeline matches, else the loop that reads
+// every state from the pipeline.
+template <std::size_t... I>
+RowsFunction Pick(const Pipeline& pipe, std::index_sequence<I...>) {
+  RowsFunction rows = nullptr;
+  ((rows = rows == nullptr && Matches(kSpecs[I], pipe) ? &RowsOf<kSpecs[I]> : rows), ...);
+  return rows != nullptr ? rows : &RowsOf<Spec{}>;
+}
+
+}  // namespace
+
+#ifdef WIDE_ROWS
+RowsFunction WIDE_ROWS(const Pipeline& pipe) { return Pick(pipe, std::make_index_sequence<std::size(kSpecs)>{}); }
+#endif
 
 }  // namespace d3d::raster::detail::WIDE_NAMESPACE

@@ -246,8 +246,11 @@ void OpenChild(FlightScreen& f, Sheet* child) {
 // display down and nothing open.
 void OpenFlightMap(FlightScreen& f, bool accelerated) {
   if (childBuilders.flightMap == nullptr) return;
-  // Its press has been read: what is left is whether it is still held.
-  SetFlightMapOpeningKeyHeld(KeyPressedOrHeld(KeyTests, accelerated ? ACCELKEY : GOTOMAPKEY));
+  // Its press has been read. A key still held is swallowed on the map's side
+  // (its repeats and its release) by the switch of keys, so the map's
+  // closing letters are ready at once.
+  KeyPressed(KeyTests, accelerated ? ACCELKEY : GOTOMAPKEY);
+  SetFlightMapOpeningKeyHeld(false);
   LeaveDisplayForChild(f, true, false, FlightMapClosed);
   if (accelerated) {
     ToggleFlightMode(TheFlightModel, FLIGHT_AUTOMATIC);

@@ -144,6 +144,10 @@ LoadAnyPopup::LoadAnyPopup(ScreenXY position, WindowNode* parent, std::uint8_t* 
   AddNameField(this, 2800, 1760);
   AddList(2800, 2800, 8000, LoadRowClick, SelectItem, DeselectItem);
   MakeCurrent();
+  // The screen under it is drawn again once it has the input: the menu then
+  // paints its board without its buttons, so no button's text stands beside
+  // the pop-up (the menu's last one reaches below its lower edge).
+  RedrawSheetTree();
 }
 
 LoadAnyPopup::~LoadAnyPopup() {

@@ -460,8 +460,11 @@ void PrintRow(Sheet* sheet, SheetItem* row, std::uint8_t colour) {
   if (files == nullptr || r->value < 0 || r->value + 1 >= files->count) return;
   SetSheetFont(sheet, SAVELIST_FONT);
   SetSheetColour(sheet, colour);
-  PrintOutsideText(sheet, row->x, row->y, row->width, row->height, ROW_FLAGS, files->names[r->value + 1],
-                   SAVENAME_SLOT);
+  char name[SAVENAME_SLOT] = {};
+  std::memcpy(name, files->names[r->value + 1], SAVENAME_SLOT - 1);
+  const auto* list = dynamic_cast<const SaveListSheet*>(sheet);
+  if (list != nullptr && list->rowsWithoutExtension) CutAtDot(name);
+  PrintOutsideText(sheet, row->x, row->y, row->width, row->height, ROW_FLAGS, name, SAVENAME_SLOT);
 }
 
 void DrawPart(Sheet* sheet, SheetItem* part, int offset) {

@@ -124,6 +124,9 @@ class SaveListSheet : public Sheet {
   // The name field and, for the load lists, the buffer it shows.
   TextField* nameField = nullptr;
   char nameBuffer[SAVENAME_SLOT] = {};
+  // The rows show the names without their extension (the save list, whose
+  // names are typed and chosen without it; the load lists show the file).
+  bool rowsWithoutExtension = false;
 };
 
 // Row click of the load lists: the name of the row (with its extension) into

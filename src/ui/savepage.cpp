@@ -162,7 +162,7 @@ Sheet* MakeSavePage(ScreenXY position, WindowNode* window, std::uint8_t* state) 
   return page;
 }
 
-SaveListTab::SaveListTab() : SaveListSheet(SaveKindOf(GameMode).pattern) {}
+SaveListTab::SaveListTab() : SaveListSheet(SaveKindOf(GameMode).pattern) { rowsWithoutExtension = true; }
 
 SaveListTab::~SaveListTab() = default;
 

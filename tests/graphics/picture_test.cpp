@@ -2,15 +2,18 @@
 // by the program's picture reader and by netpbm where it is installed.
 #include "picture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "../files/filefixture.h"
 #include "drawfixture.h"
 #include "graphics/lbm.h"
+#include "../ui/legible.h"
 
 namespace {
 
@@ -171,6 +174,41 @@ TEST(Palette, BadTablesAreRefused) {
   EXPECT_TRUE(mkgfx::ReadPalette(good, rgb, &why)) << why;
 }
 
+// A table of inks replaces the entries it names and keeps the rest of the
+// palette; it holds entries alone and makes no colour black but entry 0.
+TEST(PicturePalette, InksReplaceTheirEntriesOnly) {
+  const mkgfx::Rgb base = SamplePalette();
+  {
+    mkgfx::Rgb rgb = base;
+    std::istringstream in("# text colours\nentry 20 214 200 168\nentry 255 11 12 13 # last\n");
+    std::string why;
+    ASSERT_TRUE(mkgfx::ReadPaletteInks(in, rgb, &why)) << why;
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) {
+        const auto at = static_cast<std::size_t>(i * 3 + c);
+        const int want = i == 20 ? (c == 0 ? 214 : c == 1 ? 200 : 168) : i == 255 ? c + 11 : base[at];
+        EXPECT_EQ(rgb[at], want) << i << "," << c;
+      }
+  }
+  const struct {
+    const char* text;
+    const char* why;
+  } bad[] = {
+      {"ramp 1 0 0 0 9 9 9\n", "inks line 1"},
+      {"entry 20 214 200\n", "inks line 1"},
+      {"entry 20 1 1 1\nentry 256 1 1 1\n", "inks line 2"},
+      {"entry 20 4 2 6\n", "entry 20 is black in 16-bit modes"},
+      {"entry 0 9 9 9\n", "entry 0 must be black"},
+  };
+  for (const auto& c : bad) {
+    mkgfx::Rgb rgb = base;
+    std::istringstream in(c.text);
+    std::string why;
+    EXPECT_FALSE(mkgfx::ReadPaletteInks(in, rgb, &why)) << c.text;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+}
+
 // Rows in the picture code never use the transparent run, so that the
 // program's row code and standard ByteRun1 read them alike.
 TEST(PictureRows, PackedRowsDecodeToTheSameIndices) {
@@ -245,11 +283,40 @@ TEST(PictureWriter, ASourceIsDrawnPixelForPixelWithItsPalette) {
       {"palette nowhere.txt\n", "cannot read palette"},
       {"palette palette.txt\nsize 40 30\nrect 256 0 0 1 1\n", "bad drawing"},
       {"palette palette.txt\nsize 40 30\ngradient 10 10 1 2\n", "bad drawing"},
+      {"palette palette.txt nowhere.txt\nsize 40 30\n", "cannot read inks"},
+      {"palette palette.txt palette.txt\nsize 40 30\n", "inks line"},
   };
   for (const auto& c : bad) {
     std::istringstream in(c.text);
     EXPECT_FALSE(mkgfx::Picture(in, std::string(SKYDUEL_SOURCE_DIR) + "/data/graphics", file, &why)) << c.text;
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+}
+
+// The preference screens' pictures carry their inks: the palette but for
+// the inks' entries, which read on the black frames and the dark leather
+// (113) the screens print them on.
+TEST(PictureWriter, ThePreferencePicturesInksReadOnTheirGround) {
+  std::istringstream src("palette ../graphics/palette.txt inks.txt\nsize 2 1\n");
+  std::vector<std::uint8_t> file;
+  std::string why;
+  ASSERT_TRUE(mkgfx::Picture(src, std::string(SKYDUEL_SOURCE_DIR) + "/data/prefs", file, &why)) << why;
+  Palette pal{};
+  DrawPicture(file, 2, 1, &pal);
+  const mkgfx::Rgb rgb = SamplePalette();
+  const auto colour = [](const std::uint8_t* p, int i) {
+    return static_cast<std::uint32_t>(p[i * 3] << 16 | p[i * 3 + 1] << 8 | p[i * 3 + 2]);
+  };
+  const int inks[] = {19, 20, 23, 30};
+  for (int i = 0; i < 256; ++i) {
+    const bool ink = std::find(std::begin(inks), std::end(inks), i) != std::end(inks);
+    if (!ink) {
+      EXPECT_EQ(colour(pal.rgb, i), colour(rgb.data(), i)) << "entry " << i;
+      continue;
+    }
+    EXPECT_NE(colour(pal.rgb, i), colour(rgb.data(), i)) << "entry " << i;
+    for (const int ground : {0, 113})
+      EXPECT_GE(legible::Contrast(colour(pal.rgb, i), colour(pal.rgb, ground)), 4.5) << i << " on " << ground;
   }
 }
 

@@ -755,6 +755,83 @@ TEST(RasteriserBatch, RowsEndingOnEveryLaneAndBandBorderMatchTheReference) {
     }
 }
 
+// The wide loops have row loops built for the states drawn most (untextured
+// or a bilinear 1:5:5:5 texture; modulated, modulated with alpha or decal with
+// alpha; fog on and off; opaque or blended by source alpha; depth tested
+// less-or-equal and written) and a loop reading the state for the rest. Each
+// of those states, and the neighbours that differ from one in a single
+// setting (and so take another loop), against the reference.
+TEST(RasteriserBatch, EveryStateALoopIsBuiltForAndItsNeighboursMatchTheReference) {
+  const TextureSet set;
+  // 1:5:5:5 at 8 x 8, 16 x 4 and 5 x 3 (wrapped by a division), 1:5:5:5 keyed, 4:4:4:4.
+  const raster::Texture* textures[] = {nullptr,           &set.textures[10], &set.textures[12],
+                                       &set.textures[14], &set.textures[11], &set.textures[20]};
+  struct Blend {
+    DWORD on, src, dest;
+  };
+  const Blend blends[] = {{0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                          {1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                          {1, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                          {1, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA}};
+  struct DepthMode {
+    DWORD on, func, write;
+  };
+  const DepthMode depths[] = {
+      {1, D3DCMP_LESSEQUAL, 1}, {1, D3DCMP_LESSEQUAL, 0}, {1, D3DCMP_LESS, 1}, {0, D3DCMP_LESSEQUAL, 1}};
+  std::mt19937 random(23);
+  int states = 0;
+  for (const raster::Texture* texture : textures)
+    for (DWORD filter : {D3DFILTER_MIPLINEAR, D3DFILTER_NEAREST})
+      for (DWORD map : {D3DTBLEND_MODULATE, D3DTBLEND_MODULATEALPHA, D3DTBLEND_DECALALPHA, D3DTBLEND_DECAL})
+        for (DWORD fog : {0, 1})
+          for (const Blend& blend : blends)
+            for (const DepthMode& depth : depths)
+              for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP}) {
+                if (texture == nullptr &&
+                    (filter != D3DFILTER_MIPLINEAR || map != D3DTBLEND_MODULATE || address != D3DTADDRESS_WRAP))
+                  continue;  // untextured: none of these is read
+                raster::State s;
+                s.texture = texture;
+                s.values[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+                s.values[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = random() % 2;
+                s.values[D3DRENDERSTATE_TEXTUREMAG] = filter;
+                s.values[D3DRENDERSTATE_TEXTUREMAPBLEND] = map;
+                s.values[D3DRENDERSTATE_TEXTUREADDRESS] = address;
+                s.values[D3DRENDERSTATE_FOGENABLE] = fog;
+                s.values[D3DRENDERSTATE_FOGCOLOR] = static_cast<DWORD>(random());
+                s.values[D3DRENDERSTATE_BLENDENABLE] = blend.on;
+                s.values[D3DRENDERSTATE_SRCBLEND] = blend.src;
+                s.values[D3DRENDERSTATE_DESTBLEND] = blend.dest;
+                s.values[D3DRENDERSTATE_ZENABLE] = depth.on;
+                s.values[D3DRENDERSTATE_ZFUNC] = depth.func;
+                s.values[D3DRENDERSTATE_ZWRITEENABLE] = depth.write;
+                std::vector<Primitive> list;
+                const float sizes[] = {1.5f, 4, 12, 40};
+                for (int i = 0; i < 12; ++i) {
+                  Primitive p{s, {}, 0};
+                  const float size = sizes[random() % std::size(sizes)];
+                  const float cx = static_cast<float>(random() % Frame::kWidth);
+                  const float cy = static_cast<float>(random() % Frame::kHeight);
+                  for (D3DTLVERTEX& v : p.v) v = RandomVertex(random, cx, cy, size);
+                  list.push_back(p);
+                }
+                Frame reference;
+                DrawReference(reference, list);
+                for (raster::Path path : {raster::Path::kSse2, raster::Path::kAvx2}) {
+                  Frame f;
+                  DrawBatch(f, list, path, 1);
+                  ASSERT_TRUE(f == reference)
+                      << "texture " << (texture != nullptr ? texture - set.textures.data() : -1) << ", filter "
+                      << filter << ", map " << map << ", fog " << fog << ", blend " << blend.on << " " << blend.src
+                      << " " << blend.dest << ", depth " << depth.on << " " << depth.func << " " << depth.write
+                      << ", address " << address << ", path " << static_cast<int>(path) << ": "
+                      << FirstDifference(f, reference);
+                }
+                ++states;
+              }
+  EXPECT_GT(states, 1000);
+}
+
 // The wide loops may read a texel as the word of four bytes around it. Here
 // the texels of each texture start right after, or end right before, a page
 // that cannot be read, so a read outside them stops the test; the frames must

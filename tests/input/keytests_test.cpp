@@ -180,6 +180,92 @@ TEST_F(KeyTestsTest, KeyMapLoadingAndBadEntries) {
   EXPECT_EQ(keytests::reftable3d->keyMap[0x11][0], 0);
 }
 
+// A key held while the program switches between the menu's keys and the
+// flight's: its repeats (the window system's "was down" bit) and its release
+// are swallowed on the new side, while a key pressed after the switch acts;
+// a press the window system calls new acts even before a release came.
+TEST_F(KeyTestsTest, AKeyHeldAcrossTheSwitchOfModesIsSwallowedUntilReleased) {
+  constexpr os::LPARAM kRepeat = static_cast<os::LPARAM>(1u << 30);
+  const KeyMapping m[] = {Map(0x32, KMS_PLAIN, GOTOMAPKEY), Map(0x1C, KMS_PLAIN, SHOOT),
+                          Map(0x48, KMS_EXTENDED, AB_UP)};
+  auto toFlight = [&] { SetKeyMapEntries(KeyTests, m, std::size(m)); };
+  auto toMenu = [] { SetEventMode(KeyTests, 0xFFFF); };
+  // What the new side saw of one key: latched (flight) or a KEYHIT posted (menu).
+  auto acted = [&](bool flight, unsigned scan, KeyVal3D action) {
+    if (flight) return KeyPressed(KeyTests, action);
+    bool hit = false;
+    for (const UIKeyEvent& e : Drain()) hit |= e.keycode == scan && e.keyhit == KEYHIT;
+    return hit;
+  };
+  struct Case {
+    const char* name;
+    bool toFlightSide;  // menu to flight, else flight to menu
+    unsigned scan;
+    bool extended;
+    KeyVal3D action;
+  } cases[] = {
+      {"Return held from the menu into the flight", true, 0x1C, false, SHOOT},
+      {"M held from the flight into its map", false, 0x32, false, GOTOMAPKEY},
+      {"M held from the map back into the flight", true, 0x32, false, GOTOMAPKEY},
+      {"an extended arrow held into the flight", true, 0x48, true, AB_UP},
+      {"an extended arrow held into the menu", false, 0x48, true, AB_UP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyTests.ForgetModifiers();
+    if (c.toFlightSide)
+      toMenu();
+    else
+      toFlight();
+    KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(c.scan, c.extended));
+    KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(c.scan, c.extended) | kRepeat);
+    KeyPressed(KeyTests, c.action);
+    Drain();
+    if (c.toFlightSide)
+      toFlight();
+    else
+      toMenu();
+    // The repeats and the release of the held key: nothing on this side.
+    for (int i = 0; i < 3; ++i) KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(c.scan, c.extended) | kRepeat);
+    EXPECT_FALSE(acted(c.toFlightSide, c.scan, c.action)) << "a repeat acted as a press";
+    if (c.toFlightSide) {
+      EXPECT_FALSE(KeyPressedOrHeld(KeyTests, c.action)) << "a repeat held the action";
+    }
+    KeyTests.KeyMessage(os::WM_KEYUP, 0, KeyLp(c.scan, c.extended) | kRepeat | static_cast<os::LPARAM>(1u << 31));
+    if (!c.toFlightSide) {
+      EXPECT_TRUE(Drain().empty()) << "the release of a press the menu never saw";
+    }
+    // Pressed again after the switch: it acts, and so does its repeat in the menu.
+    KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(c.scan, c.extended));
+    EXPECT_TRUE(acted(c.toFlightSide, c.scan, c.action)) << "the press after the release";
+    KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(c.scan, c.extended) | kRepeat);
+    EXPECT_EQ(acted(c.toFlightSide, c.scan, c.action), !c.toFlightSide) << "a repeat on its own side";
+    KeyTests.KeyMessage(os::WM_KEYUP, 0, KeyLp(c.scan, c.extended) | kRepeat | static_cast<os::LPARAM>(1u << 31));
+    Drain();
+  }
+
+  // A press made after the switch acts at once, beside a held key; a held
+  // key whose release went elsewhere acts on its next new press.
+  toMenu();
+  KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(0x1C));
+  Drain();
+  toFlight();
+  KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(0x32));
+  EXPECT_TRUE(KeyPressed(KeyTests, GOTOMAPKEY));
+  KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(0x1C) | kRepeat);
+  EXPECT_FALSE(KeyPressedOrHeld(KeyTests, SHOOT));
+  KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(0x1C));
+  EXPECT_TRUE(KeyPressed(KeyTests, SHOOT));
+  EXPECT_TRUE(KeyPressedOrHeld(KeyTests, SHOOT));
+  // Losing the window forgets what was held: nothing is swallowed after it.
+  KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(0x1C) | kRepeat);
+  KeyTests.ForgetModifiers();
+  toMenu();
+  Drain();
+  KeyTests.KeyMessage(os::WM_KEYDOWN, 0, KeyLp(0x1C) | kRepeat);
+  EXPECT_TRUE(acted(false, 0x1C, SHOOT));
+}
+
 TEST_F(KeyTestsTest, ClearReachesTheHighestActions) {
   SetKeyState(KeyTests, ALOOKUPNW, true, true);
   SetKeyState(KeyTests, ROTRESET2, true, true);

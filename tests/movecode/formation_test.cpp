@@ -91,33 +91,42 @@ TEST_F(FormationTest, RingsCentreOneDistanceTowardMinusZ) {
 // them away from the centre, as the leader at its top heads. (A ring facing
 // out once put slot 5 1 cm from the leader, and the two collided at the
 // start of a multiplayer game.)
+// The same holds for a leader on any heading: the ring turns with it, its
+// centre one distance behind the leader (a ring left centred toward -Z put a
+// slot on the leader's place whenever the heading was a multiple of 45
+// degrees).
 TEST_F(FormationTest, RingsGiveEveryAircraftAPlaceOfItsOwn) {
-  for (const std::uint8_t formation : {std::uint8_t{10}, std::uint8_t{11}}) {
-    SCOPED_TRACE(testing::Message() << "formation " << int{formation});
-    const std::int32_t d = FlightFormationTable[formation]->slots[0].distance;
-    std::vector<std::pair<std::int64_t, std::int64_t>> places{{0, 0}};
-    for (int k = 1; k <= 7; ++k) {
-      AirItem& a = Follower(formation, static_cast<std::uint8_t>(k << 5));
-      const std::int32_t* p = FormationPosition(a);
-      const std::int64_t x = p[0], z = p[2];
-      // On the ring round (0, -d).
-      const double r = std::hypot(static_cast<double>(x), static_cast<double>(z + d));
-      EXPECT_NEAR(r, d, 2.0) << "slot " << k;
-      if (formation == 10) {
-        // Facing out: the heading's direction and the radius agree.
-        const double h = MoveTarget.targetBearing * 2.0 * M_PI / 65536.0;
-        EXPECT_GT(std::sin(h) * x + std::cos(h) * (z + d), 0.99 * d) << "slot " << k;
+  const std::uint16_t headings[] = {0, 0x1555, 0x2000, 0x4000, 0x8000, 0xE000};
+  for (const std::uint8_t formation : {std::uint8_t{10}, std::uint8_t{11}})
+    for (const std::uint16_t heading : headings) {
+      SCOPED_TRACE(testing::Message() << "formation " << int{formation} << " heading " << heading);
+      const std::int32_t d = FlightFormationTable[formation]->slots[0].distance;
+      const double lh = heading * 2.0 * M_PI / 65536.0;
+      const double cx = -d * std::sin(lh), cz = -d * std::cos(lh);
+      std::vector<std::pair<std::int64_t, std::int64_t>> places{{0, 0}};
+      for (int k = 1; k <= 7; ++k) {
+        AirItem& a = Follower(formation, static_cast<std::uint8_t>(k << 5));
+        a.leader->Heading = heading;
+        const std::int32_t* p = FormationPosition(a);
+        const std::int64_t x = p[0], z = p[2];
+        // On the ring round the centre behind the leader.
+        const double r = std::hypot(static_cast<double>(x) - cx, static_cast<double>(z) - cz);
+        EXPECT_NEAR(r, d, 3.0) << "slot " << k;
+        if (formation == 10) {
+          // Facing out: the heading's direction and the radius agree.
+          const double h = MoveTarget.targetBearing * 2.0 * M_PI / 65536.0;
+          EXPECT_GT(std::sin(h) * (x - cx) + std::cos(h) * (z - cz), 0.99 * d) << "slot " << k;
+        }
+        places.emplace_back(x, z);
       }
-      places.emplace_back(x, z);
+      const double side = 2.0 * d * std::sin(M_PI / 8.0);
+      for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+          EXPECT_GT(std::hypot(static_cast<double>(places[i].first - places[j].first),
+                               static_cast<double>(places[i].second - places[j].second)),
+                    side * 0.99)
+              << "slots " << i << " and " << j;
     }
-    const double side = 2.0 * d * std::sin(M_PI / 8.0);
-    for (std::size_t i = 0; i < places.size(); ++i)
-      for (std::size_t j = i + 1; j < places.size(); ++j)
-        EXPECT_GT(std::hypot(static_cast<double>(places[i].first - places[j].first),
-                             static_cast<double>(places[i].second - places[j].second)),
-                  side * 0.99)
-            << "slots " << i << " and " << j;
-  }
 }
 
 // Wing slots 3 and 4 (a fourth and fifth flight) repeat entries 1 and 2 at

@@ -228,6 +228,27 @@ TEST_F(LockStepWorldTest, ADecodedFrameMovesTheOtherAircraftAndTheOwnWorkCopy) {
   EXPECT_EQ(other->X, movedX);
 }
 
+// A machine that fell behind the hub (its frames held up on the line, then
+// there all at once) runs a step for each waiting frame without waiting for
+// its clock, and waits for the clock again once no frame is left.
+TEST_F(LockStepWorldTest, FramesThatWaitRunTheirStepsWithoutTheClock) {
+  Exchanging();
+  for (std::uint8_t n = 0; n < 3; ++n) wire.frames.push_back(Frame(n, Slot(255), Slot(255, 10)));
+  const std::int32_t otherX = other->X;
+  other->speed = 0;
+  Step();
+  EXPECT_EQ(Net.stepsSimulated, 1u);
+  EXPECT_EQ(Session.framePending, 1) << "the next frame is here: the next poll runs at once";
+  processloop();  // no clock step due
+  processloop();
+  EXPECT_EQ(Net.stepsSimulated, 3u);
+  EXPECT_EQ(other->X, otherX + 30);
+  EXPECT_EQ(Session.framePending, 0) << "no frame left: back to the clock";
+  processloop();
+  EXPECT_EQ(Net.stepsSimulated, 3u);
+  EXPECT_EQ(wire.packets.size(), 3u) << "one packet a step, as on time";
+}
+
 // While the shared stages run, the own aircraft's record shows what every
 // other machine holds for it: its work copy's position and everything its
 // flight model writes (a wingman holding formation on a player copies his

@@ -186,13 +186,15 @@ TEST_F(SimFrameTest, AnAwaitedMultiplayerFrameIsRetriedWithoutAClockStep) {
   EXPECT_EQ(Clock.gameTime, gameTime);  // no further clock step was taken
   frameArrived = true;
   processloop();
-  EXPECT_EQ(frameAsks, 4);
+  // The frame taken, and after the step one look for the next (a frame
+  // already there would run the next step at once): none.
+  EXPECT_EQ(frameAsks, 5);
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(a.X, 100);
   EXPECT_EQ(Session.framePending, 0);
   // Nothing pending and no step due: the lock step is not reached.
   processloop();
-  EXPECT_EQ(frameAsks, 4);
+  EXPECT_EQ(frameAsks, 5);
   EXPECT_EQ(steps, 1);
 }
 

@@ -325,6 +325,36 @@ TEST(HostileGame, AJoinerThatVanishesUnannouncedLeavesTheNumberingInStep) {
   for (Child* p : {pa.get(), pb.get(), pc.get()}) EXPECT_TRUE(p->Running()) << g.Tails();
 }
 
+// A stranger with no number tells the joiner, and only him, what only the
+// host may say (a number of his own, the host's name and chat line, the
+// host's leave, the start) and what only the joiner may say of himself,
+// in their names and numbers, among garbage. The joiner believes none of
+// it: nothing starts, nobody leaves or is renamed, and the host and the
+// joiner hear each other's chat under the numbers they had.
+TEST(HostileGame, AStrangerAtTheJoinerChangesNothing) {
+  Game g("atjoiner");
+  Home ann(g.dir / "ann"), bob(g.dir / "bob");
+  g.homes = {&ann, &bob};
+  const fs::path foeOut = g.dir / "foe" / "out.txt";
+  Script a, b;
+  HostSession(a, "ann").WaitFile(foeOut, "SENT").Chat(1, "hello");
+  JoinSession(b, ann, "bob").WaitFile(foeOut, "SENT").Chat(2, "hi");
+  auto pa = runkit::Run(ann, a, ""), pb = runkit::Run(bob, b, "");
+  ASSERT_TRUE(Within(60, [&] { return ann.Holds("2:bob:") && bob.Holds("2:bob:"); })) << g.Tails();
+  const std::string before = ann.Last("players ");
+  auto foe = g.Foe("foe", {"joiner", "6"});
+  ASSERT_EQ(foe->Line("HOST", 20).rfind("HOST ", 0), 0u) << g.Tails();
+  ASSERT_FALSE(foe->Line("SENT", 20).empty()) << g.Tails();
+  ASSERT_TRUE(Within(60, [&] { return ann.Holds("chat 2 hi") && bob.Holds("chat 1 hello"); })) << g.Tails();
+  for (Child* p : {pa.get(), pb.get()}) EXPECT_TRUE(p->Running()) << g.Tails();
+  EXPECT_EQ(ann.Last("players "), before) << g.Tails();
+  EXPECT_EQ(bob.Last("players "), before) << g.Tails();
+  for (const Home* h : {&ann, &bob}) {
+    for (const char* word : {"forged", "start code", "left number="})
+      EXPECT_FALSE(h->Holds(word)) << word << '\n' << h->Tail();
+  }
+}
+
 // For a few seconds a stranger asks for the records and chats as fast as
 // the service takes it: the host answers a few requests, grows by little,
 // says so once each, and a joiner after it gets in and is heard.

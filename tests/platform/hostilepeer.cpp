@@ -50,6 +50,27 @@
 //                                         takes): JOINED id,
 //                                         HUB id SLOTS a b ..., SENT k
 //                                         (GUARANTEED g), SILENT, GONE
+//   hostilepeer joiner SECONDS            joins the game's session over UDP on
+//                                         the wire itself (a nameless player:
+//                                         no number), and for SECONDS sends
+//                                         the joiners alone (every named player
+//                                         but the host's, the session's first)
+//                                         garbage and session messages in the
+//                                         host's name and number and in the
+//                                         joiners' (its numbers, chat, name,
+//                                         leave, start, sync), then says
+//                                         nothing for SECONDS and goes without
+//                                         a word: JOINED id, HOST id JOINERS
+//                                         a b ..., SENT k, GONE
+//   hostilepeer lobbystranger PORT SECONDS
+//                                         for SECONDS, connection after
+//                                         connection to skyduel-lobby: frame
+//                                         packets, data to all, the hub's stop
+//                                         and reset and a result before HELLO,
+//                                         then a HELLO (a full room refuses
+//                                         it) and all of it again until the
+//                                         server closes the line:
+//                                         CONNECTED k REFUSED r SENT n
 //   hostilepeer lobbysilent PORT N        N connections to skyduel-lobby that
 //                                         never say HELLO: CONNECTED k, then
 //                                         DROPPED k
@@ -150,6 +171,7 @@ struct Machine {
   ENetPeer* peer = nullptr;
   bool welcomed = false;
   std::vector<dp::DPID> players;  // every player of the session it heard of
+  std::vector<dp::DPID> named;    // those of them with a name
   std::vector<dp::DPID> deleted;
   std::vector<std::pair<std::uint32_t, dp::DPID>> answers;  // tag, id
   // Data that came for this machine's players: sender, addressee, payload.
@@ -193,10 +215,14 @@ struct Machine {
     switch (p.kind) {
       case wire::Kind::Welcome:
         welcomed = p.result == wire::kWelcomeOk;
-        for (const wire::WirePlayer& w : p.players) players.push_back(w.id);
+        for (const wire::WirePlayer& w : p.players) {
+          players.push_back(w.id);
+          if (!w.name.empty()) named.push_back(w.id);
+        }
         break;
       case wire::Kind::PlayerAdd:
         players.push_back(p.id);
+        if (!p.name.empty()) named.push_back(p.id);
         break;
       case wire::Kind::PlayerDel:
         deleted.push_back(p.id);
@@ -517,6 +543,29 @@ int Vanish(const char* file) {
   return 0;  // closed without a word of itself
 }
 
+// Joins the game's session over UDP on the wire itself with a nameless
+// player, which takes no number and so no seat: its id (JOINED id), or 0
+// when it could not (FAIL said).
+dp::DPID JoinNameless(Machine& m) {
+  Target t;
+  std::memcpy(&t.app, SessionApplicationGuid, sizeof t.app);
+  if (!FindHost(false, t.app, t.host, t.instance)) {
+    Fail("find");
+    return 0;
+  }
+  if (!m.Join(t.host, t.app, t.instance)) {
+    Fail("join");
+    return 0;
+  }
+  const dp::DPID own = m.Create(1, "");
+  if (own == 0) {
+    Fail("create");
+    return 0;
+  }
+  Say("JOINED " + std::to_string(own));
+  return own;
+}
+
 // A stranger on a running flight's line. It joins before the flight starts
 // (the session takes nobody once its game is under way) with a nameless
 // player, which takes no number and so no seat, and learns the flight from
@@ -524,14 +573,9 @@ int Vanish(const char* file) {
 // packet of that frame. Then it sends what no honest machine sends, at a
 // pace within the host's budget, and at last goes quiet and vanishes.
 int Lockstep(int frames, int seconds, int rate, bool hubOnly) {
-  Target t;
-  std::memcpy(&t.app, SessionApplicationGuid, sizeof t.app);
-  if (!FindHost(false, t.app, t.host, t.instance)) return Fail("find");
   Machine m;
-  if (!m.Join(t.host, t.app, t.instance)) return Fail("join");
-  const dp::DPID own = m.Create(1, "");
-  if (own == 0) return Fail("create");
-  Say("JOINED " + std::to_string(own));
+  const dp::DPID own = JoinNameless(m);
+  if (own == 0) return 1;
   // The flight's frames: 89 bytes from one id to everybody.
   m.keepData = true;
   dp::DPID hub = 0;
@@ -640,6 +684,98 @@ int Lockstep(int frames, int seconds, int rate, bool hubOnly) {
   return 0;
 }
 
+// A stranger at the joiners: through the host, which relays a machine's
+// messages under its own players' ids alone, it tells the joiners what only
+// the host may tell them, in the host's name and number in the messages'
+// own fields, and what only each joiner may say of himself.
+int Joiner(int seconds) {
+  Machine m;
+  const dp::DPID own = JoinNameless(m);
+  if (own == 0) return 1;
+  // The players with names (not the host's nameless hub), in the order of
+  // their ids: the host's first.
+  std::vector<dp::DPID> others;
+  for (dp::DPID id : m.named)
+    if (id != own && std::find(m.deleted.begin(), m.deleted.end(), id) == m.deleted.end()) others.push_back(id);
+  std::sort(others.begin(), others.end());
+  if (others.size() < 2) return Fail("players");
+  const dp::DPID host = others.front();
+  const std::vector<dp::DPID> joiners(others.begin() + 1, others.end());
+  Say("HOST " + std::to_string(host) + " JOINERS" + Ids(joiners));
+
+  std::mt19937 draw(71);
+  SessionPlayer forged;
+  ClearSessionPlayer(forged);
+  std::strcpy(forged.name, "forged");
+  std::strcpy(forged.chat, "forged");
+  forged.state = PLAYER_PRESENT;
+  int sent = 0;
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  for (int k = 0; Clock::now() < end; ++k) {
+    const dp::DPID to = joiners[static_cast<std::size_t>(k) % joiners.size()];
+    const auto joinerNumber = static_cast<std::uint32_t>(2 + (k / 12) % joiners.size());
+    const std::uint32_t name = (k / 12) % 2 == 0 ? host : to;  // the id the message claims
+    const std::uint32_t number = name == host ? 1 : joinerNumber;
+    MessageBytes msg{};
+    switch (k % 12) {
+      case 0: {  // not a message: any length, any bytes
+        msg.length = draw() % SESSION_RECEIVE_MAX;
+        for (std::uint32_t i = 0; i < msg.length && i < sizeof msg.bytes; ++i)
+          msg.bytes[i] = static_cast<std::uint8_t>(draw());
+        msg.length = std::min<std::uint32_t>(msg.length, sizeof msg.bytes);
+        break;
+      }
+      case 1:  // a message's id and length, the rest garbage
+        msg.length = SESSIONMESSAGE_SIZE;
+        for (std::uint8_t& b : msg.bytes) b = static_cast<std::uint8_t>(draw());
+        msg.bytes[0] = static_cast<std::uint8_t>(0xD1 + draw() % 0x1D);
+        msg.bytes[1] = msg.bytes[2] = 0;
+        msg.bytes[3] = 0xF0;
+        break;
+      case 2:
+        msg = WriteJoinReply(name, 1 + draw() % 8);
+        break;
+      case 3:
+        msg = WritePlayerInfo(name, number, forged);
+        break;
+      case 4:
+        msg = WriteChat(name, number, forged);
+        break;
+      case 5:
+        msg = WriteLeave(name, number, &forged);
+        break;
+      case 6:
+        msg = WriteStart(name, number);
+        break;
+      case 7:
+        msg = WriteInfoReply(name, number, forged);
+        break;
+      case 8:
+        msg = WriteHostEnum(name, draw() % 2, "forged");
+        break;
+      case 9:
+        msg = WriteSync();
+        break;
+      case 10:
+        msg = WriteInfoRequest(name, number);
+        break;
+      default:
+        msg = WriteLeave(name, joinerNumber, nullptr);
+        break;
+    }
+    m.Send(wire::EncodeData(k % 3 != 0, own, to, msg.bytes, msg.length), k % 3 != 0);
+    ++sent;
+    // Some 200 a second, within the host's budget for a machine.
+    m.Serve(5);
+  }
+  Say("SENT " + std::to_string(sent));
+  m.Serve(seconds * 1000);
+  Say("GONE");
+  enet_host_destroy(m.enet);
+  m.enet = nullptr;
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // skyduel-lobby.
 
@@ -689,6 +825,72 @@ int LobbyFlood(std::uint16_t port, int results) {
   return 0;
 }
 
+// Connection after connection to a running room: what only a player of the
+// room may send, before its HELLO and after the refusal of a full room.
+int LobbyStranger(std::uint16_t port, int seconds) {
+  int connected = 0, refused = 0, sent = 0;
+  std::mt19937 draw(73);
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  // Bounded in count as in time: a few hundred connections a second.
+  while (Clock::now() < end && connected < 4000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ENetHost* enet = enet_host_create(nullptr, 1, lobbywire::kChannels, 0, 0);
+    if (enet == nullptr) return Fail("host");
+    const ENetAddress at = Loopback(port);
+    ENetPeer* peer = enet_host_connect(enet, &at, lobbywire::kChannels, 0);
+    auto send = [&](const lobbywire::Bytes& b, std::uint8_t channel) {
+      ENetPacket* p = enet_packet_create(b.data(), b.size(),
+                                         channel == lobbywire::kChannelReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+      if (enet_peer_send(peer, channel, p) != 0) enet_packet_destroy(p);
+      ++sent;
+    };
+    auto attack = [&] {
+      for (int k = 0; k < 20; ++k) {
+        std::uint8_t packet[lockwire::PACKET_BYTES];
+        for (std::uint8_t& b : packet) b = static_cast<std::uint8_t>(draw());
+        send(lobbywire::EncodeSend(lobbywire::TARGET_FRAMES, packet, sizeof packet), lobbywire::kChannelFrames);
+        const char word[] = "forged";
+        send(lobbywire::EncodeSend(lobbywire::TARGET_ALL, word, sizeof word - 1), lobbywire::kChannelReliable);
+        const std::uint8_t stop[] = {5, 0, 0}, reset[] = {5, 2, 0};
+        send(lobbywire::EncodeSend(lobbywire::TARGET_SERVER, stop, sizeof stop), lobbywire::kChannelReliable);
+        send(lobbywire::EncodeSend(lobbywire::TARGET_SERVER, reset, sizeof reset), lobbywire::kChannelReliable);
+        const std::string result = "foe 9 0 0\n";
+        send(lobbywire::EncodeResult(result.data(), result.size()), lobbywire::kChannelReliable);
+        std::uint8_t junk[40];
+        for (std::uint8_t& b : junk) b = static_cast<std::uint8_t>(draw());
+        ENetPacket* p = enet_packet_create(junk, 1 + draw() % sizeof junk, 0);
+        if (enet_peer_send(peer, draw() % 2, p) != 0) enet_packet_destroy(p);
+        ++sent;
+      }
+    };
+    ENetEvent e;
+    bool up = false, closed = false;
+    const auto lineEnd = Clock::now() + std::chrono::seconds(4);
+    while (!closed && Clock::now() < lineEnd && Clock::now() < end) {
+      if (enet_host_service(enet, &e, 10) <= 0) continue;
+      if (e.type == ENET_EVENT_TYPE_CONNECT && !up) {
+        up = true;
+        ++connected;
+        attack();
+        send(lobbywire::EncodeHello(1 + draw() % 3), lobbywire::kChannelReliable);  // a launched seat's
+        attack();
+      } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        const lobbywire::Packet p = lobbywire::DecodeFromServer(e.packet->data, e.packet->dataLength);
+        if (p.kind == lobbywire::WELCOME && p.id == 0) ++refused;
+        enet_packet_destroy(e.packet);
+        if (up) attack();
+      } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+        closed = true;
+      }
+    }
+    enet_peer_reset(peer);
+    enet_host_destroy(enet);
+  }
+  Say("CONNECTED " + std::to_string(connected) + " REFUSED " + std::to_string(refused) + " SENT " +
+      std::to_string(sent));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -701,6 +903,8 @@ int main(int argc, char** argv) {
   if (what == "game" && argc == 6)
     return Game(static_cast<std::size_t>(arg(2)), static_cast<std::size_t>(arg(3)), arg(4), arg(5) != 0);
   if (what == "vanish" && argc == 3) return Vanish(argv[2]);
+  if (what == "joiner" && argc == 3) return Joiner(arg(2));
+  if (what == "lobbystranger" && argc == 4) return LobbyStranger(static_cast<std::uint16_t>(arg(2)), arg(3));
   if (what == "lockstep" && (argc == 5 || (argc == 6 && std::strcmp(argv[5], "hub") == 0)))
     return Lockstep(arg(2), arg(3), arg(4), argc == 6);
   if (argc < 5) return Fail("usage");

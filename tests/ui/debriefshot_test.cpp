@@ -35,6 +35,7 @@
 #include "general/settings.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/screenrec.h"
+#include "legible.h"
 #include "menuscreen.h"
 #include "shell/winmain.h"
 #include "ui/forms.h"
@@ -443,6 +444,21 @@ Count TabBoard(const Shot& s, const Picture& board) {
 std::map<std::uint32_t, int> TabInk(const Shot& s, const Picture& board, const Rect& box) {
   return Ink(s, board, ModeRect(box), Px(kTabArea.x), Px(kTabArea.y));
 }
+// The text of a box on the tab's board, measured against the board under
+// it: inside the box (nothing in a ring of two pixels round it) and read.
+void ExpectLegibleOnBoard(const Shot& s, const Picture& board, const Rect& box) {
+  const int left = Px(kTabArea.x), top = Px(kTabArea.y);
+  const auto screen = [&](int x, int y) { return s.At(x, y); };
+  const auto under = [&](int x, int y) {
+    const int bx = x - left, by = y - top;
+    return bx >= 0 && by >= 0 && bx < board.width && by < board.height ? board.At(bx, by) : s.At(x, y);
+  };
+  const Rect b = ModeRect(box);
+  const legible::Ink ink = legible::Measure(screen, under, b.x, b.y, b.w, b.h, 2, Shot::kWidth, Shot::kHeight);
+  EXPECT_GT(ink.pixels, 100) << "no text";
+  EXPECT_EQ(ink.outside, 0) << "the text leaves its box";
+  EXPECT_GE(ink.contrast, 4.5) << "the text does not read on the board";
+}
 
 // The flight flew in the settings' 640 x 480 x 8 mode, not in the front
 // end's 1024 x 768 it was started from, and the screen after it is back in
@@ -612,6 +628,7 @@ TEST(DebriefShot, TheLastMissionOfACareerEndsOnTheCareerEndFrame) {
   EXPECT_LT(t.differ, t.compared / 4) << t.differ << " of " << t.compared << " differ from the tab's board";
   // The closing text: several lines.
   EXPECT_GE(InkedRows(s, board, ModeRect(kLineBox), Px(kTabArea.x), Px(kTabArea.y)), 14) << "no closing text";
+  ExpectLegibleOnBoard(s, board, kLineBox);
 }
 
 TEST(DebriefShot, AGradedQuickFlightEndsOnTheOutcomeFrame) {
@@ -647,6 +664,7 @@ TEST(DebriefShot, AGradedQuickFlightEndsOnTheOutcomeFrame) {
   ASSERT_GT(t.compared, 20000);
   EXPECT_LT(t.differ, t.compared / 4) << t.differ << " of " << t.compared << " differ from the tab's board";
   EXPECT_GE(InkedRows(s, board, ModeRect(kLineBox), Px(kTabArea.x), Px(kTabArea.y)), 7) << "no outcome line";
+  ExpectLegibleOnBoard(s, board, kLineBox);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The load screens on the real forms layer, the sample data set and a user
 // directory of each test's own: the home frame's load page and tab, and the
 // main menu's load pop-up, with saved games written by the game-state layer.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +337,41 @@ TEST_F(LoadScreensTest, PopupListsEveryKindAndAnHZPFileOpensTheHomeFrameInMode1)
   EXPECT_EQ(GameMode, GM_CAREER1);
   EXPECT_EQ(MissionRec.bytes[kMarkAt], 2);
   EXPECT_EQ(CurrentSaveList, nullptr);
+}
+
+// The menu's pictures and texts drawn since the hooks were set.
+std::vector<FileNum> picturesDrawn;
+std::vector<std::uint16_t> textsPrinted;
+void RecordPicture(WindowNode&, FileNum file) { picturesDrawn.push_back(file); }
+void RecordText(WindowNode&, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint16_t, UITextRef text,
+                FileNum, std::uint8_t) {
+  textsPrinted.push_back(text);
+}
+
+// Opened over the menu, the pop-up has the screen drawn again under it: the
+// menu's board without its buttons, then the pop-up, so that no button's
+// text (the last one reaches below the pop-up) is left beside it.
+TEST_F(LoadScreensTest, ThePopupCoversTheMenusButtonsWholly) {
+  WriteSaved("CAREER.CZP", GM_CAREER0, 1);
+  MainMenuSheet* menu = StartMenu();
+  ASSERT_NE(menu, nullptr);
+  Frame();
+  FormsHooks& hooks = CurrentFormsHooks();
+  const FormsHooks saved = hooks;
+  picturesDrawn.clear();
+  textsPrinted.clear();
+  hooks.drawPicture = RecordPicture;
+  hooks.printText = RecordText;
+  LoadAnyPopup* popup = OpenPopup(menu);
+  for (int i = 0; i < 3; ++i) Frame();
+  hooks = saved;
+  ASSERT_NE(popup, nullptr);
+  const auto menuAt = std::find(picturesDrawn.begin(), picturesDrawn.end(), menu->background);
+  ASSERT_NE(menuAt, picturesDrawn.end()) << "the menu under the pop-up was not drawn again";
+  EXPECT_NE(std::find(menuAt, picturesDrawn.end(), LOADPOPUP_PICTURE), picturesDrawn.end())
+      << "the pop-up was not drawn over the menu";
+  for (UITextRef t : {TEXT_SCRAMBLE, TEXT_QUIT, TEXT_MINIMISE})
+    EXPECT_EQ(std::count(textsPrinted.begin(), textsPrinted.end(), t), 0) << "the menu printed its button " << t;
 }
 
 TEST_F(LoadScreensTest, CancelLeavesTheModeAndRebuildsTheMenu) {

@@ -299,6 +299,11 @@ struct Flight {
   // whether every one is a guaranteed packet for the hub.
   int hostileRate = 200;
   bool hostileHubOnly = false;
+  // A stranger at skyduel-lobby (hostilepeer lobbystranger) once the flight
+  // runs: connection after connection for this long, each sending frame
+  // packets, data, the hub's stop and reset and results before and after a
+  // HELLO that the full room refuses. 0: none.
+  int lobbyStrangerSeconds = 0;
 };
 
 const std::string kHostilePeer = std::string(SKYDUEL_TEST_BIN_DIR) + "/tests/platform/hostilepeer";
@@ -764,10 +769,25 @@ void FlyFromTheLobby(const std::string& name, const Flight& f) {
     FlyAndLeave(l.scripts[m], l.seats[m], m, f.steps, f.groundSpells);
   }
   ASSERT_NO_FATAL_FAILURE(l.Start());
-  auto tails = [&] { return l.Tails(); };
+  const fs::path strangerOut = TestDir(name) / "stranger.txt";
+  std::unique_ptr<Child> stranger;
+  if (f.lobbyStrangerSeconds > 0) {
+    ASSERT_TRUE(fs::exists(kHostilePeer)) << kHostilePeer << " is not built";
+  }
+  auto tails = [&] { return l.Tails() + (stranger ? "\nthe stranger:\n" + Slurp(strangerOut) : ""); };
   auto exited = [&](int m) { return "player " + std::to_string(m + 1) + " exited with status "; };
   StepRelay relay(l.seats);
   const bool ended = RelayUntil(relay, RunSeconds(f), [&] {
+    // The stranger comes once the flight is under way on the host.
+    if (f.lobbyStrangerSeconds > 0 && !stranger && ReadHashLog(HashLogOf(l.seats[0])).world.size() >= 2) {
+      const std::string said = l.ServerText(), mark = "port ";
+      const std::size_t at = said.find(mark);
+      const std::string port =
+          at == std::string::npos ? "0" : std::to_string(std::atoi(said.c_str() + at + mark.size()));
+      stranger = std::make_unique<Child>(
+          std::vector<std::string>{kHostilePeer, "lobbystranger", port, std::to_string(f.lobbyStrangerSeconds)},
+          BaseEnvironment(), strangerOut);
+    }
     const std::string out = l.ServerText();
     for (int m = 0; m < f.machines; ++m)
       if (out.find(exited(m)) == std::string::npos) return false;
@@ -777,6 +797,18 @@ void FlyFromTheLobby(const std::string& name, const Flight& f) {
   if (!ended) ends << "not every run ended within " << RunSeconds(f) << " s\n";
   for (int m = 0; m < f.machines; ++m)
     if (l.ServerText().find(exited(m) + "0") == std::string::npos) ends << names[m] << " did not end with 0\n";
+  if (f.lobbyStrangerSeconds > 0) {
+    // It was there, and refused; the room kept its three seats and took
+    // nothing of it: no result, no flood of a player.
+    const std::string said = stranger ? Slurp(strangerOut) : "";
+    if (said.find("CONNECTED ") == std::string::npos || said.find("CONNECTED 0 ") != std::string::npos ||
+        said.find("REFUSED 0 ") != std::string::npos)
+      ends << "the stranger did not connect and get refused: " << said << '\n';
+    const std::string server = l.ServerText();
+    for (const char* word : {"foe", "sends more than", "player 4"})
+      if (server.find(word) != std::string::npos) ends << "the server took the stranger's \"" << word << "\"\n";
+    if (stranger) std::printf("%s: the stranger %s", name.c_str(), said.c_str());
+  }
   l.server->Stop(20);
   CheckFlight(name, f, l.seats, names, ends.str(), tails);
 }
@@ -831,6 +863,17 @@ TEST(LockRun, ThreeLobbyLaunchedMachinesOnALossierLineFlyOneWorld) {
   Flight f{3, "loss=10 jitter=80 seed=16", 3000, 0, 2};
   f.faultyServer = true;
   FlyFromTheLobby("locklobbylossier", f);
+}
+
+// A stranger at skyduel-lobby while it relays a flight of three: over and
+// over it connects and, before and after the HELLO that the full room
+// refuses, sends frame packets, data to all, the hub's stop and reset, a
+// result and garbage. The three fly the whole flight in one world, every
+// kill message reaches every machine, and the room keeps its three seats.
+TEST(LockRun, ThreeLobbyLaunchedMachinesFlyOnPastAStrangerAtTheLobby) {
+  Flight f{3, "", 2000, 0};
+  f.lobbyStrangerSeconds = 15;
+  FlyFromTheLobby("locklobbyhostile", f);
 }
 
 // Eight machines that the lobby launches, on a lossy line.

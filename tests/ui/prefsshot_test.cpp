@@ -399,6 +399,55 @@ TEST(PrefsShot, TheDialogAndItsPanelsShowTheirButtonsAndRows) {
     EXPECT_GE(title.contrast, 3.0) << "the title";
   }
 
+  {
+    // The display panel's rows on its black frame, in the menus' mode and at
+    // 1024 x 768: every row prints inside its box, reads against the frame
+    // (Cancel, the focus, in its selected colour), and leaves the frame's
+    // edges whole.
+    struct Mode {
+      const char* what;
+      Shot shot;
+      Box (*place)(const Rect&);
+      int width, height;
+    };
+    const Mode modes[] = {
+        {"tests/ui/prefsshotdisplay640.ppm", Of(seen.display640), [](const Rect& r) { return Px(r); }, 640, 480},
+        {"tests/ui/prefsshotdisplay.ppm", Of(seen.display), WidePx, WideShot::kWidth, WideShot::kHeight}};
+    // The rows' text boxes in the panel: the buttons and the mode field in
+    // their whole boxes, the pixel-size and detail rows 400 units in at
+    // either side.
+    const Rect rows[] = {{3200, 7200, 3200, 800}, {0, 7200, 3200, 800},   {400, 1200, 5600, 720},
+                         {400, 2000, 5600, 720},  {400, 2800, 5600, 720}, {400, 3600, 5600, 720},
+                         {400, 4400, 5600, 720},  {400, 5200, 5600, 720}, {400, 6000, 5600, 720}};
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(m.what);
+      ASSERT_EQ(m.shot.rgb.size(), static_cast<std::size_t>(m.width * m.height));
+      const Shot& s = m.shot;
+      const Box frame = m.place({kDisplayX, kDisplayY, 6400, 8800});
+      const Box inset = m.place({kDisplayX, kDisplayY, 6400 - 40, 8800 - 40});
+      // Under the text the frame's fill; its edges and what lies round it
+      // are the screen itself.
+      const auto screen = [&](int x, int y) { return s.At(x, y); };
+      const auto under = [&](int x, int y) {
+        const bool fill = x > frame.x && y > frame.y && x < inset.x + inset.w && y < inset.y + inset.h;
+        return fill ? dialog.Colour(0) : s.At(x, y);
+      };
+      for (const Rect& r : rows) {
+        SCOPED_TRACE(testing::Message() << "the row at " << r.x << "," << r.y);
+        const Box b = m.place({kDisplayX + r.x, kDisplayY + r.y, r.w, r.h});
+        const legible::Ink ink = legible::Measure(screen, under, b.x, b.y, b.w, b.h, 1, m.width, m.height);
+        EXPECT_GT(ink.pixels, 20) << "no text";
+        EXPECT_EQ(ink.outside, 0) << "the text leaves its box";
+        EXPECT_GE(ink.contrast, 4.5);
+      }
+      // The right and bottom edges in 56, whole.
+      const Box right{inset.x + inset.w, frame.y + 1, 1, inset.y + inset.h - frame.y - 1};
+      const Box bottom{frame.x + 1, inset.y + inset.h, inset.x + inset.w - frame.x - 1, 1};
+      EXPECT_EQ(InColour(s, right, dialog.Colour(56)), right.h) << "right edge";
+      EXPECT_EQ(InColour(s, bottom, dialog.Colour(56)), bottom.w) << "bottom edge";
+    }
+  }
+
   ASSERT_TRUE(seen.wideMenu) << "the menu never came back at 1024 x 768";
   // 1024 x 768: the pictures lie at their windows' origins as they are
   // (640 x 480 art), the items where their logical places fall.

@@ -221,6 +221,20 @@ TEST_F(SavePageTest, ARowClickWithRoomTypesOnAfterTheChosenName) {
   EXPECT_STREQ(tab_->Name(), "G02Z1\x7F");
 }
 
+// The save list shows its names as they are typed and chosen, without the
+// extension every file of the list has; its row click gives the same name.
+TEST_F(SavePageTest, TheSaveListShowsItsNamesWithoutTheirExtension) {
+  MakeSaves(3);
+  ASSERT_NO_FATAL_FAILURE(OpenScreen());
+  printed.clear();
+  DrawSaveRow(tab_, tab_->list->rows[1]);
+  DrawSaveRowSelected(tab_, tab_->list->rows[2]);
+  EXPECT_EQ(printed, (std::vector<std::string>{"G01", "G02"}));
+  EXPECT_STREQ(tab_->FileName(1), "G01.CZP") << "the listing keeps the file's name";
+  ClickRow(1);
+  EXPECT_STREQ(tab_->Name(), "G01\x7F");
+}
+
 TEST_F(SavePageTest, TypingTakesOnlyTheCharactersOfANameUpToTheModesLimit) {
   struct Case {
     std::uint8_t mode;

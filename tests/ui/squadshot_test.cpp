@@ -29,6 +29,7 @@
 #include "general/savegame.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/screenrec.h"
+#include "legible.h"
 #include "menuscreen.h"
 #include "shell/winmain.h"
 #include "ui/forms.h"
@@ -452,6 +453,49 @@ TEST(SquadShot, TheFlightSetupTheRosterWithItsOrdersPopupAndTheTurningMarkingsMo
         EXPECT_GT(RowIn(s, r.y, r.x + 2, r.x + r.w - 2, palette.Colour(15)), 0.8) << "the frame's top at " << r.x;
         EXPECT_GT(InkCount(Ink(s, &setup, Inset(r, 3))), 15) << "nothing printed at " << r.x;
       }
+    }
+    // The legend's labels and the rows' texts read on what lies under them
+    // (the picture, and beside and below it the box's own ground: its
+    // commonest colour there), the legend's inside its boxes; the rows'
+    // frames are their own colour, measured inside them.
+    const auto screen = [&](int x, int y) { return s.At(x, y); };
+    const struct {
+      const char* what;
+      Rect box;
+      int ring;
+    } texts[] = {{"the legend's lower label", WideRect({21680, 16880, 4000, 800}), 2},
+                 {"the legend's level label", WideRect({21680, 14160, 4000, 800}), 2},
+                 {"the legend's higher label", WideRect({21680, 11480, 4000, 800}), 2},
+                 {"flight row 0's label", Inset(WideRect(FlightLabel(0)), 2), 0},
+                 {"flight row 1's label", Inset(WideRect(FlightLabel(1)), 2), 0},
+                 {"flight row 2's label", Inset(WideRect(FlightLabel(2)), 2), 0},
+                 {"flight row 0's orders", Inset(WideRect(OrdersBox(0)), 2), 0},
+                 {"flight row 1's orders", Inset(WideRect(OrdersBox(1)), 2), 0},
+                 {"flight row 2's orders", Inset(WideRect(OrdersBox(2)), 2), 0}};
+    for (const auto& t : texts) {
+      SCOPED_TRACE(t.what);
+      const int w = std::min(t.box.w, WideShot::kWidth - t.box.x);
+      // Beside the picture the ground is what the screen before left there,
+      // which can be more than one colour: those of the measured box's top
+      // and bottom rows, which the centred text does not reach. Text is
+      // measured against the commonest of them.
+      std::map<std::uint32_t, int> ground;
+      const int top = t.box.y - t.ring, bottom = t.box.y + t.box.h + t.ring - 1;
+      for (const int y : {top, bottom})
+        for (int x = t.box.x - t.ring; x < t.box.x + w + t.ring; ++x)
+          if (s.Inside(x, y) && (x >= setup.width || y >= setup.height)) ++ground[s.At(x, y)];
+      std::uint32_t common = palette.Colour(0);
+      for (int most = 0; const auto& [colour, n] : ground)
+        if (n > most) most = n, common = colour;
+      const auto under = [&](int x, int y) {
+        if (x < setup.width && y < setup.height) return setup.At(x, y);
+        return ground.count(s.At(x, y)) != 0 ? s.At(x, y) : common;
+      };
+      const legible::Ink ink =
+          legible::Measure(screen, under, t.box.x, t.box.y, w, t.box.h, t.ring, WideShot::kWidth, WideShot::kHeight);
+      EXPECT_GT(ink.pixels, 20) << "no text";
+      EXPECT_EQ(ink.outside, 0) << "the text leaves its box";
+      EXPECT_GE(ink.contrast, 4.5);
     }
   }
   {

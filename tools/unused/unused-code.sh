@@ -60,12 +60,14 @@ fi
 # "removing unused section '.text.X' in file 'F'", with "[GROUP]" after X for
 # a section of a COMDAT group; lld: "... F:(.text.X)"):
 # the functions of the game's own libraries (src/ but the platform layer,
-# whose calls keep the shape of the interfaces it stands in for), demangled,
+# whose calls keep the shape of the interfaces it stands in for, and the
+# battlefield compiler, a program of its own whose link for the sample data
+# prints its own dropped sections into the same log), demangled,
 # one each, without the standard library's instances.
 found=$(sed -n -E \
   -e "s/.*removing unused section '\\.text\\.([^'[]+)(\\[[^]']*\\])?' in file '([^']+)'.*/\\3\t\\1/p" \
   -e 's/.*removing unused section (.+):\(\.text\.([^)]+)\)$/\1\t\2/p' "$log" |
-  grep -E '^([^\t]*/)?src/' | grep -v -E '^([^\t]*/)?src/platform/' | cut -f2 |
+  grep -E '^([^\t]*/)?src/' | grep -v -E '^([^\t]*/)?src/(platform|bfields/fieldc)/' | cut -f2 |
   grep -v -E '^(unlikely|startup|hot|exit)\.' |
   c++filt | sed -E 's/ \[clone [^]]*\]//g' | grep -v -E '^([^(]* )?(std|__gnu_cxx)::' | sort -u || true)
 if [ -n "$program" ]; then

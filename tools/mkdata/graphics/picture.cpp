@@ -29,6 +29,19 @@ bool Colour(std::istream& in, std::uint8_t* rgb) {
   return true;
 }
 
+// Entry 0 is black and no other entry is, at either depth.
+bool BlackOnlyAtZero(const Rgb& rgb, std::string* why) {
+  // 16-bit modes keep only the top bits: black there is r < 8, g < 4, b < 8.
+  const auto black565 = [&](int i) {
+    return rgb[static_cast<std::size_t>(i * 3)] < 8 && rgb[static_cast<std::size_t>(i * 3 + 1)] < 4 &&
+           rgb[static_cast<std::size_t>(i * 3 + 2)] < 8;
+  };
+  if (!black565(0)) return *why = "palette: entry 0 must be black", false;
+  for (int i = 1; i < 256; ++i)
+    if (black565(i)) return *why = "palette: entry " + std::to_string(i) + " is black in 16-bit modes", false;
+  return true;
+}
+
 // The numbers of a source line, after its key; a comment starts with '#'.
 bool NextLine(std::istream& in, int& lineNo, std::string& key, std::istringstream& rest) {
   std::string line;
@@ -70,15 +83,21 @@ bool ReadPalette(std::istream& in, Rgb& rgb, std::string* why) {
   }
   for (int n = 0; n < 16; ++n)
     if (!ramps[n]) return *why = "palette: ramp " + std::to_string(n) + " is missing", false;
-  // 16-bit modes keep only the top bits: black there is r < 8, g < 4, b < 8.
-  const auto black565 = [&](int i) {
-    return rgb[static_cast<std::size_t>(i * 3)] < 8 && rgb[static_cast<std::size_t>(i * 3 + 1)] < 4 &&
-           rgb[static_cast<std::size_t>(i * 3 + 2)] < 8;
-  };
-  if (!black565(0)) return *why = "palette: entry 0 must be black", false;
-  for (int i = 1; i < 256; ++i)
-    if (black565(i)) return *why = "palette: entry " + std::to_string(i) + " is black in 16-bit modes", false;
-  return true;
+  return BlackOnlyAtZero(rgb, why);
+}
+
+bool ReadPaletteInks(std::istream& in, Rgb& rgb, std::string* why) {
+  std::string key;
+  std::istringstream ls;
+  int lineNo = 0;
+  while (NextLine(in, lineNo, key, ls)) {
+    int n = -1;
+    std::uint8_t a[3];
+    if (key != "entry" || !(ls >> n) || n < 0 || n > 255 || !Colour(ls, a))
+      return *why = "inks line " + std::to_string(lineNo) + ": expected \"entry <0-255> r g b\"", false;
+    for (int c = 0; c < 3; ++c) rgb[static_cast<std::size_t>(n * 3 + c)] = a[c];
+  }
+  return BlackOnlyAtZero(rgb, why);
 }
 
 void PackRow(const std::uint8_t* row, int w, std::vector<std::uint8_t>& out) {
@@ -115,6 +134,11 @@ bool Picture(std::istream& in, const std::string& sourceDir, std::vector<std::ui
       std::ifstream table(sourceDir + "/" + name);
       if (!table) return *why = at + ": cannot read palette " + name, false;
       if (!ReadPalette(table, rgb, why)) return false;
+      if (std::string inks; ls >> inks) {
+        std::ifstream over(sourceDir + "/" + inks);
+        if (!over) return *why = at + ": cannot read inks " + inks, false;
+        if (!ReadPaletteInks(over, rgb, why)) return false;
+      }
       havePalette = true;
       continue;
     }

@@ -16,8 +16,12 @@ using Rgb = std::array<std::uint8_t, 768>;
 // the fixed entries laid over them. Entry 0 must be the only colour that is
 // black in 5:6:5.
 bool ReadPalette(std::istream& in, Rgb& rgb, std::string* why);
+// A table of inks laid over a palette: "entry <i> r g b" lines alone, each
+// replacing one entry (a screen's text colours on the frames it prints on);
+// the rules for black are the palette's.
+bool ReadPaletteInks(std::istream& in, Rgb& rgb, std::string* why);
 
-// A picture source (.pic):   palette <table, relative to the source>
+// A picture source (.pic):   palette <table, relative to the source> [<inks table>]
 //                            size <w> <h> [<x> <y>]
 //                            gradient <top> <bottom> <first colour> <last colour>
 //                            rect <colour> <x> <y> <w> <h>

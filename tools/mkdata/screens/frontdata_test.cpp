@@ -78,16 +78,34 @@ TEST_F(FrontDataTest, TheGameKindsDifferOnlyInsideThePictureArea) {
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
   }
+  // The video's window (pixels). Kind 1 has no film (its video's number is
+  // the no-video one): the sheet draws its picture into the window too, so
+  // its presentation is painted there, where the others' films play.
+  constexpr int kWinLeft = 303, kWinTop = 14, kWinW = 320, kWinH = 200;
+  constexpr std::size_t kNoFilm = 1;
+  auto inWindow = [&](int x, int y) {
+    return x >= kWinLeft && x < kWinLeft + kWinW && y >= kWinTop && y < kWinTop + kWinH;
+  };
   for (std::size_t k = 1; k < pictures.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "kind " << k);
-    int outside = 0, inside = 0;
+    int outside = 0, inside = 0, window = 0;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) {
         const bool differ = pictures[k].At(x, y) != pictures[0].At(x, y);
-        (x >= kLeft && y >= kTop ? inside : outside) += differ;
+        if (k == kNoFilm && inWindow(x, y))
+          window += differ;
+        else
+          (x >= kLeft && y >= kTop ? inside : outside) += differ;
       }
     EXPECT_EQ(outside, 0) << "the kind shows outside the picture area";
     EXPECT_GT(inside, 320 * 264 / 2) << "the picture area looks like the first kind's";
+    if (k == kNoFilm) {
+      EXPECT_GT(window, kWinW * kWinH * 3 / 4) << "the window shows the films' dark screen, not a presentation";
+      std::set<int> colours;
+      for (int y = kWinTop; y < kWinTop + kWinH; ++y)
+        for (int x = kWinLeft; x < kWinLeft + kWinW; ++x) colours.insert(pictures[k].At(x, y));
+      EXPECT_GE(colours.size(), 12u) << "the presentation is no scene";
+    }
   }
 }
 

@@ -165,6 +165,11 @@ bool DrawScreen(std::istream& in, const std::string& sourceDir, ScreenPicture& o
       if (!table) return fail("cannot read palette " + name);
       std::string reason;
       if (!mkgfx::ReadPalette(table, out.rgb, &reason)) return fail(reason);
+      if (std::string inks; ls >> inks) {
+        std::ifstream over(sourceDir + "/" + inks);
+        if (!over) return fail("cannot read inks " + inks);
+        if (!mkgfx::ReadPaletteInks(over, out.rgb, &reason)) return fail(reason);
+      }
       havePalette = true;
       continue;
     }

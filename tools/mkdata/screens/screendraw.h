@@ -6,7 +6,8 @@
 //
 // A screen source (.scr), one statement a line, '#' starts a comment:
 //
-//   palette <table>             the palette table (graphics/picture.h), relative to the source
+//   palette <table> [<inks>]    the palette table (graphics/picture.h), relative to the source,
+//                               and a table of inks laid over it
 //   size <w> <h> [<x> <y>]      the picture in pixels, and where it is placed
 //   scale <units>               logical units to the pixel (default 40)
 //   fill <c>                    the whole picture in colour c
