@@ -155,7 +155,9 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
     Put16At(p, PR_NAME, s.firstRosterName + i);
     p[PR_EXPERIENCE] = static_cast<std::uint8_t>(i < 3 ? 12 - 2 * i : (i * 7) % 9);
     p[PR_RATING] = static_cast<std::uint8_t>(40 + (i * 13) % 50);
-    Put16At(p, PR_KILLS, i < 3 ? 6 - 2 * i : 0);
+    // Slot 0 is where a career puts the player's own pilot: a newcomer with
+    // no victories yet. The squadron's old hands come after him.
+    Put16At(p, PR_KILLS, i > 0 && i < 3 ? 6 - 2 * i : 0);
     for (int k = 0; k < 6; ++k) p[PR_PAINT + k] = static_cast<std::uint8_t>((i + k) % 8);
   }
   if (s.length >= TEMPLATE_MODE3) {

@@ -148,6 +148,9 @@ void AssessOtherAircraft(AirItem& a, const AirItem* player, std::uint16_t missio
   if (mission == MISSION_ESCORT && down) SetOutcome(OUTCOME_ESCORTED_LOST);
   AirItem* attacker = LastAttacker(a);
   if (!attacker || !player || !SameAirGroup(attacker, player)) return;
+  // A machine of our own side that our guns hit earns nothing: no victory,
+  // no credit to the rating.
+  if (attacker->Side() == a.Side()) return;
   const int pilot = PilotIndexOf(*attacker);
   const int v = CreditValue(*attacker);
   if (down) {

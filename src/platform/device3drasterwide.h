@@ -10,9 +10,11 @@
 // pixels, only without the tests of what is fixed.
 //
 // Every lane does the float operations of the reference pixel (Pipeline::Pixel
-// and Sampler::Sample) in the same order; only the texel loads are done lane
-// by lane. The attributes step along the row one pixel after another, as in
-// the reference, so each pixel sees the same floats.
+// and Sampler::Sample) in the same order, leaving out only those that cannot
+// change a value there (an addition to 0 of a number of +0 or more, a clamp of
+// what lies inside the clamp: WideSampler::Sample says why); only the texel
+// loads are done lane by lane. The attributes step along the row one pixel
+// after another, as in the reference, so each pixel sees the same floats.
 
 namespace d3d::raster::detail::WIDE_NAMESPACE {
 namespace {
@@ -105,8 +107,18 @@ inline VU ShiftRightV(VU v, VU bits) {
 // a NaN or a zero; 255.0 and every float between truncate to themselves.
 inline VI Clamp255V(VF v) { return __builtin_convertvector(MinF(MaxF(v, SplatF(0.0f)), SplatF(255.0f)), VI); }
 
-// x / 255 for 0 <= x <= 255 * 255.
-inline VI Div255(VI x) { return (x + SplatI(1) + (x >> 8)) >> 8; }
+// x / 255 for 0 <= x <= 65535: (x * 0x8081) >> 23, the product's high half
+// from one 16-bit multiply (each lane's upper half and the constant's are 0,
+// and so is their product), shifted by 7.
+inline VI Div255(VI x) {
+#if WIDE_LANES == 8
+  const __m256i high = _mm256_mulhi_epu16(reinterpret_cast<__m256i>(x), _mm256_set1_epi32(0x8081));
+  return reinterpret_cast<VI>(_mm256_srli_epi32(high, 7));
+#else
+  const __m128i high = _mm_mulhi_epu16(reinterpret_cast<__m128i>(x), _mm_set1_epi32(0x8081));
+  return reinterpret_cast<VI>(_mm_srli_epi32(high, 7));
+#endif
+}
 
 // f held within the texel limit, a NaN taken as 0 (its lanes cleared first,
 // so the limits meet only numbers; at a limit itself either pick is the limit).
@@ -154,6 +166,25 @@ inline VI ChannelK(VU p) {
   if constexpr (Width == 3) return WidenV(v, 3);
 }
 
+// A lane's 32-bit word as its two 16-bit halves.
+typedef std::uint16_t VW __attribute__((vector_size(N * 4)));
+
+// ChannelK of both 16-bit texels of each lane's word at once, in 16-bit
+// halves (no step carries a bit across a half): the first texel's channel to
+// `low`, the second's to `high`.
+template <int Shift, int Width>
+inline void PairChannelK(VU p, VI* low, VI* high) {
+  static_assert(Width >= 1 && Width <= 6 && Width != 2 && Width != 3);
+  VW v = (reinterpret_cast<VW>(p) >> Shift) & static_cast<std::uint16_t>((1u << Width) - 1);
+  if constexpr (Width == 1)
+    v = (0 - v) & 255;
+  else
+    v = (v << (8 - Width)) | (v >> (2 * Width - 8));
+  const VU w = reinterpret_cast<VU>(v);
+  *low = reinterpret_cast<VI>(w & 0xFFFFu);
+  *high = reinterpret_cast<VI>(w >> 16);
+}
+
 // The 16-bit layouts drawn most, taken with constant shifts; any other takes
 // the general unpack.
 enum class Layout { kOther, k1555, k565, k555, k4444 };
@@ -175,8 +206,21 @@ struct Colour {
 };
 
 struct WideSampler {
-  const Sampler& s;
-  const Texture& t;
+  // What the loops read of the sampler and its texture, copied: a sampler
+  // lives in a row loop's drawer, so these stay known across the loop's
+  // stores of pixels, which to the compiler could be to any memory, where
+  // members of the texture itself would be read again for every block.
+  struct Mode {
+    PixelFormat format;
+    bool wrap, pow2, bilinear;
+  } s;
+  struct Texels {
+    int width, height, bits;
+    std::int32_t pitch;
+    const std::uint8_t* texels;
+    const std::uint32_t* palette;
+    bool keyed;
+  } t;
   VU keyLow, keyHigh;
   // The texels' bytes, from the first to the end of the last row's last texel.
   std::int64_t size = 0;
@@ -184,36 +228,51 @@ struct WideSampler {
   // inside the texels (AVX2 gathers them in one instruction).
   bool gatherable = false;
   Layout layout = Layout::kOther;
+  // The sizes as the loops use them, in every lane: as floats, the last
+  // column and row, the pitch, and the last offset a word can be read at.
+  VF widthF, heightF;
+  VI lastX, lastY, pitchV, lastWord;
 
-  explicit WideSampler(const Sampler& sampler) : s(sampler), t(*sampler.t) {
-    for (int i = 0; i < N; ++i) keyLow[i] = t.keyLow, keyHigh[i] = t.keyHigh;
+  explicit WideSampler(const Sampler& sampler)
+      : s{sampler.format, sampler.wrap, sampler.pow2, sampler.bilinear}, t{sampler.t->width,  sampler.t->height,
+                                                                           sampler.t->bits,   sampler.t->pitch,
+                                                                           sampler.t->texels, sampler.t->palette,
+                                                                           sampler.t->keyed} {
+    for (int i = 0; i < N; ++i) keyLow[i] = sampler.t->keyLow, keyHigh[i] = sampler.t->keyHigh;
     if (t.pitch > 0 && t.width > 0 && t.height > 0)
       size = static_cast<std::int64_t>(t.pitch) * (t.height - 1) + static_cast<std::int64_t>(t.width) * (t.bits / 8);
     gatherable = size >= 4 && size <= (std::int64_t{1} << 30);
     if (t.bits == 16) layout = LayoutOf(s.format);
+    widthF = SplatF(static_cast<float>(t.width));
+    heightF = SplatF(static_cast<float>(t.height));
+    lastX = SplatI(t.width - 1);
+    lastY = SplatI(t.height - 1);
+    pitchV = SplatI(t.pitch);
+    lastWord = SplatI(gatherable ? static_cast<std::int32_t>(size - 4) : 0);
   }
 
 #if WIDE_GATHER
   // The four bytes at each lane's offset, or from as far before it as keeps
   // the four inside the texels, shifted down to start at the offset.
   VU Gathered(VI offset) const {
-    const VI base = MinI(offset, SplatI(static_cast<std::int32_t>(size - 4)));
+    const VI base = MinI(offset, lastWord);
     return ShiftRightV(GatherV<1>(t.texels, base), reinterpret_cast<VU>((offset - base) * SplatI(8)));
   }
   // The `bytes` (1 or 2) at each lane's offset.
   VU Bytes(VI offset, int bytes) const { return Gathered(offset) & (bytes == 1 ? 0xFFu : 0xFFFFu); }
 #endif
 
-  VI Wrap(VI x, int size) const {
+  // `last` is size - 1 in every lane.
+  VI Wrap(VI x, int size, VI last) const {
     if (s.wrap) {
-      if (s.pow2) return x & SplatI(size - 1);
+      if (s.pow2) return x & last;
       for (int i = 0; i < N; ++i) {
         int v = x[i] % size;
         x[i] = v < 0 ? v + size : v;
       }
       return x;
     }
-    return MinI(MaxI(x, SplatI(0)), SplatI(size - 1));
+    return MinI(MaxI(x, SplatI(0)), last);
   }
 
   // The 16-bit texel at each lane's byte offset in the low half of its word,
@@ -243,7 +302,7 @@ struct WideSampler {
   // low half of the lane's word: one read a lane where x1 is x0 + 1 (all but a
   // wrapped or clamped edge column), a second only for a block that has such a column.
   __attribute__((always_inline)) VU Pairs(VI x0, VI x1, VI y) const {
-    const VI row = y * SplatI(t.pitch);
+    const VI row = y * pitchV;
     VU words = Words(row + x0 * SplatI(2));
     const VI apart = x1 != x0 + SplatI(1);
     if (Any(apart)) {
@@ -286,6 +345,44 @@ struct WideSampler {
     return c;
   }
 
+  // The two texels of each lane's word unpacked, as Unpack16 of each half
+  // would (keys aside: for a texture without them).
+  template <Spec S>
+  __attribute__((always_inline)) void UnpackPair(VU pair, Colour* first, Colour* second) const {
+    switch (S.tex == Tex::k1555 ? Layout::k1555 : layout) {
+      case Layout::k1555:
+        PairChannelK<10, 5>(pair, &first->r, &second->r);
+        PairChannelK<5, 5>(pair, &first->g, &second->g);
+        PairChannelK<0, 5>(pair, &first->b, &second->b);
+        PairChannelK<15, 1>(pair, &first->a, &second->a);
+        return;
+      case Layout::k555:
+        PairChannelK<10, 5>(pair, &first->r, &second->r);
+        PairChannelK<5, 5>(pair, &first->g, &second->g);
+        PairChannelK<0, 5>(pair, &first->b, &second->b);
+        first->a = second->a = SplatI(255);
+        return;
+      case Layout::k565:
+        PairChannelK<11, 5>(pair, &first->r, &second->r);
+        PairChannelK<5, 6>(pair, &first->g, &second->g);
+        PairChannelK<0, 5>(pair, &first->b, &second->b);
+        first->a = second->a = SplatI(255);
+        return;
+      case Layout::k4444:
+        PairChannelK<8, 4>(pair, &first->r, &second->r);
+        PairChannelK<4, 4>(pair, &first->g, &second->g);
+        PairChannelK<0, 4>(pair, &first->b, &second->b);
+        PairChannelK<12, 4>(pair, &first->a, &second->a);
+        return;
+      default: {
+        VI shown;
+        *first = Unpack16<S>(pair & 0xFFFFu, &shown);
+        *second = Unpack16<S>(pair >> 16, &shown);
+        return;
+      }
+    }
+  }
+
   // The texels at (x, y) of each lane; `shown` is false where one is keyed out.
   template <Spec S>
   __attribute__((always_inline)) Colour Fetch(VI x, VI y, VI* shown) const {
@@ -295,7 +392,7 @@ struct WideSampler {
       VU argb;
 #if WIDE_GATHER
       if (gatherable) {
-        raw = Bytes(y * SplatI(t.pitch) + x, 1);
+        raw = Bytes(y * pitchV + x, 1);
         argb = GatherV<4>(t.palette, reinterpret_cast<VI>(raw));
       } else
 #endif
@@ -312,7 +409,7 @@ struct WideSampler {
     } else {
 #if WIDE_GATHER
       if (gatherable) {
-        raw = Bytes(y * SplatI(t.pitch) + x * SplatI(2), 2);
+        raw = Bytes(y * pitchV + x * SplatI(2), 2);
       } else
 #endif
       {
@@ -336,40 +433,59 @@ struct WideSampler {
 
   template <Spec S>
   __attribute__((always_inline)) Colour Sample(VF u, VF v, VI* shownOut) const {
-    const VF fx = HeldV(u * SplatF(static_cast<float>(t.width)));
-    const VF fy = HeldV(v * SplatF(static_cast<float>(t.height)));
+    const VF fx = HeldV(u * widthF);
+    const VF fy = HeldV(v * heightF);
     if (S.tex == Tex::kAny ? !s.bilinear : !S.bilinear)
-      return Fetch<S>(Wrap(FloorI(fx), t.width), Wrap(FloorI(fy), t.height), shownOut);
+      return Fetch<S>(Wrap(FloorI(fx), t.width, lastX), Wrap(FloorI(fy), t.height, lastY), shownOut);
     const VF gx = fx - SplatF(0.5f), gy = fy - SplatF(0.5f);
     const VI x0 = FloorI(gx), y0 = FloorI(gy);
     const VF bx = __builtin_convertvector(x0, VF), by = __builtin_convertvector(y0, VF);
     const VF ax = gx - bx, ay = gy - by;
-    const VI xs[2] = {Wrap(x0, t.width), Wrap(x0 + SplatI(1), t.width)};
-    const VI ys[2] = {Wrap(y0, t.height), Wrap(y0 + SplatI(1), t.height)};
+    const VI xs[2] = {Wrap(x0, t.width, lastX), Wrap(x0 + SplatI(1), t.width, lastX)};
+    const VI ys[2] = {Wrap(y0, t.height, lastY), Wrap(y0 + SplatI(1), t.height, lastY)};
     const VF one = SplatF(1.0f);
     const VF weights[4] = {(one - ax) * (one - ay), ax * (one - ay), (one - ax) * ay, ax * ay};
-    VF acc[4] = {SplatF(0), SplatF(0), SplatF(0), SplatF(0)};
-    VF total = SplatF(0);
-    VI nearestShown = SplatI(-1);
-    const VI nearest = (SplatI(0) - (ax >= SplatF(0.5f))) + (SplatI(0) - (ay >= SplatF(0.5f))) * SplatI(2);
-    // The four texels in the filter's order: (x0, y0), (x1, y0), (x0, y1),
-    // (x1, y1), each unpacked as it is weighed. A 16-bit texture reads each
-    // row's two as one word.
+    const VF half = SplatF(0.5f);
+    // A 16-bit texture reads each row's two texels as one word.
     const bool paired = S.tex != Tex::kAny || t.bits == 16;
     VU pairs[2] = {};
     if (paired)
       for (int r = 0; r < 2; ++r) pairs[r] = Pairs(xs[0], xs[1], ys[r]);
-    for (int i = 0; i < 4 && !t.keyed; ++i) {  // every texel shown: nothing to leave out
-      VI shown;
-      const Colour c = paired ? Unpack16<S>(Half(pairs, i), &shown) : Fetch<S>(xs[i & 1], ys[i >> 1], &shown);
-      const VF w = weights[i];
-      acc[0] = acc[0] + w * __builtin_convertvector(c.a, VF);
-      acc[1] = acc[1] + w * __builtin_convertvector(c.r, VF);
-      acc[2] = acc[2] + w * __builtin_convertvector(c.g, VF);
-      acc[3] = acc[3] + w * __builtin_convertvector(c.b, VF);
-      total = total + w;
+    if (!t.keyed) {
+      // Every texel shown. 0 <= ax, ay < 1 (ax is +0, never -0, where gx is
+      // whole), so every weight and product is +0 or more and 0 plus one is
+      // itself: the reference's sums from 0 start at the first product and
+      // weight here. The first weight is at least 2^-24 squared, so the total
+      // is above 0; and acc * k + 0.5 lies from 0.5 to below 256 (the
+      // rounding of a few operations cannot take 255 times the total to 255.5
+      // times it), where truncation is what Clamp255 gives.
+      VF acc[4], total = weights[0];
+      for (int r = 0; r < 2; ++r) {
+        Colour c[2];
+        if (paired)
+          UnpackPair<S>(pairs[r], &c[0], &c[1]);
+        else
+          for (int i = 0; i < 2; ++i) c[i] = Fetch<S>(xs[i], ys[r], &shownOut[0]);
+        for (int i = 0; i < 2; ++i) {
+          const VF w = weights[2 * r + i];
+          const VF p[4] = {w * __builtin_convertvector(c[i].a, VF), w * __builtin_convertvector(c[i].r, VF),
+                           w * __builtin_convertvector(c[i].g, VF), w * __builtin_convertvector(c[i].b, VF)};
+          for (int k = 0; k < 4; ++k) acc[k] = r == 0 && i == 0 ? p[k] : acc[k] + p[k];
+          if (r + i > 0) total = total + w;
+        }
+      }
+      *shownOut = SplatI(-1);
+      const VF k = one / total;
+      return {__builtin_convertvector(acc[0] * k + half, VI), __builtin_convertvector(acc[1] * k + half, VI),
+              __builtin_convertvector(acc[2] * k + half, VI), __builtin_convertvector(acc[3] * k + half, VI)};
     }
-    for (int i = 0; i < 4 && t.keyed; ++i) {
+    VF acc[4] = {SplatF(0), SplatF(0), SplatF(0), SplatF(0)};
+    VF total = SplatF(0);
+    VI nearestShown = SplatI(-1);
+    const VI nearest = (SplatI(0) - (ax >= SplatF(0.5f))) + (SplatI(0) - (ay >= SplatF(0.5f))) * SplatI(2);
+    // Some texels keyed out: the four in the filter's order, (x0, y0), (x1,
+    // y0), (x0, y1), (x1, y1), each unpacked as it is weighed.
+    for (int i = 0; i < 4; ++i) {
       VI shown;
       const Colour c = paired ? Unpack16<S>(Half(pairs, i), &shown) : Fetch<S>(xs[i & 1], ys[i >> 1], &shown);
       nearestShown = Sel(nearest == SplatI(i), shown, nearestShown);
@@ -382,7 +498,6 @@ struct WideSampler {
     }
     *shownOut = nearestShown & ~(total <= SplatF(0.0f));
     const VF k = one / SelF(*shownOut, total, one);
-    const VF half = SplatF(0.5f);
     return {Clamp255V(acc[0] * k + half), Clamp255V(acc[1] * k + half), Clamp255V(acc[2] * k + half),
             Clamp255V(acc[3] * k + half)};
   }
@@ -431,8 +546,40 @@ inline VI FactorV(DWORD f, VI srcC, VI srcA, VI dstC) {
   }
 }
 
+// What a row loop reads of a pipeline and its triangle, copied into the
+// drawer for the reason WideSampler copies its texture's.
+struct Values {
+  struct {
+    std::uint8_t* pixels;
+    std::int32_t pitch;
+    int width;
+    float* depth;
+  } target;
+  PixelFormat out;
+  bool depthTest, depthWrite, fog, blend, modulateTakesTextureAlpha, perspective;
+  DWORD depthFunc, mapBlend, srcBlend, destBlend;
+  int fogR, fogG, fogB;
+
+  Values(const Pipeline& p, const TriangleSetup& t)
+      : target{p.target.pixels, p.target.pitch, p.target.width, p.target.depth},
+        out(p.out),
+        depthTest(p.depthTest),
+        depthWrite(p.depthWrite),
+        fog(p.fog),
+        blend(p.blend),
+        modulateTakesTextureAlpha(p.sampler.t != nullptr && p.ModulateTakesTextureAlpha()),
+        perspective(t.perspective),
+        depthFunc(p.depthFunc),
+        mapBlend(p.mapBlend),
+        srcBlend(p.srcBlend),
+        destBlend(p.destBlend),
+        fogR(p.fogR),
+        fogG(p.fogG),
+        fogB(p.fogB) {}
+};
+
 template <Spec S>
-inline VI BlendChannel(const Pipeline& p, VI c, VI a, VI d) {
+inline VI BlendChannel(const Values& p, VI c, VI a, VI d) {
   const bool fixed = S.blend == BlendKind::kSrcAlpha;
   const VI sum = c * FactorV(fixed ? DWORD{D3DBLEND_SRCALPHA} : p.srcBlend, c, a, d) +
                  d * FactorV(fixed ? DWORD{D3DBLEND_INVSRCALPHA} : p.destBlend, c, a, d);
@@ -481,21 +628,20 @@ struct Steps {
   }
 };
 
-// The attributes of pixels 0 .. count - 1 of a block, lane i holding what the
-// reference holds at its i-th pixel: each attribute stepped by one addition a
-// pixel, in order, all eight of z .. v in one vector add. `at` moves past the
-// block. Lanes past `count` go on stepping (they are not live: whatever they
-// hold is masked out), so that no lane waits on a test of the count. w is
-// stepped only when `withW`.
-inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kAttributes], bool withW) {
-  alignas(32) float aos[N + 1][8];
+// The attributes of a row's first N pixels, lane i holding what the reference
+// holds at its i-th pixel from `at`: each attribute stepped by one addition a
+// pixel, in order, all eight of z .. v in one vector add. Lanes past the row's
+// end go on stepping (they are not live: whatever they hold is masked out).
+// w is stepped only when `withW`.
+__attribute__((always_inline)) inline void Spread(const Steps& steps, const float at[kAttributes], VF v[kAttributes],
+                                                  bool withW) {
+  alignas(32) float aos[N][8];
   V8 cur;
   std::memcpy(&cur, at, sizeof cur);
-  for (int i = 0; i <= N; ++i) {
+  for (int i = 0; i < N; ++i) {
     std::memcpy(aos[i], &cur, sizeof cur);
-    cur += steps.first;
+    if (i + 1 < N) cur += steps.first;
   }
-  std::memcpy(at, aos[count], sizeof cur);
 #if WIDE_LANES == 8
   __m256 r[8];
   for (int i = 0; i < 8; ++i) r[i] = _mm256_load_ps(aos[i]);
@@ -525,23 +671,29 @@ inline void Spread(const Steps& steps, int count, float at[kAttributes], VF v[kA
 #endif
   v[kW] = SplatF(0.0f);
   if (withW) {
-    // w's lanes past `count` are 0: a lane without a w above 0 divides nothing.
-    alignas(32) float w[N + 1];
+    alignas(32) float w[N];
     w[0] = at[kW];
-    for (int i = 0; i < N; ++i) w[i + 1] = w[i] + steps.w;
-    at[kW] = w[count];
-    VF lanes;
-    std::memcpy(&lanes, w, sizeof lanes);
-    v[kW] = SelF(LiveLanes(count), lanes, SplatF(0.0f));
+    for (int i = 1; i < N; ++i) w[i] = w[i - 1] + steps.w;
+    std::memcpy(&v[kW], w, sizeof w);
   }
 }
 
-// Pixels x .. x + count - 1 (count <= N) of row y; `at` holds the first
-// pixel's attributes on entry and the one after the last on return.
+// The attributes N pixels on from `v`: N more additions of each one's step in
+// each lane, the reference's own chain of additions from the row's start (a
+// lane's next value depends only on its last). Attributes a loop does not read
+// are left out by the compiler.
+__attribute__((always_inline)) inline void Step(const Steps& steps, VF v[kAttributes], bool withW) {
+  for (int k = 0; k < kAttributes; ++k) {
+    if (k == kW && !withW) continue;
+    const VF d = SplatF(k == kW ? steps.w : steps.first[k]);
+    for (int i = 0; i < N; ++i) v[k] += d;
+  }
+}
+
+// Pixels x .. x + count - 1 (count <= N) of row y, with the attributes `v`.
 // `Out` is the target's layout when it is 5:6:5 or 5:5:5, else kOther.
 template <Layout Out, Spec S>
-inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y, int x,
-                  int count, float at[kAttributes]) {
+inline void Block(const Values& p, const WideSampler* ws, int y, int x, int count, const VF v[kAttributes]) {
   // What the spec fixes is a constant here; the rest is read from the pipeline.
   const bool textured = S.tex == Tex::kAny ? ws != nullptr : S.tex != Tex::kNone;
   const bool depthTest = S.depth == Depth::kAny ? p.depthTest : true;
@@ -550,8 +702,6 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   const DWORD mapBlend = S.map == Map::kAny ? p.mapBlend : MapBlendOf(S.map);
   const bool fog = S.fog < 0 ? p.fog : S.fog != 0;
   const bool blend = S.blend == BlendKind::kAny ? p.blend : S.blend == BlendKind::kSrcAlpha;
-  VF v[kAttributes];
-  Spread(steps, count, at, v, textured && t.perspective);
   // A block that stops short of the row's end but not of the target's is read
   // and written whole: its lanes past `count` are not live, so they write
   // back what they read (the row is this thread's alone).
@@ -568,7 +718,7 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
   VI cr = Clamp255V(v[kR]), cg = Clamp255V(v[kG]), cb = Clamp255V(v[kB]), ca = Clamp255V(v[kA]);
   if (textured) {
     VF u = v[kU], tv = v[kV];
-    if (t.perspective) {
+    if (p.perspective) {
       const VI divide = v[kW] > SplatF(0.0f);
       const VF w = SplatF(1.0f) / SelF(divide, v[kW], SplatF(1.0f));
       u = SelF(divide, u * w, u);
@@ -594,7 +744,7 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
         break;
       default:
         cr = Div255(tc.r * cr), cg = Div255(tc.g * cg), cb = Div255(tc.b * cb);
-        if (S.tex == Tex::kAny ? p.ModulateTakesTextureAlpha() : S.tex == Tex::k1555) ca = tc.a;
+        if (S.tex == Tex::kAny ? p.modulateTakesTextureAlpha : S.tex == Tex::k1555) ca = tc.a;
         break;
     }
   }
@@ -640,9 +790,17 @@ inline void Block(const Pipeline& p, const WideSampler* ws, const TriangleSetup&
 }
 
 template <Layout Out, Spec S>
-void Blocks(const Pipeline& pipe, const WideSampler* ws, const TriangleSetup& t, const Steps& steps, int y, int xs,
-            int xe, float at[kAttributes]) {
-  for (int x = xs; x <= xe; x += N) Block<Out, S>(pipe, ws, t, steps, y, x, std::min(N, xe - x + 1), at);
+void Blocks(const Values& pipe, const WideSampler* ws, const Steps& steps, int y, int xs, int xe,
+            const float at[kAttributes]) {
+  const bool withW = (S.tex == Tex::kAny ? ws != nullptr : S.tex != Tex::kNone) && pipe.perspective;
+  VF v[kAttributes];
+  Spread(steps, at, v, withW);
+  for (int x = xs;;) {
+    Block<Out, S>(pipe, ws, y, x, std::min(N, xe - x + 1), v);
+    x += N;
+    if (x > xe) break;
+    Step(steps, v, withW);
+  }
 }
 
 // What every row of one triangle shares (the steps, the target's layout and
@@ -651,27 +809,24 @@ void Blocks(const Pipeline& pipe, const WideSampler* ws, const TriangleSetup& t,
 template <Spec S>
 class RowDrawer {
  public:
-  RowDrawer(const Pipeline& pipe, const TriangleSetup& t) : pipe_(pipe), t_(t), steps_(t), out_(LayoutOf(pipe.out)) {
+  RowDrawer(const Pipeline& pipe, const TriangleSetup& t) : pipe_(pipe, t), steps_(t), out_(LayoutOf(pipe.out)) {
     if (pipe.sampler.t != nullptr) sampler_ = new (samplerBytes_) WideSampler(pipe.sampler);
   }
   RowDrawer(const RowDrawer&) = delete;
   RowDrawer& operator=(const RowDrawer&) = delete;
 
-  // Row y from xs to xe, `atStart` the attributes at xs.
-  void Row(int y, int xs, int xe, const float atStart[kAttributes]) const {
-    float at[kAttributes];
-    std::memcpy(at, atStart, sizeof at);
+  // Row y from xs to xe, `at` the attributes at xs.
+  void Row(int y, int xs, int xe, const float at[kAttributes]) const {
     if (out_ == Layout::k565)
-      Blocks<Layout::k565, S>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+      Blocks<Layout::k565, S>(pipe_, sampler_, steps_, y, xs, xe, at);
     else if (out_ == Layout::k555)
-      Blocks<Layout::k555, S>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+      Blocks<Layout::k555, S>(pipe_, sampler_, steps_, y, xs, xe, at);
     else
-      Blocks<Layout::kOther, S>(pipe_, sampler_, t_, steps_, y, xs, xe, at);
+      Blocks<Layout::kOther, S>(pipe_, sampler_, steps_, y, xs, xe, at);
   }
 
  private:
-  const Pipeline& pipe_;
-  const TriangleSetup& t_;
+  const Values pipe_;
   const Steps steps_;
   const Layout out_;
   // The sampler lives in the drawer (it has no empty state); none untextured.

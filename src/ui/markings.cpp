@@ -1,5 +1,6 @@
 #include "ui/markings.h"
 
+#include <algorithm>
 #include <new>
 
 #include "3d/viewsel.h"
@@ -21,6 +22,7 @@
 // qualified lookup prefers, and falls back to no text.
 namespace markings_texts {
 inline constexpr TextRef TEXT_PAINTSURE1 = 0;
+inline constexpr TextRef TEXT_PAINTSURENONAME = 0;
 inline constexpr TextRef TEXT_PAINTSUREALL = 0;
 inline constexpr TextRef TEXT_PAINTSURESTAFFEL = 0;
 inline constexpr TextRef TEXT_PAINTSUREFLIGHT = 0;
@@ -254,6 +256,22 @@ void SwitchPilot(MarkingsSheet* m) {
   SheetItemMessage(m, 5);
 }
 
+// The question asked before leaving a changed pilot, as a temporary text (0
+// when the data set has none). It names him; a pilot without a name (a
+// career started without one typed) is named by his flight instead, so that
+// the question never reads with a gap where the name should be.
+TextRef SwitchQuestion(TextSystem& ts, int pilot) {
+  if (::TEXT_PAINTSURE1 == 0) return 0;
+  const TextRef name = PrintableName(CurrentPilotName());
+  const char* spelt = name != 0 ? TextOfRef(ts, name) : nullptr;
+  if (spelt != nullptr && *spelt != 0) return SnipN1(ts, ::TEXT_PAINTSURE1, name);
+  if (name != 0) FreeTempString(ts, name);
+  if (::TEXT_PAINTSURENONAME == 0) return SnipN1(ts, ::TEXT_PAINTSURE1, TempString(ts, ""));
+  const int flight = std::min(pilot / MarkingsFlightStride(MissionRec), 3);
+  const TextRef flights = StaffelSide(GameMode) ? LIST_STAFFEL : LIST_FLIGHT;
+  return SnipN1(ts, ::TEXT_PAINTSURENONAME, TextListText(ts, flights, flight));
+}
+
 // The switch to pilots.next: at once when nothing changed, else after asking.
 void GoToNextPilot(MarkingsSheet* m) {
   const int current = RosterIndex(pilots.current);
@@ -264,11 +282,8 @@ void GoToNextPilot(MarkingsSheet* m) {
   TextSystem& ts = TEXTSYSTEM;
   if (m->questionText != 0) FreePermText(ts, m->questionText);
   m->questionText = 0;
-  if (::TEXT_PAINTSURE1 != 0) {
-    const TextRef name = CurrentPilotName();
-    const TextRef parameter = name == 0 ? TempString(ts, "") : PrintableName(name);
-    m->questionText = AllocPermText(ts, SnipN1(ts, ::TEXT_PAINTSURE1, parameter), m->textPage);
-  }
+  const TextRef question = SwitchQuestion(ts, current);
+  if (question != 0) m->questionText = AllocPermText(ts, question, m->textPage);
   if (!Ask(m, MarkingsQuestion::SwitchPilot, m->questionText, MARKINGS_BOX_STAFFEL)) SwitchPilot(m);
 }
 

@@ -322,6 +322,10 @@ bool ReceiveFromWireplay(CommsSession& session, void* buffer, std::uint32_t& cap
     case lobby::WP_OWNID:
       return false;
     default:
+      // Why the link went (the lobby client's reason), for whoever reads
+      // the run's output: the failure's own text is the same for every cause.
+      if (const std::string why = lobby::LastError(); !why.empty())
+        std::fprintf(stderr, "the lobby link is lost: %s\n", why.c_str());
       FATAL_MSG(SESSIONLINK_PATH, "Error receiving from wireplay server");
   }
 }

@@ -832,6 +832,88 @@ TEST(RasteriserBatch, EveryStateALoopIsBuiltForAndItsNeighboursMatchTheReference
   EXPECT_GT(states, 1000);
 }
 
+// The wide loops filter a texture without keys from its first product on and
+// truncate where the reference clamps: this holds at the channels' ends
+// (texels of all ones, of all zeros, and the two side by side) and on texel
+// centres and edges (fractions of 0 and a half), where the sums are closest
+// to 255.5 or a weight is 0. Rows of one texel a pixel and of half a texel,
+// long enough for many blocks, in every texture blend, with and without fog
+// and blending, wrapped and clamped.
+TEST(RasteriserBatch, BilinearTexelsAtTheChannelsEndsAndOnTexelCentresMatchTheReference) {
+  struct Pattern {
+    int width, height;
+    std::uint16_t a, b;  // texel (x, y) is a where x + y is even, else b
+    bool argb1555;
+  };
+  const Pattern patterns[] = {{8, 8, 0xFFFF, 0xFFFF, true},  {8, 8, 0x8000, 0x8000, true},
+                              {8, 8, 0xFFFF, 0x0000, true},  {5, 3, 0xFFFF, 0x8000, true},
+                              {4, 4, 0xFFFF, 0xFFFF, false}, {4, 4, 0xFFFF, 0x0000, false}};
+  for (const Pattern& pattern : patterns) {
+    std::vector<std::uint16_t> texels(static_cast<std::size_t>(pattern.width * pattern.height));
+    for (int y = 0; y < pattern.height; ++y)
+      for (int x = 0; x < pattern.width; ++x)
+        texels[static_cast<std::size_t>(y * pattern.width + x)] = (x + y) % 2 == 0 ? pattern.a : pattern.b;
+    raster::Texture texture;
+    texture.width = pattern.width;
+    texture.height = pattern.height;
+    texture.bits = 16;
+    texture.pitch = pattern.width * 2;
+    texture.texels = reinterpret_cast<const std::uint8_t*>(texels.data());
+    texture.format = pattern.argb1555
+                         ? dd::DDPIXELFORMAT{sizeof(dd::DDPIXELFORMAT),
+                                             dd::DDPF_RGB | dd::DDPF_ALPHAPIXELS,
+                                             16,
+                                             0x7C00,
+                                             0x03E0,
+                                             0x001F,
+                                             0x8000}
+                         : dd::DDPIXELFORMAT{sizeof(dd::DDPIXELFORMAT), dd::DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
+    for (DWORD map : {D3DTBLEND_MODULATE, D3DTBLEND_MODULATEALPHA, D3DTBLEND_DECALALPHA, D3DTBLEND_DECAL})
+      for (int fogAndBlend = 0; fogAndBlend < 4; ++fogAndBlend)
+        for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP}) {
+          raster::State s;
+          s.texture = &texture;
+          s.values[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+          s.values[D3DRENDERSTATE_ZENABLE] = 1;
+          s.values[D3DRENDERSTATE_TEXTUREMAG] = D3DFILTER_MIPLINEAR;
+          s.values[D3DRENDERSTATE_TEXTUREMAPBLEND] = map;
+          s.values[D3DRENDERSTATE_TEXTUREADDRESS] = address;
+          s.values[D3DRENDERSTATE_FOGENABLE] = fogAndBlend & 1;
+          s.values[D3DRENDERSTATE_FOGCOLOR] = 0xFF8000;
+          s.values[D3DRENDERSTATE_BLENDENABLE] = (fogAndBlend & 2) != 0;
+          s.values[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_SRCALPHA;
+          s.values[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+          std::vector<Primitive> list;
+          const float offsets[] = {0.5f, 0.0f, 0.25f};  // a texel's centre, its edge, between
+          for (int i = 0; i < 6; ++i) {
+            // u and v step by a texel a pixel (i < 3) or by half a texel.
+            const float leg = 40.0f, texelsAPixel = i < 3 ? 1.0f : 0.5f, offset = offsets[i % 3];
+            const float x = 2.0f + static_cast<float>(i % 3) * 11.0f, y = static_cast<float>(i / 3) * 12.0f;
+            const float u0 = offset / static_cast<float>(pattern.width);
+            const float v0 = offset / static_cast<float>(pattern.height);
+            const float u1 = u0 + leg * texelsAPixel / static_cast<float>(pattern.width);
+            const float v1 = v0 + leg * texelsAPixel / static_cast<float>(pattern.height);
+            const D3DCOLOR white = 0xFFFFFFFF, fogged = 0x80FFFFFF;
+            list.push_back({s,
+                            {{x, y, 0.5f, 1.0f, i % 2 == 0 ? white : 0xC0FF80FF, fogged, u0, v0},
+                             {x + leg, y, 0.5f, 1.0f, white, white, u1, v0},
+                             {x, y + leg, 0.5f, 1.0f, white, fogged, u0, v1}},
+                            0});
+          }
+          Frame reference;
+          DrawReference(reference, list);
+          for (raster::Path path : {raster::Path::kSse2, raster::Path::kAvx2}) {
+            Frame f;
+            DrawBatch(f, list, path, 1);
+            ASSERT_TRUE(f == reference) << pattern.width << " x " << pattern.height << " texels " << pattern.a << " / "
+                                        << pattern.b << ", map " << map << ", fog and blend " << fogAndBlend
+                                        << ", address " << address << ", path " << static_cast<int>(path) << ": "
+                                        << FirstDifference(f, reference);
+          }
+        }
+  }
+}
+
 // The wide loops may read a texel as the word of four bytes around it. Here
 // the texels of each texture start right after, or end right before, a page
 // that cannot be read, so a read outside them stops the test; the frames must

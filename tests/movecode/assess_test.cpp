@@ -252,6 +252,7 @@ TEST_F(AssessTest, KillsCreditThePilotAndMakeAces) {
     std::memset(MissionRec.bytes + MR_COUNTERS, 0, 10);
     MissionRec.Set16(MR_SQUADRONSCORE, 0);
     AirItem& enemy = Plane(0x500);  // assessed last
+    enemy.movecode = 2 << 6;
     AirItem& lead = Plane(0x480);
     AirItem& wing = Plane(0x481, 0, 1, &lead);
     player = &lead;
@@ -293,6 +294,7 @@ TEST_F(AssessTest, AFlightThatDoesNotCountChangesNoCounter) {
     ThePersons.aircraftList = nullptr;
     std::memset(MissionRec.bytes + MR_COUNTERS, 0, 10);
     AirItem& enemy = Plane(0x500);
+    enemy.movecode = 2 << 6;
     AirItem& lead = Plane(0x480);
     player = &lead;
     enemy.SetDamageLevel(1);
@@ -374,6 +376,7 @@ TEST_F(AssessTest, TheWarMovesOnAfterAModeThreeMission) {
   player = &lead;
   for (int i = 0; i < 6; ++i) {
     AirItem& enemy = Plane(static_cast<std::uint16_t>(0x500 + i));
+    enemy.movecode = 2 << 6;
     enemy.SetDamageLevel(1);
     HitBy(enemy, lead);
   }
@@ -383,6 +386,48 @@ TEST_F(AssessTest, TheWarMovesOnAfterAModeThreeMission) {
   MissionRec.Set32(MR_ATTACKCOUNT, 6);
   AssessMissionResults();
   EXPECT_EQ(MissionRec.U32(MR_ATTACKCOUNT), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// A machine of our own side outside the squadron, brought down or hit by the
+// player's guns, is no victory: no kill for the pilot or the squadron's
+// counter, no score and no credit to the rating. The same machine of the
+// other side is one.
+TEST_F(AssessTest, OnlyAMachineOfTheOtherSideIsAVictory) {
+  struct Case {
+    const char* what;
+    std::uint8_t side;  // the player's is 0
+    int level;
+    int wantKills, wantDowned, wantRating, wantScore;
+  };
+  const Case cases[] = {
+      // The group's hit (+ 40) marks any machine the group hit.
+      {"ours, brought down", 0, 1, 0, 0, 0x96 + 40, 0},
+      {"ours, hit", 0, 0, 0, 0, 0x96, 0},
+      {"theirs, brought down", 2, 1, 1, 1, 0x96 + 40 + 18, 750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThePersons.aircraftList = nullptr;
+    std::memset(MissionRec.bytes + MR_COUNTERS, 0, 10);
+    MissionRec.Set16(MR_SQUADRONSCORE, 0);
+    Put16At(Pilot(0), PR_KILLS, 0);
+    AirItem& other = Plane(0x500);  // another air group, assessed last
+    other.movecode = static_cast<std::uint8_t>(c.side << 6);
+    AirItem& lead = Plane(0x480);
+    player = &lead;
+    lead.manoeuvre = 0x09;
+    other.SetDamageLevel(static_cast<std::uint8_t>(c.level));
+    HitBy(other, lead);
+    AssessMissionResults();
+    EXPECT_EQ(Kills(0), c.wantKills);
+    EXPECT_EQ(MissionRec.U16(MR_ENEMYDOWNED), c.wantDowned);
+    EXPECT_EQ(Pilot(0)[PR_RATING], c.wantRating);
+    EXPECT_EQ(MissionRec.U16(MR_SQUADRONSCORE), c.wantScore);
+  }
 }
 
 }  // namespace

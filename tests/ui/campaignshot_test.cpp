@@ -181,11 +181,12 @@ TEST(CampaignShot, TheMissionFilesAndABattlefieldListShowTheirRowsNamesAndDescri
     const Box name = WidePx(kFileName);
     EXPECT_GT(Differ(s, battlefields, {name.x + 2, name.y + 2, name.w - 4, name.h - 4}), 20) << "no name shown";
     ExpectBevel(s, battlefields, kFileName);
-    // A description of several lines: printed over most of its box's height.
+    // A description of more than one line: a line of the small font inks
+    // at most ten rows, so more than 17 inked rows are two lines or more.
     const Box text = WidePx(kDescription);
     int lines = 0;
     for (int y = text.y; y < text.y + text.h; ++y) lines += Differ(s, battlefields, {text.x, y, text.w, 1}) > 0;
-    EXPECT_GT(lines, 20) << "no description shown";
+    EXPECT_GT(lines, 17) << "no description shown";
   }
 }
 

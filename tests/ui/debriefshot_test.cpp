@@ -23,16 +23,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/fataltext.h"
 #include "general/gamestate.h"
 #include "general/missionrec.h"
 #include "general/savegame.h"
 #include "general/settings.h"
+#include "graphics/drawfixture.h"
+#include "graphics/textlayout.h"
 #include "hardware/ddrwinit.h"
 #include "hardware/screenrec.h"
 #include "legible.h"
@@ -665,6 +669,129 @@ TEST(DebriefShot, AGradedQuickFlightEndsOnTheOutcomeFrame) {
   EXPECT_LT(t.differ, t.compared / 4) << t.differ << " of " << t.compared << " differ from the tab's board";
   EXPECT_GE(InkedRows(s, board, ModeRect(kLineBox), Px(kTabArea.x), Px(kTabArea.y)), 7) << "no outcome line";
   ExpectLegibleOnBoard(s, board, kLineBox);
+}
+
+// The log's font as the data set holds it, fixed up as loading does; empty
+// when the file is missing.
+std::vector<std::uint8_t> DataFont(const char* name) {
+  std::ifstream in(fs::path(SKYDUEL_SAMPLE_DATA_DIR) / "GFX" / name, std::ios::binary);
+  std::vector<std::uint8_t> f{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (f.size() > 8) {
+    void* data = f.data();
+    auto size = static_cast<std::int32_t>(f.size());
+    FixSpriteOffsets(&data, &size);
+  }
+  return f;
+}
+// The runs of rows of a window that hold ink, as first and last row: a
+// printed line is one run, from its tallest letter to its deepest
+// descender, and lines that read apart have a bare row between them.
+std::vector<std::pair<int, int>> InkBands(const MemoryWindow& m) {
+  std::vector<std::pair<int, int>> bands;
+  const int height = m.w.height, pitch = m.w.pitch;
+  for (int y = 0; y < height; ++y) {
+    const auto row = m.pixels.begin() + static_cast<std::ptrdiff_t>(y * pitch);
+    if (std::all_of(row, row + pitch, [](std::uint8_t p) { return p == 0; })) continue;
+    if (!bands.empty() && bands.back().second == y - 1)
+      bands.back().second = y;
+    else
+      bands.emplace_back(y, y);
+  }
+  return bands;
+}
+std::string DescribeBands(const std::vector<std::pair<int, int>>& bands) {
+  std::string t;
+  for (const auto& [first, last] : bands) {
+    t += ' ';
+    t += std::to_string(first);
+    t += '-';
+    t += std::to_string(last);
+  }
+  return t;
+}
+
+// The log as the report prints it, in a window of its own: each paragraph
+// in the text column's box with the log's flags (lines 160 units closer
+// than the font's line height, half spaces), the next one from the y the
+// print returned. Every line, the wrapped ones and the next paragraph's,
+// reads apart from the one above: a bare row at least between the deepest
+// descender of one and the tallest letter of the next.
+TEST(DebriefShot, TheLogsWrappedLinesAndItsParagraphsStandApart) {
+  constexpr std::int32_t kTextX = 5680, kTextWidth = 10080, kBoxHeight = 7360, kFirstLine = 3440;
+  constexpr std::uint16_t kLogFlags = 0x8700;
+  const struct {
+    const char* what;
+    const char* shot;    // kept as debriefshot<shot>.ppm
+    const char* first;   // wraps into `lines` lines
+    const char* second;  // one line
+    std::size_t lines;
+  } kCases[] = {
+      {"a formation fought", "logformation", "Your flight fought 9 Albatros D.III and brought down 0 of the formation.",
+       "They shot down 1 of your flight.", 2},
+      // Descenders on every line and the tallest letters of Latin-1 (capitals
+      // with accents, rings) on the next.
+      {"names with accents", "lognames",
+       "\xC9mile and J\xF6rg of Jasta 12 flying by the quay jig past \xC5ngby, \xC4gypten and Quimper, "
+       "and \xC9mile and J\xF6rg of Jasta 12 flying by the quay jig past \xC5ngby, \xC4gypten and Quimper.",
+       "J\xF6rg (jg) \xC9mile {qy} [\xC5] |gj|", 4},
+  };
+  const std::vector<std::uint8_t> font = DataFont("FONT07.FNT");
+  ASSERT_GT(font.size(), 8u) << "no font 0x6607 in " << SKYDUEL_SAMPLE_DATA_DIR;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MemoryWindow m(640, 480);
+    m.font = font.data();
+    LogicalPoint first{}, second{};
+    EXPECT_EQ(FatalTextOf([&] {
+                JustifyTextInBox(first, m.w, {kTextX, kFirstLine}, {kTextWidth, kBoxHeight}, kLogFlags, c.first);
+                JustifyTextInBox(second, m.w, {kTextX, first.y}, {kTextWidth, kBoxHeight}, kLogFlags, c.second);
+              }),
+              "");
+    EXPECT_NE(first.x, LAYOUT_CUT);
+    EXPECT_NE(second.x, LAYOUT_CUT);
+    const auto bands = InkBands(m);
+    EXPECT_EQ(bands.size(), c.lines + 1) << "rows of ink:" << DescribeBands(bands);
+    SavePPM(
+        [&] {
+          Shot s;
+          for (std::uint8_t p : m.pixels) s.rgb.push_back(p != 0 ? 0xFFFFFFu : 0x203020u);
+          return s;
+        }(),
+        std::string("debriefshot") + c.shot + ".ppm");
+  }
+}
+
+// The small font holds a line in the lowest boxes it is printed in: a name's
+// row on the casualty notice (14 pixels, its days printed as a paragraph)
+// and a row of the flight's information bar (20 pixels); a line that does
+// not fit such a box ends the game. The line stays inside the box.
+TEST(DebriefShot, TheSmallFontsLineFitsItsLowestBoxes) {
+  const struct {
+    const char* what;
+    std::int32_t height;
+    std::uint16_t flags;
+  } kBoxes[] = {
+      {"a casualty's days", 560, 0x8010},
+      {"a row of the information bar", 800, 0x8000},
+  };
+  const std::vector<std::uint8_t> font = DataFont("FONT07.FNT");
+  ASSERT_GT(font.size(), 8u);
+  for (const auto& b : kBoxes) {
+    SCOPED_TRACE(b.what);
+    MemoryWindow m(640, 480);
+    m.font = font.data();
+    constexpr int kY = 4000;
+    LogicalPoint end{};
+    EXPECT_EQ(FatalTextOf([&] {
+                JustifyTextInBox(end, m.w, {4000, kY}, {8000, b.height}, b.flags, "Jg 128 days");
+              }),
+              "");
+    EXPECT_NE(end.x, LAYOUT_CUT);
+    const auto bands = InkBands(m);
+    ASSERT_EQ(bands.size(), 1u) << DescribeBands(bands);
+    EXPECT_GE(bands[0].first, kY / 40);
+    EXPECT_LT(bands[0].second, (kY + b.height) / 40);
+  }
 }
 
 }  // namespace

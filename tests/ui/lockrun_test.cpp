@@ -8,11 +8,12 @@
 // onto the nearest other aircraft, a player or a computer's, and fires when
 // its aim is close; in the ten-minute runs it also has its spells on the
 // ground, passes at the lorries and guns with its guns firing. Scripted keys
-// set the throttle, now and then throw it out of a turning circle, and fly
-// the rest: in the shorter runs shallow dives with the guns on the ground,
-// and once for every pilot a dive into the ground, after which he is brought
-// back and flies on. After a set number of simulation steps every pilot
-// leaves the flight and the run ends.
+// set the throttle, now and then throw it out of a turning circle, fire
+// bursts over the second half of a fight, and fly the rest: in the shorter
+// runs shallow dives with the guns on the ground, and once for every pilot
+// a dive into the ground, after which he is brought back and flies on.
+// After a set number of simulation steps every pilot leaves the flight and
+// the run ends.
 //
 // Every machine writes its world hash log (SKYDUEL_HASH_LOG, with the parts
 // of the world too: SKYDUEL_HASH_LOG_DETAIL=1). Machines that share one
@@ -192,6 +193,11 @@ constexpr FlightKey kExit{0x1B, 0x01}, kFire{0x20, 0x39}, kNoseDown{0x26, 0x148}
 constexpr int kBlockPasses = 900;
 constexpr int kStepsPerBlock = 1000;
 
+// How far a machine's world has run, told to its script by the test (see
+// StepRelay): a line "steps N " for every 100 steps.
+fs::path StepsFileOf(const Home& h) { return h.dir / "steps.txt"; }
+constexpr int kStepsPerLine = 100;
+
 Script& Hold(Script& s, FlightKey key, int from, int passes) { return s.Hold(key.vk, key.scan, from, passes); }
 // A key pressed (or let go) `from` passes into the block: a key pressed in one
 // block and let go in the next stays down while the script waits between them.
@@ -220,17 +226,39 @@ void FlyDive(Script& s, int m) {
   s.Gap(kBlockPasses);
 }
 
+// Bursts of fire over the second half of a block whose first step is
+// `first`, at its steps rather than its passes: each time the world has run
+// another 100 steps, the script waits for that, two bursts of 40 passes.
+// The chase pilot's own fire, only while its aim is within a few degrees of
+// the target, mostly misses as the aim swings through it; held while it
+// turns onto a target a few hundred metres off or less, the guns fire over
+// more of the swing. Timed by passes alone, bursts fell at steps that
+// varied with the machine's pace, and a clean flight of three often ended
+// with no hit at all.
+void FireOverSecondHalf(Script& s, const Home& home, int first) {
+  for (int step = first + kStepsPerBlock / 2; step < first + kStepsPerBlock; step += kStepsPerLine) {
+    s.WaitFile(StepsFileOf(home), "steps " + std::to_string(step) + " ");
+    Hold(s, kFire, 0, 40);
+    Hold(s, kFire, 50, 40);
+    s.Gap(100);
+  }
+}
+
 // The block after the dive: the aircraft meets the ground early in it, its
 // wreck burns until the flight brings the pilot back (some 170 steps later)
 // in a climb, which R releases back into play; then a few bursts of fire
-// as it levels out.
-void FlyRevival(Script& s) {
+// as it levels out. The pilots come back a few hundred metres apart and on
+// a clean line close in on each other (50 to 150 m from the nearest some
+// 200 to 500 steps after their return): the bursts of the second half come
+// then.
+void FlyRevival(Script& s, const Home& home, int first) {
   LetGo(s, kRollLeft, 500);
   LetGo(s, kNoseDown, 500);
   for (int at = 520; at + 10 < kBlockPasses; at += 40) Hold(s, kRelease, at, 4);
   Hold(s, kFire, 700, 30);
   Hold(s, kFire, 820, 30);
   s.Gap(kBlockPasses);
+  FireOverSecondHalf(s, home, first);
 }
 
 // One block of machine `m`'s flying, each machine in its own rhythm. Every
@@ -238,14 +266,16 @@ void FlyRevival(Script& s) {
 // rolls and pulls through, the guns firing at the ground on the way (the
 // aircraft is stable: that loses some 250 m a minute, so from the melee's
 // 5000 ft no pilot meets the ground by these keys within a short flight).
-// The other blocks fight, by the chase pilot; with its spells on the ground
-// (`groundSpells`) every block does, and the chase pilot goes for the ground
-// in its own time.
-void FlyBlock(Script& s, int m, int block, bool groundSpells) {
+// The other blocks fight, by the chase pilot, with bursts of fire over the
+// block's second half; with its spells on the ground (`groundSpells`) every
+// block does, and the chase pilot goes for the ground in its own time and
+// fires only when it aims itself.
+void FlyBlock(Script& s, const Home& home, int m, int block, bool groundSpells) {
   const int shift = (m * 37) % 60;
   const bool left = (m + block) % 2 == 0;
   const FlightKey roll = left ? kRollLeft : kRollRight;
-  if (!groundSpells && (m + block) % 3 == 1) {
+  const bool down = !groundSpells && (m + block) % 3 == 1;
+  if (down) {
     Hold(s, kLowThrottle, 0, 1);
     for (int at = 20 + shift / 2; at + 300 < kBlockPasses; at += 300) {
       Hold(s, roll, at, 80);
@@ -265,6 +295,7 @@ void FlyBlock(Script& s, int m, int block, bool groundSpells) {
     }
   }
   s.Gap(kBlockPasses);
+  if (!down && !groundSpells) FireOverSecondHalf(s, home, (block - 1) * kStepsPerBlock);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,7 +358,6 @@ std::string FaultsOf(const Flight& f) {
 }
 
 fs::path HashLogOf(const Home& h) { return h.dir / "hash.log"; }
-fs::path StepsFileOf(const Home& h) { return h.dir / "steps.txt"; }
 
 // Hash lines every 100 steps (3 s of game time), with the world's parts;
 // LOCKRUN_HASH_EVERY (a divisor of 100) logs more often, to find the very
@@ -376,16 +406,16 @@ void FlyAndLeave(Script& s, const Home& home, int m, int steps, bool groundSpell
     if (block == dive)
       FlyDive(s, m);
     else if (block == dive + 1)
-      FlyRevival(s);
+      FlyRevival(s, home, (block - 1) * kStepsPerBlock);
     else
-      FlyBlock(s, m, block, groundSpells);
+      FlyBlock(s, home, m, block, groundSpells);
     s.WaitFile(StepsFileOf(home), "steps " + std::to_string(block * kStepsPerBlock) + " ");
   }
   s.Key(kExit.vk, kExit.scan).Line("end 150");
 }
 
 // The test's side of the flight: each machine's script learns from a file
-// of its own how far its world has run (a line "steps N " for every 1000
+// of its own how far its world has run (a line "steps N " for every 100
 // steps its hash log shows), so that the script need not read the log's
 // lines, whose part names might hold such a number too.
 class StepRelay {
@@ -396,11 +426,11 @@ class StepRelay {
       const HashLog log = ReadHashLog(HashLogOf(homes_[m]));
       if (log.world.empty()) continue;
       const auto [flight, step] = log.world.rbegin()->first;
-      const std::uint32_t reached = flight == 1 ? step / kStepsPerBlock * kStepsPerBlock : told_[m];
+      const std::uint32_t reached = flight == 1 ? step / kStepsPerLine * kStepsPerLine : told_[m];
       if (reached <= told_[m]) continue;
       told_[m] = reached;
       std::string text;
-      for (std::uint32_t n = kStepsPerBlock; n <= reached; n += kStepsPerBlock)
+      for (std::uint32_t n = kStepsPerLine; n <= reached; n += kStepsPerLine)
         text += "steps " + std::to_string(n) + " \n";
       // Whole or not at all: the script may read it at any moment.
       const fs::path file = StepsFileOf(homes_[m]), part = file.string() + ".new";

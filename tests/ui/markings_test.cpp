@@ -544,3 +544,39 @@ TEST_F(MarkingsTest, TheSwitchQuestionNamesThePilotWhoseMarkingsChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pilot without a name (the player's own, when his career was started with
+// nothing typed) is named by his flight, the Kette or flight of the mode's
+// lists, and the question never reads with a gap for the name.
+TEST_F(MarkingsTest, TheSwitchQuestionNamesANamelessPilotByHisFlight) {
+  TextSystem& ts = TEXTSYSTEM;
+  struct Case {
+    std::uint8_t mode;
+    int own;  // the player's slot, with n = 4 pilots a flight
+    const char* flight;
+  };
+  for (const Case& c : {Case{GM_CAREER0, 0, "First Kette"}, Case{GM_CAREER0, 5, "Second Kette"},
+                        Case{GM_CAREER1, 9, "C Flight"}, Case{GM_CAMPAIGN9, 2, "A Flight"}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + " slot " + std::to_string(c.own));
+    UseMode(c.mode, 4);
+    MissionRec.Set16(MR_PLAYERPILOT, static_cast<std::uint16_t>(c.own));
+    const TextRef nameless = AllocPermText(ts, TempString(ts, ""), ts.currentpermpage);
+    Put16At(MissionRec.Pilot(MR_ROSTER, c.own), PR_NAME, nameless);
+    Open();
+    Press(24600, RowY(0, 0));
+    Press(kNextPilot[0], kNextPilot[1]);
+    ASSERT_EQ(sheet_->question, MarkingsQuestion::SwitchPilot);
+    ASSERT_NE(sheet_->questionText, 0);
+    EXPECT_EQ(std::string(TextOfRef(ts, sheet_->questionText)),
+              std::string("The markings of a pilot of the ") + c.flight + " have been changed. Keep the new ones?");
+    Answer(0);
+    CloseSheet(sheet_, 0);
+    Frame();
+    sheet_ = nullptr;
+    FreePermText(ts, nameless);
+  }
+}
+
+}  // namespace

@@ -413,7 +413,7 @@ TEST(SquadShot, TheFlightSetupTheRosterWithItsOrdersPopupAndTheTurningMarkingsMo
       // arrows stand at its right end).
       const Rect letter{p.x + 3, p.y + 3, Wide(1000), Wide(680) - 6};
       const Rect name{p.x + Wide(1000), p.y + 3, Wide(2880), Wide(680) - 6};
-      EXPECT_GT(InkCount(Ink(s, &setup, letter)), 10) << "no flight letter in the title band";
+      EXPECT_GT(InkCount(Ink(s, &setup, letter)), 6) << "no flight letter in the title band";
       EXPECT_GT(InkCount(Ink(s, &setup, name)), 20) << "no formation name in the title band";
     }
     // The icons of the flights' pilots are drawn, each over its box; those

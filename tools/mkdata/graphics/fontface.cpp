@@ -65,6 +65,10 @@ bool ReadFontSource(std::istream& in, FontSource& s, std::string* why) {
       in >> s.colour;
     else if (key == "count")
       in >> s.count;
+    else if (key == "line")
+      in >> s.line;
+    else if (key == "top")
+      in >> s.top;
     else
       return Fail(why, "unknown font key " + key);
     if (!in) return Fail(why, "bad value of font key " + key);
@@ -72,6 +76,9 @@ bool ReadFontSource(std::istream& in, FontSource& s, std::string* why) {
   if (s.face.empty()) return Fail(why, "a font needs a face");
   if (s.kind != 2 && s.kind != 3) return Fail(why, "a font is of kind 2 (shades) or 3 (palette colours)");
   if (s.count < 1 || s.count > 0xFFFF - 32) return Fail(why, "bad glyph count");
+  // The space glyph carries them: a height and a negated signed offset.
+  if (s.line < 0 || s.line > 255) return Fail(why, "bad line height");
+  if (s.top < 0 || s.top > 128) return Fail(why, "bad top");
   return true;
 }
 
@@ -110,8 +117,8 @@ std::vector<std::uint8_t> SpriteFile(int kind, const std::vector<Image>& images)
 bool RenderFont(const FontSource& s, std::vector<std::uint8_t>& out, std::string* why) {
   Face f;
   if (!f.Open(s, why)) return false;
-  const int ascent = static_cast<int>(f.face->size->metrics.ascender >> 6);
-  const int lineHeight = static_cast<int>(f.face->size->metrics.height >> 6);
+  const int ascent = s.top != 0 ? s.top : static_cast<int>(f.face->size->metrics.ascender >> 6);
+  const int lineHeight = s.line != 0 ? s.line : static_cast<int>(f.face->size->metrics.height >> 6);
   // A shade font's value is a step up the window colour's run of palette
   // colours. Its glyphs are hinted one-bit images in the run's top step
   // alone: crisp at small sizes, with no dark fringe of the run's lower steps

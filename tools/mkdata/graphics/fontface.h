@@ -5,7 +5,17 @@
 // A font source (.font):   face <ttf path>  size <pixels>  kind 2|3
 //                          [colour <first palette index of a 16-colour ramp>]
 //                          [count <glyphs, from 32>]
+//                          [line <pixels>] [top <pixels>]
 // Fonts cover Latin-1 by default: 224 glyphs, codes 32 to 255.
+// The layout steps from line to line by the font's line height and puts a
+// box's first baseline `top` pixels below the box; both default to the
+// face's own (its line height and ascent). The combat report's log prints
+// the small font (font07) with its lines 4 pixels closer than the line
+// height and starts each paragraph on the last baseline of the one before:
+// so that its lines read apart, the line height is the glyphs' extent (tall
+// capital to descender) plus a bare row plus those 4 pixels, and the top is
+// the extent plus the bare row; and a casualty's row of 14 pixels still holds
+// a line.
 #pragma once
 
 #include <bitset>
@@ -22,6 +32,8 @@ struct FontSource {
   int kind = 2;
   int colour = 0;
   int count = 224;
+  int line = 0;  // 0: the face's line height
+  int top = 0;   // 0: the face's ascent
 };
 
 bool ReadFontSource(std::istream& in, FontSource& out, std::string* why);
