@@ -30,27 +30,11 @@ using namespace frontscript;
 constexpr std::uint8_t kKind = 0;
 constexpr char kPilot[] = "Lt. Test";
 
-// The main menu's careers (its third button) and the game kinds' accept; on
-// the new-game page (at 20640, 0) the name, the first description and start,
-// and the tab area that takes the typing.
+// The main menu's careers (its third button).
 constexpr Spot kCareers{Px(6800, 12000), Px(400 + 2 * 1440, 1440)};
-constexpr Spot kKindAccept{Px(21560, 3800), Px(8760, 3800)};
-constexpr int kNewGamePage = 20640;
-constexpr Spot kName{Px(kNewGamePage + 2920, 1520), Px(6440, 1440)};
-constexpr Spot kFirstDescription{Px(kNewGamePage + 920, 1360), Px(7920, 1560)};
-constexpr Spot kStart{Px(kNewGamePage + 400, 4000), Px(400, 3760)};
-constexpr Spot kNameTab{Px(560, 16480), Px(5440, 11360)};
-// The pages at 20680, 0: the report's continue; the first kind's home page,
-// its save and game menu; the save page's save, the save tab's pointer area
-// beside its rows, the game menu's save-and-quit. A point on a movie.
-constexpr int kPage = 20680;
-constexpr Spot kReportContinue{Px(kPage + 3160, 1400), Px(8920, 1480)};
+// The first kind's home page: its save and game menu.
 constexpr Spot kHomeSave{kPage / 40 + 36, 188};
 constexpr Spot kHomeGameMenu{kPage / 40 + 93, 244};
-constexpr Spot kSavePageSave{kPage / 40 + 96, 206};
-constexpr Spot kSaveTabAside{148 + 300, 169 + 100};
-constexpr Spot kGameMenuQuit{kPage / 40 + 90, 172};
-constexpr Spot kMovie{320, 240};
 
 // The report frame's two count lines, in pixels: this patrol's kills above,
 // the victories in all below (18400, 17680 and 18400, 18240; 6400 x 560).

@@ -41,6 +41,24 @@ struct Box {
 };
 inline constexpr Vk kShift{0x10, 0x2A}, kEsc{0x1B, 0x01}, kGrab{0x7B, 0x58};
 
+// The game kinds' accept; on the new-game page (at 20640, 0) the name, the
+// first description and start, and the tab area that takes the typing.
+inline constexpr Spot kKindAccept{Px(21560, 3800), Px(8760, 3800)};
+inline constexpr int kNewGamePage = 20640;
+inline constexpr Spot kName{Px(kNewGamePage + 2920, 1520), Px(6440, 1440)};
+inline constexpr Spot kFirstDescription{Px(kNewGamePage + 920, 1360), Px(7920, 1560)};
+inline constexpr Spot kStart{Px(kNewGamePage + 400, 4000), Px(400, 3760)};
+inline constexpr Spot kNameTab{Px(560, 16480), Px(5440, 11360)};
+// The pages at 20680, 0: the report's continue, the save page's save, the
+// save tab's pointer area beside its rows, the game menu's save-and-quit. A
+// point on a movie.
+inline constexpr int kPage = 20680;
+inline constexpr Spot kReportContinue{Px(kPage + 3160, 1400), Px(8920, 1480)};
+inline constexpr Spot kSavePageSave{kPage / 40 + 96, 206};
+inline constexpr Spot kSaveTabAside{148 + 300, 169 + 100};
+inline constexpr Spot kGameMenuQuit{kPage / 40 + 90, 172};
+inline constexpr Spot kMovie{320, 240};
+
 inline std::string Line(int pass, const std::string& what) { return std::to_string(pass) + ' ' + what + '\n'; }
 inline std::string At(int pass, const Spot& s) { return Click(pass, s.x, s.y); }
 inline std::string Hold(int pass, const Vk& k, bool down) {

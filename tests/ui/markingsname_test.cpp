@@ -27,34 +27,19 @@ namespace {
 using namespace headlessrun;
 using namespace frontscript;
 
-// The main menu's careers and the game kinds' accept; the new-game page's
-// name, first description and start, and the tab that takes the typing.
+// The main menu's careers.
 constexpr Spot kCareers{Px(6800, 12000), Px(400 + 2 * 1440, 1440)};
-constexpr Spot kKindAccept{Px(21560, 3800), Px(8760, 3800)};
-constexpr int kNewGamePage = 20640;
-constexpr Spot kName{Px(kNewGamePage + 2920, 1520), Px(6440, 1440)};
-constexpr Spot kFirstDescription{Px(kNewGamePage + 920, 1360), Px(7920, 1560)};
-constexpr Spot kStart{Px(kNewGamePage + 400, 4000), Px(400, 3760)};
-constexpr Spot kNameTab{Px(560, 16480), Px(5440, 11360)};
-// The pages at 20680, 0: the report's continue; the first kind's home page,
-// its squadron, save and game menu; the save page's save, the save tab's
-// pointer area beside its rows, the game menu's save-and-quit; the squadron
-// page's markings.
-constexpr int kPage = 20680;
-constexpr Spot kReportContinue{Px(kPage + 3160, 1400), Px(8920, 1480)};
+// The first kind's home page: its squadron, save and game menu; the
+// squadron page's markings.
 constexpr Spot kHomeSquadron{Px(kPage + 2920, 1480), Px(4560, 1920)};
 constexpr Spot kHomeSave{kPage / 40 + 36, 188};
 constexpr Spot kHomeGameMenu{kPage / 40 + 93, 244};
-constexpr Spot kSavePageSave{kPage / 40 + 96, 206};
-constexpr Spot kSaveTabAside{148 + 300, 169 + 100};
-constexpr Spot kGameMenuQuit{kPage / 40 + 90, 172};
 constexpr Spot kSquadronMarkings{Px(kPage + 480, 1320), Px(6520, 1600)};
 // The main menu's load, the pop-up's first row and its load.
 constexpr Spot kMenuLoad{300, 136}, kPopupRow{157 + 170, 6 + 70 + 9}, kPopupLoad{157 + 297 + 18, 6 + 15 + 19};
 // The markings screen: row 1's up button and the next pilot.
 constexpr Spot kRowOneUp{Px(24600, 600), Px(6560, 640)};
 constexpr Spot kNextPilot{Px(19640, 440), Px(3360, 920)};
-constexpr Spot kMovie{320, 240};
 // The question box at (13520, 0): its text, left of its yes and no buttons
 // (at 10200 in the box).
 constexpr int kBoxX = 13520 / 40;

@@ -32,29 +32,14 @@ using namespace frontscript;
 constexpr std::uint8_t kKind = 2;
 constexpr char kPilot[] = "Lt. Test";
 
-// The main menu's campaigns (its third button); the game kinds' next and
-// accept; on the new-game page (at 20640, 0) the name, the first
-// description and start, and the tab area that takes the typing.
+// The main menu's campaigns (its third button); the game kinds' next.
 constexpr Spot kCampaigns{Px(6800, 12000), Px(400 + 2 * 1440, 1440)};
 constexpr Spot kKindNext{Px(23800, 1400), Px(12680, 2320)};
-constexpr Spot kKindAccept{Px(21560, 3800), Px(8760, 3800)};
-constexpr int kNewGamePage = 20640;
-constexpr Spot kName{Px(kNewGamePage + 2920, 1520), Px(6440, 1440)};
-constexpr Spot kFirstDescription{Px(kNewGamePage + 920, 1360), Px(7920, 1560)};
-constexpr Spot kStart{Px(kNewGamePage + 400, 4000), Px(400, 3760)};
-constexpr Spot kNameTab{Px(560, 16480), Px(5440, 11360)};
-// The pages at 20680, 0: the report's continue, the next-mission continue;
-// the home page of this kind: its save (the low one) and its game menu; the
-// save page's save and the game menu's save-and-quit. A point on a movie.
-constexpr int kPage = 20680;
-constexpr Spot kReportContinue{Px(kPage + 3160, 1400), Px(8920, 1480)};
+// The next-mission continue; the home page of this kind: its save (the low
+// one) and its game menu.
 constexpr Spot kNextContinue{Px(kPage + 2760, 1800), Px(8920, 1480)};
 constexpr Spot kHomeSave{Px(kPage + 360, 2200), Px(4440, 1720)};
 constexpr Spot kHomeGameMenu{Px(kPage + 3000, 1440), Px(9120, 1280)};
-constexpr Spot kSavePageSave{kPage / 40 + 96, 206};
-constexpr Spot kGameMenuQuit{kPage / 40 + 90, 172};
-constexpr Spot kSaveTabAside{148 + 300, 169 + 100};
-constexpr Spot kMovie{320, 240};
 
 // The keypad's nose down and roll left, held together for a steep spiral.
 constexpr Vk kNoseDown{0x68, 0x48}, kRollLeft{0x64, 0x4B};
