@@ -136,6 +136,7 @@ void Client::Run() {
     batch.clear();
     if (stop) break;
     s.tap->Pump();
+    lobbynet::KeepResendPace(s.host);
     ENetEvent ev;
     int r = enet_host_service(s.host, &ev, 5);
     while (r > 0) {
@@ -186,6 +187,7 @@ void Client::Finish(bool goodbye) {
       const std::uint64_t waited = os::GetTickCount64() - start;
       if (gone || waited >= kGoodbyeDataMs || (dataAcknowledged && waited >= kGoodbyeMs)) break;
       s.tap->Pump();
+      lobbynet::KeepResendPace(s.host);
       int r = enet_host_service(s.host, &ev, 10);
       while (r > 0) {
         if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);

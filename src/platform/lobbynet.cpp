@@ -60,6 +60,39 @@ bool ParseAddress(const std::string& text, ENetAddress& out, std::string* why) {
   return true;
 }
 
+namespace {
+
+bool Before(enet_uint32 a, enet_uint32 b) { return static_cast<std::int32_t>(a - b) < 0; }
+
+}  // namespace
+
+void KeepResendPace(ENetHost* host) {
+  if (host == nullptr) return;
+  for (std::size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer& peer = host->peers[i];
+    // The connection's own greeting and goodbye too: a lost one would
+    // otherwise wait as long as any other.
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE ||
+        enet_list_empty(&peer.sentReliableCommands))
+      continue;
+    const enet_uint32 pace = std::max(kResendFloorMs, peer.roundTripTime + 4 * peer.roundTripTimeVariance);
+    for (ENetListIterator it = enet_list_begin(&peer.sentReliableCommands);
+         it != enet_list_end(&peer.sentReliableCommands); it = enet_list_next(it)) {
+      auto* sent = reinterpret_cast<ENetOutgoingCommand*>(it);
+      // ENet gives a peer up early once a resend time has grown to its limit
+      // (the time-out limit times the first one): a pace above that, as the
+      // floor is on a quick line, is no sign of a dead peer. Only a silence
+      // of the time-out's maximum is.
+      sent->roundTripTimeoutLimit = std::max(sent->roundTripTimeoutLimit, peer.timeoutLimit * pace + 1);
+      if (sent->roundTripTimeout <= pace) continue;
+      sent->roundTripTimeout = pace;
+      // The peer's next look at its resends comes no later than this one's.
+      const enet_uint32 due = sent->sentTime + pace;
+      if (Before(due, peer.nextTimeout)) peer.nextTimeout = due;
+    }
+  }
+}
+
 FaultTap::FaultTap(const net::FaultPlan& plan) : line_(plan), active_(plan.Any()) {}
 
 FaultTap::~FaultTap() {

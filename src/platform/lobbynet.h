@@ -1,7 +1,8 @@
 // ENet helpers shared by the lobby client library and skyduel-lobby: the
-// address of a server, and the network faults of SKYDUEL_NETFAULTS applied to
-// the datagrams a host takes in (as a bad line between the two would lose and
-// hold them), below ENet, so that its reliable channel still retransmits.
+// address of a server, the pace of resends, and the network faults of
+// SKYDUEL_NETFAULTS applied to the datagrams a host takes in (as a bad line
+// between the two would lose and hold them), below ENet, so that its
+// reliable channel still retransmits.
 #pragma once
 
 #include <enet/enet.h>
@@ -22,6 +23,20 @@ bool Init();
 
 // "HOST:PORT" (port 1-65535; host a name or a dotted address) into an address.
 bool ParseAddress(const std::string& text, ENetAddress& out, std::string* why);
+
+// The floor of a guaranteed packet's resend time (see KeepResendPace).
+inline constexpr enet_uint32 kResendFloorMs = 200;
+
+// ENet doubles a guaranteed packet's resend time at each loss. On a lossy
+// line a packet lost three or four times in a row would then hold back
+// every packet after it on its channel for seconds, and a peer whose only
+// guaranteed traffic is the keepalive (a player in flight, whose own
+// packets travel unreliably) would go four or five round trips with no
+// acknowledgement past the time-out that closes the connection. The resends
+// of every peer of the host keep the line's own pace instead, the round trip
+// and its spread as ENet measures them, never faster than the floor. Call
+// before each enet_host_service on the thread that services the host.
+void KeepResendPace(ENetHost* host);
 
 // The fault line of one host. Only the thread that services the host may
 // call Pump and service it; Attach sets the host's intercept.

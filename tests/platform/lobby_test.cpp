@@ -18,8 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include <enet/enet.h>
+
 #include "lobby/lobbyserver.h"
 #include "platform/lobby.h"
+#include "platform/lobbynet.h"
 #include "platform/lobbywire.h"
 #include "platform/os.h"
 
@@ -697,6 +700,122 @@ void RunLaunchedGame(const std::vector<std::pair<std::string, std::string>>& env
   for (const char* name : {"(alice): ", "(bob): ", "(carol): "}) EXPECT_EQ(Count(out, name), 1) << out;
   EXPECT_NE(out.find("the room is empty"), std::string::npos) << out;
   std::printf("launched game of three in %llu ms\n", static_cast<unsigned long long>(Now() - t0));
+}
+
+// ---------------------------------------------------------------------------
+// The resend pace (lobbynet::KeepResendPace) between ENet hosts of this
+// process, with the lobby's time-outs: the server's end deaf to one player
+// for a while, to another for good.
+
+struct Deafness {
+  enet_uint16 port = 0;
+  std::uint64_t fromMs = 0, toMs = 0;
+};
+Deafness deafTo[2];
+
+int ENET_CALLBACK DropWhileDeaf(ENetHost* host, ENetEvent*) {
+  const std::uint64_t now = Now();
+  for (const Deafness& d : deafTo)
+    if (d.port != 0 && host->receivedAddress.port == d.port && now >= d.fromMs && now < d.toMs) return 1;
+  return 0;
+}
+
+TEST(LobbyNet, PacedResendsOutliveASilenceShorterThanTheTimeOutAndADeadLineStillCloses) {
+  ASSERT_TRUE(lobbynet::Init());
+  ENetAddress any{};
+  any.host = ENET_HOST_ANY;
+  struct Hosts {
+    ENetHost* server = nullptr;
+    ENetHost* player[2] = {nullptr, nullptr};
+    ~Hosts() {
+      for (ENetHost* h : {player[0], player[1], server})
+        if (h != nullptr) enet_host_destroy(h);
+      for (Deafness& d : deafTo) d = Deafness{};
+    }
+  } hosts;
+  ENetHost*& server = hosts.server;
+  ENetHost** player = hosts.player;
+  server = enet_host_create(&any, 4, lobbywire::kChannels, 0, 0);
+  for (int k = 0; k < 2; ++k) player[k] = enet_host_create(nullptr, 1, lobbywire::kChannels, 0, 0);
+  ASSERT_TRUE(server != nullptr && player[0] != nullptr && player[1] != nullptr);
+  ENetAddress to{};
+  enet_address_set_host_ip(&to, "127.0.0.1");
+  to.port = server->address.port;
+  ENetPeer* peer[2];
+  for (int k = 0; k < 2; ++k) {
+    peer[k] = enet_host_connect(player[k], &to, lobbywire::kChannels, 0);
+    ASSERT_NE(peer[k], nullptr);
+    enet_peer_timeout(peer[k], 0, 2000, 5000);  // the lobby client's
+  }
+  server->intercept = &DropWhileDeaf;
+  bool up[2] = {false, false}, lost[2] = {false, false};
+  std::uint64_t lostAt[2] = {0, 0};
+  int heard[2] = {0, 0};  // guaranteed packets the server took from each
+  auto serve = [&](std::uint64_t ms, const std::function<bool()>& done) {
+    const std::uint64_t until = Now() + ms;
+    while (Now() < until && !done()) {
+      ENetEvent ev;
+      lobbynet::KeepResendPace(server);
+      while (enet_host_service(server, &ev, 0) > 0) {
+        if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
+        for (int k = 0; k < 2; ++k) {
+          if (ev.peer->address.port == deafTo[k].port) ++heard[k];
+        }
+        enet_packet_destroy(ev.packet);
+      }
+      for (int k = 0; k < 2; ++k) {
+        lobbynet::KeepResendPace(player[k]);
+        while (enet_host_service(player[k], &ev, 1) > 0) {
+          if (ev.type == ENET_EVENT_TYPE_CONNECT) up[k] = true;
+          if (ev.type == ENET_EVENT_TYPE_DISCONNECT && !lost[k]) {
+            lost[k] = true;
+            lostAt[k] = Now();
+          }
+          if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+      }
+    }
+  };
+  auto sendOne = [&](int k) {
+    const std::uint8_t byte = 1;
+    ENetPacket* p = enet_packet_create(&byte, 1, ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer[k], lobbywire::kChannelReliable, p) != 0) enet_packet_destroy(p);
+  };
+  serve(3000, [&] { return up[0] && up[1]; });
+  ASSERT_TRUE(up[0] && up[1]);
+  for (int k = 0; k < 2; ++k) {  // bound by the first datagram it sent
+    ENetAddress self{};
+    ASSERT_EQ(enet_socket_get_address(player[k]->socket, &self), 0);
+    ASSERT_NE(self.port, 0);
+    deafTo[k] = Deafness{self.port, 0, 0};
+  }
+  // A while of traffic, so that ENet knows the round trip: a loopback's
+  // resends would come every few milliseconds, doubling.
+  for (int n = 0; n < 60; ++n) {
+    for (int k = 0; k < 2; ++k) sendOne(k);
+    serve(20, [] { return false; });
+  }
+  serve(500, [] { return false; });
+  ASSERT_EQ(heard[0], 60);
+  ASSERT_EQ(heard[1], 60);
+  // Then one more each, and the server hears neither: the first for 4 s
+  // (less than the time-out's maximum; ENet's own doubled resends, or a pace
+  // above its resend limit, give a peer up after the minimum, 2 s), the
+  // second never again.
+  const std::uint64_t t0 = Now();
+  deafTo[0].fromMs = deafTo[1].fromMs = t0;
+  deafTo[0].toMs = t0 + 4000;
+  deafTo[1].toMs = t0 + 3600000;
+  for (int k = 0; k < 2; ++k) sendOne(k);
+  serve(9000, [&] { return lost[1] && heard[0] == 61; });
+  EXPECT_FALSE(lost[0]) << "lost " << lostAt[0] - t0 << " ms into a silence of 4000 ms";
+  EXPECT_EQ(heard[0], 61);
+  EXPECT_EQ(peer[0]->state, ENET_PEER_STATE_CONNECTED);
+  // The dead line is still closed, within the time-out and a resend.
+  ASSERT_TRUE(lost[1]);
+  EXPECT_EQ(heard[1], 60);
+  EXPECT_GE(lostAt[1] - t0, 4000u);
+  EXPECT_LT(lostAt[1] - t0, 7000u);
 }
 
 TEST(LobbyProcesses, LaunchedGameOfThree) { RunLaunchedGame({}); }

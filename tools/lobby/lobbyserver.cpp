@@ -27,33 +27,6 @@ constexpr std::uint64_t kHubIdleMs = 10000;
 // frames leave close to their time.
 constexpr std::uint32_t kHubSliceMs = 5;
 
-// ENet doubles a guaranteed packet's resend time at each loss. On a lossy
-// line a frame lost three or four times in a row would then hold back every
-// frame after it (they arrive in order) for seconds: longer than a player's
-// machine waits for its next frame, and past the time-out that closes the
-// connection. The resends keep the line's own pace instead, the round trip
-// and its spread as ENet measures them, never slower than this floor.
-constexpr enet_uint32 kResendFloorMs = 200;
-
-bool Before(enet_uint32 a, enet_uint32 b) { return static_cast<std::int32_t>(a - b) < 0; }
-
-void KeepResendPace(ENetHost* host) {
-  for (std::size_t i = 0; i < host->peerCount; ++i) {
-    ENetPeer& peer = host->peers[i];
-    if (peer.state != ENET_PEER_STATE_CONNECTED || enet_list_empty(&peer.sentReliableCommands)) continue;
-    const enet_uint32 pace = std::max(kResendFloorMs, peer.roundTripTime + 4 * peer.roundTripTimeVariance);
-    for (ENetListIterator it = enet_list_begin(&peer.sentReliableCommands);
-         it != enet_list_end(&peer.sentReliableCommands); it = enet_list_next(it)) {
-      auto* sent = reinterpret_cast<ENetOutgoingCommand*>(it);
-      if (sent->roundTripTimeout <= pace) continue;
-      sent->roundTripTimeout = pace;
-      // The peer's next look at its resends comes no later than this one's.
-      const enet_uint32 due = sent->sentTime + pace;
-      if (Before(due, peer.nextTimeout)) peer.nextTimeout = due;
-    }
-  }
-}
-
 bool IsControl(const lobbywire::Packet& p, std::uint8_t second) {
   return p.size == 3 && p.data[0] == 5 && p.data[1] == second && p.data[2] == 0;
 }
@@ -324,7 +297,7 @@ void Server::Service(std::uint32_t ms, std::vector<std::string>& results) {
   Impl& m = *impl_;
   m.tap->Pump();
   room_->Tick(os::GetTickCount64());
-  KeepResendPace(m.host);
+  lobbynet::KeepResendPace(m.host);
   ENetEvent ev;
   int r = enet_host_service(m.host, &ev, room_->HubRunning() ? std::min(ms, kHubSliceMs) : ms);
   while (r > 0) {
