@@ -27,7 +27,7 @@ constexpr DWORD MapBlendOf(Map m) {
 enum class BlendKind : std::uint8_t { kAny, kOff, kSrcAlpha };  // source alpha over its inverse
 enum class Depth : std::uint8_t { kAny, kLessEqualWritten };
 
-struct Spec {
+struct LoopState {
   Tex tex = Tex::kAny;
   bool bilinear = false;  // with tex fixed to a texture
   Map map = Map::kAny;
@@ -40,7 +40,7 @@ struct Spec {
 // 1:5:5:5 texture (its first texture format with alpha), each with and
 // without fog, opaque or blended by source alpha, depth tested less-or-equal
 // and written.
-constexpr Spec kSpecs[] = {
+constexpr LoopState kLoopStates[] = {
     {Tex::kNone, false, Map::kAny, 0, BlendKind::kOff, Depth::kLessEqualWritten},
     {Tex::kNone, false, Map::kAny, 1, BlendKind::kOff, Depth::kLessEqualWritten},
     {Tex::k1555, true, Map::kModulate, 0, BlendKind::kOff, Depth::kLessEqualWritten},
@@ -58,19 +58,20 @@ bool Is1555(const PixelFormat& f) {
          f.alpha && f.a.shift == 15 && f.a.width == 1;
 }
 
-// True when the pipeline's state is what the spec fixes.
-bool Matches(const Spec& spec, const Pipeline& p) {
+// True when the pipeline's state is what the loop state fixes.
+bool Matches(const LoopState& state, const Pipeline& p) {
   const Sampler& s = p.sampler;
-  if (spec.tex == Tex::kNone && s.t != nullptr) return false;
-  if (spec.tex == Tex::k1555 && (s.t == nullptr || s.t->bits != 16 || !Is1555(s.format) || s.bilinear != spec.bilinear))
+  if (state.tex == Tex::kNone && s.t != nullptr) return false;
+  if (state.tex == Tex::k1555 &&
+      (s.t == nullptr || s.t->bits != 16 || !Is1555(s.format) || s.bilinear != state.bilinear))
     return false;
-  if (spec.map != Map::kAny && p.mapBlend != MapBlendOf(spec.map)) return false;
-  if (spec.fog >= 0 && p.fog != (spec.fog != 0)) return false;
-  if (spec.blend == BlendKind::kOff && p.blend) return false;
-  if (spec.blend == BlendKind::kSrcAlpha &&
+  if (state.map != Map::kAny && p.mapBlend != MapBlendOf(state.map)) return false;
+  if (state.fog >= 0 && p.fog != (state.fog != 0)) return false;
+  if (state.blend == BlendKind::kOff && p.blend) return false;
+  if (state.blend == BlendKind::kSrcAlpha &&
       !(p.blend && p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA))
     return false;
-  if (spec.depth == Depth::kLessEqualWritten && !(p.depthTest && p.depthWrite && p.depthFunc == D3DCMP_LESSEQUAL))
+  if (state.depth == Depth::kLessEqualWritten && !(p.depthTest && p.depthWrite && p.depthFunc == D3DCMP_LESSEQUAL))
     return false;
   return true;
 }

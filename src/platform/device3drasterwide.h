@@ -4,8 +4,8 @@
 // choosing a pipeline's row loop) set: for SSE2 (4 lanes), for AVX2 with 4
 // lanes (the AVX2 loop's short rows) and for AVX2 with 8, in that order.
 //
-// A row loop is built for each Spec of kSpecs (the states drawn most, see
-// device3drasterwide.cpp), with what the spec fixes as constants, and one
+// A row loop is built for each LoopState of kLoopStates (the states drawn most, see
+// device3drasterwide.cpp), with what its state fixes as constants, and one
 // that reads every state from the pipeline for the rest; each gives the same
 // pixels, only without the tests of what is fixed.
 //
@@ -314,7 +314,7 @@ struct WideSampler {
   }
 
   // The 16-bit texels `raw` unpacked; `shown` is false where one is keyed out.
-  template <Spec S>
+  template <LoopState S>
   __attribute__((always_inline)) Colour Unpack16(VU raw, VI* shown) const {
     Colour c;
     switch (S.tex == Tex::k1555 ? Layout::k1555 : layout) {
@@ -347,7 +347,7 @@ struct WideSampler {
 
   // The two texels of each lane's word unpacked, as Unpack16 of each half
   // would (keys aside: for a texture without them).
-  template <Spec S>
+  template <LoopState S>
   __attribute__((always_inline)) void UnpackPair(VU pair, Colour* first, Colour* second) const {
     switch (S.tex == Tex::k1555 ? Layout::k1555 : layout) {
       case Layout::k1555:
@@ -384,7 +384,7 @@ struct WideSampler {
   }
 
   // The texels at (x, y) of each lane; `shown` is false where one is keyed out.
-  template <Spec S>
+  template <LoopState S>
   __attribute__((always_inline)) Colour Fetch(VI x, VI y, VI* shown) const {
     VU raw;
     Colour c;
@@ -431,7 +431,7 @@ struct WideSampler {
     return (i & 1) != 0 ? pairs[i >> 1] >> 16 : pairs[i >> 1] & 0xFFFFu;
   }
 
-  template <Spec S>
+  template <LoopState S>
   __attribute__((always_inline)) Colour Sample(VF u, VF v, VI* shownOut) const {
     const VF fx = HeldV(u * widthF);
     const VF fy = HeldV(v * heightF);
@@ -578,7 +578,7 @@ struct Values {
         fogB(p.fogB) {}
 };
 
-template <Spec S>
+template <LoopState S>
 inline VI BlendChannel(const Values& p, VI c, VI a, VI d) {
   const bool fixed = S.blend == BlendKind::kSrcAlpha;
   const VI sum = c * FactorV(fixed ? DWORD{D3DBLEND_SRCALPHA} : p.srcBlend, c, a, d) +
@@ -692,9 +692,9 @@ __attribute__((always_inline)) inline void Step(const Steps& steps, VF v[kAttrib
 
 // Pixels x .. x + count - 1 (count <= N) of row y, with the attributes `v`.
 // `Out` is the target's layout when it is 5:6:5 or 5:5:5, else kOther.
-template <Layout Out, Spec S>
+template <Layout Out, LoopState S>
 inline void Block(const Values& p, const WideSampler* ws, int y, int x, int count, const VF v[kAttributes]) {
-  // What the spec fixes is a constant here; the rest is read from the pipeline.
+  // What the loop state fixes is a constant here; the rest is read from the pipeline.
   const bool textured = S.tex == Tex::kAny ? ws != nullptr : S.tex != Tex::kNone;
   const bool depthTest = S.depth == Depth::kAny ? p.depthTest : true;
   const bool depthWrite = S.depth == Depth::kAny ? p.depthWrite : true;
@@ -789,7 +789,7 @@ inline void Block(const Values& p, const WideSampler* ws, int y, int x, int coun
   }
 }
 
-template <Layout Out, Spec S>
+template <Layout Out, LoopState S>
 void Blocks(const Values& pipe, const WideSampler* ws, const Steps& steps, int y, int xs, int xe,
             const float at[kAttributes]) {
   const bool withW = (S.tex == Tex::kAny ? ws != nullptr : S.tex != Tex::kNone) && pipe.perspective;
@@ -806,7 +806,7 @@ void Blocks(const Values& pipe, const WideSampler* ws, const Steps& steps, int y
 // What every row of one triangle shares (the steps, the target's layout and
 // the sampler), made once for its rows rather than again for each: most rows
 // of a small triangle are a few pixels.
-template <Spec S>
+template <LoopState S>
 class RowDrawer {
  public:
   RowDrawer(const Pipeline& pipe, const TriangleSetup& t) : pipe_(pipe, t), steps_(t), out_(LayoutOf(pipe.out)) {
@@ -834,7 +834,7 @@ class RowDrawer {
   const WideSampler* sampler_ = nullptr;
 };
 
-template <Spec S>
+template <LoopState S>
 void RowsOf(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
   const RowDrawer<S> wide(pipe, t);
 #if WIDE_LANES == 8
@@ -856,19 +856,19 @@ void RowsOf(const Pipeline& pipe, const TriangleSetup& t, int first, int last) {
   }
 }
 
-// The first of kSpecs that the pipeline matches, else the loop that reads
+// The first of kLoopStates that the pipeline matches, else the loop that reads
 // every state from the pipeline.
 template <std::size_t... I>
 RowsFunction Pick(const Pipeline& pipe, std::index_sequence<I...>) {
   RowsFunction rows = nullptr;
-  ((rows = rows == nullptr && Matches(kSpecs[I], pipe) ? &RowsOf<kSpecs[I]> : rows), ...);
-  return rows != nullptr ? rows : &RowsOf<Spec{}>;
+  ((rows = rows == nullptr && Matches(kLoopStates[I], pipe) ? &RowsOf<kLoopStates[I]> : rows), ...);
+  return rows != nullptr ? rows : &RowsOf<LoopState{}>;
 }
 
 }  // namespace
 
 #ifdef WIDE_ROWS
-RowsFunction WIDE_ROWS(const Pipeline& pipe) { return Pick(pipe, std::make_index_sequence<std::size(kSpecs)>{}); }
+RowsFunction WIDE_ROWS(const Pipeline& pipe) { return Pick(pipe, std::make_index_sequence<std::size(kLoopStates)>{}); }
 #endif
 
 }  // namespace d3d::raster::detail::WIDE_NAMESPACE
