@@ -9,10 +9,12 @@
 namespace iffgrab {
 
 // A screen grab (GRABS/GRABnn.LBM, a chunky "PBM " form with its body packed
-// by rows): the palette indices of its pixels.
+// by rows): the palette indices of its pixels, and its palette (red, green,
+// blue per index) when the form holds one.
 struct Grab {
   int width = 0, height = 0;
   std::vector<std::uint8_t> index;
+  std::vector<std::uint8_t> palette;
   bool Read(const std::vector<std::uint8_t>& d) {
     auto be32 = [&](std::size_t at) {
       return static_cast<std::uint32_t>(d[at]) << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3];
@@ -29,6 +31,8 @@ struct Grab {
         width = c[0] << 8 | c[1];
         height = c[2] << 8 | c[3];
         packing = c[10];
+      } else if (std::memcmp(d.data() + at, "CMAP", 4) == 0 && n >= 768) {
+        palette.assign(c, c + 768);
       } else if (std::memcmp(d.data() + at, "BODY", 4) == 0) {
         body = c;
         bodySize = n;

@@ -230,14 +230,35 @@ void Circuit(Flight& r, const AirItem& a) {
       const std::uint16_t course = static_cast<std::uint16_t>(r.startHeading + toLine);
       const std::int32_t bank = Clamp(HeadingError(a, course) * 2, -10 * kOneDegree, 10 * kOneDegree);
       const std::int32_t toGo = kTouchdownAim - along;
-      if (r.aux[4] == 1 && toGo < h * kGlideRatio) {
+      const std::int32_t approach = t.slowSpeed * 4 / 3;
+      // The circuit's speed is twice the approach speed: the power comes
+      // off as the final begins and the height is held while the speed
+      // bleeds away, then some power holds the approach speed level until
+      // the glide. Closing the throttle at the circuit's speed would have
+      // the speed hold climb away over the field and land far beyond it.
+      if (r.aux[4] == 1) {
+        r.Press(kTenPercentPower);
+        r.aux[4] = 3;
+        r.Note("slowing");
+      }
+      if (r.aux[4] == 3 && a.speed < approach * 11 / 10) {
+        r.Press(kThirtyPercentPower);
+        r.aux[4] = 4;
+      }
+      if (r.aux[4] >= 3 && toGo < h * kGlideRatio) {
         r.Press(kLessThrottle, 100);
         r.aux[4] = 2;
         r.Note("glide");
       }
       std::int32_t pitch = PitchForLevel(r, a, kCircuitHeight);
+      if (r.aux[4] == 4) {
+        // Level at the approach speed: the nose is never raised past the
+        // attitude that holds it, and the power follows the speed.
+        pitch = std::min(pitch, Clamp((a.speed - approach) * 8 + 2 * kOneDegree, -6 * kOneDegree, 8 * kOneDegree));
+        if (r.inPhase % 25 == 0 && a.speed < approach && a.throttle < 60) r.Press(kSixtyPercentPower);
+        if (r.inPhase % 25 == 0 && a.speed > approach * 12 / 10 && a.throttle > 30) r.Press(kThirtyPercentPower);
+      }
       if (r.aux[4] == 2) {
-        const std::int32_t approach = t.slowSpeed * 4 / 3;
         pitch = Clamp((a.speed - approach) * 8 - 4 * kOneDegree, -10 * kOneDegree, 4 * kOneDegree);
         if (r.inPhase % 25 == 0) {
           const std::int32_t pathHeight = std::max(toGo / kGlideRatio, 0);
@@ -303,7 +324,8 @@ Measures MeasuresOf(const Flight& r) {
   }
   // SKYDUEL_PILOT_REPORT=1: the figures on standard output, passed or not.
   if (const char* e = std::getenv("SKYDUEL_PILOT_REPORT"); e != nullptr && std::string(e) == "1")
-    for (const auto& [name, value] : m.values) std::printf("measure %s %lld\n", name.c_str(), static_cast<long long>(value));
+    for (const auto& [name, value] : m.values)
+      std::printf("measure %s %lld\n", name.c_str(), static_cast<long long>(value));
   return m;
 }
 
