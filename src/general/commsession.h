@@ -95,7 +95,7 @@ void ConstructCommsSession();
 
 // The record's part of ending a session: the active, game-started and
 // saved-set-up flags are cleared. The session screens' CloseSessionLink and,
-// at shut-down, EndSessionLink (ui/sessionlink.h) close the transport first
+// at shut-down, EndSessionLink (ui/session/sessionlink.h) close the transport first
 // and then call it.
 void CloseSession(CommsSession& session);
 
@@ -118,7 +118,7 @@ void SetSessionTransport(const SessionTransport& transport);
 // The record's part of a lobby launch: its words are checked (a player
 // count outside 1-8 is no lobby launch, and the words are forgotten). The
 // launch itself and the result report are the session screens'
-// (LobbyLaunch, ReportLobbyResult in ui/lobbypath.h).
+// (LobbyLaunch, ReportLobbyResult in ui/session/lobbypath.h).
 void LobbyStart(CommsSession& session);
 
 // What the preference screens tell the other players: that this player is in

@@ -4,7 +4,7 @@
 
 #include "general/settingsfile.h"
 #include "platform/os.h"
-#include "ui/forms.h"
+#include "ui/forms/forms.h"
 
 namespace {
 

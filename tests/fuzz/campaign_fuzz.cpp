@@ -18,7 +18,7 @@
 #include "general/recordio.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
-#include "ui/campaign.h"
+#include "ui/missions/campaign.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/displayheadless.h"
 #include "shell/winmain.h"
 #include "text/textbuild.h"
-#include "ui/forms.h"
-#include "ui/uitools.h"
+#include "ui/forms/forms.h"
+#include "ui/forms/uitools.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzzdata.h"
 #include "input/keytests.h"
-#include "ui/forms.h"
+#include "ui/forms/forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool once = [] {

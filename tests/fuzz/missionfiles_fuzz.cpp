@@ -22,9 +22,9 @@
 #include "general/gamestate.h"
 #include "general/missionrec.h"
 #include "general/missions.h"
-#include "ui/flightscreen.h"
-#include "ui/missionfiles.h"
-#include "ui/newgame.h"
+#include "ui/flight/flightscreen.h"
+#include "ui/missions/missionfiles.h"
+#include "ui/career/newgame.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "general/savegame.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
-#include "ui/campaign.h"
-#include "ui/homeframe.h"
-#include "ui/missionfiles.h"
-#include "ui/loadpage.h"
-#include "ui/savepage.h"
+#include "ui/missions/campaign.h"
+#include "ui/career/homeframe.h"
+#include "ui/missions/missionfiles.h"
+#include "ui/saves/loadpage.h"
+#include "ui/saves/savepage.h"
 
 namespace {
 

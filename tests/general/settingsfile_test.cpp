@@ -8,7 +8,7 @@
 #include "general/gamestatefixture.h"
 #include "general/recordio.h"
 #include "general/settingsquit.h"
-#include "ui/forms.h"
+#include "ui/forms/forms.h"
 
 namespace {
 

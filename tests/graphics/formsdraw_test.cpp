@@ -13,7 +13,7 @@
 #include "hardware/hardpub.h"
 #include "input/keytests.h"
 #include "platform/displayheadless.h"
-#include "ui/forms.h"
+#include "ui/forms/forms.h"
 
 namespace {
 

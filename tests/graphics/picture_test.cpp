@@ -13,7 +13,7 @@
 #include "../files/filefixture.h"
 #include "drawfixture.h"
 #include "graphics/lbm.h"
-#include "../ui/legible.h"
+#include "ui/prefs/legible.h"
 
 namespace {
 

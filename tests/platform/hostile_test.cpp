@@ -21,7 +21,7 @@
 #include "general/sessionmsg.h"
 #include "platform/sessionnode.h"
 #include "platform/peerlines.h"
-#include "ui/sessionrunkit.h"
+#include "ui/session/sessionrunkit.h"
 
 namespace {
 

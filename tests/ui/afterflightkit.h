@@ -4,9 +4,9 @@
 #pragma once
 
 #include "hardware/screenrec.h"
-#include "ui/casualty.h"
-#include "ui/debriefframe.h"
-#include "ui/hotspotpage.h"
+#include "ui/debrief/casualty.h"
+#include "ui/debrief/debriefframe.h"
+#include "ui/career/hotspotpage.h"
 
 namespace afterflight_kit {
 

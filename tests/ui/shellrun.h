@@ -14,8 +14,8 @@
 #include "platform/headless.h"
 #include "platform/os.h"
 #include "shell/winmain.h"
-#include "ui/flightscreen.h"
-#include "ui/forms.h"
+#include "ui/flight/flightscreen.h"
+#include "ui/forms/forms.h"
 
 namespace shellrun {
 

@@ -7,8 +7,8 @@
 
 #include "general/winerror.h"
 #include "platform/os.h"
-#include "ui/forms.h"
-#include "ui/uitools.h"
+#include "ui/forms/forms.h"
+#include "ui/forms/uitools.h"
 
 class UITest : public ::testing::Test {
  public:
