@@ -76,7 +76,10 @@ constexpr PanelLayout kPanelTwo{25984,
                                 0,
                                 kPanelTwoRows,
                                 static_cast<int>(std::size(kPanelTwoRows))};
-constexpr PanelLayout kPanelThree{26627,
+// The extras panel's rows reach below the usual 12800, so its picture is the
+// deeper one of the two that draw the same design (26627, 504 x 320, is the
+// device choice pop-up's, whose window the device sheet holds to 12800).
+constexpr PanelLayout kPanelThree{26632,
                                   TEXT_EXTRASWITCHES,
                                   LIST_GD_EXTRAS_ENABLED,
                                   LIST_GD_EXTRAS_DISABLED,
@@ -105,13 +108,14 @@ bool RowEditable(PrefsRowLock lock, bool inSession, bool host) {
   return false;
 }
 
-// The panel's window: the usual 12800 high, or deeper where rows lie lower
-// (the lowest rows of the difficulty and extras panels end near 15000), so
-// that no row is cut off.
+// The panel's window: the usual 12800 high, or where rows lie lower (the
+// lowest rows of the difficulty and extras panels end near 15000) as deep as
+// the pictures drawn for them, so that no row is cut off and the frame closes
+// at the window's bottom.
 std::int16_t PanelHeight(const PanelLayout& layout) {
   int bottom = PREFSPANEL_HEIGHT;
   for (int i = 0; i < layout.rowCount; ++i) bottom = std::max(bottom, layout.rows[i].y + layout.rows[i].h);
-  return static_cast<std::int16_t>(bottom);
+  return bottom > PREFSPANEL_HEIGHT ? PREFSPANEL_DEEP_HEIGHT : PREFSPANEL_HEIGHT;
 }
 
 class PrefsPanel : public PrefsSheet {

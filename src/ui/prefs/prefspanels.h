@@ -13,6 +13,10 @@
 
 inline constexpr std::int16_t PREFSPANEL_WIDTH = 20160;
 inline constexpr std::int16_t PREFSPANEL_HEIGHT = 12800;
+// The height of the panels whose rows reach below PREFSPANEL_HEIGHT, and of
+// their pictures (504 x 400): such a panel shows its picture whole, the
+// bottom of its frame included.
+inline constexpr std::int16_t PREFSPANEL_DEEP_HEIGHT = 16000;
 
 inline constexpr FileNum PREFSPANEL_TITLE_FONT = 26120;
 inline constexpr FileNum PREFSPANEL_ROW_FONT = 26114;

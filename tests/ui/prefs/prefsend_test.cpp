@@ -101,7 +101,7 @@ TEST(PrefsEnd, EveryPanelOpensAndItsCancelChangesNothing) {
   const Panel panels[] = {
       {at(21440, 3000, 920, 2320), at(kPanelX + 18200, kPanelY + 720, 1400, 1440), "FRONT\\SOUNDPG.LBM"},
       {at(21000, 6120, 2400, 1480), panelCancel, "FRONT\\DIFFPG.LBM"},
-      {at(23600, 5680, 1840, 2240), panelCancel, "PREFS\\MOREPG.LBM"},
+      {at(23600, 5680, 1840, 2240), panelCancel, "PREFS\\EXTRASPG.LBM"},
       {at(21360, 760, 1360, 1360), panelCancel, "FRONT\\DEVICEPG.LBM"},
   };
   std::string script = std::string("0 end 0\n") + Click(5, 100, 100) + Click(60, kMenuX, kMenuPrefsY);

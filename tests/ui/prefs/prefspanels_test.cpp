@@ -144,7 +144,7 @@ const std::vector<PanelCase>& Panels() {
   static const std::vector<PanelCase> panels = {
       {"flight parameters", MakePrefsPanelOne, 25985, {0, 2, 4, 6, 3, 1, 5, 7}},
       {"game difficulty", MakePrefsPanelTwo, 25984, {0, 5, 1, 6, 2, 7, 3, kSkill, 4, kTarget}},
-      {"extra switches", MakePrefsPanelThree, 26627, {9, 10, 11, 12, 13, 15, 18, 19, 20, 14, 17, 16}},
+      {"extra switches", MakePrefsPanelThree, 26632, {9, 10, 11, 12, 13, 15, 18, 19, 20, 14, 17, 16}},
   };
   return panels;
 }

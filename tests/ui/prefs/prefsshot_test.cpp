@@ -72,6 +72,10 @@ constexpr Rect kClose{23920, 8760, 1000, 1440}, kDevices{21360, 760, 1360, 1360}
 constexpr int kPanelX = 280, kPanelY = 2200;
 constexpr Rect kSoundCancel{kPanelX + 18200, kPanelY + 720, 1400, 1440};
 constexpr Rect kPanelCancel{kPanelX + 18200, kPanelY + 720, 1440, 1280};
+// The device sheet's change button (in the corner of its 20160 x 12800) and
+// the choice pop-up's cancel, the pop-up lying over the sheet.
+constexpr Rect kChangeDevice{kPanelX + 20160 - 4400, kPanelY + 12800 - 2160, 4000, 2000};
+constexpr Rect kPopupCancel = kPanelCancel;
 // The display panel at (18400, 2560): its cancel and the mode field.
 constexpr int kDisplayX = 18400, kDisplayY = 2560;
 constexpr Rect kDisplayCancel{kDisplayX + 3200, kDisplayY + 7200, 3200, 800};
@@ -146,7 +150,7 @@ struct Seen {
   bool menu = false, wideMenu = false;
   menuscreen::Screenshot dialog640, panelOne640;
   // The other screens in the mode the menus run in, as a player sees them.
-  menuscreen::Screenshot sound640, panelTwo640, panelThree640, devices640, display640, driver640;
+  menuscreen::Screenshot sound640, panelTwo640, panelThree640, devices640, popup640, display640, driver640;
   WideShot dialog, sound, panelOne, devices, display, driver;
 };
 
@@ -210,6 +214,12 @@ int Play(Seen& seen) {
     shot640(kPanelTwo, seen.panelTwo640, "paneltwo", kPanelCancel);
     shot640(kPanelThree, seen.panelThree640, "panelthree", kPanelCancel);
     shot640(kDevices, seen.devices640, "devices", kPanelCancel);
+    // The device sheet again, and its choice pop-up from its change button.
+    Click640(kDevices);
+    std::this_thread::sleep_for(800ms);
+    shot640(kChangeDevice, seen.popup640, "popup", kPopupCancel);
+    Click640(kPanelCancel);
+    std::this_thread::sleep_for(500ms);
     // The display panel in the menus' own mode, then its driver dialog,
     // whose Cancel also closes the way back to the panel.
     Click640(kDisplay);
@@ -351,6 +361,30 @@ TEST(PrefsShot, TheDialogAndItsPanelsShowTheirButtonsAndRows) {
       for (int y = b.y; y < b.y + b.h; ++y)
         for (int x = b.x; x < b.x + b.w; ++x) changed += !Resting(x, y) && s.At(x, y) != u.At(x, y);
       EXPECT_GT(changed, b.w * b.h / 8) << "the screen did not open over its place";
+    }
+  }
+  {
+    // Each panel's window is as deep as its picture, so that the picture's
+    // frame closes at the panel's foot: the picture's lowest rows show at
+    // its place.
+    struct Framed {
+      const char* name;
+      const menuscreen::Screenshot* shot;
+      const char* directory;
+      std::uint16_t picture;
+    };
+    const Framed framed[] = {
+        {"sound", &seen.sound640, "FRONT", kSoundPanel},      {"paneltwo", &seen.panelTwo640, "FRONT", 0x6580},
+        {"panelthree", &seen.panelThree640, "PREFS", 0x6808}, {"devices", &seen.devices640, "FRONT", kDevicePanel},
+        {"popup", &seen.popup640, "PREFS", 0x6803},
+    };
+    for (const Framed& f : framed) {
+      SCOPED_TRACE(std::string("tests/ui/prefsshot") + f.name + "640.ppm");
+      Picture p;
+      ASSERT_TRUE(p.Load(f.directory, f.picture));
+      ASSERT_EQ(f.shot->rgb.size(), 640u * 480u);
+      EXPECT_EQ(Differ(Of(*f.shot), p, {0, p.height - 3, p.width, 3}, kPanelX / 40, kPanelY / 40), 0)
+          << "the foot of the panel's frame does not show";
     }
   }
   {
