@@ -313,7 +313,10 @@ TEST(HomeShot, TheHomeFrameOfTheFirstTwoCareersShowsItsPicturesButtonsAndText) {
           const bool inRange = i >= kRecolourBase && i < kRecolourBase + 16;
           buttonPixels += inRange;
           const int shown = shade >= 0 && inRange ? i - kRecolourBase + shade : i;
-          differ += s.home.At(kPage.x + x, kPage.y + y) != page.Colour(shown);
+          // In the screen's colours: the tab's board is the last picture
+          // drawn, so its palette (the tabs' ink laid over the screen
+          // palette) is the one the page shows in.
+          differ += s.home.At(kPage.x + x, kPage.y + y) != board.Colour(shown);
         }
       // The picture draws a button under every hot-spot, in the run that shades.
       EXPECT_GT(buttonPixels, h.box.w * h.box.h / 4);

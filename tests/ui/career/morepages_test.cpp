@@ -2,12 +2,16 @@
 // tabs, on the sample data with the real forms layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "common/fataltext.h"
 #include "ui/datafixture.h"
+#include "ui/prefs/legible.h"
+#include "graphics/drawfixture.h"
+#include "graphics/lbm.h"
 #include "general/gameclock.h"
 #include "general/gamestate.h"
 #include "general/missionrec.h"
@@ -299,6 +303,48 @@ TEST_F(MorePagesTest, SquadronTabPrintsNamesFromTheTextPagesAndTypedOnes) {
     }
     delete tab;
     FreePermPage(TEXTSYSTEM, page);
+  }
+}
+
+// The pilot lines on the tab's board as the front end shows them: the board
+// picture drawn (its colours become the screen's, as every picture's do), the
+// lines printed over it; each inked pixel against the board under it.
+TEST_F(MorePagesTest, TheSquadronTabsPilotLinesReadOnTheirBoard) {
+  for (std::uint8_t mode : {GM_CAREER0, GM_CAREER1, GM_CAREER3, GM_CAMPAIGN8}) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+    SetMode(mode);
+    MissionRec.Set16(MR_FLIGHTSIZES + 0, 4);
+    MissionRec.Set16(MR_FLIGHTSTRIDE, 4);
+    MemoryWindow board(640, 480);
+    ScreenRecord head;
+    board.w.head = &head;
+    head.pictureCache = {-1, 1000000, 0};
+    FileBlock block;
+    OpenFileBlock(block, MissionRec.U16(MR_PICTURE_TAB));
+    ASSERT_TRUE(block.IsOpen());
+    LoadILBM(board.w, block.Bytes(), static_cast<std::int32_t>(block.Size()));
+    CloseFileBlock(block);
+    std::fill(frame.begin(), frame.end(), 0xFF);
+    Sheet* tab = SquadronTab();
+    tab->window = &screen;
+    int lines = 0;
+    for (SheetItem* item : Drawn(tab))
+      if (item->draw == DrawPilotLine) {
+        item->draw(tab, item);
+        ++lines;
+      }
+    delete tab;
+    ASSERT_EQ(lines, 4);
+    const auto colour = [&](int index) {
+      const std::uint8_t* c = board.palette.rgb + 3 * index;
+      return static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+    };
+    std::vector<double> contrast;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+      if (frame[i] != 0xFF) contrast.push_back(legible::Contrast(colour(frame[i]), colour(board.pixels[i])));
+    ASSERT_GT(contrast.size(), 100u) << "no names printed";
+    std::sort(contrast.begin(), contrast.end());
+    EXPECT_GE(contrast[contrast.size() / 2], 4.5) << "the names do not stand out from the board";
   }
 }
 
