@@ -10,7 +10,9 @@ cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 # The hour-long soak (label soak) is run by hand: ctest --preset ci -L soak. The pilot's
 # checks (label pilotcheck), long flights held to the type records, run in the release build.
-ctest --preset ci -j "$jobs" -LE 'soak|pilotcheck'
+# Two more tests than cores: the screen tests and the network runs spend much of their time
+# waiting (on the X server, on time-outs), and the others use the cores meanwhile.
+ctest --preset ci -j "$((jobs + 2))" -LE 'soak|pilotcheck'
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 # The simulation's tests, the golden flights, the dogfight and the scripted pilots' whole
