@@ -2,12 +2,15 @@
 // view-only placement, the formation steps and their wrap, the casualty and
 // roster buttons; and the formation layout's placements, with formations
 // whose points lie on one line.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/fataltext.h"
 #include "general/gamestate.h"
+#include "graphics/textlayout.h"
 #include "movecode/formation.h"
 #include "text/textbuild.h"
 #include "text/textref.h"
@@ -534,6 +537,43 @@ TEST_F(FlightSetupDrawTest, RelativePositionsAndOrdersPrintTheirTexts) {
   FreeTempString(TEXTSYSTEM, p2);
   EXPECT_EQ(orders, (std::vector<std::string>{ListText(LISTFLIGHTORDERSTITLE, 2), ""}));
   delete s;
+}
+
+}  // namespace
+
+namespace {
+
+// The sheet's texts in the data set's fonts: each legend label on its one
+// line of the 4000-unit box (100 pixels in the front end's mode: a longer
+// label loses its last words at the screen's edge), each notice in its box.
+class FlightSetupTextTest : public UIDataTest {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenData("setuptexts", 0xFF)); }
+  void TearDown() override { CloseData(); }
+};
+
+TEST_F(FlightSetupTextTest, TheLegendsLabelsAndTheNoticesFitTheirBoxes) {
+  struct Case {
+    TextRef text;
+    int width, height;
+  } cases[] = {{TEXT_LOWER, 4000, 800},
+               {TEXT_LEADERALT, 4000, 800},
+               {TEXT_HIGHER, 4000, 800},
+               {TEXT_ORDERSIGNORED, 6720, 4480},
+               {TEXT_ROVINGCOMMISSIONSOLO, 6720, 4480}};
+  std::int16_t space = 0, top = 0, height = 0;
+  ASSERT_EQ(FatalTextOf([&] { SetFont(screen, 26114, &space, &top, &height); }), "");
+  ASSERT_GT(height, 0);
+  LineRecord lines[LAYOUT_MAX_LINES];
+  for (const Case& c : cases) {
+    std::string text;
+    ASSERT_EQ(FatalTextOf([&] { text = TextNow(c.text); }), "");
+    SCOPED_TRACE(text);
+    ASSERT_FALSE(text.empty());
+    // Whole spaces, the widest a print may take them.
+    const int count = WrapTextLines(lines, screen, text.c_str(), c.width, space, '\\', TextSource::Program);
+    EXPECT_LE(count, std::max(1, c.height / height)) << "font height " << height;
+  }
 }
 
 }  // namespace
