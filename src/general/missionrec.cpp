@@ -158,7 +158,8 @@ void BuildTemplate(MissionTemplate& t, const TemplateSpec& s) {
     // Slot 0 is where a career puts the player's own pilot: a newcomer with
     // no victories yet. The squadron's old hands come after him.
     Put16At(p, PR_KILLS, i > 0 && i < 3 ? 6 - 2 * i : 0);
-    for (int k = 0; k < 6; ++k) p[PR_PAINT + k] = static_cast<std::uint8_t>((i + k) % 8);
+    // The paint bytes stay 0: every pilot starts in his type's own colours
+    // and his side's insignia, until the markings screen gives him a scheme.
   }
   if (s.length >= TEMPLATE_MODE3) {
     Put32At(b, MR_WARTIME, 4 * 3600);  // four hours

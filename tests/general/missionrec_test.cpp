@@ -2,6 +2,7 @@
 // the text equates that read the record.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "general/gamestatefixture.h"
 #include "general/maths.h"
@@ -55,6 +56,12 @@ TEST_F(MissionRecordTest, TemplatesStartRecordsWithTheirLengthsAndPilots) {
     EXPECT_EQ(MissionRec.U16(MR_ROSTER + 23 * PILOTRECORD_SIZE), c.roster + 23);
     EXPECT_EQ(MissionRec.U16(MR_RESERVES), c.reserves);
     EXPECT_EQ(MissionRec.U16(MR_RESERVES + 19 * PILOTRECORD_SIZE), c.reserves ? c.reserves + 19 : 0);
+    // Nobody starts in a paint scheme: a pilot flies his type's own colours
+    // until the markings screen gives him one.
+    for (int pilot = 0; pilot < 24; ++pilot) {
+      const std::uint8_t* p = MissionRec.Pilot(MR_ROSTER, pilot) + PR_PAINT;
+      EXPECT_EQ(std::vector<int>(p, p + 6), std::vector<int>(6, 0)) << "pilot " << pilot;
+    }
     // Past the template: zero, but for the default positions.
     EXPECT_EQ(MissionRec.U32(MR_DEFAULTCOUNT), 6u);
     EXPECT_EQ(static_cast<std::int32_t>(MissionRec.U32(MR_POSITION1)), 24560000);
