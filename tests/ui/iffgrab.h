@@ -1,7 +1,10 @@
-// A screen grab as the game writes it (GRABS/GRABnn.LBM): the palette
-// indices of its pixels, read back by the tests that look at a screen.
+// Screen grabs as the game writes them (GRABS/GRABnn.LBM from an 8-bit
+// window, GRABnn.TGA from a 16-bit one), read back by the tests that look at
+// a screen.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,8 +34,10 @@ struct Grab {
         width = c[0] << 8 | c[1];
         height = c[2] << 8 | c[3];
         packing = c[10];
-      } else if (std::memcmp(d.data() + at, "CMAP", 4) == 0 && n >= 768) {
-        palette.assign(c, c + 768);
+      } else if (std::memcmp(d.data() + at, "CMAP", 4) == 0) {
+        // A shorter palette leaves its missing colours black.
+        palette.assign(768, 0);
+        std::memcpy(palette.data(), c, std::min<std::size_t>(n, 768));
       } else if (std::memcmp(d.data() + at, "BODY", 4) == 0) {
         body = c;
         bodySize = n;
@@ -55,12 +60,29 @@ struct Grab {
       }
     }
     if (all.size() < row * static_cast<std::size_t>(height)) return false;
+    index.clear();
     for (int y = 0; y < height; ++y)
       index.insert(index.end(), all.begin() + static_cast<std::ptrdiff_t>(row * y),
                    all.begin() + static_cast<std::ptrdiff_t>(row * y + width));
     return true;
   }
   std::uint8_t At(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// A 16-bit window's grab (GRABS/GRABnn.TGA: uncompressed, 24 bits, rows from
+// the top): blue, green and red per pixel, in the file's order.
+struct TgaGrab {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bgr;
+  bool Read(const std::vector<std::uint8_t>& f) {
+    if (f.size() < 18 || f[2] != 2 || f[16] != 24 || f[17] != 0x20) return false;
+    width = f[12] | f[13] << 8;
+    height = f[14] | f[15] << 8;
+    if (f.size() != 18 + static_cast<std::size_t>(width) * height * 3) return false;
+    bgr.assign(f.begin() + 18, f.end());
+    return true;
+  }
+  const std::uint8_t* At(int x, int y) const { return &bgr[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 
 }  // namespace iffgrab

@@ -12,7 +12,6 @@
 // screen as an IFF picture) against the data set's pictures.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +23,7 @@
 #include "general/missions.h"
 #include "general/savegame.h"
 #include "ui/headlessrun.h"
+#include "ui/iffgrab.h"
 
 namespace {
 
@@ -94,59 +94,16 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 // A picture as an IFF file holds it (a chunky "PBM " form, its body packed
-// or not): palette indices and the palette.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> index;
-  std::uint8_t rgb[768] = {};
+// or not), read by the grabs' reader; its pixels as colours of its palette
+// (black without one).
+struct Picture : iffgrab::Grab {
   bool Read(const std::vector<std::uint8_t>& d) {
-    auto be32 = [&](std::size_t at) {
-      return static_cast<std::uint32_t>(d[at]) << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3];
-    };
-    if (d.size() < 12 || std::memcmp(d.data(), "FORM", 4) != 0) return false;
-    int packing = 0;
-    const std::uint8_t* body = nullptr;
-    std::size_t bodySize = 0;
-    for (std::size_t at = 12; at + 8 <= d.size();) {
-      const std::uint32_t n = be32(at + 4);
-      if (at + 8 + n > d.size()) return false;
-      const std::uint8_t* c = d.data() + at + 8;
-      if (std::memcmp(d.data() + at, "BMHD", 4) == 0 && n >= 20) {
-        width = c[0] << 8 | c[1];
-        height = c[2] << 8 | c[3];
-        packing = c[10];
-      } else if (std::memcmp(d.data() + at, "CMAP", 4) == 0) {
-        std::memcpy(rgb, c, std::min<std::size_t>(n, sizeof rgb));
-      } else if (std::memcmp(d.data() + at, "BODY", 4) == 0) {
-        body = c;
-        bodySize = n;
-      }
-      at += 8 + n + (n & 1);
-    }
-    if (body == nullptr || width <= 0 || height <= 0) return false;
-    const std::size_t row = static_cast<std::size_t>(width + (width & 1));
-    std::vector<std::uint8_t> all;
-    for (std::size_t p = 0; all.size() < row * static_cast<std::size_t>(height) && p < bodySize;) {
-      if (packing == 0) {
-        all.push_back(body[p++]);
-        continue;
-      }
-      const int k = body[p++];
-      if (k < 128) {
-        for (int i = 0; i <= k && p < bodySize; ++i) all.push_back(body[p++]);
-      } else if (k > 128 && p < bodySize) {
-        all.insert(all.end(), static_cast<std::size_t>(257 - k), body[p++]);
-      }
-    }
-    if (all.size() < row * static_cast<std::size_t>(height)) return false;
-    index.clear();
-    for (int y = 0; y < height; ++y)
-      index.insert(index.end(), all.begin() + static_cast<std::ptrdiff_t>(row * y),
-                   all.begin() + static_cast<std::ptrdiff_t>(row * y + width));
+    if (!Grab::Read(d)) return false;
+    palette.resize(768);
     return true;
   }
   std::uint32_t At(int x, int y) const {
-    const std::uint8_t* c = rgb + 3 * index[static_cast<std::size_t>(y * width + x)];
+    const std::uint8_t* c = palette.data() + 3 * Grab::At(x, y);
     return static_cast<std::uint32_t>(c[0]) << 16 | c[1] << 8 | c[2];
   }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

@@ -66,15 +66,15 @@ struct Picture {
   const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 
   bool LoadTga(const std::vector<std::uint8_t>& f) {
-    if (f.size() < 18 || f[2] != 2 || f[16] != 24 || f[17] != 0x20) return false;
-    width = f[12] | f[13] << 8;
-    height = f[14] | f[15] << 8;
-    if (f.size() != 18 + static_cast<std::size_t>(width) * height * 3) return false;
-    rgb.resize(f.size() - 18);
+    iffgrab::TgaGrab g;
+    if (!g.Read(f)) return false;
+    width = g.width;
+    height = g.height;
+    rgb.resize(g.bgr.size());
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-      rgb[i] = f[18 + i + 2];
-      rgb[i + 1] = f[18 + i + 1];
-      rgb[i + 2] = f[18 + i];
+      rgb[i] = g.bgr[i + 2];
+      rgb[i + 1] = g.bgr[i + 1];
+      rgb[i + 2] = g.bgr[i];
     }
     return true;
   }

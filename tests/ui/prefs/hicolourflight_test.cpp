@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ui/headlessrun.h"
+#include "ui/iffgrab.h"
 
 extern char** environ;
 
@@ -62,20 +63,7 @@ std::vector<std::uint8_t> Bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A top-down 24-bit TGA as the grab writes it.
-struct Grab {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> bgr;
-  bool Load(const std::vector<std::uint8_t>& f) {
-    if (f.size() < 18 || f[2] != 2 || f[16] != 24 || f[17] != 0x20) return false;
-    width = f[12] | f[13] << 8;
-    height = f[14] | f[15] << 8;
-    if (f.size() != 18 + static_cast<std::size_t>(width) * height * 3) return false;
-    bgr.assign(f.begin() + 18, f.end());
-    return true;
-  }
-  const std::uint8_t* At(int x, int y) const { return &bgr[(static_cast<std::size_t>(y) * width + x) * 3]; }
-};
+using Grab = iffgrab::TgaGrab;
 
 // Of the pixels of rows [top, bottom), every second one each way: the share
 // whose colour is led by one channel (0 blue, 1 green, 2 red).
@@ -108,7 +96,7 @@ TEST(HiColourFlight, TheDisplayPanelsModeFliesDrawnByTheThreeDDevice) {
   // The flight's grab is a 16-bit window's: the view under one bar row.
   ASSERT_LT(r.IndexOf(".bf"), r.reads.size()) << "no mission started:" << Trail(r);
   Grab g;
-  ASSERT_TRUE(g.Load(Bytes(UserDir() + "/GRABS/GRAB00.TGA"))) << "no 16-bit grab of the flight:" << Trail(r);
+  ASSERT_TRUE(g.Read(Bytes(UserDir() + "/GRABS/GRAB00.TGA"))) << "no 16-bit grab of the flight:" << Trail(r);
   EXPECT_EQ(g.width, 640);
   ASSERT_EQ(g.height, 460);
 
